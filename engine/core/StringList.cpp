@@ -93,7 +93,7 @@ bool ReadWholeStream(Stream* stream, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-StringList::StringList() = default;
+StringList::StringList() { Count.Bind<&StringList::GetCount>(this); }
 
 StringList::~StringList() { Clear(); }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/DataObject.h"
 #include "engine/core/ObjectList.h"
+#include "engine/core/Property.h"
 #include "engine/core/String.h"
 
 namespace qel {
@@ -24,6 +25,7 @@ public:
     StringList& operator=(const StringList&) = delete;
 
     int GetCount() const;
+    Property<const int> Count;  // read-only: the number of lines
     // The line at the index; null outside 0..count-1.
     String* GetItem(int index) const;
 

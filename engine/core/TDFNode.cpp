@@ -92,6 +92,7 @@ public:
         if (depth >= TDFNode::kMaxDepth) return Fail(u"节点层数过多");
         int first = node.children.GetCount();
         node.children.SetObjectCount(first + int(count));
+        if (node.children.GetCount() != first + int(count)) return Fail(u"子节点无法分配");
         for (uint32_t i = 0; i < count; ++i) {
             if (!LoadNode(**node.children.GetItem(first + int(i)), depth + 1)) {
                 // Keep what was read, drop the children that never arrived.

@@ -4,7 +4,7 @@
 
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/StringList.h"
-#include "engine/platform/Files.h"
+#include "engine/platform/ReplaceFile.h"
 
 namespace qel {
 

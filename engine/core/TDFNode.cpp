@@ -11,7 +11,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
-#include "engine/platform/Files.h"
+#include "engine/platform/ReplaceFile.h"
 
 namespace qel {
 

@@ -50,10 +50,4 @@ enum class ReadFileResult {
 ReadFileResult ReadWholeFile(std::u16string_view path, std::unique_ptr<std::uint8_t[]>* bytes,
                              std::size_t* size);
 
-// Replaces the file's contents so that a failed save never leaves a half-written file in place of
-// a good one: the bytes go to "<path>.tmp" beside it, are flushed to the disk, and that file is then
-// renamed over the path. False when any step fails; the old file is then untouched and the
-// temporary removed.
-bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count);
-
 }  // namespace qel::platform

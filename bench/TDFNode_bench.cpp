@@ -84,6 +84,7 @@ void SaveToFile(benchmark::State& state) {
             qel::FileStream out;
             out.Open(f.path.c_str(), 1);
             benchmark::DoNotOptimize(out.Write(f.bytes.data(), int(f.bytes.size())));
+            out.Flush();  // the tree's save also waits for the disk
         });
     }
     Report(state, tree, buffer);

@@ -34,5 +34,7 @@ std::int64_t WriteFileAt(FileHandle* file, std::int64_t offset, const void* buff
 std::int64_t GetOpenFileSize(FileHandle* file);
 // Cuts or extends the file to size bytes.
 bool SetOpenFileSize(FileHandle* file, std::int64_t size);
+// Hands what was written to the disk; false when the host reports a failure.
+bool FlushFile(FileHandle* file);
 
 }  // namespace qel::platform

@@ -125,4 +125,6 @@ bool SetOpenFileSize(FileHandle* file, std::int64_t size) {
     return file != nullptr && size >= 0 && ftruncate(file->fd, static_cast<off_t>(size)) == 0;
 }
 
+bool FlushFile(FileHandle* file) { return file != nullptr && fsync(file->fd) == 0; }
+
 }  // namespace qel::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/ClasList.h"
@@ -141,14 +142,14 @@ TEST_F(ObjectListTest, ClasListKeepsEachObjectOnceAndInEveryClassItBelongsTo) {
 
 TEST_F(ObjectListTest, ClasListSingleClassSkipsAnIndexOutsideItsLists) {
     Classes single(false);
-    for (int i = 0; i < 4; ++i) single.Add(new Tracked());  // classes 1, none, 0, 1
+    std::vector<std::unique_ptr<Tracked>> made;
+    for (int i = 0; i < 4; ++i) single.Add(made.emplace_back(new Tracked()).get());  // classes 1, none, 0, 1
     EXPECT_EQ(single.GetClassList(0)->GetCount(), 1);
     EXPECT_EQ(single.GetClassList(1)->GetCount(), 2);
     EXPECT_EQ(single.GetObjects().GetCount(), 4);
     single.UnlinkAll();
     EXPECT_EQ(single.GetObjects().GetCount(), 0);
     EXPECT_TRUE(deaths.empty());
-    Tracked::next_id = 0;
 }
 
 }  // namespace

@@ -99,11 +99,11 @@ void ObjectControl::UnlinkAll() {
     delete_queue_.clear();
     for (Object* object : objects_) object->Owner = nullptr;
     for (auto& list : lists_) list.clear();
+    objects_.clear();
 }
 
 void ObjectControl::Clear() {
-    std::vector<Object*> children;
-    children.swap(objects_);
+    std::vector<Object*> children = objects_;
     UnlinkAll();
     for (auto it = children.rbegin(); it != children.rend(); ++it) delete *it;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/String.h"
 #include "engine/script/VexaBinding.h"
 
 namespace qel {
@@ -47,6 +48,57 @@ public:
     const VexaFuncMap* binding;          // not owned
     std::unique_ptr<uint32_t[]> args;
     int args_size;
+};
+
+class VexaEngine;
+class VexaFunc;
+class VexaCompInterface;
+
+// A jump to a label of its function, resolved on the first run and kept; a missing label is
+// looked up again on the next run.
+class VexaGoto : public VexaCommand {
+public:
+    VexaGoto(VexaEngine* owner, VexaFunc* holder, const String& target_label)
+        : engine(owner), func(holder), label(target_label) {}
+    bool Run() override;
+
+    VexaEngine* engine;
+    VexaFunc* func;
+    String label;
+    int target = -1;
+};
+
+// The jump of an if statement: on when the condition holds, to its label when it does not.
+class VexaCompGoto : public VexaCommand {
+public:
+    // Takes ownership of `condition`.
+    VexaCompGoto(VexaEngine* owner, VexaCompInterface* condition, VexaFunc* holder);
+    ~VexaCompGoto() override;
+    bool Run() override;
+
+    VexaEngine* engine;
+    VexaCompInterface* comp;
+    VexaFunc* func;
+    int target = -1;
+    String label;
+};
+
+class VexaReturn : public VexaCommand {
+public:
+    explicit VexaReturn(VexaEngine* owner) : engine(owner) {}
+    bool Run() override;
+
+    VexaEngine* engine;
+};
+
+// A call of a script function compiled before the caller; script calls take no arguments.
+class VexaScriptFuncCall : public VexaCommand {
+public:
+    VexaScriptFuncCall(VexaEngine* owner, VexaFunc* callee) : engine(owner), target(callee) {}
+    bool Run() override;
+
+    VexaEngine* engine;
+    VexaFunc* target;  // not owned
 };
 
 } // namespace qel

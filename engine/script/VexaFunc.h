@@ -25,7 +25,11 @@ public:
     bool AddGotoFlag(const String& label);
     // The command index of a label, -1 when the function has none of that name.
     int FindLabel(const String& label) const;
+    // Appends a command and takes it.
     void AddCommand(VexaCommand* command) { commands.emplace_back(command); }
+    void AddGoto(const String& label) { AddCommand(new VexaGoto(engine, this, label)); }
+    void AddReturn() { AddCommand(new VexaReturn(engine)); }
+    void AddScriptFuncCall(VexaFunc* target) { AddCommand(new VexaScriptFuncCall(engine, target)); }
     // A new local variable of the type id; null (with a log line) for a duplicate name or an id
     // that names no variable type.
     VexaValueInterface* AddValue(int32_t type_id, const String& value_name);

@@ -10,7 +10,16 @@
 
 namespace qel {
 
+class VexaCompInterface;
 class VexaEngine;
+class VexaFunc;
+class VexaSystemFuncCallFixed;
+class VexaValueInterface;
+struct VexaFuncMap;
+
+// The text between the quotes of a string constant with its escapes resolved: \t, \n, \r, \",
+// \\ and \' become one unit; a backslash before anything else stays with it.
+String UnescapeString(const char16_t* text, int length);
 
 class VexaParse {
 public:
@@ -26,11 +35,27 @@ public:
     // Reads tokens up to and including one of kind `kind`; false when the end comes first.
     bool SkipUntil(VexaTokenType kind, String& token_text);
 
+    // The argument list of a call of `binding`, after its "(", packed into one word per
+    // parameter (string texts go to the engine's literal pool). Null when an argument does not
+    // fit; the list is then passed over up to the next ")".
+    VexaSystemFuncCallFixed* ParseSystemFuncCall(const VexaFuncMap* binding);
+    // One operand: a literal, a bound host variable or a bound host function's result; null
+    // (with a log line for a name that cannot be read) when the tokens make none.
+    VexaValueInterface* ParseTerm(VexaFunc* func);
+    // "(" term operator term ... ")": a new comparison, or null.
+    VexaCompInterface* ParseCompare(VexaFunc* func);
+    // The next token's number when it is a comparison operator or ")", else 0.
+    int32_t ParseCompareOperator();
+
     VexaEngine* engine;
     const char16_t* text;
     const char16_t* cursor;
     int32_t left;
     VexaTokenizer tokenizer;
+
+private:
+    bool PackArgument(int32_t param, uint32_t& word);
+    VexaValueInterface* ParseNameTerm(const String& name);
 };
 
 } // namespace qel

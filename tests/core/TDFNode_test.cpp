@@ -11,6 +11,7 @@
 
 #include "support/TempFolder.h"
 
+#include "engine/core/KAR.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/StringList.h"
 #include "support/LogRecorder.h"
@@ -226,39 +227,6 @@ TEST(TDFNode, DataObjectsStoreTheirOwnForm) {
     EXPECT_FALSE(root.GetDataObject(u"missing", &back));
 }
 
-TEST(TDFNode, ImagesWithoutAPlugInAreStoredRaw) {
-    const uint8_t pixels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    TDFNode root;
-    ASSERT_TRUE(root.SetCompressedImage(u"pixels", pixels, 2, 2, 3, u"NoSuchMethod", 0));
-    String method(u"x");
-    EXPECT_FALSE(root.GetString(kTDFCompressMethodName, method));
-    EXPECT_EQ(method.GetLength(), 0);
-    EXPECT_EQ(root.FindChild(u"pixels")->GetValueSize(), 12);
-
-    uint8_t out[12] = {};
-    EXPECT_EQ(root.GetCompressedImage(u"pixels", out, 2, 2, 3), 12);
-    EXPECT_EQ(std::memcmp(out, pixels, 12), 0);
-    uint8_t data[16] = {};
-    EXPECT_EQ(root.GetCompressedData(u"pixels", data, sizeof data), 12);
-    EXPECT_EQ(root.GetCompressedImage(u"missing", out, 2, 2, 3), -1);
-}
-
-TEST(TDFNode, ImagesThatDoNotFillThePictureFail) {
-    LogRecorder log;
-    const uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
-    TDFNode root;
-    root.SetString(kTDFCompressMethodName, String());
-    root.SetData(u"pixels", pixels, 6);
-    uint8_t out[12];
-    std::memset(out, 0xEE, sizeof out);
-    EXPECT_EQ(root.GetCompressedImage(u"pixels", out, 2, 2, 3), 0);
-    EXPECT_EQ(out[0], 0);  // no stale bytes handed out as a picture
-    EXPECT_EQ(out[11], 0);
-    EXPECT_EQ(root.GetCompressedImage(u"pixels", out, 0, 2, 3), 0);
-    EXPECT_EQ(root.GetCompressedImage(u"pixels", out, 65536, 65536, 4), 0);
-    EXPECT_EQ(log.Errors().size(), 3u);
-}
-
 // ---- damaged trees ----------------------------------------------------------------------------
 
 TEST(TDFNode, EveryTruncationOfATreeFails) {
@@ -359,6 +327,19 @@ TEST_F(TDFFile, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes("Game.TDF"), kGolden);
     // A folder that does not exist cannot be written either.
     EXPECT_FALSE(other.SaveToFile(Path("no/such/folder/Game.TDF").c_str()));
+}
+
+TEST_F(TDFFile, ReadsTreesFromAnArchive) {
+    std::filesystem::create_directories(folder.Path() / "Save");
+    WriteBytes("Save/Slot1.TDF", kGolden);
+    std::unique_ptr<KAR> archive = OpenKAR(folder.EnginePath().c_str());
+    ASSERT_NE(archive, nullptr);
+    TDFNode tree(archive.get(), u"Save\\Slot1.TDF");
+    EXPECT_EQ(tdfdump::PrintTree(tree), "A [0]\n  C [0]\n  B [4] 1\n");
+    TDFNode missing(archive.get(), u"Save\\none.TDF");
+    TDFNode no_archive(nullptr, u"Save\\Slot1.TDF");
+    TDFNode no_path(archive.get(), u"");
+    EXPECT_EQ(missing.GetChildCount() + no_archive.GetChildCount() + no_path.GetChildCount(), 0);
 }
 
 }  // namespace

@@ -203,6 +203,28 @@ TEST_F(VexaRun, GotoMovesWithoutRunning)
     EXPECT_EQ(calls, (std::vector<int32_t>{2}));
 }
 
+TEST_F(VexaRun, StringArgumentsOutliveTheScriptText)
+{
+    static std::vector<const char16_t*> seen;
+    seen.clear();
+    ASSERT_TRUE(engine->MapFunction(u"void Say(string, string)",
+                                    +[](const char16_t* a, const char16_t* b) {
+                                        seen.push_back(a);
+                                        seen.push_back(b);
+                                    }));
+    VexaFunc* main = Func(u"main");
+    {
+        auto text = std::make_unique<std::u16string>(u"Say(\"hello\", \"\")");
+        Call(main, text->c_str());
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(engine->Run(u"main"));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(std::u16string(seen[0]), u"hello");
+    ASSERT_NE(seen[1], nullptr);
+    EXPECT_EQ(std::u16string(seen[1]), u"");
+    EXPECT_EQ(seen[0], seen[2]);  // the same text at the same address on every run
+}
+
 TEST_F(VexaRun, LocalVariables)
 {
     VexaFunc* main = Func(u"main");

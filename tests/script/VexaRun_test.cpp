@@ -77,7 +77,7 @@ TEST_F(VexaRun, LabelsResolveWhenTheJumpRuns)
 
     EXPECT_TRUE(engine->Run(u"main"));
     EXPECT_EQ(calls, (std::vector<int32_t>{1, 3}));
-    EXPECT_TRUE(engine->call_stack.empty());
+    EXPECT_TRUE(engine->call_stack.GetCount() == 0);
     EXPECT_EQ(engine->run_state, VexaRunState_Running);
 }
 
@@ -118,7 +118,7 @@ TEST_F(VexaRun, PauseAndResume)
     EXPECT_EQ(index, 2);
     on_hook = nullptr;
     EXPECT_TRUE(engine->Resume(nullptr));
-    EXPECT_TRUE(engine->call_stack.empty());
+    EXPECT_TRUE(engine->call_stack.GetCount() == 0);
     EXPECT_FALSE(engine->GetPosition(name, index));
     EXPECT_EQ(calls, (std::vector<int32_t>{1, 2}));
 }
@@ -138,7 +138,7 @@ TEST_F(VexaRun, ReturnsFromNestedAndBottomFunctions)
     Call(main, u"A(3)");
     EXPECT_TRUE(engine->Run(u"main"));
     EXPECT_EQ(calls, (std::vector<int32_t>{1, 10, 2}));
-    EXPECT_TRUE(engine->call_stack.empty());
+    EXPECT_TRUE(engine->call_stack.GetCount() == 0);
 }
 
 TEST_F(VexaRun, HostCallRestartsTheEngineInsideItsCall)

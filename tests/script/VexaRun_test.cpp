@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "script/VexaAssembly.h"
 #include "support/LogRecorder.h"
 
 using namespace qel;
@@ -33,26 +34,8 @@ protected:
         if (on_hook) on_hook();
     }
 
-    VexaFunc* Func(const char16_t* name)
-    {
-        auto func = std::make_unique<VexaFunc>(engine.get(), name);
-        VexaFunc* f = func.get();
-        engine->script_funcs.Add(name, std::move(func));
-        return f;
-    }
-
-    // Appends a host call written as script text, "A(1)".
-    void Call(VexaFunc* func, const char16_t* text)
-    {
-        VexaParse parse(engine.get(), text, -1);
-        String name;
-        ASSERT_EQ(parse.GetToken(name), VexaToken_Identifier);
-        String paren;
-        ASSERT_EQ(parse.GetToken(paren), VexaToken_LeftParen);
-        VexaSystemFuncCallFixed* call = parse.ParseSystemFuncCall(engine->FindFuncMap(name));
-        ASSERT_NE(call, nullptr);
-        func->AddCommand(call);
-    }
+    VexaFunc* Func(const char16_t* name) { return test::AddTestFunc(*engine, name); }
+    void Call(VexaFunc* func, const char16_t* text) { test::AddTestCall(*engine, func, text); }
 
     std::unique_ptr<VexaEngine> engine;
     std::vector<int32_t> calls;

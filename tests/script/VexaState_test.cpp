@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "script/VexaAssembly.h"
 #include "support/LogRecorder.h"
 
 using namespace qel;
@@ -44,23 +45,8 @@ protected:
         engine->Pause();
     }
 
-    VexaFunc* Func(const char16_t* name)
-    {
-        auto func = std::make_unique<VexaFunc>(engine.get(), name);
-        VexaFunc* f = func.get();
-        engine->script_funcs.Add(name, std::move(func));
-        return f;
-    }
-
-    void Call(VexaFunc* func, const char16_t* text)
-    {
-        VexaParse parse(engine.get(), text, -1);
-        String name;
-        String paren;
-        parse.GetToken(name);
-        parse.GetToken(paren);
-        func->AddCommand(parse.ParseSystemFuncCall(engine->FindFuncMap(name)));
-    }
+    VexaFunc* Func(const char16_t* name) { return test::AddTestFunc(*engine, name); }
+    void Call(VexaFunc* func, const char16_t* text) { test::AddTestCall(*engine, func, text); }
 
     bool Load(const std::vector<uint8_t>& bytes)
     {

@@ -78,7 +78,7 @@ bool PList::SaveToFile(const char16_t* path) {
 
 bool PList::Get(int32_t index, String& key, String& value) const {
     if (index < 0 || index >= GetCount()) return false;
-    const auto* entry = GetEntry(index);
+    const auto* entry = GetItem(index);
     key = entry->key;
     value = entry->value;
     return true;

@@ -159,7 +159,7 @@ public:
 
     // Get, holding the entry: an empty hold when there is no value.
     Hold GetHeld(const K& key, bool touch) {
-        V value;
+        V value{};
         if (!Get(key, value, touch)) return Hold();
         Item* item = FindItem(key);
         return item != nullptr ? Hold(link_, item) : Hold();

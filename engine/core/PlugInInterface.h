@@ -12,15 +12,116 @@
 #endif
 
 // ---- handshake exports ------------------------------------------------------------------------
+// Every plug-in library exports, as extern "C" with default visibility:
+//   "GetPlugInVersion"   (required)  uint32_t GetPlugInVersion();
+//   "GetPlugInIntro"     (required)  const char16_t* GetPlugInIntro();  points into the library
+//   "GetPlugInInterface" (optional)  bool GetPlugInInterface(int32_t version, void* table);
+//                                    fills the caller's zeroed table for a version it supports
+//   "SetPlugInInterface" (optional)  void SetPlugInInterface(by_name, by_slot);
+//   "InitPlugIn"         (optional)  int32_t InitPlugIn();  called after loading, result ignored
+//   "ClosePlugIn"        (optional)  void ClosePlugIn();    called before unloading
+namespace qel {
+
+using GetPlugInVersionFunction = uint32_t (*)();
+using GetPlugInIntroFunction = const char16_t* (*)();
+using GetPlugInInterfaceFunction = bool (*)(int32_t version, void* table);
+// Host services a plug-in receives through "SetPlugInInterface": another plug-in's table by
+// its name (loading it), or the table of the plug-in held in slot 1 to 4 (slot 1: the log).
+using GetPlugInInterfaceByNameFunction = bool (*)(const char16_t* name, int32_t version, void* table);
+using GetPlugInInterfaceBySlotFunction = bool (*)(int32_t slot, int32_t version, void* table);
+using SetPlugInInterfaceFunction = void (*)(GetPlugInInterfaceByNameFunction by_name,
+                                            GetPlugInInterfaceBySlotFunction by_slot);
+using InitPlugInFunction = int32_t (*)();
+using ClosePlugInFunction = void (*)();
+// An entry of a table that the engine never calls.
+using UnusedPlugInEntry = void (*)();
+
+}  // namespace qel
 
 // ---- log (plug-in slot 1) ---------------------------------------------------------------------
 
 // ---- compression ("Compress.<Method>") --------------------------------------------------------
+// Interface version 3. Every entry returns the number of bytes written to its destination; 0 or
+// less is a failure. An entry never writes past the capacity or size it is given.
+namespace qel {
+
+constexpr int32_t kCompressInterfaceVersion = 3;
+
+struct CompressPlugInInterface {
+    int32_t (*Compress)(const void* source, int32_t source_size, void* destination,
+                        int32_t destination_capacity, uint32_t option);
+    // Succeeds only when it produces exactly destination_size bytes.
+    int32_t (*Decompress)(const void* source, int32_t source_size, void* destination,
+                          int32_t destination_size);
+    UnusedPlugInEntry unused[6];
+    // Pixels are width * height * channels bytes.
+    int32_t (*CompressImage)(void* destination, int32_t destination_capacity, const void* pixels,
+                             int32_t width, int32_t height, int32_t channels, uint32_t option);
+    int32_t (*DecompressImage)(void* pixels, const void* source, int32_t source_size, int32_t width,
+                               int32_t height, int32_t channels);
+};
+static_assert(sizeof(CompressPlugInInterface) == 10 * sizeof(UnusedPlugInEntry));
+
+}  // namespace qel
 
 // ---- audio decoders ("Audio.<Name>") ----------------------------------------------------------
+// Interface version 2. Formats are OpenAL's AL_FORMAT_MONO8/MONO16/STEREO8/STEREO16 values.
+namespace qel {
+
+constexpr int32_t kAudioInterfaceVersion = 2;
+
+struct AudioPlugInInterface {
+    // Decodes a whole sound; the PCM memory belongs to the plug-in until Clear. Result ignored.
+    int32_t (*Load)(const void* data, int32_t size, int32_t* format, void** pcm, int32_t* pcm_size,
+                    int32_t* frequency, uint8_t* loop);
+    void (*Clear)(int32_t format, void* pcm, int32_t pcm_size, int32_t frequency);
+    // A stream over the caller's memory, which stays valid until Close; null on failure.
+    void* (*Open)(const void* data, int32_t size, int32_t* format, int32_t* frequency,
+                  double* length_seconds);
+    void (*Close)(void* handle);
+    // The next PCM bytes, at most size; 0 at the end. Handles may be used from different threads.
+    int32_t (*Read)(void* handle, void* buffer, int32_t size);
+    void (*Restart)(void* handle);
+};
+static_assert(sizeof(AudioPlugInInterface) == 6 * sizeof(UnusedPlugInEntry));
+
+}  // namespace qel
 
 // ---- input ("Keyboard.<Name>") ----------------------------------------------------------------
+// Interface version 2.
+namespace qel {
+
+constexpr int32_t kKeyboardInterfaceVersion = 2;
+
+// A key or joystick button code forwarded to the current input receiver; its result comes back.
+using InputCallback = bool (*)(int32_t code);
+
+struct InputPlugInInterface {
+    bool (*Init)(void* instance, void* window, InputCallback key_down, InputCallback key_press,
+                 InputCallback key_up, InputCallback joystick_down, InputCallback joystick_press,
+                 InputCallback joystick_up);
+    void (*Close)();
+    void (*Update)();
+    UnusedPlugInEntry unused[2];
+    void (*SetParam)(int32_t value);
+    void (*Activate)(bool active);
+};
+static_assert(sizeof(InputPlugInInterface) == 7 * sizeof(UnusedPlugInEntry));
+
+}  // namespace qel
 
 // ---- start-up plug-in ("Vantor") --------------------------------------------------------------
+// Interface version 2: one entry, called once at start-up with the application's data block
+// (its folder record begins 992 bytes in) and a flag byte; its result is ignored.
+namespace qel {
+
+constexpr int32_t kVantorInterfaceVersion = 2;
+
+struct VantorPlugInInterface {
+    void (*Start)(void* data_block, uint8_t flag);
+};
+static_assert(sizeof(VantorPlugInInterface) == 1 * sizeof(UnusedPlugInEntry));
+
+}  // namespace qel
 
 // ---- movie decoder ("Cinevra") ----------------------------------------------------------------

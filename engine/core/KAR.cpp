@@ -41,7 +41,11 @@ bool KAR::StartLoadThread() {
     }
     semaphore_ = std::make_unique<Semaphore>(0, kMaxQueuedItems);
     stop_loading_ = false;
-    return Start(ThreadPriority::Normal);
+    if (!Start(ThreadPriority::Normal)) {
+        semaphore_.reset();
+        return false;
+    }
+    return true;
 }
 
 void KAR::StopLoadThread() {

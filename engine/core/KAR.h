@@ -119,4 +119,10 @@ private:
     std::vector<std::unique_ptr<KarLoadItem>> finished_;
 };
 
+// Opens an archive: a mapped folder for a null or empty path or one that names a folder, else the
+// KAR3 archive file at the path, and starts its loader thread. Null, with an error line, when the
+// file cannot be opened, is no KAR3 archive, or its directory is damaged. The caller deletes the
+// archive on the thread that opened it.
+std::unique_ptr<KAR> OpenKAR(const char16_t* path);
+
 }  // namespace qel

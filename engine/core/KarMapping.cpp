@@ -7,6 +7,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/SystemPaths.h"
+#include "engine/platform/HostPath.h"
 
 namespace qel {
 
@@ -35,26 +36,6 @@ void AddListingEntry(void* user, const FileInfo* info) {
 
 }  // namespace
 
-bool IsPathInsideFolder(const char16_t* path) {
-    if (path == nullptr) {
-        return true;
-    }
-    if (path[0] == u'/' || (path[0] != 0 && path[1] == u':')) {
-        return false;
-    }
-    for (const char16_t* part = path; *part != 0;) {
-        const char16_t* end = part;
-        while (*end != 0 && *end != u'\\' && *end != u'/') {
-            ++end;
-        }
-        if (end - part == 2 && part[0] == u'.' && part[1] == u'.') {
-            return false;
-        }
-        part = *end != 0 ? end + 1 : end;
-    }
-    return true;
-}
-
 KarMapping::KarMapping(const char16_t* folder) {
     if (folder == nullptr || folder[0] == 0 || IsFolder(folder)) {
         root_ = folder;
@@ -80,7 +61,8 @@ KarMapping::~KarMapping() {
 }
 
 bool KarMapping::BuildPath(const char16_t* base, const char16_t* path, bool lower) {
-    if (!IsPathInsideFolder(path)) {
+    // A leading "\" names the mapped folder itself, as in archive paths.
+    if (path != nullptr && !platform::IsNameInsideFolder(path[0] == u'\\' ? path + 1 : path)) {
         LogError(u"拒绝访问映射目录之外的路径<%s>", path);
         return false;
     }

@@ -81,8 +81,4 @@ private:
     char16_t path_[kMaxPathUnits + 1] = {};
 };
 
-// True when a path from data stays inside the folder it is taken from: not absolute (a leading
-// "/", a drive) and without a ".." component ("\" and "/" both separate components).
-bool IsPathInsideFolder(const char16_t* path);
-
 }  // namespace qel

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Utf8.h"
 #include "tools/karpack/KarWriter.h"
 
 namespace qel::test {
@@ -33,9 +34,7 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     // The host path of a name below the folder ("/" separated), as engine text.
     std::u16string Wide(const std::string& name = {}) const {
-        std::u16string wide;
-        karpack::Utf8ToUtf16(name.empty() ? path_.string() : (path_ / name).string(), wide);
-        return wide;
+        return platform::DecodeUtf8(name.empty() ? path_.string() : (path_ / name).string());
     }
 
 private:

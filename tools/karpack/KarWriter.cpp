@@ -113,24 +113,35 @@ void SortForReader(PackFolder& folder) {
     }
 }
 
-PackFile* KarWriter::AddEntry(std::u16string_view path) {
+PackFolder* KarWriter::WalkToLast(std::u16string_view& path) {
     PackFolder* folder = &root_;
-    for (;;) {
-        size_t cut = path.find(u'\\');
+    for (size_t cut = path.find(u'\\'); cut != std::u16string_view::npos; cut = path.find(u'\\')) {
         std::u16string_view part = path.substr(0, cut);
         if (!IsPlainName(part)) {
             return nullptr;
         }
-        if (cut == std::u16string_view::npos) {
-            if (folder->FindFile(part) != nullptr) {
-                return nullptr;
-            }
-            folder->files.push_back(PackFile{std::u16string(part), {}, {}, 0});
-            return &folder->files.back();
-        }
         folder = &folder->GetOrAddFolder(part);
         path.remove_prefix(cut + 1);
     }
+    return IsPlainName(path) ? folder : nullptr;
+}
+
+PackFile* KarWriter::AddEntry(std::u16string_view path) {
+    PackFolder* folder = WalkToLast(path);
+    if (folder == nullptr || folder->FindFile(path) != nullptr) {
+        return nullptr;
+    }
+    folder->files.push_back(PackFile{std::u16string(path), {}, {}, 0});
+    return &folder->files.back();
+}
+
+bool KarWriter::AddFolder(std::u16string_view path) {
+    PackFolder* folder = WalkToLast(path);
+    if (folder == nullptr) {
+        return false;
+    }
+    folder->GetOrAddFolder(path);
+    return true;
 }
 
 bool KarWriter::AddFile(std::u16string_view path, std::vector<uint8_t> bytes) {
@@ -183,66 +194,6 @@ bool KarWriter::WriteFile(const std::string& host_path) const {
     out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
     out.close();
     return !out.fail();
-}
-
-bool Utf8ToUtf16(std::string_view text, std::u16string& result) {
-    result.clear();
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<uint8_t>(text[i]);
-        int extra = byte < 0x80 ? 0 : (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : (byte & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra)) {
-            return false;
-        }
-        uint32_t code = extra == 0 ? byte : byte & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            result.push_back(static_cast<char16_t>(code));
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-bool Utf16ToUtf8(std::u16string_view text, std::string& result) {
-    result.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            return false;
-        }
-        if (code < 0x80) {
-            result.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            result.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            result.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            result.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            result.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            result.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            result.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            result.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return true;
 }
 
 }  // namespace karpack

@@ -48,6 +48,8 @@ public:
     // False (nothing added) when a component is not a plain name or the folder already holds a
     // file of that name.
     bool AddFile(std::u16string_view path, std::vector<uint8_t> bytes);
+    // Adds a folder (and the folders on the way), empty until files are added below it.
+    bool AddFolder(std::u16string_view path);
     // Adds a file whose bytes are already packed by the method, with its unpacked size.
     bool AddPackedFile(std::u16string_view path, std::u16string_view method,
                        std::vector<uint8_t> packed, uint32_t size);
@@ -65,13 +67,12 @@ public:
     bool WriteFile(const std::string& host_path) const;
 
 private:
+    // Descends through the folder parts of path (making them) and leaves path on its last part;
+    // null when a part is not a plain name.
+    PackFolder* WalkToLast(std::u16string_view& path);
     PackFile* AddEntry(std::u16string_view path);
 
     PackFolder root_;
 };
-
-// UTF-8 and UTF-16 for host names. False on a malformed sequence.
-bool Utf8ToUtf16(std::string_view text, std::u16string& result);
-bool Utf16ToUtf8(std::u16string_view text, std::string& result);
 
 }  // namespace karpack

@@ -81,18 +81,5 @@ TEST(KarWriter, RefusesPathsThatAreNotPlainNames) {
     EXPECT_EQ(writer.Root().folders.size(), 1u);
 }
 
-TEST(KarWriter, ConvertsHostNames) {
-    std::u16string wide;
-    ASSERT_TRUE(Utf8ToUtf16("脚本/a\xF0\x9F\x98\x80", wide));
-    EXPECT_EQ(wide, u"脚本/a\U0001F600");
-    std::string narrow;
-    ASSERT_TRUE(Utf16ToUtf8(wide, narrow));
-    EXPECT_EQ(narrow, "脚本/a\xF0\x9F\x98\x80");
-    for (const char* bad : {"\xC0\xAF", "\xE4\xB8", "\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
-        EXPECT_FALSE(Utf8ToUtf16(bad, wide)) << bad;
-    }
-    EXPECT_FALSE(Utf16ToUtf8(std::u16string(1, u'\xD800'), narrow));
-}
-
 }  // namespace
 }  // namespace karpack

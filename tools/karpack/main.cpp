@@ -7,6 +7,7 @@
 //
 // Exit status 0 on success; otherwise a message on standard error and status 1 (2 for a wrong
 // command line).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -40,6 +40,24 @@ using UnusedPlugInEntry = void (*)();
 
 // ---- log (plug-in slot 1) ---------------------------------------------------------------------
 
+// The log's operation table. Texts are terminated UTF-16 unless a length is given; 8-bit texts
+// come with their code page. A length of -1 means up to the terminator.
+#define QEL_LOG_INTERFACE_VERSION 2
+
+struct LogPlugInInterface {
+    bool (*Open)(const char16_t* folder, const char16_t* name, int code_page, bool show_errors);
+    void (*Close)();
+    void (*WriteNewLine)();
+    void (*WriteW)(const char16_t* text, int length);
+    void (*WriteLineW)(const char16_t* text);
+    void (*WriteA)(int code_page, const char* text, int length);
+    void (*WriteLineA)(int code_page, const char* text);
+    void (*ShowMessageW)(const char16_t* text);
+    void (*ShowMessageA)(int code_page, const char* text);
+    void (*WriteErrorW)(const char16_t* text);
+    void (*WriteErrorA)(int code_page, const char* text);
+};
+
 // ---- compression ("Compress.<Method>") --------------------------------------------------------
 // Interface version 3. Every entry returns the number of bytes written to its destination; 0 or
 // less is a failure. An entry never writes past the capacity or size it is given.

@@ -1,0 +1,3 @@
+#include "plugins/compress/PlugInExports.h"
+
+QEL_COMPRESS_PLUGIN(u"Lzo 压缩 (liblzo2)", qel::compress::FillLzoInterface)

@@ -178,7 +178,7 @@ bool KAR3::ReadDirectory(const char16_t* archive_name) {
     uint32_t directory = 0;
     if (file_size < kHeaderBytes + kMinFolderRecord + 4 || file_size > UINT32_MAX) {
         reason = u"文件大小不符";
-    } else if (archive_->Seek(file_size - 4, SeekOrigin::Begin) != file_size - 4 || archive_->Read(tail, 4) != 4) {
+    } else if (!ReadArchive(static_cast<uint64_t>(file_size - 4), tail, 4)) {
         reason = u"读取目录失败";
     } else {
         directory = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (static_cast<uint32_t>(tail[3]) << 24);
@@ -192,8 +192,7 @@ bool KAR3::ReadDirectory(const char16_t* archive_name) {
     if (reason == nullptr) {
         auto size = static_cast<uint32_t>(file_size - 4 - directory);
         std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
-        if (bytes == nullptr || archive_->Seek(directory, SeekOrigin::Begin) != directory ||
-            archive_->Read(bytes.get(), static_cast<int>(size)) != static_cast<int>(size)) {
+        if (bytes == nullptr || !ReadArchive(directory, bytes.get(), static_cast<int32_t>(size))) {
             reason = u"读取目录失败";
             failure_offset = directory;
         } else {
@@ -214,15 +213,25 @@ bool KAR3::ReadDirectory(const char16_t* archive_name) {
 }
 
 bool KAR3::ReadAt(const Kar3File& file, uint64_t position, void* buffer, int32_t count) {
-    if (count == 0) {
-        return true;
-    }
-    if (archive_->Seek(static_cast<int64_t>(position), SeekOrigin::Begin) == static_cast<int64_t>(position) &&
-        archive_->Read(buffer, count) == count) {
+    if (ReadArchive(position, buffer, count)) {
         return true;
     }
     LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file.name);
     return false;
+}
+
+bool KAR3::ReadArchive(uint64_t position, void* buffer, int32_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (count > 0) {
+        int32_t read = archive_->ReadAt(static_cast<int64_t>(position), bytes, count);
+        if (read <= 0) {
+            return false;
+        }
+        bytes += read;
+        position += static_cast<uint32_t>(read);
+        count -= read;
+    }
+    return true;
 }
 
 bool KAR3::Unpack(const Kar3File& file, const char16_t* name_for_log, uint8_t* destination) {

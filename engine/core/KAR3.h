@@ -46,7 +46,9 @@ public:
                           int32_t& size) override;
 
 private:
-    // Reads count bytes at the archive position; false on a short read (logged for the entry).
+    // Reads count bytes at the position of the archive; false when fewer arrive.
+    bool ReadArchive(uint64_t position, void* buffer, int32_t count);
+    // The same for an entry's bytes, logged for the entry on failure.
     bool ReadAt(const Kar3File& file, uint64_t position, void* buffer, int32_t count);
     // Reads the packed bytes and unpacks them into destination (file.size bytes).
     bool Unpack(const Kar3File& file, const char16_t* name_for_log, uint8_t* destination);

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "engine/core/FileHelpers.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/SystemPaths.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/HostPath.h"
 
 namespace qel {
@@ -14,7 +14,7 @@ namespace qel {
 namespace {
 
 constexpr int kStartFolderIndex = 8;
-constexpr int32_t kMaxFileSize = 0x7FFFFFFF;
+constexpr uint32_t kMaxFileSize = 0x7FFFFFFF;
 
 char16_t LowerUnit(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
@@ -24,20 +24,22 @@ bool IsAbsolute(const char16_t* path) {
     return path[0] == u'/' || path[0] == u'\\' || (path[0] != 0 && path[1] == u':');
 }
 
-void AddListingEntry(void* user, const FileInfo* info) {
-    auto* listing = static_cast<FolderMapping*>(user);
-    FileMapping entry;
-    entry.owner = listing;
-    entry.name = info->name;
-    entry.name.MakeLower();
-    entry.size = (info->flags & 1) != 0 ? 0 : static_cast<uint32_t>(info->size);
-    listing->entries.push_back(std::move(entry));
+// What the path names: 0 nothing, 1 a file, 2 a folder.
+int Lookup(const char16_t* path, platform::FileStatus* status = nullptr) {
+    platform::FileStatus found;
+    if (!platform::GetFileStatus(path, &found)) {
+        return 0;
+    }
+    if (status != nullptr) {
+        *status = found;
+    }
+    return found.is_folder ? 2 : 1;
 }
 
 }  // namespace
 
 KarMapping::KarMapping(const char16_t* folder) {
-    if (folder == nullptr || folder[0] == 0 || IsFolder(folder)) {
+    if (folder == nullptr || folder[0] == 0 || Lookup(folder) == 2) {
         root_ = folder;
     } else {
         LogError(u"初始化KAR所映射的子目录<%s>并不存在，请查证！", folder);
@@ -91,12 +93,12 @@ bool KarMapping::BuildPath(const char16_t* base, const char16_t* path, bool lowe
 }
 
 bool KarMapping::FileExists(const char16_t* path) {
-    return DirectPath(path) && IsFileExist(path_);
+    return DirectPath(path) && Lookup(path_) != 0;
 }
 
 std::unique_ptr<Stream> KarMapping::OpenBuiltPath(bool into_memory) {
     // A folder exists too, but opens as no file.
-    if (!IsFileExist(path_) || IsFolder(path_)) {
+    if (Lookup(path_) != 1) {
         return nullptr;
     }
     if (into_memory) {
@@ -110,26 +112,19 @@ std::unique_ptr<Stream> KarMapping::OpenBuiltPath(bool into_memory) {
 bool KarMapping::LoadBuiltPath(std::unique_ptr<uint8_t[]>& buffer, int32_t& size) {
     buffer.reset();
     size = 0;
-    if (!IsFileExist(path_) || IsFolder(path_)) {
+    platform::FileStatus status;
+    if (Lookup(path_, &status) != 1) {
         return false;
     }
-    FileStream file;
-    if (!file.Open(path_, kFileOpenRead)) {
-        return false;
-    }
-    int64_t file_size = file.GetSize();
-    if (file_size < 0 || file_size > kMaxFileSize) {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t count = 0;
+    if (status.size > kMaxFileSize || platform::ReadWholeFile(path_, &bytes, &count) != platform::ReadFileResult::Read ||
+        count > kMaxFileSize) {
         LogError(u"加载文件<%s>到缓冲区失败!", path_);
         return false;
     }
-    auto count = static_cast<int32_t>(file_size);
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[count]);
-    if (bytes == nullptr || (count > 0 && file.Read(bytes.get(), count) != count)) {
-        LogError(u"加载文件<%s>到缓冲区失败!", path_);
-        return false;
-    }
-    buffer = std::move(bytes);
-    size = count;
+    buffer = bytes != nullptr ? std::move(bytes) : std::make_unique<uint8_t[]>(0);
+    size = static_cast<int32_t>(count);
     return true;
 }
 
@@ -158,7 +153,18 @@ KarFolderHandle KarMapping::GetFolder(const char16_t* path) {
     auto listing = std::make_unique<FolderMapping>();
     listing->path = path_;
     // A folder that does not exist lists as empty, and stays cached like any other.
-    EnumFile(listing->path.GetText(), u"*.*", listing.get(), AddListingEntry);
+    std::vector<platform::FolderEntry> entries;
+    if (platform::ListFolder(path_, &entries)) {
+        listing->entries.reserve(entries.size());
+        for (const platform::FolderEntry& entry : entries) {
+            FileMapping mapped;
+            mapped.owner = listing.get();
+            mapped.name.Set(entry.name.data(), static_cast<int>(entry.name.size()));
+            mapped.name.MakeLower();
+            mapped.size = entry.status.is_folder ? 0 : static_cast<uint32_t>(entry.status.size);
+            listing->entries.push_back(std::move(mapped));
+        }
+    }
     folders_.push_back(std::move(listing));
     return reinterpret_cast<KarFolderHandle>(folders_.back().get());
 }

@@ -287,7 +287,7 @@ std::unique_ptr<Stream> KAR3::OpenFileInFolder(KarFolderHandle folder, const cha
         return nullptr;
     }
     bool read = file->method == 0 ? ReadAt(*file, file->offset, memory->GetBuffer(), size)
-                                  : Unpack(*file, path, memory->GetBuffer());
+                                  : Unpack(*file, path, static_cast<uint8_t*>(memory->GetBuffer()));
     return read ? std::move(memory) : nullptr;
 }
 

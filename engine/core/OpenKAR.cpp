@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine/core/FileHelpers.h"
+#include "engine/platform/Files.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/KAR.h"
 #include "engine/core/KAR3.h"
@@ -12,6 +12,11 @@ namespace qel {
 namespace {
 
 constexpr uint8_t kKar3Signature[6] = {'K', 'A', 'R', '-', '3', 0x1A};
+
+bool IsFolder(const char16_t* path) {
+    platform::FileStatus status;
+    return platform::GetFileStatus(path, &status) && status.is_folder;
+}
 
 std::unique_ptr<KAR> OpenArchiveFile(const char16_t* path) {
     auto stream = std::make_unique<FileStream>();

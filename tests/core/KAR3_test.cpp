@@ -30,7 +30,9 @@ protected:
 
     static std::vector<uint8_t> ReadAll(Stream& stream) {
         std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-        if (!bytes.empty()) EXPECT_EQ(stream.Read(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(stream.Read(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+        }
         return bytes;
     }
 
@@ -44,7 +46,7 @@ TEST_F(KAR3Test, DescendingOrderDecidesLookups) {
     for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) ASSERT_TRUE(writer.AddFile(name, Bytes("x")));
     auto sorted = Open(writer);
     ASSERT_NE(sorted, nullptr);
-    for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) EXPECT_TRUE(sorted->FileExists(name)) << name[0];
+    for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) EXPECT_TRUE(sorted->FileExists(name));
 
     karpack::KarWriter ascending;
     for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) ASSERT_TRUE(ascending.AddFile(name, Bytes("x")));

@@ -23,7 +23,9 @@ protected:
 
     static std::vector<uint8_t> ReadAll(Stream& stream) {
         std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-        if (!bytes.empty()) EXPECT_EQ(stream.Read(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+        if (!bytes.empty()) {
+            EXPECT_EQ(stream.Read(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+        }
         return bytes;
     }
 

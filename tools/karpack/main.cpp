@@ -33,7 +33,7 @@ void PrintError(const char16_t* text) {
     std::fprintf(stderr, "karpack: %s\n", qel::platform::EncodeUtf8(text).c_str());
 }
 
-const qel::LogPlugInInterface kErrorLog = {
+const LogPlugInInterface kErrorLog = {
     [](const char16_t*, const char16_t*, int, bool) { return true; },
     [] {},
     [] {},

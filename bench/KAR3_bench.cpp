@@ -2,7 +2,8 @@
 // bytes from the same file; opening an archive of 20,000 entries and looking up 100,000 paths.
 //
 // Goals: LoadFile and OpenFile within 10 % of the plain reads ("vs_plain" below 1.10); opening
-// under 20 ms.
+// under 20 ms. LoadFile hands out a new buffer for every file, so it is held against plain reads
+// into new buffers; OpenFile against plain reads into one buffer.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,7 +14,6 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/KAR3.h"
-#include "engine/core/Stream.h"
 #include "engine/platform/Utf8.h"
 #include "tools/karpack/KarWriter.h"
 
@@ -65,12 +65,14 @@ Fixture& GetFixture() {
     return fixture;
 }
 
-double plain_seconds = 0;  // one pass of plain reads, measured first
+// One pass of the plain reads, measured before the archive reads they are held against.
+double plain_seconds = 0;
+double plain_new_buffer_seconds = 0;
 
-void ReportAgainstPlain(benchmark::State& state, double seconds_per_pass) {
+void ReportAgainst(benchmark::State& state, double seconds_per_pass, double plain) {
     state.SetBytesProcessed(state.iterations() * GetFixture().bytes);
-    if (plain_seconds > 0) {
-        state.counters["vs_plain"] = seconds_per_pass / plain_seconds;
+    if (plain > 0) {
+        state.counters["vs_plain"] = seconds_per_pass / plain;
     }
 }
 
@@ -87,17 +89,26 @@ double TimePasses(benchmark::State& state, Body&& body) {
 
 void BM_PlainPositionedReads(benchmark::State& state) {
     Fixture& fixture = GetFixture();
-    qel::FileStream file;
-    file.Open(fixture.wide_path.c_str(), qel::kFileOpenRead);
+    qel::FileStream file(fixture.wide_path.c_str(), qel::kFileOpenRead);
     std::vector<uint8_t> buffer(512 * 1024);
-    double seconds = TimePasses(state, [&] {
+    plain_seconds = TimePasses(state, [&] {
         for (const Entry& entry : fixture.entries) {
-            file.Seek(entry.offset, qel::SeekOrigin::Begin);
-            benchmark::DoNotOptimize(file.Read(buffer.data(), static_cast<int>(entry.size)));
+            benchmark::DoNotOptimize(file.ReadAt(entry.offset, buffer.data(), static_cast<int32_t>(entry.size)));
         }
     });
-    plain_seconds = seconds;
-    ReportAgainstPlain(state, seconds);
+    ReportAgainst(state, plain_seconds, plain_seconds);
+}
+
+void BM_PlainPositionedReadsIntoNewBuffers(benchmark::State& state) {
+    Fixture& fixture = GetFixture();
+    qel::FileStream file(fixture.wide_path.c_str(), qel::kFileOpenRead);
+    plain_new_buffer_seconds = TimePasses(state, [&] {
+        for (const Entry& entry : fixture.entries) {
+            std::unique_ptr<uint8_t[]> bytes(new uint8_t[entry.size]);
+            benchmark::DoNotOptimize(file.ReadAt(entry.offset, bytes.get(), static_cast<int32_t>(entry.size)));
+        }
+    });
+    ReportAgainst(state, plain_new_buffer_seconds, plain_new_buffer_seconds);
 }
 
 void BM_LoadFile(benchmark::State& state) {
@@ -110,7 +121,7 @@ void BM_LoadFile(benchmark::State& state) {
             benchmark::DoNotOptimize(kar->LoadFile(entry.path.c_str(), bytes, size));
         }
     });
-    ReportAgainstPlain(state, seconds);
+    ReportAgainst(state, seconds, plain_new_buffer_seconds);
 }
 
 void BM_OpenFile(benchmark::State& state) {
@@ -120,10 +131,10 @@ void BM_OpenFile(benchmark::State& state) {
     double seconds = TimePasses(state, [&] {
         for (const Entry& entry : fixture.entries) {
             auto stream = kar->OpenFile(entry.path.c_str(), false);
-            benchmark::DoNotOptimize(stream->Read(buffer.data(), static_cast<int>(entry.size)));
+            benchmark::DoNotOptimize(stream->Read(buffer.data(), static_cast<int32_t>(entry.size)));
         }
     });
-    ReportAgainstPlain(state, seconds);
+    ReportAgainst(state, seconds, plain_seconds);
 }
 
 void BM_OpenArchive(benchmark::State& state) {
@@ -150,6 +161,7 @@ void BM_Lookup100000Paths(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainPositionedReads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainPositionedReadsIntoNewBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenArchive)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -39,10 +39,10 @@ private:
         }
         int path = 0;  // units before the names inside this folder (its path and a "\")
         if (parent_path >= 0) {
-            if (parent_path + folder.name.GetLength() > KAR3::kMaxPathUnits) {
+            if (parent_path + folder.name.key_length > KAR3::kMaxPathUnits) {
                 return Fail(u"路径过长");
             }
-            path = parent_path + folder.name.GetLength() + 1;
+            path = parent_path + folder.name.key_length + 1;
         }
         uint32_t count = 0;
         if (!ReadCount(count, kMinFolderRecord)) {
@@ -67,17 +67,17 @@ private:
     }
 
     bool ReadFile(Kar3File& file, int path) {
-        String method;
+        KarName method;
         if (!ReadName(file.name, KAR3::kMaxPathUnits)) {
             return false;
         }
-        if (path + file.name.GetLength() > KAR3::kMaxPathUnits) {
+        if (path + file.name.key_length > KAR3::kMaxPathUnits) {
             return Fail(u"路径过长");
         }
         if (!ReadName(method, KAR3::kMaxMethodUnits, false)) {
             return false;
         }
-        file.method = GetCompressAlgorithmID(method);
+        file.method = GetCompressAlgorithmID(method.text);
         if (!ReadU32(file.size) || !ReadU32(file.packed_size) || !ReadBytes(file.reserved, 16) ||
             !ReadU32(file.offset)) {
             return false;
@@ -103,7 +103,7 @@ private:
         return true;
     }
 
-    bool ReadName(String& name, uint32_t max_units, bool lower = true) {
+    bool ReadName(KarName& name, uint32_t max_units, bool lower = true) {
         uint32_t count = 0;
         if (!ReadU32(count)) {
             return false;
@@ -216,7 +216,7 @@ bool KAR3::ReadAt(const Kar3File& file, uint64_t position, void* buffer, int32_t
     if (ReadArchive(position, buffer, count)) {
         return true;
     }
-    LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file.name);
+    LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file.name.text);
     return false;
 }
 
@@ -265,10 +265,10 @@ bool KAR3::ReadFilePart(KarFileHandle handle, int32_t offset, int32_t size, void
         return ReadAt(*file, static_cast<uint64_t>(file->offset) + static_cast<uint32_t>(offset), buffer, size);
     }
     if (offset != 0 || static_cast<uint32_t>(size) != file->size) {
-        LogError(u"压缩的文件不能只读取一部分<%s>,<%d,%d>", file->name, offset, size);
+        LogError(u"压缩的文件不能只读取一部分<%s>,<%d,%d>", file->name.text, offset, size);
         return false;
     }
-    return Unpack(*file, file->name.GetText(), static_cast<uint8_t*>(buffer));
+    return Unpack(*file, file->name.text.GetText(), static_cast<uint8_t*>(buffer));
 }
 
 std::unique_ptr<Stream> KAR3::OpenFileInFolder(KarFolderHandle folder, const char16_t* path, bool into_memory) {
@@ -283,7 +283,7 @@ std::unique_ptr<Stream> KAR3::OpenFileInFolder(KarFolderHandle folder, const cha
     }
     auto memory = std::make_unique<MemStream>();
     if (!memory->Create(size, true)) {
-        LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file->name);
+        LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file->name.text);
         return nullptr;
     }
     bool read = file->method == 0 ? ReadAt(*file, file->offset, memory->GetBuffer(), size)
@@ -303,7 +303,7 @@ bool KAR3::LoadFileInFolder(KarFolderHandle folder, const char16_t* path, std::u
     auto file_size = static_cast<int32_t>(file->size);
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[file_size]);
     if (bytes == nullptr) {
-        LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file->name);
+        LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file->name.text);
         return false;
     }
     bool read = file->method == 0 ? ReadAt(*file, file->offset, bytes.get(), file_size)

@@ -16,7 +16,7 @@ namespace qel {
 
 // One file entry, as read (names lower-case).
 struct Kar3File {
-    String name;
+    KarName name;
     int32_t method = 0;  // compression method id; 0: stored
     uint32_t size = 0;   // unpacked size
     uint32_t packed_size = 0;

@@ -14,9 +14,31 @@
 
 namespace qel {
 
+// A name of the directory: the text, and its units at hand for the searches (they stay valid as
+// long as the text does, and the directory never changes).
+struct KarName {
+    void Set(const char16_t* units, int length) {
+        text.Set(units, length);
+        key = text.GetText();
+        key_length = text.GetLength();
+    }
+
+    String text;
+    const char16_t* key = nullptr;
+    int32_t key_length = 0;
+};
+
 // Ordinal comparison of a name with a run of units: < 0, 0 or > 0 as the name sorts before, equal
 // to or after the run; a name that is a leading part of the run sorts before it.
-int CompareKarName(const String& name, const char16_t* units, int length);
+inline int CompareKarName(const KarName& name, const char16_t* units, int length) {
+    int common = name.key_length < length ? name.key_length : length;
+    for (int i = 0; i < common; ++i) {
+        if (name.key[i] != units[i]) {
+            return name.key[i] < units[i] ? -1 : 1;
+        }
+    }
+    return name.key_length == length ? 0 : (name.key_length < length ? -1 : 1);
+}
 
 template <class F>
 class KarFolder {
@@ -55,7 +77,7 @@ public:
         return folder != nullptr ? Search(folder->folders, path, length) : nullptr;
     }
 
-    String name;
+    KarName name;
     std::vector<KarFolder> folders;
     std::vector<F> files;
 
@@ -125,7 +147,7 @@ public:
         if (index < 0 || static_cast<size_t>(index) >= from.files.size()) {
             return false;
         }
-        name = from.files[index].name;
+        name = from.files[index].name.text;
         size = static_cast<int32_t>(from.files[index].size);
         return true;
     }

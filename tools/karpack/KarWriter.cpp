@@ -93,16 +93,6 @@ PackFolder& PackFolder::GetOrAddFolder(std::u16string_view folder_name) {
     return folders.back();
 }
 
-const PackFile* PackFolder::FindFile(std::u16string_view file_name) const {
-    std::u16string lower = LowerName(file_name);
-    for (const PackFile& file : files) {
-        if (LowerName(file.name) == lower) {
-            return &file;
-        }
-    }
-    return nullptr;
-}
-
 void SortForReader(PackFolder& folder) {
     std::sort(folder.folders.begin(), folder.folders.end(),
               [](const PackFolder& a, const PackFolder& b) { return DescendingName(a.name, b.name); });
@@ -127,8 +117,9 @@ PackFolder* KarWriter::WalkToLast(std::u16string_view& path) {
 }
 
 PackFile* KarWriter::AddEntry(std::u16string_view path) {
+    std::u16string key = LowerName(path);
     PackFolder* folder = WalkToLast(path);
-    if (folder == nullptr || folder->FindFile(path) != nullptr) {
+    if (folder == nullptr || !file_paths_.insert(std::move(key)).second) {
         return nullptr;
     }
     folder->files.push_back(PackFile{std::u16string(path), {}, {}, 0});

@@ -8,6 +8,7 @@
 // the last four bytes. All integers little-endian. For a readable archive call Sort first: the
 // reader finds names by binary search over descending lower-case names.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,6 @@ struct PackFolder {
 
     // The sub-folder of that name, made when missing (names compare after lower-casing).
     PackFolder& GetOrAddFolder(std::u16string_view folder_name);
-    const PackFile* FindFile(std::u16string_view file_name) const;
 };
 
 // A to Z turned into a to z, nothing else changed: the case rule of the archive's names.
@@ -73,6 +73,7 @@ private:
     PackFile* AddEntry(std::u16string_view path);
 
     PackFolder root_;
+    std::set<std::u16string> file_paths_;  // lower-case paths of the files added, to refuse twins
 };
 
 }  // namespace karpack

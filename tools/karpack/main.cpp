@@ -149,13 +149,13 @@ using Folder = qel::KAR3::Folder;
 template <class Visit>
 bool VisitFiles(const Folder& folder, const std::u16string& prefix, Visit&& visit) {
     for (const Folder& sub : folder.folders) {
-        std::u16string name(sub.name.GetText() != nullptr ? sub.name.GetText() : u"");
+        std::u16string name(sub.name.key, sub.name.key_length);
         if (!visit(prefix + name, nullptr) || !VisitFiles(sub, prefix + name + u"\\", visit)) {
             return false;
         }
     }
     for (const qel::Kar3File& file : folder.files) {
-        std::u16string name(file.name.GetText() != nullptr ? file.name.GetText() : u"");
+        std::u16string name(file.name.key, file.name.key_length);
         if (!visit(prefix + name, &file)) {
             return false;
         }

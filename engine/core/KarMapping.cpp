@@ -157,6 +157,10 @@ KarFolderHandle KarMapping::GetFolder(const char16_t* path) {
     if (platform::ListFolder(path_, &entries)) {
         listing->entries.reserve(entries.size());
         for (const platform::FolderEntry& entry : entries) {
+            // A name holding the separator cannot be named by a path; it is left out.
+            if (entry.name.find(u'\\') != std::u16string::npos) {
+                continue;
+            }
             FileMapping mapped;
             mapped.owner = listing.get();
             mapped.name.Set(entry.name.data(), static_cast<int>(entry.name.size()));

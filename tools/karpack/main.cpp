@@ -28,8 +28,19 @@ using karpack::KarWriter;
 
 constexpr uintmax_t kMaxFileSize = 0x7FFFFFFF;
 
-// The engine's error lines go to standard error; its other lines are not shown.
+// The engine's error lines go to standard error, each after the log lines written since the last
+// one (they tell what led to it); log lines without a following error are not shown.
+std::vector<std::string> pending_lines;
+
+void KeepLine(const char16_t* text) {
+    pending_lines.push_back(qel::platform::EncodeUtf8(text));
+}
+
 void PrintError(const char16_t* text) {
+    for (const std::string& line : pending_lines) {
+        std::fprintf(stderr, "karpack: %s\n", line.c_str());
+    }
+    pending_lines.clear();
     std::fprintf(stderr, "karpack: %s\n", qel::platform::EncodeUtf8(text).c_str());
 }
 
@@ -38,7 +49,7 @@ const LogPlugInInterface kErrorLog = {
     [] {},
     [] {},
     [](const char16_t*, int) {},
-    [](const char16_t*) {},
+    KeepLine,
     [](int, const char*, int) {},
     [](int, const char*) {},
     [](const char16_t*) {},

@@ -27,7 +27,7 @@ struct Kar3File {
 class KAR3 : public KarTemplate<Kar3File> {
 public:
     // The largest directory read (it is read whole and kept as a tree).
-    static constexpr uint32_t kMaxDirectoryBytes = 256u << 20;
+    static constexpr uint32_t kMaxDirectoryBytes = 64u << 20;
     // Method names hold at most this many units.
     static constexpr uint32_t kMaxMethodUnits = 31;
 

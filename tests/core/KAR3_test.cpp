@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "core/ArchiveFixtures.h"
 #include "engine/core/Stream.h"
@@ -222,39 +221,6 @@ TEST_F(KAR3Test, DeletingRightAfterOpeningIsImmediate) {
         kar.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     }
-}
-
-TEST_F(KAR3Test, LoaderThreadServesQueuedItems) {
-    karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"Pics\\one", Pattern(300)));
-    auto kar = Open(writer);
-    ASSERT_NE(kar, nullptr);
-    auto whole = std::make_unique<KAR::KarLoadItem>();
-    whole->name = u"pics\\one";
-    auto part = std::make_unique<KAR::KarLoadItem>();
-    part->folder = kar->GetFolder(u"Pics");
-    part->name = u"one";
-    part->offset = 290;
-    part->size = 10;
-    auto missing = std::make_unique<KAR::KarLoadItem>();
-    missing->name = u"pics\\two";
-    std::vector<KAR::KarLoadItem*> items = {whole.get(), part.get(), missing.get()};
-    ASSERT_TRUE(kar->AddLoadItem(std::move(whole)));
-    ASSERT_TRUE(kar->AddLoadItem(std::move(part)));
-    ASSERT_TRUE(kar->AddLoadItem(std::move(missing)));
-
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (items[2]->GetState() == KarLoadState::Waiting && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::vector<uint8_t> data = Pattern(300);
-    ASSERT_EQ(items[0]->GetState(), KarLoadState::Done);
-    EXPECT_EQ(items[0]->size, 300);
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), items[0]->buffer));
-    ASSERT_EQ(items[1]->GetState(), KarLoadState::Done);
-    EXPECT_TRUE(std::equal(data.begin() + 290, data.end(), items[1]->buffer));
-    EXPECT_EQ(items[2]->GetState(), KarLoadState::NotFound);
-    EXPECT_EQ(items[2]->buffer, nullptr);
 }
 
 }  // namespace

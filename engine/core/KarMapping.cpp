@@ -13,7 +13,6 @@ namespace qel {
 
 namespace {
 
-constexpr int kStartFolderIndex = 8;
 constexpr uint32_t kMaxFileSize = 0x7FFFFFFF;
 
 char16_t LowerUnit(char16_t unit) {
@@ -44,7 +43,7 @@ KarMapping::KarMapping(const char16_t* folder) {
     } else {
         LogError(u"初始化KAR所映射的子目录<%s>并不存在，请查证！", folder);
     }
-    const char16_t* start = GetSystemString(kStartFolderIndex);
+    const char16_t* start = GetSystemString(StartFolder);
     if (!root_.IsEmpty() && IsAbsolute(root_.GetText())) {
         listing_base_ = root_;
     } else {

@@ -1,10 +1,13 @@
 // Packed entries, unpacked through the compression bridge and the Zip plug-in of the Plug-Ins folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/ArchiveFixtures.h"
 #include "engine/core/Compress.h"
 #include "engine/core/KAR3.h"
 #include "engine/core/Stream.h"
+#include "engine/core/SystemPaths.h"
 #include "support/LogRecorder.h"
 
 namespace qel {
@@ -36,6 +39,10 @@ std::vector<uint8_t> Text(size_t size) {
 
 class KAR3PackedTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        SetSystemString(PlugInsFolder, (platform::DecodeUtf8(bin != nullptr ? bin : ".") + u"/Plug-Ins").c_str());
+    }
     std::unique_ptr<KAR> Open(karpack::KarWriter& writer) {
         writer.Sort();
         test::WriteHostFile(folder.Path() / "packed.kar", test::BuildArchive(writer));

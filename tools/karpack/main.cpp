@@ -18,6 +18,7 @@
 #include "engine/core/Compress.h"
 #include "engine/core/KAR3.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/SystemPaths.h"
 #include "engine/platform/Utf8.h"
 #include "tools/karpack/KarWriter.h"
 
@@ -265,6 +266,13 @@ int Usage() {
 
 int main(int argc, char** argv) {
     qel::SetLogInterface(&kErrorLog);
+    // The compression plug-ins are found as the program finds them: in a "Plug-Ins" folder beside
+    // it or in the current folder.
+    static qel::SystemPaths paths;
+    qel::CollectSystemPaths(&paths);
+    qel::SetSystemString(qel::StartFolder, paths.rows[qel::StartFolderRow]);
+    qel::SetSystemString(qel::PlugInsFolder, paths.rows[qel::PlugInsFolderRow]);
+    pending_lines.clear();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args[0] == "pack") {
         std::u16string method;

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
+#include "engine/core/List.h"
 #include "engine/script/VexaLiteralPool.h"
 #include "engine/script/VexaTokenizer.h"
 
@@ -118,8 +118,7 @@ struct VexaFuncMap {
     void* object = nullptr;                      // passed first to a member function; not owned
     alignas(void*) unsigned char function[2 * sizeof(void*)] = {};
     int32_t return_type = 0;                     // the declaration's type id, as read
-    // TODO: qel::List<VexaTokenType> once the containers stand on main.
-    std::vector<VexaTokenType> param_types;      // one argument word each
+    List<VexaTokenType> param_types;             // one argument word each
     VexaHostThunk thunk = nullptr;
     const VexaLiteralPool* pool = nullptr;       // where string words find their texts
 

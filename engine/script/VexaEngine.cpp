@@ -140,7 +140,7 @@ bool VexaEngine::MapHostFunction(const char16_t* declaration, const VexaHostFunc
         VexaTokenType token = parse.GetToken(token_text);
         if (token == VexaToken_End) return false;
         if (token == VexaToken_RightParen) break;
-        if (IsParamWord(token)) record->param_types.push_back(token);
+        if (IsParamWord(token)) record->param_types.Add(token);
     }
 
     if (!function.has_function || function.thunk == nullptr ||
@@ -148,9 +148,9 @@ bool VexaEngine::MapHostFunction(const char16_t* declaration, const VexaHostFunc
         LogError(u"函数映射“%s”没有宿主函数", declaration);
         return false;
     }
-    bool params_fit = int(record->param_types.size()) == function.param_count;
+    bool params_fit = record->param_types.GetCount() == function.param_count;
     for (int i = 0; params_fit && i < function.param_count; ++i)
-        params_fit = ParamFits(record->param_types[size_t(i)], function.params[i]);
+        params_fit = ParamFits(*record->param_types.GetItem(i), function.params[i]);
     if (!params_fit) {
         LogError(u"函数映射“%s”的参数与宿主函数不符", declaration);
         return false;
@@ -180,21 +180,9 @@ void VexaEngine::Clear()
     literal_pool.Clear();
 }
 
-// TODO: the script compiler (VexaParse::ParseScript) and the saved call stack over qel::Stream
-// join here; until then no text compiles and no state is saved.
+// TODO: the script compiler (VexaParse::ParseScript) joins here; until then no text compiles.
 bool VexaEngine::AddScript(const char16_t*, int)
 {
-    return false;
-}
-
-bool VexaEngine::SaveState(Stream&) const
-{
-    return false;
-}
-
-bool VexaEngine::LoadState(Stream&)
-{
-    ClearCallStack();
     return false;
 }
 

@@ -3,8 +3,8 @@
 // the literal pool of string arguments. Made only by CreateVexaEngine.
 
 #include <memory>
-#include <vector>
 
+#include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
 #include "engine/script/VexaBinding.h"
 #include "engine/script/VexaLiteralPool.h"
@@ -61,8 +61,7 @@ public:
     VexaNameTable<VexaPropertyMap> property_map;
     VexaNameTable<VexaFuncMap> func_map;
     VexaNameTable<VexaFunc> script_funcs;
-    // TODO: ObjectList<ScriptFuncRunState> once the containers stand on main.
-    std::vector<std::unique_ptr<ScriptFuncRunState>> call_stack;
+    ObjectList<ScriptFuncRunState> call_stack;
     ScriptFuncRunState* current_frame = nullptr;
     VexaLiteralPool literal_pool;
 

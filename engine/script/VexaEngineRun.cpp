@@ -8,8 +8,8 @@ namespace qel {
 
 void VexaEngine::CallFunc(VexaFunc* func)
 {
-    call_stack.push_back(std::make_unique<ScriptFuncRunState>(ScriptFuncRunState{func, 0}));
-    current_frame = call_stack.back().get();
+    current_frame = new ScriptFuncRunState{func, 0};
+    call_stack.Add(current_frame);
 }
 
 bool VexaEngine::GotoIndex(VexaFunc* func, int index)
@@ -31,14 +31,14 @@ bool VexaEngine::GotoIndex(VexaFunc* func, int index)
 
 bool VexaEngine::ReturnFunc()
 {
-    if (!call_stack.empty()) call_stack.pop_back();
-    current_frame = call_stack.empty() ? nullptr : call_stack.back().get();
+    call_stack.Delete(call_stack.GetCount() - 1);
+    current_frame = call_stack.GetObject(call_stack.GetCount() - 1);
     return current_frame != nullptr;
 }
 
 void VexaEngine::ClearCallStack()
 {
-    call_stack.clear();
+    call_stack.Clear();
     current_frame = nullptr;
 }
 
@@ -62,7 +62,7 @@ bool VexaEngine::RunLoop()
             continue;
         }
         int index = frame->index++;
-        if (!func->commands[size_t(index)]->Run()) {
+        if (!func->commands.GetObject(index)->Run()) {
             LogInfo(u"运行出错！<%s><%d>", func->name, index);
             result = false;
             break;
@@ -105,14 +105,14 @@ bool VexaEngine::RunFrom(const String& func_name, const String& label)
 bool VexaEngine::Resume(const char16_t* func_name)
 {
     bool named = func_name != nullptr && func_name[0] != 0;
-    if (call_stack.empty()) {
+    if (call_stack.GetCount() == 0) {
         if (!named) {
             LogInfo(u"不知道从那里开始运行");
             return false;
         }
         return Run(String(func_name));
     }
-    current_frame = call_stack.back().get();
+    current_frame = call_stack.GetObject(call_stack.GetCount() - 1);
     if (current_frame->func == nullptr) {
         LogError(u"当前堆栈中的函数指针为NULL");
         return false;
@@ -136,11 +136,11 @@ void VexaEngine::Stop()
 bool VexaEngine::Goto(const String& label)
 {
     if (current_frame == nullptr) {
-        if (call_stack.empty()) {
+        if (call_stack.GetCount() == 0) {
             LogError(u"跳转时，虚拟机的当前运行函数不存在！呼叫堆栈中也没有函数！");
             return false;
         }
-        current_frame = call_stack.back().get();
+        current_frame = call_stack.GetObject(call_stack.GetCount() - 1);
     }
     VexaFunc* func = current_frame->func;
     if (func == nullptr) {

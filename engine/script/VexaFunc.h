@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
 #include "engine/script/VexaCommand.h"
 #include "engine/script/VexaNameTable.h"
@@ -26,7 +27,7 @@ public:
     // The command index of a label, -1 when the function has none of that name.
     int FindLabel(const String& label) const;
     // Appends a command and takes it.
-    void AddCommand(VexaCommand* command) { commands.emplace_back(command); }
+    void AddCommand(VexaCommand* command) { commands.Add(command); }
     void AddGoto(const String& label) { AddCommand(new VexaGoto(engine, this, label)); }
     void AddReturn() { AddCommand(new VexaReturn(engine)); }
     void AddScriptFuncCall(VexaFunc* target) { AddCommand(new VexaScriptFuncCall(engine, target)); }
@@ -34,12 +35,12 @@ public:
     // that names no variable type.
     VexaValueInterface* AddValue(int32_t type_id, const String& value_name);
 
-    int GetCommandCount() const { return int(commands.size()); }
+    int GetCommandCount() const { return commands.GetCount(); }
 
     VexaEngine* engine;
     String name;
-    // TODO: ObjectList, IndexData and IndexObject once the containers stand on main.
-    std::vector<std::unique_ptr<VexaCommand>> commands;
+    ObjectList<VexaCommand> commands;
+    // TODO: IndexData and IndexObject once the sorted index containers stand on main.
     std::vector<std::pair<String, int>> labels;  // sorted by name
     VexaNameTable<VexaValueInterface> locals;
 };

@@ -124,10 +124,10 @@ bool VexaParse::PackArgument(int32_t param, uint32_t& word)
 VexaSystemFuncCallFixed* VexaParse::ParseSystemFuncCall(const VexaFuncMap* binding)
 {
     String token_text;
-    size_t count = binding->param_types.size();
-    std::unique_ptr<uint32_t[]> words(count > 0 ? new uint32_t[count]() : nullptr);
-    for (size_t i = 0; i < count; ++i) {
-        if (!PackArgument(binding->param_types[i], words[i])) {
+    int32_t count = binding->param_types.GetCount();
+    std::unique_ptr<uint32_t[]> words(count > 0 ? new uint32_t[size_t(count)]() : nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!PackArgument(*binding->param_types.GetItem(i), words[size_t(i)])) {
             // A list that is too short reads its own ")" as an argument: the skip then runs on
             // to the next ")" of the text.
             SkipUntil(VexaToken_RightParen, token_text);

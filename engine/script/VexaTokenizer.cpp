@@ -222,7 +222,8 @@ bool VexaTokenizer::CutIdentifier()
     if (i <= max_keyword_length) {
         // A run that is a whole word of the table is the word's, not an identifier.
         for (const VexaWord& entry : word_table)
-            if (MatchWord(entry.word, text, i) == i && entry.word[i] == 0) return false;
+            if (entry.word[0] == text[0] && MatchWord(entry.word, text, i) == i && entry.word[i] == 0)
+                return false;
     }
     Take(VexaToken_Identifier, i);
     return true;

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "engine/core/MethodBinding.h"
+#include "engine/core/Object.h"
 #include "engine/core/String.h"
 #include "engine/script/VexaBinding.h"
 
@@ -28,21 +30,8 @@ enum VexaRunState : int32_t {
     VexaRunState_Stopped = 2,
 };
 
-// The compile-time hook: called with the host function's name after each host call statement is
-// compiled; when it answers true the call also runs at once.
-// TODO: a MethodBinding once it stands on main.
-struct VexaParseHook {
-    void* object = nullptr;
-    bool (*function)(void* object, const char16_t* name) = nullptr;
-};
-
-// TODO: derive from qel::Object once it stands on main.
-class VexaVM {
+class VexaVM : public Object {
 public:
-    VexaVM() = default;
-    virtual ~VexaVM() = default;
-    VexaVM(const VexaVM&) = delete;
-    VexaVM& operator=(const VexaVM&) = delete;
 
     // Binds a host variable ("TYPE NAME").
     template <class T>
@@ -84,7 +73,9 @@ public:
     virtual bool LoadState(Stream& stream) = 0;
 
     VexaRunState run_state = VexaRunState_Stopped;
-    VexaParseHook OnParseHostCall;
+    // The compile-time hook: called with the host function's name after each host call statement
+    // is compiled; when it answers true the call also runs at once. Unset in a new engine.
+    MethodBinding<bool(const char16_t*)> OnParseHostCall;
 };
 
 } // namespace qel

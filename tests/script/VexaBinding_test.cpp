@@ -60,7 +60,9 @@ std::vector<int32_t> ParamsOf(VexaEngine& engine, const char16_t* name)
 {
     const VexaFuncMap* binding = engine.FindFuncMap(name);
     if (binding == nullptr) return {-1};
-    return std::vector<int32_t>(binding->param_types.begin(), binding->param_types.end());
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < binding->param_types.GetCount(); ++i) ids.push_back(*binding->param_types.GetItem(i));
+    return ids;
 }
 
 TEST(VexaBinding, DeclarationsGiveTheirParameterIds)

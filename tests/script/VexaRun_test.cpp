@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "script/VexaAssembly.h"
 #include "support/LogRecorder.h"
 
 using namespace qel;
@@ -33,26 +34,8 @@ protected:
         if (on_hook) on_hook();
     }
 
-    VexaFunc* Func(const char16_t* name)
-    {
-        auto func = std::make_unique<VexaFunc>(engine.get(), name);
-        VexaFunc* f = func.get();
-        engine->script_funcs.Add(name, std::move(func));
-        return f;
-    }
-
-    // Appends a host call written as script text, "A(1)".
-    void Call(VexaFunc* func, const char16_t* text)
-    {
-        VexaParse parse(engine.get(), text, -1);
-        String name;
-        ASSERT_EQ(parse.GetToken(name), VexaToken_Identifier);
-        String paren;
-        ASSERT_EQ(parse.GetToken(paren), VexaToken_LeftParen);
-        VexaSystemFuncCallFixed* call = parse.ParseSystemFuncCall(engine->FindFuncMap(name));
-        ASSERT_NE(call, nullptr);
-        func->AddCommand(call);
-    }
+    VexaFunc* Func(const char16_t* name) { return test::AddTestFunc(*engine, name); }
+    void Call(VexaFunc* func, const char16_t* text) { test::AddTestCall(*engine, func, text); }
 
     std::unique_ptr<VexaEngine> engine;
     std::vector<int32_t> calls;
@@ -77,7 +60,7 @@ TEST_F(VexaRun, LabelsResolveWhenTheJumpRuns)
 
     EXPECT_TRUE(engine->Run(u"main"));
     EXPECT_EQ(calls, (std::vector<int32_t>{1, 3}));
-    EXPECT_TRUE(engine->call_stack.empty());
+    EXPECT_TRUE(engine->call_stack.GetCount() == 0);
     EXPECT_EQ(engine->run_state, VexaRunState_Running);
 }
 
@@ -118,7 +101,7 @@ TEST_F(VexaRun, PauseAndResume)
     EXPECT_EQ(index, 2);
     on_hook = nullptr;
     EXPECT_TRUE(engine->Resume(nullptr));
-    EXPECT_TRUE(engine->call_stack.empty());
+    EXPECT_TRUE(engine->call_stack.GetCount() == 0);
     EXPECT_FALSE(engine->GetPosition(name, index));
     EXPECT_EQ(calls, (std::vector<int32_t>{1, 2}));
 }
@@ -138,7 +121,7 @@ TEST_F(VexaRun, ReturnsFromNestedAndBottomFunctions)
     Call(main, u"A(3)");
     EXPECT_TRUE(engine->Run(u"main"));
     EXPECT_EQ(calls, (std::vector<int32_t>{1, 10, 2}));
-    EXPECT_TRUE(engine->call_stack.empty());
+    EXPECT_TRUE(engine->call_stack.GetCount() == 0);
 }
 
 TEST_F(VexaRun, HostCallRestartsTheEngineInsideItsCall)
@@ -201,6 +184,28 @@ TEST_F(VexaRun, GotoMovesWithoutRunning)
     EXPECT_TRUE(log.Has(u"没有在函数<main>内找到跳转标识<Q>"));
     EXPECT_TRUE(engine->RunFrom(u"main", u"L"));
     EXPECT_EQ(calls, (std::vector<int32_t>{2}));
+}
+
+TEST_F(VexaRun, StringArgumentsOutliveTheScriptText)
+{
+    static std::vector<const char16_t*> seen;
+    seen.clear();
+    ASSERT_TRUE(engine->MapFunction(u"void Say(string, string)",
+                                    +[](const char16_t* a, const char16_t* b) {
+                                        seen.push_back(a);
+                                        seen.push_back(b);
+                                    }));
+    VexaFunc* main = Func(u"main");
+    {
+        auto text = std::make_unique<std::u16string>(u"Say(\"hello\", \"\")");
+        Call(main, text->c_str());
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(engine->Run(u"main"));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(std::u16string(seen[0]), u"hello");
+    ASSERT_NE(seen[1], nullptr);
+    EXPECT_EQ(std::u16string(seen[1]), u"");
+    EXPECT_EQ(seen[0], seen[2]);  // the same text at the same address on every run
 }
 
 TEST_F(VexaRun, LocalVariables)

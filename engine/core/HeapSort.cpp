@@ -9,12 +9,11 @@ namespace {
 struct Heap {
     unsigned char* data;
     int32_t item_size;
-    HeapSortFunction function;
-    void* object;
+    const HeapSortCompare& compare;
     unsigned char* saved;
 
     unsigned char* At(int32_t index) const { return data + static_cast<std::size_t>(index) * item_size; }
-    int32_t Compare(const void* a, const void* b) const { return function(object, a, b, item_size); }
+    int32_t Compare(const void* a, const void* b) const { return compare(a, b, item_size); }
 
     // Moves the item at position down the max-heap that ends at last.
     void SiftDown(int32_t position, int32_t last) const {
@@ -34,10 +33,10 @@ struct Heap {
 
 }  // namespace
 
-void HeapSort(void* data, int32_t count, int32_t item_size, HeapSortFunction function, void* object) {
-    if (data == nullptr || function == nullptr || count < 2 || item_size <= 0) return;
+void HeapSort(void* data, int32_t count, int32_t item_size, const HeapSortCompare& compare) {
+    if (data == nullptr || !compare.IsSet() || count < 2 || item_size <= 0) return;
     std::unique_ptr<unsigned char[]> saved(new unsigned char[item_size]);
-    Heap heap{static_cast<unsigned char*>(data), item_size, function, object, saved.get()};
+    Heap heap{static_cast<unsigned char*>(data), item_size, compare, saved.get()};
     for (int32_t n = count / 2 - 1; n >= 0; --n) heap.SiftDown(n, count - 1);
     for (int32_t n = count - 1; n >= 1; --n) {
         // The one temporary item serves the swap too: SiftDown refills it first.

@@ -1,6 +1,8 @@
 #pragma once
 // qel::Limit<T>: a value with a minimum and a maximum. The owner advances the value and clamps it
 // into the range itself; setting a bound pulls the value inside it.
+#include "engine/core/Property.h"
+
 namespace qel {
 
 template <class T>
@@ -8,7 +10,12 @@ class Limit {
 public:
     // The smaller of a and b becomes the minimum, the larger the maximum; the value starts at the
     // minimum.
-    Limit(T a, T b) : value(a < b ? a : b), minimum(a < b ? a : b), maximum(a < b ? b : a) {}
+    Limit(T a, T b) : value(a < b ? a : b), minimum(a < b ? a : b), maximum(a < b ? b : a) {
+        Min.template Bind<&Limit::GetMin, &Limit::SetMin>(this);
+        Max.template Bind<&Limit::GetMax, &Limit::SetMax>(this);
+        AtMin.template Bind<&Limit::IsAtMin>(this);
+        AtMax.template Bind<&Limit::IsAtMax>(this);
+    }
 
     T GetMin() const { return minimum; }
     T GetMax() const { return maximum; }
@@ -25,6 +32,10 @@ public:
     bool IsAtMax() const { return value == maximum; }
 
     T value;
+    Property<T> Min;
+    Property<T> Max;
+    Property<bool> AtMin;  // read-only
+    Property<bool> AtMax;  // read-only
 
 private:
     T minimum;

@@ -14,24 +14,30 @@
 #include <type_traits>
 
 #include "engine/core/HeapSort.h"
+#include "engine/core/MethodBinding.h"
+#include "engine/core/Object.h"
+#include "engine/core/Property.h"
 
 namespace qel {
 
 template <class T>
-class List {
+class List : public _Object {
     static_assert(std::is_trivially_copyable_v<T>, "list items are copied as raw bytes");
 
 public:
-    // Compares two items for the bound object: negative when the item at a goes first.
-    using CompareFunction = int32_t (*)(void* object, const T* a, const T* b);
+    // Compares two items: negative when the item at a goes first.
+    using CompareBinding = MethodBinding<int32_t(const T* a, const T* b)>;
 
-    List() = default;
+    List() {
+        Count.template Bind<&List::GetCount, &List::SetCount>(this);
+        Data.template Bind<&List::GetData>(this);
+    }
     virtual ~List() { List::Clear(); }
     List(const List&) = delete;
     List& operator=(const List&) = delete;
 
-    // Calls the compare function stored by Sort.
-    virtual int32_t CompareItems(const T* a, const T* b) { return compare_function(compare_object, a, b); }
+    // Calls the compare binding stored by Sort.
+    virtual int32_t CompareItems(const T* a, const T* b) { return compare(a, b); }
 
     // Appends a copy; gives its index (-1 when the array cannot grow).
     virtual int32_t Add(const T& item) {
@@ -105,12 +111,11 @@ public:
     virtual int32_t Append(const T& item) { return Add(item); }
     virtual int32_t Push(const T& item) { return Add(item); }
 
-    // Stores the compare function and sorts ascending with the engine's heap sort.
-    virtual void Sort(CompareFunction function, void* object) {
-        compare_function = function;
-        compare_object = object;
-        if (function == nullptr) return;
-        HeapSort(items, count, sizeof(T), &List::HeapCompareItems, this);
+    // Stores the compare binding and sorts ascending with the engine's heap sort.
+    virtual void Sort(CompareBinding binding) {
+        compare = binding;
+        if (!compare.IsSet()) return;
+        HeapSort(items, count, sizeof(T), HeapSortCompare(&List::HeapCompareItems, this));
     }
 
     // n <= 0 clears; otherwise the array takes exactly n items. New items are zero bytes, so that
@@ -136,6 +141,11 @@ public:
     }
     int32_t GetCount() const { return count; }
     T* GetData() const { return items; }
+
+    // The item count; setting it runs SetCount.
+    Property<int> Count;
+    // The item array, read-only.
+    Property<T*> Data;
 
 protected:
     // Reallocates the array to exactly n items (n > 0), keeping its contents.
@@ -169,8 +179,7 @@ protected:
 
     int32_t count = 0;
     T* items = nullptr;
-    CompareFunction compare_function = nullptr;
-    void* compare_object = nullptr;
+    CompareBinding compare;
 
 private:
     static int32_t HeapCompareItems(void* list, const void* a, const void* b, int32_t) {

@@ -17,16 +17,14 @@ class ObjectList : public List<T*> {
     using Base = List<T*>;
 
 public:
-    // Compares two objects for the bound object: negative when a goes first.
-    using ObjectCompareFunction = int32_t (*)(void* object, T* a, T* b);
+    // Compares two objects: negative when a goes first.
+    using ObjectCompareBinding = MethodBinding<int32_t(T* a, T* b)>;
 
     ObjectList() = default;
     ~ObjectList() override { DeleteAll(); }
 
-    // Calls the object compare function stored by SortObjects with the two stored pointers.
-    virtual int32_t CompareObjects(T* const* a, T* const* b) {
-        return object_compare_function(object_compare_object, *a, *b);
-    }
+    // Calls the object compare binding stored by SortObjects with the two stored pointers.
+    virtual int32_t CompareObjects(T* const* a, T* const* b) { return object_compare(*a, *b); }
 
     void Clear() override { DeleteAll(); }
 
@@ -109,20 +107,18 @@ public:
         Base::Clear();
     }
 
-    // Stores the object compare function and sorts ascending with the engine's heap sort.
-    virtual void SortObjects(ObjectCompareFunction function, void* object) {
-        object_compare_function = function;
-        object_compare_object = object;
-        if (function == nullptr) return;
-        HeapSort(this->items, this->count, sizeof(T*), &ObjectList::HeapCompareObjects, this);
+    // Stores the object compare binding and sorts ascending with the engine's heap sort.
+    virtual void SortObjects(ObjectCompareBinding binding) {
+        object_compare = binding;
+        if (!object_compare.IsSet()) return;
+        HeapSort(this->items, this->count, sizeof(T*), HeapSortCompare(&ObjectList::HeapCompareObjects, this));
     }
 
     // The object at index; null outside the list.
     T* GetObject(int32_t index) const { return index >= 0 && index < this->count ? this->items[index] : nullptr; }
 
 protected:
-    ObjectCompareFunction object_compare_function = nullptr;
-    void* object_compare_object = nullptr;
+    ObjectCompareBinding object_compare;
 
 private:
     // Searches from the last entry down for the pointer.

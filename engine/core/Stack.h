@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/Property.h"
 
 namespace qel {
 
@@ -22,6 +23,8 @@ class Stack {
 public:
     // max_count 0 makes a growing stack; a negative count counts as 0.
     explicit Stack(int32_t max_count_in = 0) {
+        Count.template Bind<&Stack::GetCount>(this);
+        MaxCount.template Bind<&Stack::GetMaxCount, &Stack::SetMaxCount>(this);
         if (max_count_in > 0 && Reallocate(max_count_in)) {
             max_count = max_count_in;
             allocated = max_count_in;
@@ -90,6 +93,11 @@ public:
         allocated = n;
         if (count > n) count = n;
     }
+
+    // The item count, read-only.
+    Property<int> Count;
+    // The maximum count (0: growing); setting it runs SetMaxCount.
+    Property<int> MaxCount;
 
 protected:
     bool Reallocate(int32_t slots) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/DataObject.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/String.h"
 
@@ -90,6 +91,10 @@ void Stream::SkipToEnd() {
     int64_t size = GetSize();
     if (size >= 0) SetPosition(size);
 }
+
+bool Stream::ReadObject(DataObject* object) { return object != nullptr && object->LoadFromStream(this); }
+
+bool Stream::WriteObject(DataObject* object) { return object != nullptr && object->SaveToStream(this); }
 
 bool Stream::WriteString(const String& text) { return WriteUnits(text.GetText(), text.GetLength()); }
 

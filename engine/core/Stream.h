@@ -14,15 +14,21 @@
 // short read would have left it).
 #include <cstdint>
 
+#include "engine/core/Property.h"
+
 namespace qel {
 
+class DataObject;
 class String;
 
 enum class SeekOrigin : int { Begin = 0, Current = 1, End = 2 };
 
 class Stream {
 public:
-    Stream() = default;
+    Stream() {
+        Position.Bind<&Stream::GetPosition, &Stream::SetPosition>(this);
+        Size.Bind<&Stream::GetSize, &Stream::SetSize>(this);
+    }
     virtual ~Stream() = default;
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -60,12 +66,20 @@ public:
     // whenever capacity > 0; it holds the empty text after a failure.
     int32_t ReadText(char16_t* buffer, int32_t capacity);
 
+    // The data object's LoadFromStream and SaveToStream on this stream; false for a null object.
+    bool ReadObject(DataObject* object);
+    bool WriteObject(DataObject* object);
+
     // Reads exactly count bytes, in as many reads as it takes; false when fewer arrive.
     bool ReadAll(void* buffer, int64_t count);
     // Writes exactly count bytes, in as many writes as it takes; false when fewer are taken.
     bool WriteAll(const void* buffer, int64_t count);
     // Moves to the end: where a short read of a count larger than the stream would have left it.
     void SkipToEnd();
+
+    // The byte position and the byte size, through the kind's own getters and setters.
+    Property<int64_t> Position;
+    Property<int64_t> Size;
 
 private:
     bool WriteUnits(const char16_t* text, int32_t length);

@@ -19,6 +19,15 @@ TEST(Limit, OrdersItsBoundsAndPullsTheValueInside) {
     limit.SetMax(4);
     EXPECT_EQ(limit.value, 4);
     EXPECT_TRUE(limit.IsAtMax());
+
+    // The properties reach the same operations.
+    limit.Min = 4.5f;
+    EXPECT_EQ(limit.value, 4.5f);
+    EXPECT_TRUE(limit.AtMin);
+    EXPECT_FALSE(limit.AtMax);
+    limit.Max = 1;
+    EXPECT_EQ(float(limit.Max), 1);
+    EXPECT_EQ(limit.value, 1);
 }
 
 }  // namespace

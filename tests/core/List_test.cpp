@@ -93,34 +93,36 @@ TEST(List, ExchangeAndSort) {
     EXPECT_EQ(*list.GetItem(0), 6);
     EXPECT_EQ(*list.GetItem(7), 5);
     int calls = 0;
-    list.Sort([](void* object, const int* a, const int* b) {
-        ++*static_cast<int*>(object);
-        return *a - *b;
-    }, &calls);
+    list.Sort(List<int>::CompareBinding(
+        [](void* object, const int* a, const int* b) {
+            ++*static_cast<int*>(object);
+            return *a - *b;
+        },
+        &calls));
     EXPECT_EQ(Items(list), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 9}));
     EXPECT_GT(calls, 0);
 }
 
 // The one sort, over raw items: descending ints, a large random run and the cases it leaves alone.
 TEST(HeapSort, SortsAscendingAndLeavesDegenerateInputAlone) {
-    auto by_value = [](void*, const void* a, const void* b, int32_t) -> int32_t {
+    HeapSortCompare by_value([](void*, const void* a, const void* b, int32_t) -> int32_t {
         int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
         return x < y ? -1 : x > y ? 1 : 0;
-    };
+    }, nullptr);
     std::vector<int> values;
     unsigned seed = 12345;
     for (int i = 0; i < 1000; ++i) values.push_back(static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 100);
     std::vector<int> expected = values;
     std::sort(expected.begin(), expected.end());
-    HeapSort(values.data(), static_cast<int32_t>(values.size()), sizeof(int), by_value, nullptr);
+    HeapSort(values.data(), static_cast<int32_t>(values.size()), sizeof(int), by_value);
     EXPECT_EQ(values, expected);
 
     int pair[2] = {2, 1};
-    HeapSort(pair, 1, sizeof(int), by_value, nullptr);
-    HeapSort(pair, 2, 0, by_value, nullptr);
-    HeapSort(nullptr, 2, sizeof(int), by_value, nullptr);
+    HeapSort(pair, 1, sizeof(int), by_value);
+    HeapSort(pair, 2, 0, by_value);
+    HeapSort(nullptr, 2, sizeof(int), by_value);
     EXPECT_EQ(pair[0], 2);
-    HeapSort(pair, 2, sizeof(int), by_value, nullptr);
+    HeapSort(pair, 2, sizeof(int), by_value);
     EXPECT_EQ(pair[0], 1);
     EXPECT_EQ(pair[1], 2);
 }

@@ -45,10 +45,10 @@ TEST_F(ObjectListTest, SetObjectCountGrowsAndDeletesFromTheEnd) {
 // Setting the count through the list's own setter never leaves unset pointers behind.
 TEST_F(ObjectListTest, SetCountMakesObjects) {
     ObjectList<Tracked> list;
-    List<Tracked*>& as_list = list;
-    as_list.SetCount(3);
-    ASSERT_EQ(list.GetCount(), 3);
+    list.Count = 3;
+    ASSERT_EQ(list.Count, 3);
     for (int i = 0; i < 3; ++i) ASSERT_NE(list.GetObject(i), nullptr);
+    List<Tracked*>& as_list = list;
     as_list.SetCount(1);
     EXPECT_EQ(deaths, (std::vector<int>{2, 1}));
 }
@@ -103,7 +103,8 @@ TEST_F(ObjectListTest, ObjectsThatUnlinkThemselvesWhileDeleted) {
 TEST_F(ObjectListTest, SortObjectsComparesThePointedObjects) {
     ObjectList<Tracked> list;
     for (int i = 0; i < 6; ++i) list.AddNew()->id = (i * 7) % 6;
-    list.SortObjects([](void*, Tracked* a, Tracked* b) { return a->id - b->id; }, nullptr);
+    list.SortObjects(ObjectList<Tracked>::ObjectCompareBinding(
+        [](void*, Tracked* a, Tracked* b) { return a->id - b->id; }, nullptr));
     for (int i = 0; i < 6; ++i) EXPECT_EQ(list.GetObject(i)->id, i);
 }
 

@@ -87,13 +87,14 @@ protected:
 
 TEST_P(EveryStream, SeeksReadsAndStopsAtTheEnd) {
     std::unique_ptr<Stream> stream = Make();
-    ASSERT_EQ(stream->GetSize(), 100);
+    ASSERT_EQ(stream->Size, 100);
     EXPECT_EQ(stream->Seek(-4, SeekOrigin::End), 96);
     unsigned char buffer[16];
     EXPECT_EQ(stream->Read(buffer, 16), 4);
     EXPECT_EQ(buffer[0], 96);
     EXPECT_EQ(stream->Read(buffer, 16), 0);
-    EXPECT_EQ(stream->Seek(10, SeekOrigin::Begin), 10);
+    stream->Position = 10;
+    EXPECT_EQ(stream->Position, 10);
     EXPECT_EQ(stream->Seek(5, SeekOrigin::Current), 15);
     EXPECT_EQ(stream->Read(buffer, 3), 3);
     EXPECT_EQ(buffer[2], 17);
@@ -118,6 +119,13 @@ TEST_P(EveryStream, StringFormsRoundTripAndRefuseBadCounts) {
     EXPECT_EQ(text, String(u"中文ab"));
     EXPECT_EQ(stream->ReadString(text), 0);
     EXPECT_TRUE(text.IsEmpty());
+
+    // At the end: -1, the string and the position stay.
+    stream->Seek(0, SeekOrigin::End);
+    text = u"kept";
+    EXPECT_EQ(stream->ReadString(text), -1);
+    EXPECT_EQ(text, String(u"kept"));
+    EXPECT_EQ(stream->Position, stream->Size);
 }
 
 INSTANTIATE_TEST_SUITE_P(

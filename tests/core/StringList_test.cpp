@@ -121,6 +121,7 @@ TEST(StringList, LoadsFilesAndArchiveEntries) {
     StringList list;
     list.Add(u"kept");
     EXPECT_FALSE(list.LoadTextFile(folder.EnginePath("BGM/none.list").c_str(), 0));
+    EXPECT_FALSE(list.LoadTextFromKAR(nullptr, u"BGM\\files.list", 0));
     EXPECT_EQ(Read(list), Lines{u"kept"});
 
     EXPECT_TRUE(list.LoadTextFile(folder.EnginePath("BGM/files.list").c_str(), 0));

@@ -65,6 +65,9 @@ void PutInteger(Output<Unit>& out, const Spec& spec, const Arg& arg) {
         negative = true;
         magnitude = 0ULL - arg.u;  // wraps, so the most negative value is exact too
     }
+    // Unsigned conversions of a negative number show it in its own width, as the C library does.
+    if (!(conversion == 'd' || conversion == 'i') && arg.kind == ArgKind::Signed && arg.bytes < 8)
+        magnitude &= (1ULL << (arg.bytes * 8)) - 1;
     unsigned base = conversion == 'x' || conversion == 'X' ? 16 : conversion == 'o' ? 8 : 10;
     const char* digits = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char scratch[80];

@@ -57,6 +57,7 @@ constexpr ArgKind KindOf() {
 // One argument, type-erased for the writer.
 struct Arg {
     ArgKind kind = ArgKind::None;
+    unsigned char bytes = 8;  // the size of an integer argument, so %x of -1 gives "ffffffff"
     union {
         long long i;
         unsigned long long u;
@@ -73,6 +74,7 @@ struct Arg {
         constexpr ArgKind k = KindOf<T>();
         static_assert(k != ArgKind::None, "this type cannot be formatted");
         kind = k;
+        if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) bytes = sizeof(U);
         if constexpr (requires { typename U::PropertyValue; }) {
             *this = Arg(static_cast<typename U::PropertyValue>(value));
         } else if constexpr (std::is_same_v<U, qel::String>) {

@@ -20,7 +20,11 @@ int GetThreadPriorityNice(ThreadPriority priority) {
     return 0;
 }
 
-Thread::Thread() = default;
+Thread::Thread() {
+    Priority.Bind<&Thread::GetPriority, &Thread::SetPriority>(this);
+    IsCurrentThread.Bind<&Thread::GetIsCurrentThread>(this);
+    IsRunning.Bind<&Thread::GetIsRunning>(this);
+}
 
 Thread::~Thread() {
     if (!thread_.joinable()) return;
@@ -43,7 +47,7 @@ void Thread::Run(Thread* self) {
     }
     self->state_changed_.notify_all();
     self->Execute();
-    if (self->exit_function_ != nullptr) self->exit_function_(self->exit_object_, self);
+    if (self->exit_binding.IsSet()) self->exit_binding(self);
     {
         std::lock_guard<std::mutex> lock(self->state_mutex_);
         self->finished_ = true;
@@ -166,11 +170,6 @@ bool Thread::GetIsRunning() const {
 
 bool Thread::IsStopRequested() const {
     return stop_requested_;
-}
-
-void Thread::SetExitBinding(ExitFunction function, void* object) {
-    exit_function_ = function;
-    exit_object_ = object;
 }
 
 }  // namespace qel

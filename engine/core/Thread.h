@@ -14,7 +14,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/MethodBinding.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/Property.h"
 
 namespace qel {
 
@@ -34,9 +36,6 @@ int GetThreadPriorityNice(ThreadPriority priority);
 
 class Thread : public Mutex {
 public:
-    // Called on the thread after Execute returns, when set.
-    using ExitFunction = void (*)(void* object, Thread* thread);
-
     Thread();
     ~Thread() override;
 
@@ -74,7 +73,12 @@ public:
     // True once Terminate (or the destructor) asked the body to stop.
     bool IsStopRequested() const;
 
-    void SetExitBinding(ExitFunction function, void* object);
+    // Reads and sets GetPriority / SetPriority.
+    Property<ThreadPriority> Priority;
+    Property<const bool> IsCurrentThread;
+    Property<const bool> IsRunning;
+    // Called on the thread, with this thread, after Execute returns; set it before Start.
+    MethodBinding<void(Thread*)> exit_binding;
 
 private:
     static void Run(Thread* self);
@@ -86,8 +90,6 @@ private:
     std::atomic<ThreadPriority> priority_{ThreadPriority::Normal};
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_requested_{false};
-    ExitFunction exit_function_ = nullptr;
-    void* exit_object_ = nullptr;
 
     // Guards the three flags below; state_changed_ announces each change.
     mutable std::mutex state_mutex_;

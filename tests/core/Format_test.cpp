@@ -36,6 +36,8 @@ TEST(Format, Conversions) {
     EXPECT_EQ(Formatted(u"%c%c", u'中', 'a'), u"中a");
     EXPECT_EQ(Formatted(u"%f %.2f %g", 1.5, 2.0f, 0.25), u"1.500000 2.00 0.25");
     EXPECT_EQ(Formatted(u"100%%"), u"100%");
+    EXPECT_EQ(Formatted(u"%x %u %d", -1, -1, -2147483647 - 1), u"ffffffff 4294967295 -2147483648");
+    EXPECT_EQ(Formatted(u"%d %s", name.Length, name), u"2 名字");
 }
 
 TEST(Format, CutsAtTheBuffer) {

@@ -104,8 +104,8 @@ TEST(ThreadTest, SeesItselfAsCurrentAndRunningInsideExecute) {
     std::atomic<bool> current{false};
     std::atomic<bool> running{false};
     FunctionThread thread([&](FunctionThread& self) {
-        current = self.GetIsCurrentThread();
-        running = self.GetIsRunning();
+        current = self.IsCurrentThread;
+        running = self.IsRunning;
     });
     EXPECT_FALSE(thread.GetIsRunning());
     EXPECT_TRUE(thread.Wait(0));  // never started: returns at once
@@ -113,7 +113,7 @@ TEST(ThreadTest, SeesItselfAsCurrentAndRunningInsideExecute) {
     EXPECT_TRUE(thread.Wait(0));
     EXPECT_TRUE(current);
     EXPECT_TRUE(running);
-    EXPECT_FALSE(thread.GetIsCurrentThread());
+    EXPECT_FALSE(thread.IsCurrentThread);
     // The body has returned, and the thread still counts as running until Terminate.
     EXPECT_TRUE(thread.GetIsRunning());
     EXPECT_FALSE(thread.Start());
@@ -132,7 +132,7 @@ TEST(ThreadTest, TerminateStopsAndJoinsASleepingBodyAndCallsTheExitBinding) {
             self.Sleep(10000);
         }
     });
-    thread.SetExitBinding(
+    thread.exit_binding.Set(
         [](void* object, qel::Thread* ended) {
             static_cast<std::atomic<qel::Thread*>*>(object)->store(ended);
         },
@@ -191,8 +191,8 @@ TEST(ThreadTest, PriorityIsStoredBeforeStartAndAppliedToARunningThread) {
     ASSERT_TRUE(qel::platform::GetThreadNice(system_id).has_value());
     thread.SetPriority(qel::ThreadPriority::Idle);
     EXPECT_EQ(qel::platform::GetThreadNice(system_id), 19);  // lowering is always allowed
-    thread.SetPriority(qel::ThreadPriority::TimeCritical);
-    EXPECT_EQ(thread.GetPriority(), qel::ThreadPriority::TimeCritical);
+    thread.Priority = qel::ThreadPriority::TimeCritical;
+    EXPECT_EQ(thread.Priority.Get(), qel::ThreadPriority::TimeCritical);
     // Raising needs a privilege; without it the thread keeps running where it was.
     if (qel::platform::SetThreadNice(system_id, -20)) {
         EXPECT_EQ(qel::platform::GetThreadNice(system_id), -20);

@@ -128,4 +128,91 @@ ReadFileResult ReadWholeFile(std::u16string_view path, std::unique_ptr<std::uint
     return ReadFileResult::Read;
 }
 
+// ---- open files, read and written at given offsets --------------------------------------------
+
+struct FileHandle {
+    int fd;
+};
+
+FileHandle* OpenFile(std::u16string_view path, FileAccess access, FileCreation creation, int* error) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case FileAccess::Read: flags |= O_RDONLY; break;
+        case FileAccess::Write: flags |= O_WRONLY; break;
+        case FileAccess::ReadWrite: flags |= O_RDWR; break;
+    }
+    switch (creation) {
+        case FileCreation::MustExist: break;
+        case FileCreation::OpenOrCreate: flags |= O_CREAT; break;
+        case FileCreation::CreateOrTruncate: flags |= O_CREAT | O_TRUNC; break;
+    }
+    std::string host = ToHostPath(path);
+    int fd = host.empty() ? -1 : open(host.c_str(), flags, 0666);
+    int failure = host.empty() ? ENOENT : errno;
+    if (fd >= 0) {
+        struct stat info;
+        errno = 0;
+        bool is_file = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+        if (!is_file) {
+            failure = errno != 0 ? errno : EISDIR;
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        if (error != nullptr) *error = failure;
+        return nullptr;
+    }
+    return new FileHandle{fd};
+}
+
+void CloseFile(FileHandle* file) {
+    if (file == nullptr) return;
+    close(file->fd);
+    delete file;
+}
+
+std::int64_t ReadFileAt(FileHandle* file, std::int64_t offset, void* buffer, std::int64_t count) {
+    if (file == nullptr || offset < 0 || count < 0) return -1;
+    std::int64_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(file->fd, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done),
+                            static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+std::int64_t WriteFileAt(FileHandle* file, std::int64_t offset, const void* buffer, std::int64_t count) {
+    if (file == nullptr || offset < 0 || count < 0) return -1;
+    std::int64_t done = 0;
+    while (done < count) {
+        ssize_t put = pwrite(file->fd, static_cast<const char*>(buffer) + done,
+                             static_cast<std::size_t>(count - done), static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        done += put;
+    }
+    return done;
+}
+
+std::int64_t GetOpenFileSize(FileHandle* file) {
+    struct stat info;
+    if (file == nullptr || fstat(file->fd, &info) != 0) return -1;
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+bool SetOpenFileSize(FileHandle* file, std::int64_t size) {
+    return file != nullptr && size >= 0 && ftruncate(file->fd, static_cast<off_t>(size)) == 0;
+}
+
+bool FlushFile(FileHandle* file) { return file != nullptr && fsync(file->fd) == 0; }
+
 }  // namespace qel::platform

@@ -1,0 +1,62 @@
+#pragma once
+// qel::MemStream: a stream over a heap buffer that it owns.
+//
+// A growable stream extends its buffer exactly to the last byte written (no spare capacity); a
+// fixed one never grows and cuts writes at its end. Sizes are limited to 32 bits: a size, load or
+// write that would pass 4 GiB is refused. An empty stream (no buffer) reads nothing, answers the
+// position -1 and the size 0, and its first write allocates exactly what is written.
+//
+// Memory-block form (SaveToStream, LoadFromStream; little-endian): a 32-bit byte count, then the
+// bytes.
+#include <cstdint>
+
+#include "engine/core/Stream.h"
+
+namespace qel {
+
+class MemStream : public Stream {
+public:
+    MemStream() = default;
+    MemStream(int64_t size, bool fixed);
+    ~MemStream() override;
+
+    // Starts over with size zero bytes; false (and an empty stream) when size is negative, passes
+    // 4 GiB or cannot be allocated.
+    bool Create(int64_t size, bool fixed);
+    // Frees the buffer; size, position and the fixed flag become 0.
+    void Clear();
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int32_t ReadAt(int64_t offset, void* buffer, int32_t count) override;
+
+    int64_t GetPosition() const override;
+    // Clamped to 0..size; nothing without a buffer.
+    void SetPosition(int64_t position) override;
+    int64_t GetSize() const override;
+    // Reallocates to size bytes (new bytes are zero) and clamps the position; nothing without a
+    // buffer, on a fixed stream, or for a negative size. Size 0 empties the stream.
+    void SetSize(int64_t size) override;
+
+    // Reads a whole file; true only when all of it arrived (else the stream is empty).
+    bool LoadFromFile(const char16_t* path);
+    // Writes the memory-block form; true when the count and all bytes were written.
+    bool SaveToStream(Stream* stream) const;
+    // Reads the memory-block form; a count larger than the other stream still holds fails without
+    // allocating it. On failure the stream is empty.
+    bool LoadFromStream(Stream* stream);
+
+    // The buffer (null while empty); valid until the stream next grows, shrinks or clears.
+    void* GetBuffer() const { return buffer; }
+    bool IsFixedSize() const { return fixed_size; }
+
+private:
+    bool Reallocate(uint64_t new_size);
+
+    unsigned char* buffer = nullptr;
+    uint64_t size = 0;
+    int64_t position = 0;
+    bool fixed_size = false;
+};
+
+}  // namespace qel

@@ -1,0 +1,79 @@
+#pragma once
+// The script engine: host bindings by declaration, compiled script functions, the call stack and
+// the literal pool of string arguments. Made only by CreateVexaEngine.
+
+#include <memory>
+
+#include "engine/core/ObjectList.h"
+#include "engine/core/String.h"
+#include "engine/script/VexaBinding.h"
+#include "engine/script/VexaLiteralPool.h"
+#include "engine/script/VexaNameTable.h"
+#include "engine/script/VexaVM.h"
+
+namespace qel {
+
+class VexaFunc;
+
+// One call-stack frame. `func` is null for a frame restored with a name the engine lacks.
+struct ScriptFuncRunState {
+    VexaFunc* func = nullptr;  // not owned
+    int32_t index = 0;         // the next command to execute
+};
+
+class VexaEngine : public VexaVM {
+public:
+    VexaEngine();
+    ~VexaEngine() override;
+
+    bool MapHostVariable(const char16_t* declaration, const VexaHostVariable& variable) override;
+    bool MapHostFunction(const char16_t* declaration, const VexaHostFunction& function) override;
+    bool AddScript(const char16_t* text, int length) override;
+    void Clear() override;
+    bool Run(const String& func_name) override;
+    bool RunFrom(const String& func_name, const String& label) override;
+    bool Resume(const char16_t* func_name) override;
+    void Pause() override;
+    void Stop() override;
+    bool Goto(const String& label) override;
+    bool Start(const String& func_name, const String& label) override;
+    bool GetPosition(String& func_name, int& index) const override;
+    bool SaveState(Stream& stream) const override;
+    bool LoadState(Stream& stream) override;
+
+    // Lookups for the parser and the run operations; null when the name is not there.
+    VexaFunc* FindScriptFunc(const String& name) const { return script_funcs.Find(name); }
+    VexaFuncMap* FindFuncMap(const String& name) const { return func_map.Find(name); }
+    VexaPropertyMap* FindPropertyMap(const String& name) const { return property_map.Find(name); }
+
+    // Operations for the commands.
+    // Pushes a frame for `func` at its first command; the run state stays.
+    void CallFunc(VexaFunc* func);
+    // Moves the current frame of `func` to a command index; false (with a log line) for a
+    // negative index or another function than the current one.
+    bool GotoIndex(VexaFunc* func, int index);
+    // Drops the top frame; true when frames remain.
+    bool ReturnFunc();
+    // Executes commands until the run pauses, stops or ends (true) or a command fails (false).
+    bool RunLoop();
+    void ClearCallStack();
+
+    VexaNameTable<VexaPropertyMap> property_map;
+    VexaNameTable<VexaFuncMap> func_map;
+    VexaNameTable<VexaFunc> script_funcs;
+    ObjectList<ScriptFuncRunState> call_stack;
+    ScriptFuncRunState* current_frame = nullptr;
+    VexaLiteralPool literal_pool;
+
+private:
+    bool BeginRun(const String& func_name);
+
+    // Nesting depth of running run loops (a host call may run the engine again); while it is
+    // above 0 the script functions and their commands must stay.
+    int run_depth = 0;
+};
+
+// A new engine: Stopped, no bindings, no script functions, an empty stack and literal pool.
+VexaVM* CreateVexaEngine();
+
+} // namespace qel

@@ -1,0 +1,61 @@
+#pragma once
+// The reader of Vexa text. Every reader of Vexa text goes through it: script files and the
+// declaration strings of host bindings. It lives on the stack of the operation that reads one
+// text and owns nothing; the text must outlive it.
+
+#include <cstdint>
+
+#include "engine/core/String.h"
+#include "engine/script/VexaTokenizer.h"
+
+namespace qel {
+
+class VexaCompInterface;
+class VexaEngine;
+class VexaFunc;
+class VexaSystemFuncCallFixed;
+class VexaValueInterface;
+struct VexaFuncMap;
+
+// The text between the quotes of a string constant with its escapes resolved: \t, \n, \r, \",
+// \\ and \' become one unit; a backslash before anything else stays with it.
+String UnescapeString(const char16_t* text, int length);
+
+class VexaParse {
+public:
+    // `length` in UTF-16 units; -1 reads up to the terminating zero unit.
+    VexaParse(VexaEngine* engine, const char16_t* text, int length);
+
+    // The next significant token: white space and comments are passed over. Returns
+    // VexaToken_End when nothing is left or an unrecognised character comes (the cursor then
+    // stays behind it); on the end `token_text` keeps what it held.
+    VexaTokenType GetToken(String& token_text);
+    // GetToken without moving on.
+    VexaTokenType PeekToken(String& token_text);
+    // Reads tokens up to and including one of kind `kind`; false when the end comes first.
+    bool SkipUntil(VexaTokenType kind, String& token_text);
+
+    // The argument list of a call of `binding`, after its "(", packed into one word per
+    // parameter (string texts go to the engine's literal pool). Null when an argument does not
+    // fit; the list is then passed over up to the next ")".
+    VexaSystemFuncCallFixed* ParseSystemFuncCall(const VexaFuncMap* binding);
+    // One operand: a literal, a bound host variable or a bound host function's result; null
+    // (with a log line for a name that cannot be read) when the tokens make none.
+    VexaValueInterface* ParseTerm(VexaFunc* func);
+    // "(" term operator term ... ")": a new comparison, or null.
+    VexaCompInterface* ParseCompare(VexaFunc* func);
+    // The next token's number when it is a comparison operator or ")", else 0.
+    int32_t ParseCompareOperator();
+
+    VexaEngine* engine;
+    const char16_t* text;
+    const char16_t* cursor;
+    int32_t left;
+    VexaTokenizer tokenizer;
+
+private:
+    bool PackArgument(int32_t param, uint32_t& word);
+    VexaValueInterface* ParseNameTerm(const String& name);
+};
+
+} // namespace qel

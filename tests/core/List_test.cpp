@@ -1,0 +1,131 @@
+#include "engine/core/List.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace qel {
+namespace {
+
+std::vector<int> Items(const List<int>& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(*list.GetItem(i));
+    return out;
+}
+
+void Fill(List<int>& list, std::initializer_list<int> values) {
+    for (int v : values) list.Add(v);
+}
+
+struct MoveCase {
+    int source, target;
+    std::vector<int> expected;
+};
+
+TEST(List, MoveClampsTheTargetAndRefusesABadSource) {
+    const MoveCase cases[] = {
+        {0, 3, {1, 2, 3, 0, 4}},   // forward
+        {2, 99, {0, 1, 3, 4, 2}},  // target clamped to the last place
+        {4, 1, {0, 4, 1, 2, 3}},   // backward
+        {3, -7, {3, 0, 1, 2, 4}},  // target clamped to 0
+        {5, 0, {0, 1, 2, 3, 4}},   // source outside: nothing
+        {-1, 0, {0, 1, 2, 3, 4}},
+        {2, 2, {0, 1, 2, 3, 4}},
+    };
+    for (const MoveCase& c : cases) {
+        List<int> list;
+        Fill(list, {0, 1, 2, 3, 4});
+        list.Move(c.source, c.target);
+        EXPECT_EQ(Items(list), c.expected) << c.source << " to " << c.target;
+    }
+}
+
+TEST(List, InsertClampsAndAppends) {
+    List<int> list;
+    list.Insert(5, 10);  // into an empty list: appends
+    list.Insert(-4, 20);
+    list.Insert(list.GetCount(), 30);
+    list.Insert(1, 40);
+    EXPECT_EQ(Items(list), (std::vector<int>{20, 40, 10, 30}));
+}
+
+TEST(List, FindGivesTheHighestEqualItem) {
+    List<int> list;
+    Fill(list, {7, 3, 7, 5});
+    EXPECT_EQ(list.Find(7), 2);
+    EXPECT_EQ(list.Find(9), -1);
+    EXPECT_TRUE(list.DeleteValue(7));
+    EXPECT_EQ(Items(list), (std::vector<int>{7, 3, 5}));
+    EXPECT_FALSE(list.DeleteValue(9));
+}
+
+TEST(List, DeleteRefusesBadIndexesAndFreesTheArrayWithTheLastItem) {
+    List<int> list;
+    EXPECT_FALSE(list.Delete(0));
+    list.Add(1);
+    EXPECT_FALSE(list.Delete(1));
+    EXPECT_FALSE(list.Delete(-1));
+    EXPECT_TRUE(list.Delete(0));
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetData(), nullptr);
+    EXPECT_EQ(list.Add(5), 0);
+    ASSERT_NE(list.GetData(), nullptr);
+    EXPECT_EQ(*list.GetItem(0), 5);
+}
+
+TEST(List, SetCountZeroesNewItemsAndClearsAtZero) {
+    List<int> list;
+    list.Add(9);
+    list.SetCount(3);
+    EXPECT_EQ(Items(list), (std::vector<int>{9, 0, 0}));
+    list.SetCount(1);
+    EXPECT_EQ(Items(list), (std::vector<int>{9}));
+    list.SetCount(-2);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetData(), nullptr);
+}
+
+TEST(List, ExchangeAndSort) {
+    List<int> list;
+    Fill(list, {5, 1, 4, 1, 3, 9, 2, 6});
+    list.Exchange(0, 7);
+    EXPECT_EQ(*list.GetItem(0), 6);
+    EXPECT_EQ(*list.GetItem(7), 5);
+    int calls = 0;
+    list.Sort(List<int>::CompareBinding(
+        [](void* object, const int* a, const int* b) {
+            ++*static_cast<int*>(object);
+            return *a - *b;
+        },
+        &calls));
+    EXPECT_EQ(Items(list), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 9}));
+    EXPECT_GT(calls, 0);
+}
+
+// The one sort, over raw items: descending ints, a large random run and the cases it leaves alone.
+TEST(HeapSort, SortsAscendingAndLeavesDegenerateInputAlone) {
+    HeapSortCompare by_value([](void*, const void* a, const void* b, int32_t) -> int32_t {
+        int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }, nullptr);
+    std::vector<int> values;
+    unsigned seed = 12345;
+    for (int i = 0; i < 1000; ++i) values.push_back(static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 100);
+    std::vector<int> expected = values;
+    std::sort(expected.begin(), expected.end());
+    HeapSort(values.data(), static_cast<int32_t>(values.size()), sizeof(int), by_value);
+    EXPECT_EQ(values, expected);
+
+    int pair[2] = {2, 1};
+    HeapSort(pair, 1, sizeof(int), by_value);
+    HeapSort(pair, 2, 0, by_value);
+    HeapSort(nullptr, 2, sizeof(int), by_value);
+    EXPECT_EQ(pair[0], 2);
+    HeapSort(pair, 2, sizeof(int), by_value);
+    EXPECT_EQ(pair[0], 1);
+    EXPECT_EQ(pair[1], 2);
+}
+
+}  // namespace
+}  // namespace qel

@@ -2,6 +2,7 @@
 // Where things are: the folders found at start-up, the global table of numbered system texts and
 // the small global object table. Filled on the main thread while the application starts and read
 // only afterwards.
+#include <cstddef>
 #include <cstdint>
 
 namespace qel {
@@ -33,6 +34,14 @@ enum SystemPathRow {
 struct SystemPaths {
     char16_t rows[kSystemPathRows][kSystemPathUnits];
 };
+
+// The application's system data block, handed whole to the start-up plug-in: the folder record
+// begins 496 units (992 bytes) in; what comes before it is not used by this system.
+struct SystemDataBlock {
+    char16_t reserved[496];
+    SystemPaths paths;
+};
+static_assert(offsetof(SystemDataBlock, paths) == 992);
 
 // Fills every row and writes them to the log.
 void CollectSystemPaths(SystemPaths* paths);

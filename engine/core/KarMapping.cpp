@@ -97,10 +97,15 @@ bool KarMapping::FileExists(const char16_t* path) {
 
 std::unique_ptr<Stream> KarMapping::OpenBuiltPath(bool into_memory) {
     // A folder exists too, but opens as no file.
-    if (Lookup(path_) != 1) {
+    platform::FileStatus status;
+    if (Lookup(path_, &status) != 1) {
         return nullptr;
     }
     if (into_memory) {
+        if (status.size > kMaxFileSize) {
+            LogError(u"加载文件<%s>到缓冲区失败!", path_);
+            return nullptr;
+        }
         auto memory = std::make_unique<MemStream>();
         return memory->LoadFromFile(path_) ? std::move(memory) : nullptr;
     }

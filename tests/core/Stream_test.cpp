@@ -119,6 +119,13 @@ TEST_P(EveryStream, StringFormsRoundTripAndRefuseBadCounts) {
     EXPECT_EQ(text, String(u"中文ab"));
     EXPECT_EQ(stream->ReadString(text), 0);
     EXPECT_TRUE(text.IsEmpty());
+
+    // At the end: -1, the string and the position stay.
+    stream->Seek(0, SeekOrigin::End);
+    text = u"kept";
+    EXPECT_EQ(stream->ReadString(text), -1);
+    EXPECT_EQ(text, String(u"kept"));
+    EXPECT_EQ(stream->Position, stream->Size);
 }
 
 INSTANTIATE_TEST_SUITE_P(

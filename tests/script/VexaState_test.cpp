@@ -17,7 +17,7 @@ using namespace qel;
 
 namespace {
 
-// main: A(1); sub(); A(2); A(3); A(4)    sub: A(10); A(11); Hook(12); A(13)
+// main: A(1); A(2); A(3); A(4); sub(); A(5)    sub: A(10); A(11); Hook(12); A(13)
 class VexaState : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,11 +31,9 @@ protected:
         Call(sub, u"Hook(12)");
         Call(sub, u"A(13)");
         VexaFunc* main = Func(u"main");
-        Call(main, u"A(1)");
+        for (const char16_t* call : {u"A(1)", u"A(2)", u"A(3)", u"A(4)"}) Call(main, call);
         main->AddScriptFuncCall(sub);
-        Call(main, u"A(2)");
-        Call(main, u"A(3)");
-        Call(main, u"A(4)");
+        Call(main, u"A(5)");
     }
 
     void A(int32_t n) { calls.push_back(n); }
@@ -63,10 +61,10 @@ protected:
     test::LogRecorder log;
 };
 
-// main at next index 2, sub at next index 3.
+// main at next index 5, sub at next index 3.
 const std::vector<uint8_t> saved = {
     0x02, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x6D, 0x00, 0x61, 0x00, 0x69, 0x00, 0x6E, 0x00,
-    0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x73, 0x00, 0x75, 0x00, 0x62, 0x00, 0x03, 0x00,
+    0x05, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x73, 0x00, 0x75, 0x00, 0x62, 0x00, 0x03, 0x00,
     0x00, 0x00};
 
 TEST_F(VexaState, SavesTheStackByteForByte)
@@ -84,7 +82,7 @@ TEST_F(VexaState, LoadedStackResumesWhereItWasSaved)
     ASSERT_TRUE(Load(saved));
     EXPECT_EQ(engine->call_stack.GetCount(), 2);
     EXPECT_TRUE(engine->Resume(nullptr));
-    EXPECT_EQ(calls, (std::vector<int32_t>{13, 2, 3, 4}));
+    EXPECT_EQ(calls, (std::vector<int32_t>{13, 5}));
     EXPECT_TRUE(engine->call_stack.GetCount() == 0);
 }
 
@@ -133,7 +131,7 @@ TEST_F(VexaState, GotoAfterLoadJumpsInTheTopFunction)
     ASSERT_TRUE(Load(saved));
     EXPECT_TRUE(engine->Goto(u"L"));
     EXPECT_TRUE(engine->Resume(u"sub"));
-    EXPECT_EQ(calls, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(calls, (std::vector<int32_t>{5}));
 }
 
 } // namespace

@@ -180,12 +180,6 @@ void VexaEngine::Clear()
     literal_pool.Clear();
 }
 
-// TODO: the script compiler (VexaParse::ParseScript) joins here; until then no text compiles.
-bool VexaEngine::AddScript(const char16_t*, int)
-{
-    return false;
-}
-
 VexaVM* CreateVexaEngine()
 {
     return new VexaEngine();

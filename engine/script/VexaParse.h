@@ -35,6 +35,15 @@ public:
     // Reads tokens up to and including one of kind `kind`; false when the end comes first.
     bool SkipUntil(VexaTokenType kind, String& token_text);
 
+    // Compiles a function body after "func" and the name: false when the text ends first, an
+    // if cannot be compiled or a label is a duplicate.
+    bool ParseFunc(VexaFunc* func);
+    // One braced block or one statement up to its ";".
+    bool ParseStatement(VexaFunc* func);
+    // An if statement after its keyword; false when the condition cannot be compiled.
+    bool ParseIf(VexaFunc* func);
+    // A declaration after its type word.
+    void ParseValueDefine(VexaFunc* func, VexaTokenType type);
     // The argument list of a call of `binding`, after its "(", packed into one word per
     // parameter (string texts go to the engine's literal pool). Null when an argument does not
     // fit; the list is then passed over up to the next ")".
@@ -54,6 +63,8 @@ public:
     VexaTokenizer tokenizer;
 
 private:
+    bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text);
+    void ParseCall(VexaFunc* func, const String& name);
     bool PackArgument(int32_t param, uint32_t& word);
     VexaValueInterface* ParseNameTerm(const String& name);
 };

@@ -1,0 +1,200 @@
+// The compiler of script text: a script is a list of functions, a function body a flat sequence
+// of labels, jumps, returns, host calls with constant arguments, calls of script functions,
+// declarations and if statements over one comparison. Existing story scripts rely on every rule
+// here, its odd corners included (an unbraced body eats up to its ";", a call of a function
+// defined later is left out, a stray word at the top level ends the script).
+
+#include "engine/core/LogFrontEnds.h"
+#include "engine/script/VexaCommand.h"
+#include "engine/script/VexaComp.h"
+#include "engine/script/VexaEngine.h"
+#include "engine/script/VexaFunc.h"
+#include "engine/script/VexaParse.h"
+
+namespace qel {
+
+namespace {
+
+bool IsDeclarationWord(VexaTokenType kind)
+{
+    switch (kind) {
+    case VexaToken_Bool: case VexaToken_StringType: case VexaToken_Int: case VexaToken_Int8:
+    case VexaToken_Int16: case VexaToken_Int64: case VexaToken_UInt: case VexaToken_UInt8:
+    case VexaToken_UInt16: case VexaToken_UInt64: case VexaToken_FloatType:
+    case VexaToken_DoubleType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// script: { "enum" | "const" | "func" NAME ... ")" body }
+bool VexaEngine::AddScript(const char16_t* text, int length)
+{
+    if (text == nullptr) return false;
+    if (length == -1) length = GetStrLen(text);
+    if (length < 1) return false;
+    VexaParse parse(this, text, length);
+    for (;;) {
+        String token_text;
+        VexaTokenType kind = parse.GetToken(token_text);
+        if (kind == VexaToken_Enum || kind == VexaToken_Const) continue;
+        if (kind != VexaToken_Func) return true;  // anything else ends the script
+
+        String name;
+        parse.GetToken(name);
+        if (FindScriptFunc(name) != nullptr) {
+            LogInfo(u"脚本函数名称重复: %s", name);
+            return false;
+        }
+        // A function enters the table only once its whole body has compiled, so it can call
+        // only functions compiled before it.
+        auto func = std::make_unique<VexaFunc>(this, name);
+        if (!parse.ParseFunc(func.get())) {
+            LogInfo(u"解晰函数<%s>失败!", name);
+            return false;
+        }
+        script_funcs.Add(name, std::move(func));
+    }
+}
+
+// function: "func" NAME { token } ")" body
+bool VexaParse::ParseFunc(VexaFunc* func)
+{
+    String token_text;
+    SkipUntil(VexaToken_RightParen, token_text);  // parameters have no meaning
+    return ParseStatement(func);
+}
+
+// body: "{" { statement-start } "}" | statement-start { token } ";"
+bool VexaParse::ParseStatement(VexaFunc* func)
+{
+    String token_text;
+    VexaTokenType kind = GetToken(token_text);
+    if (kind == VexaToken_End) return false;
+    if (kind != VexaToken_LeftBrace) {
+        if (!ParseStatementStart(func, kind, token_text)) return false;
+        // Also after a statement that consumed its own ";": an unbraced if or declaration then
+        // takes the next statement with it.
+        SkipUntil(VexaToken_Semicolon, token_text);
+        return true;
+    }
+    for (int depth = 1;;) {
+        kind = GetToken(token_text);
+        if (kind == VexaToken_End) return false;
+        if (kind == VexaToken_LeftBrace) {
+            ++depth;
+        } else if (kind == VexaToken_RightBrace) {
+            if (--depth == 0) return true;
+        } else if (!ParseStatementStart(func, kind, token_text)) {
+            return false;
+        }
+    }
+}
+
+// statement-start: NAME ":" | NAME "(" args ")" | NAME token | "goto" token | "return"
+//                | "if" condition body [ "else" body ] | TYPE NAME [ "=" term ] | other token
+bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text)
+{
+    switch (kind) {
+    case VexaToken_Identifier: {
+        String next_text;
+        VexaTokenType next = GetToken(next_text);
+        if (next == VexaToken_End) return false;
+        if (next == VexaToken_Colon) {
+            if (func->AddGotoFlag(token_text)) return true;
+            LogError(u"冒号后面的字段无法解析!");
+            return false;
+        }
+        if (next == VexaToken_LeftParen) ParseCall(func, token_text);
+        return true;  // x = 5; compiles to nothing
+    }
+    case VexaToken_Goto: {
+        String label;
+        if (GetToken(label) == VexaToken_End) return false;
+        func->AddGoto(label);
+        return true;
+    }
+    case VexaToken_Return:
+        func->AddReturn();
+        return true;
+    case VexaToken_If:
+        if (ParseIf(func)) return true;
+        LogError(u"if解析错误");
+        return false;
+    default:
+        if (IsDeclarationWord(kind)) ParseValueDefine(func, kind);
+        return true;
+    }
+}
+
+// call: NAME "(" args ")", "(" already read
+void VexaParse::ParseCall(VexaFunc* func, const String& name)
+{
+    if (const VexaFuncMap* binding = engine->FindFuncMap(name)) {
+        if (VexaSystemFuncCallFixed* call = ParseSystemFuncCall(binding)) {
+            func->AddCommand(call);
+            // The hook sees host calls as they compile (the message box collects the messages
+            // of a script this way); a call it accepts runs now, and again when the script runs.
+            if (engine->OnParseHostCall.IsSet() && engine->OnParseHostCall(name.GetText()))
+                call->Run();
+            return;
+        }
+    }
+    // Script calls take no arguments: what follows "(" is read on as statement starts.
+    if (VexaFunc* target = engine->FindScriptFunc(name)) {
+        func->AddScriptFuncCall(target);
+        return;
+    }
+    LogInfo(u"脚本调用函数没有找到相应的真实函数映射与脚本函数<%s>", name);
+}
+
+// if: "if" "(" term operator term { token } ")" body [ "else" body ]
+bool VexaParse::ParseIf(VexaFunc* func)
+{
+    String base;
+    base.Format(u"%s_%d", func->name, func->GetCommandCount());
+    VexaCompInterface* comp = ParseCompare(func);
+    if (comp == nullptr) return false;
+    auto* jump = new VexaCompGoto(engine, comp, func);  // taken when the condition is false
+    func->AddCommand(jump);
+    ParseStatement(func);
+
+    String end_label = base;
+    end_label.Append(u"_end");
+    String token_text;
+    if (PeekToken(token_text) == VexaToken_Else) {
+        String else_label = base;
+        else_label.Append(u"_else");
+        func->AddGoto(end_label);
+        GetToken(token_text);
+        jump->label = else_label;
+        func->AddGotoFlag(else_label);
+        ParseStatement(func);
+    } else {
+        jump->label = end_label;
+    }
+    func->AddGotoFlag(end_label);
+    return true;
+}
+
+// declaration: TYPE NAME [ "=" term ]
+void VexaParse::ParseValueDefine(VexaFunc* func, VexaTokenType type)
+{
+    String name;
+    if (GetToken(name) != VexaToken_Identifier) return;
+    if (func->AddValue(type, name) == nullptr) {
+        LogError(u"函数<%s>的变量<%s>定义式无法解析", func->name, name);
+        return;
+    }
+    String token_text;
+    if (GetToken(token_text) != VexaToken_Assign) return;
+    // The term is made and checked but not asked for its value: nothing reads script variables,
+    // and asking would call host functions while the script compiles.
+    std::unique_ptr<VexaValueInterface> term(ParseTerm(func));
+    if (!term) LogError(u"函数<%s>的变量<%s>定义时的赋值式无法解析", func->name, name);
+}
+
+} // namespace qel

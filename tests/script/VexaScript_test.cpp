@@ -1,0 +1,217 @@
+#include "engine/script/VexaCommand.h"
+#include "engine/script/VexaEngine.h"
+#include "engine/script/VexaFunc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/LogRecorder.h"
+
+using namespace qel;
+
+namespace {
+
+// Scripts compiled and run against recording host functions A, B and C (one int each), MES (a
+// string) and Stop (pauses the engine), with the host variables X and Y.
+class VexaScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.reset(static_cast<VexaEngine*>(CreateVexaEngine()));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void A(int)", this, &VexaScript::A));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void B(int)", this, &VexaScript::B));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void C(int)", this, &VexaScript::C));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void MES(string)", this, &VexaScript::Mes));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void Wait()", this, &VexaScript::Wait));
+        ASSERT_TRUE(engine->MapProperty(u"int X", &x));
+        ASSERT_TRUE(engine->MapProperty(u"int Y", &y));
+    }
+
+    void A(int32_t n) { calls.push_back(u"A" + Number(n)); }
+    void B(int32_t n) { calls.push_back(u"B" + Number(n)); }
+    void C(int32_t n) { calls.push_back(u"C" + Number(n)); }
+    void Mes(const char16_t* text) { calls.push_back(u"MES " + std::u16string(text)); }
+    void Wait() { engine->Pause(); }
+
+    static std::u16string Number(int32_t n)
+    {
+        std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    }
+
+    bool Compile(const std::u16string& text) { return engine->AddScript(text.c_str(), -1); }
+
+    std::vector<std::u16string> RunMain()
+    {
+        calls.clear();
+        EXPECT_TRUE(engine->Run(u"main"));
+        return calls;
+    }
+
+    // The commands of a function, one letter each: h host call, g jump, c conditional jump,
+    // r return, s script call.
+    std::string Shape(const char16_t* name) const
+    {
+        std::string shape;
+        VexaFunc* func = engine->FindScriptFunc(name);
+        for (int32_t i = 0; func != nullptr && i < func->GetCommandCount(); ++i) {
+            VexaCommand* command = func->commands.GetObject(i);
+            shape += dynamic_cast<VexaSystemFuncCallFixed*>(command) ? 'h'
+                   : dynamic_cast<VexaGoto*>(command)               ? 'g'
+                   : dynamic_cast<VexaCompGoto*>(command)           ? 'c'
+                   : dynamic_cast<VexaReturn*>(command)             ? 'r'
+                   : dynamic_cast<VexaScriptFuncCall*>(command)     ? 's'
+                                                                     : '?';
+        }
+        return shape;
+    }
+
+    std::unique_ptr<VexaEngine> engine;
+    std::vector<std::u16string> calls;
+    int32_t x = 0;
+    int32_t y = 0;
+    test::LogRecorder log;
+};
+
+using Calls = std::vector<std::u16string>;
+
+TEST_F(VexaScript, EmptyAndStrayTextsCompileNothing)
+{
+    EXPECT_TRUE(Compile(u"  // nothing\n /* at all */ "));
+    EXPECT_TRUE(Compile(u"A(1); func main() { A(1); }"));
+    EXPECT_TRUE(Compile(u"enum const func main() { A(1); } stray func later() { B(1); }"));
+    EXPECT_NE(engine->FindScriptFunc(u"main"), nullptr);
+    EXPECT_EQ(engine->FindScriptFunc(u"later"), nullptr);
+    EXPECT_FALSE(engine->AddScript(nullptr, -1));
+    EXPECT_FALSE(engine->AddScript(u"func f() {}", 0));
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(VexaScript, LabelsJumpsAndUnbracedBodies)
+{
+    ASSERT_TRUE(Compile(u"func main() { A(1); L: B(2); X = 5; goto L; }"));
+    EXPECT_EQ(Shape(u"main"), "hhg");
+    EXPECT_EQ(engine->FindScriptFunc(u"main")->FindLabel(u"L"), 1);
+
+    ASSERT_TRUE(Compile(u"func one() A(1); func two() { while (1) { A(2); } switch case }"));
+    EXPECT_EQ(Shape(u"one"), "h");
+    EXPECT_EQ(Shape(u"two"), "h");
+}
+
+TEST_F(VexaScript, IfElseLowersToJumpsAndLabels)
+{
+    ASSERT_TRUE(Compile(u"func main() { if (X == 1) { A(1); } else { B(1); } C(1); }"));
+    EXPECT_EQ(Shape(u"main"), "chghh");
+    VexaFunc* main = engine->FindScriptFunc(u"main");
+    EXPECT_TRUE(static_cast<VexaCompGoto*>(main->commands.GetObject(0))->label == u"main_0_else");
+    EXPECT_TRUE(static_cast<VexaGoto*>(main->commands.GetObject(2))->label == u"main_0_end");
+    EXPECT_EQ(main->FindLabel(u"main_0_else"), 3);
+    EXPECT_EQ(main->FindLabel(u"main_0_end"), 4);
+
+    x = 1;
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"C1"}));
+    x = 2;  // the variable is read when the condition runs
+    EXPECT_EQ(RunMain(), (Calls{u"B1", u"C1"}));
+}
+
+TEST_F(VexaScript, UnbracedIfBodiesEatTheNextStatement)
+{
+    ASSERT_TRUE(Compile(u"func one() { A(0); if (X == 1) A(1); B(1); }"
+                        u"func two() { if (X == 1) if (Y == 1) A(1); B(1); C(1); }"
+                        u"func three() { if (X == 1) {A(1);} else if (Y == 1) {B(1);} C(1); A(9); }"));
+    x = 1;
+    y = 1;
+    EXPECT_TRUE(engine->Run(u"one"));
+    EXPECT_TRUE(engine->Run(u"two"));
+    EXPECT_TRUE(engine->Run(u"three"));
+    EXPECT_EQ(calls, (Calls{u"A0", u"A1", u"B1", u"A1", u"C1", u"A1", u"A9"}));
+    EXPECT_EQ(Shape(u"one"), "hchh");
+    // The inner if of "three" is labelled by its own position.
+    EXPECT_EQ(engine->FindScriptFunc(u"three")->FindLabel(u"three_3_end"), 5);
+}
+
+TEST_F(VexaScript, ScriptCallsResolveOnlyEarlierFunctions)
+{
+    ASSERT_TRUE(Compile(u"func sub() { B(1); return; B(2); }"
+                        u"func main() { A(1); sub(); later(); main(); A(2); }"
+                        u"func later() { C(1); }"));
+    EXPECT_EQ(log.Infos(), (Calls{u"脚本调用函数没有找到相应的真实函数映射与脚本函数<later>",
+                                  u"脚本调用函数没有找到相应的真实函数映射与脚本函数<main>"}));
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"B1", u"A2"}));
+
+    // A host call whose arguments do not fit falls back to a script function of the name.
+    ASSERT_TRUE(Compile(u"func C() { B(7); } func again() { C(\"text\"); }"));
+    calls.clear();
+    EXPECT_TRUE(engine->Run(u"again"));
+    EXPECT_EQ(calls, (Calls{u"B7"}));
+}
+
+TEST_F(VexaScript, FailuresStopTheCompile)
+{
+    ASSERT_TRUE(Compile(u"func main() { A(1); }"));
+    EXPECT_FALSE(Compile(u"func ok() { A(2); } func main() { B(1); } func after() { }"));
+    EXPECT_NE(engine->FindScriptFunc(u"ok"), nullptr);
+    EXPECT_EQ(engine->FindScriptFunc(u"after"), nullptr);
+    EXPECT_EQ(Shape(u"main"), "h");
+    EXPECT_EQ(log.Infos(), (Calls{u"脚本函数名称重复: main"}));
+
+    log.Clear();
+    EXPECT_FALSE(Compile(u"func f() { L: A(1); L: A(2); }"));
+    EXPECT_EQ(log.Errors(), (Calls{u"添加跳转标识符<L>失败，这个标识符重复了！", u"冒号后面的字段无法解析!"}));
+    EXPECT_EQ(log.Infos(), (Calls{u"解晰函数<f>失败!"}));
+    EXPECT_EQ(engine->FindScriptFunc(u"f"), nullptr);
+
+    for (const char16_t* text : {u"func g() { if (X) { A(1); } }", u"func g() { if (!X == 1) A(1); }"}) {
+        log.Clear();
+        EXPECT_FALSE(Compile(text));
+        EXPECT_EQ(log.Errors(), (Calls{u"if解析错误"}));
+    }
+    EXPECT_FALSE(Compile(u"func g() { A(1);"));
+    EXPECT_FALSE(Compile(u"func g() { A(1); # }"));
+    EXPECT_EQ(engine->FindScriptFunc(u"g"), nullptr);
+}
+
+TEST_F(VexaScript, DeclarationsCompileNoCommand)
+{
+    ASSERT_TRUE(Compile(u"func main() { int v; int w = 3; uint u = X; int v; float f = \"s\"; void q; A(1); }"));
+    EXPECT_EQ(Shape(u"main"), "h");
+    EXPECT_EQ(log.Errors(), (Calls{u"添加变量失败，变量名称<v>重复！", u"函数<main>的变量<v>定义式无法解析",
+                                   u"函数<main>的变量<f>定义时的赋值式无法解析"}));
+    EXPECT_EQ(engine->FindScriptFunc(u"main")->locals.GetCount(), 4);
+}
+
+TEST_F(VexaScript, HookRunsAcceptedCallsWhileCompiling)
+{
+    int asked = 0;
+    auto hook = [](void* object, const char16_t* name) {
+        ++*static_cast<int*>(object);
+        return std::u16string(name).rfind(u"MES", 0) == 0;
+    };
+    engine->OnParseHostCall.Set(hook, &asked);
+    ASSERT_TRUE(Compile(u"func main() { MES(\"one\"); A(1); MES(\"two\"); }"));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(calls, (Calls{u"MES one", u"MES two"}));
+    EXPECT_EQ(RunMain(), (Calls{u"MES one", u"A1", u"MES two"}));
+}
+
+TEST_F(VexaScript, PausedScriptsResumeAfterTheHostCall)
+{
+    ASSERT_TRUE(Compile(u"func main() { Top: A(x); Wait(); if (X < 3) { goto Top; } B(1); }"));
+    // "A(x)" does not fit an int parameter and no script function A exists: left out.
+    EXPECT_EQ(Shape(u"main"), "hcgh");
+    x = 0;
+    EXPECT_TRUE(engine->Run(u"main"));
+    int resumes = 0;
+    while (engine->run_state == VexaRunState_Paused && resumes < 10) {
+        ++x;
+        EXPECT_TRUE(engine->Resume(nullptr));
+        ++resumes;
+    }
+    EXPECT_EQ(resumes, 3);
+    EXPECT_EQ(calls, (Calls{u"B1"}));
+}
+
+} // namespace

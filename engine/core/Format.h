@@ -28,7 +28,10 @@ template <class T>
 constexpr ArgKind KindOf() {
     using U = std::remove_cvref_t<std::decay_t<T>>;
     if constexpr (requires { typename U::PropertyValue; }) {
-        return KindOf<typename U::PropertyValue>();
+        // A property is formatted by its value; a string value would be a temporary whose text
+        // dies before it is written, so string properties are passed by their string instead.
+        if constexpr (std::is_same_v<typename U::PropertyValue, qel::String>) return ArgKind::None;
+        else return KindOf<typename U::PropertyValue>();
     } else if constexpr (std::is_same_v<U, qel::String>) {
         return ArgKind::Text16;
     } else if constexpr (std::is_same_v<U, const char16_t*> || std::is_same_v<U, char16_t*>) {

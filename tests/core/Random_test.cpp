@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -57,6 +59,54 @@ TEST(RandomTest, InitRandomLeavesTheDefaultSequence) {
     qel::InitRandom();
     std::vector<uint32_t> seeded = TakeOutputs(4);
     EXPECT_NE(seeded, std::vector<uint32_t>(unseeded_outputs.begin(), unseeded_outputs.begin() + 4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RandSelectTest, PicksAmongTheSteps) {
+    qel::RandSelect<float> select;
+    select.SetRange(0, 1, 0.25f);
+    EXPECT_EQ(select.GetSteps(), 5u);
+    std::set<float> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(select.Select());
+    EXPECT_EQ(seen, (std::set<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+}
+
+TEST(RandSelectTest, MinAndMaxKeepTheirOrder) {
+    qel::RandSelect<float> select;
+    select.SetRange(1, 2, 0.5f);
+    select.Min = 5;
+    EXPECT_EQ(select.Min, 2.0f);
+    EXPECT_EQ(select.Max, 5.0f);
+    EXPECT_EQ(select.GetSteps(), 7u);
+    select.Max = 0;
+    EXPECT_EQ(select.Min, 0.0f);
+    EXPECT_EQ(select.Max, 2.0f);
+    EXPECT_EQ(select.GetSteps(), 5u);
+    select.Min = 1;
+    EXPECT_EQ(select.Min, 1.0f);
+    EXPECT_EQ(select.GetSteps(), 3u);
+}
+
+// Ranges that hold no step pick their minimum instead of dividing by zero.
+TEST(RandSelectTest, EmptyRangesPickTheMinimum) {
+    struct Case {
+        float min, max, step;
+    };
+    const Case cases[] = {{3, 7, 0}, {5, 1, 1}, {0, 1, -1}, {0, NAN, 1}};
+    for (const Case& c : cases) {
+        qel::RandSelect<float> select;
+        select.SetRange(c.min, c.max, c.step);
+        EXPECT_EQ(select.GetSteps(), 0u) << c.min << " " << c.max << " " << c.step;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(select.Select(), c.min);
+    }
+    qel::RandSelect<int> ints;
+    ints.SetRange(2, 10, 0);
+    EXPECT_EQ(ints.Select(), 2);
+    ints.SetRange(2, 10, 4);
+    EXPECT_EQ(ints.GetSteps(), 3u);
 }
 
 }  // namespace

@@ -1,0 +1,531 @@
+#include "engine/core/TDFNode.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/DataObject.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/LogFrontEnds.h"
+#include "engine/platform/ReplaceFile.h"
+
+namespace qel {
+
+const char16_t* const kTDFCompressMethodName = u"压缩算法";
+
+namespace {
+
+// The smallest node record: an empty name, an empty value and no children.
+constexpr uint64_t kMinRecordBytes = 12;
+constexpr size_t kIOBufferBytes = 64 * 1024;
+
+void PutU32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+int TextLength(const char16_t* text) {
+    int n = 0;
+    if (text)
+        while (text[n]) ++n;
+    return n;
+}
+
+// Little-endian bytes of a fixed-width value, and back.
+template <typename T>
+auto ToBits(T value) {
+    if constexpr (sizeof(T) == 1) return std::bit_cast<uint8_t>(value);
+    else if constexpr (sizeof(T) == 2) return std::bit_cast<uint16_t>(value);
+    else if constexpr (sizeof(T) == 4) return std::bit_cast<uint32_t>(value);
+    else return std::bit_cast<uint64_t>(value);
+}
+
+template <typename T>
+void EncodeLE(T value, uint8_t* out) {
+    auto bits = ToBits(value);
+    for (size_t i = 0; i < sizeof(T); ++i) out[i] = uint8_t(uint64_t(bits) >> (8 * i));
+}
+
+template <typename T>
+T DecodeLE(const uint8_t* in) {
+    decltype(ToBits(T{})) bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) bits |= decltype(bits)(uint64_t(in[i]) << (8 * i));
+    return std::bit_cast<T>(bits);
+}
+
+}  // namespace
+
+// Reads node records through a buffer of large reads, never past the bytes that the stream holds
+// from its position on, and leaves the stream right after the last byte of the tree.
+class TDFTreeLoader {
+public:
+    explicit TDFTreeLoader(Stream* source) : stream(source) {
+        start = std::max<int64_t>(stream->GetPosition(), 0);
+        int64_t remaining = stream->GetRemaining();
+        unread = remaining > 0 ? uint64_t(remaining) : 0;
+    }
+
+    // Puts the stream right after the bytes the tree used.
+    void Finish() { stream->SetPosition(start + int64_t(consumed)); }
+
+    uint64_t Left() const { return unread + (filled - cursor); }
+    uint64_t Offset() const { return consumed; }
+    const char16_t* Failure() const { return failure; }
+
+    bool LoadNode(TDFNode& node, int depth) {
+        if (!ReadName(node.name)) return false;
+        if (!ReadValue(node.value)) return false;
+        uint32_t count = 0;
+        if (!ReadU32(count)) return Fail(u"缺少子节点数");
+        if (count == 0) return true;
+        if (count > Left() / kMinRecordBytes) return Fail(u"子节点数超出文件范围");
+        if (depth >= TDFNode::kMaxDepth) return Fail(u"节点层数过多");
+        int first = node.children.GetCount();
+        node.children.SetObjectCount(first + int(count));
+        if (node.children.GetCount() != first + int(count)) return Fail(u"子节点无法分配");
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!LoadNode(**node.children.GetItem(first + int(i)), depth + 1)) {
+                // Keep what was read, drop the children that never arrived.
+                node.children.SetObjectCount(first + int(i) + 1);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    bool Fail(const char16_t* why) {
+        if (!failure) failure = why;
+        return false;
+    }
+
+    bool ReadU32(uint32_t& v) {
+        uint8_t b[4];
+        if (!ReadBytes(b, 4)) return false;
+        v = GetU32(b);
+        return true;
+    }
+
+    bool ReadName(String& name) {
+        uint32_t count = 0;
+        if (!ReadU32(count)) return Fail(u"缺少节点名称");
+        if (count == 0) {
+            name.Clear();
+            return true;
+        }
+        if (uint64_t(count) * 2 > Left()) return Fail(u"节点名称超出文件范围");
+        std::unique_ptr<char16_t[]> units(new char16_t[count + 1]);
+        if (!ReadBytes(units.get(), size_t(count) * 2)) return Fail(u"节点名称不完整");
+        if constexpr (std::endian::native == std::endian::big)
+            for (uint32_t i = 0; i < count; ++i) units[i] = char16_t(units[i] >> 8 | units[i] << 8);
+        units[count] = 0;
+        name.AttachPrivate(units.release(), int(count));
+        return true;
+    }
+
+    bool ReadValue(MemStream& value) {
+        uint32_t length = 0;
+        if (!ReadU32(length)) return Fail(u"缺少节点数据长度");
+        value.Clear();
+        if (length == 0) return true;
+        if (length > Left() || length > uint32_t(INT32_MAX)) return Fail(u"节点数据超出文件范围");
+        if (!value.Create(int64_t(length), false)) return Fail(u"节点数据无法分配");
+        value.SetPosition(0);
+        if (!ReadBytes(value.GetBuffer(), length)) return Fail(u"节点数据不完整");
+        value.SetPosition(0);
+        return true;
+    }
+
+    bool ReadBytes(void* out, size_t n) {
+        auto* dst = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            if (cursor == filled && !Refill(n)) return false;
+            if (cursor == filled) {
+                // A large block goes straight into its destination.
+                if (!ReadDirect(dst, n)) return false;
+                return true;
+            }
+            size_t take = std::min(n, filled - cursor);
+            std::memcpy(dst, buffer.data() + cursor, take);
+            cursor += take;
+            consumed += take;
+            dst += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    // Fills the buffer unless the wanted block is larger than it; false at the end of the data.
+    bool Refill(size_t wanted) {
+        if (unread == 0) return false;
+        if (wanted >= kIOBufferBytes) return true;
+        size_t chunk = size_t(std::min<uint64_t>(unread, kIOBufferBytes));
+        if (buffer.size() < chunk) buffer.resize(chunk);
+        int got = stream->Read(buffer.data(), int(chunk));
+        if (got <= 0) {
+            unread = 0;
+            return false;
+        }
+        unread -= uint64_t(got);
+        cursor = 0;
+        filled = size_t(got);
+        return true;
+    }
+
+    bool ReadDirect(uint8_t* dst, size_t n) {
+        if (n > unread) return false;
+        while (n > 0) {
+            int step = int(std::min<size_t>(n, 1u << 30));
+            int got = stream->Read(dst, step);
+            if (got <= 0) {
+                unread = 0;
+                return false;
+            }
+            unread -= uint64_t(got);
+            consumed += uint64_t(got);
+            dst += got;
+            n -= size_t(got);
+        }
+        return true;
+    }
+
+    Stream* stream;
+    int64_t start = 0;
+    uint64_t unread = 0;    // bytes of the stream not yet taken into the buffer
+    uint64_t consumed = 0;  // bytes the tree has used so far
+    std::vector<uint8_t> buffer;
+    size_t cursor = 0;
+    size_t filled = 0;
+    const char16_t* failure = nullptr;
+};
+
+// Writes node records through a buffer of large writes; without a stream, the whole tree stays in
+// the buffer.
+class TDFTreeSaver {
+public:
+    explicit TDFTreeSaver(Stream* target) : stream(target) { buffer.reserve(kIOBufferBytes); }
+
+    const std::vector<uint8_t>& Bytes() const { return buffer; }
+
+    bool SaveNode(const TDFNode& node) {
+        int name_length = node.name.GetLength();
+        WriteU32(uint32_t(name_length));
+        const char16_t* text = node.name.GetText();
+        for (int i = 0; i < name_length; ++i) {
+            uint8_t b[2] = {uint8_t(text[i]), uint8_t(text[i] >> 8)};
+            WriteBytes(b, 2);
+        }
+        int value_size = node.GetValueSize();
+        WriteU32(uint32_t(value_size));
+        WriteBytes(node.GetValueBytes(), size_t(value_size));
+        int count = node.children.GetCount();
+        WriteU32(uint32_t(count));
+        for (int i = count - 1; i >= 0 && ok; --i) SaveNode(**node.children.GetItem(i));
+        return ok;
+    }
+
+    bool Flush() {
+        if (!stream) return ok;
+        if (ok && !buffer.empty()) ok = WriteOut(buffer.data(), buffer.size());
+        buffer.clear();
+        return ok;
+    }
+
+private:
+    void WriteU32(uint32_t v) {
+        uint8_t b[4];
+        PutU32(b, v);
+        WriteBytes(b, 4);
+    }
+
+    void WriteBytes(const void* data, size_t n) {
+        if (!ok || n == 0) return;
+        if (stream && buffer.size() + n > kIOBufferBytes) {
+            Flush();
+            if (n >= kIOBufferBytes) {
+                if (ok) ok = WriteOut(static_cast<const uint8_t*>(data), n);
+                return;
+            }
+        }
+        const auto* p = static_cast<const uint8_t*>(data);
+        buffer.insert(buffer.end(), p, p + n);
+    }
+
+    bool WriteOut(const uint8_t* data, size_t n) {
+        while (n > 0) {
+            int step = int(std::min<size_t>(n, 1u << 30));
+            if (stream->Write(data, step) != step) return false;
+            data += step;
+            n -= size_t(step);
+        }
+        return true;
+    }
+
+    Stream* stream;
+    std::vector<uint8_t> buffer;
+    bool ok = true;
+};
+
+// ---- construction and files -------------------------------------------------------------------
+
+TDFNode::TDFNode() = default;
+
+TDFNode::TDFNode(Stream* stream) {
+    if (stream) LoadFromStream(stream);
+}
+
+TDFNode::TDFNode(const char16_t* path) { LoadFromFile(path); }
+
+TDFNode::~TDFNode() { Clear(); }
+
+bool TDFNode::LoadFromStream(Stream* stream) {
+    if (!stream) return false;
+    TDFTreeLoader loader(stream);
+    bool ok = loader.LoadNode(*this, 0);
+    loader.Finish();
+    if (!ok)
+        LogError(u"TDF数据已损坏:%s(偏移%d)", loader.Failure(), int(loader.Offset()));
+    return ok;
+}
+
+bool TDFNode::SaveToStream(Stream* stream) const {
+    if (!stream) return false;
+    TDFTreeSaver saver(stream);
+    return saver.SaveNode(*this) && saver.Flush();
+}
+
+bool TDFNode::LoadFromFile(const char16_t* path) {
+    Clear();
+    FileStream file;
+    if (!path || !file.Open(path, 2)) return false;
+    if (LoadFromStream(&file)) return true;
+    LogError(u"TDF文件<%s>不完整或已损坏", path);
+    Clear();
+    return false;
+}
+
+bool TDFNode::SaveToFile(const char16_t* path) const {
+    if (!path || !path[0]) return false;
+    // The whole tree is put together in memory and written in one go.
+    TDFTreeSaver saver(nullptr);
+    saver.SaveNode(*this);
+    const std::vector<uint8_t>& bytes = saver.Bytes();
+    if (!platform::WriteFileReplacing(path, bytes.data(), bytes.size())) {
+        LogError(u"保存TDF文件<%s>失败", path);
+        return false;
+    }
+    return true;
+}
+
+void TDFNode::Clear() {
+    name.Clear();
+    value.Clear();
+    children.DeleteAll();
+}
+
+// ---- children and value -----------------------------------------------------------------------
+
+int TDFNode::GetChildCount() const { return children.GetCount(); }
+
+TDFNode* TDFNode::GetChild(int index) const {
+    if (index < 0 || index >= children.GetCount()) return nullptr;
+    return *children.GetItem(index);
+}
+
+int TDFNode::GetValueSize() const { return int(value.GetSize()); }
+
+const uint8_t* TDFNode::GetValueBytes() const {
+    return GetValueSize() > 0 ? static_cast<const uint8_t*>(value.GetBuffer()) : nullptr;
+}
+
+const TDFNode* TDFNode::FindChildText(const char16_t* text) const {
+    int length = TextLength(text);
+    for (int i = children.GetCount() - 1; i >= 0; --i) {
+        const TDFNode* child = *children.GetItem(i);
+        if (child->name.GetLength() != length) continue;
+        if (length == 0 || std::memcmp(child->name.GetText(), text, size_t(length) * 2) == 0) return child;
+    }
+    return nullptr;
+}
+
+TDFNode* TDFNode::FindChild(const String& text) const {
+    return const_cast<TDFNode*>(FindChildText(text.GetText()));
+}
+
+TDFNode* TDFNode::AddChild(const String& text) {
+    TDFNode* child = children.AddNew();
+    child->name = text;
+    return child;
+}
+
+TDFNode* TDFNode::FindOrAddChild(const char16_t* text) {
+    if (const TDFNode* child = FindChildText(text)) return const_cast<TDFNode*>(child);
+    return AddChild(String(text));
+}
+
+int TDFNode::CopyValue(void* out, int size) const {
+    int n = std::min(size, GetValueSize());
+    if (n <= 0) return 0;
+    std::memcpy(out, GetValueBytes(), size_t(n));
+    return n;
+}
+
+void TDFNode::SetValue(const void* bytes, int length) {
+    const auto* source = static_cast<const uint8_t*>(bytes);
+    const uint8_t* old = GetValueBytes();
+    std::vector<uint8_t> copy;
+    if (old && source >= old && source < old + GetValueSize()) {
+        // The new bytes lie in the old value, which is about to go.
+        copy.assign(source, source + std::max(length, 0));
+        source = copy.data();
+    }
+    value.Clear();
+    if (length <= 0 || !source) return;
+    value.Write(source, length);
+    value.SetPosition(0);
+}
+
+// ---- typed access -----------------------------------------------------------------------------
+
+template <typename T>
+bool TDFNode::GetFixed(const char16_t* text, T& out) const {
+    const TDFNode* child = FindChildText(text);
+    if (!child) return false;
+    uint8_t bytes[sizeof(T)];
+    EncodeLE(out, bytes);
+    int got = child->CopyValue(bytes, int(sizeof(T)));
+    out = DecodeLE<T>(bytes);
+    return got == int(sizeof(T));
+}
+
+template <typename T>
+TDFNode* TDFNode::SetFixed(const char16_t* text, T v) {
+    uint8_t bytes[sizeof(T)];
+    EncodeLE(v, bytes);
+    return SetData(text, bytes, int32_t(sizeof(T)));
+}
+
+bool TDFNode::GetBool(const char16_t* text, bool& out) const {
+    uint8_t byte = out ? 1 : 0;
+    bool ok = GetFixed(text, byte);
+    if (FindChildText(text)) out = byte != 0;
+    return ok;
+}
+bool TDFNode::GetInt8(const char16_t* text, int8_t& out) const { return GetFixed(text, out); }
+bool TDFNode::GetUInt8(const char16_t* text, uint8_t& out) const { return GetFixed(text, out); }
+bool TDFNode::GetInt16(const char16_t* text, int16_t& out) const { return GetFixed(text, out); }
+bool TDFNode::GetInt32(const char16_t* text, int32_t& out) const { return GetFixed(text, out); }
+bool TDFNode::GetUInt32(const char16_t* text, uint32_t& out) const { return GetFixed(text, out); }
+bool TDFNode::GetInt64(const char16_t* text, int64_t& out) const { return GetFixed(text, out); }
+bool TDFNode::GetFloat(const char16_t* text, float& out) const { return GetFixed(text, out); }
+bool TDFNode::GetDouble(const char16_t* text, double& out) const { return GetFixed(text, out); }
+
+TDFNode* TDFNode::SetBool(const char16_t* text, bool v) { return SetFixed(text, uint8_t(v ? 1 : 0)); }
+TDFNode* TDFNode::SetInt8(const char16_t* text, int8_t v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetUInt8(const char16_t* text, uint8_t v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetInt16(const char16_t* text, int16_t v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetInt32(const char16_t* text, int32_t v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetUInt32(const char16_t* text, uint32_t v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetInt64(const char16_t* text, int64_t v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetFloat(const char16_t* text, float v) { return SetFixed(text, v); }
+TDFNode* TDFNode::SetDouble(const char16_t* text, double v) { return SetFixed(text, v); }
+
+namespace {
+
+// The stored string of a value: false when the value is too short for its count.
+bool DecodeStoredString(const uint8_t* bytes, int size, const uint8_t*& units, uint32_t& count) {
+    if (size < 4) return false;
+    count = GetU32(bytes);
+    if (uint64_t(count) * 2 > uint64_t(size - 4)) return false;
+    units = bytes + 4;
+    return true;
+}
+
+}  // namespace
+
+bool TDFNode::GetString(const char16_t* text, String& out) const {
+    const TDFNode* child = FindChildText(text);
+    if (!child) return false;
+    const uint8_t* units = nullptr;
+    uint32_t count = 0;
+    if (!DecodeStoredString(child->GetValueBytes(), child->GetValueSize(), units, count)) return false;
+    if (count == 0) {
+        out.Clear();
+        return false;
+    }
+    std::unique_ptr<char16_t[]> copy(new char16_t[count + 1]);
+    for (uint32_t i = 0; i < count; ++i) copy[i] = char16_t(units[2 * i] | units[2 * i + 1] << 8);
+    copy[count] = 0;
+    out.AttachPrivate(copy.release(), int(count));
+    return true;
+}
+
+bool TDFNode::GetText(const char16_t* text, char16_t* buffer, int capacity) const {
+    const TDFNode* child = FindChildText(text);
+    if (!child || !buffer || capacity <= 0) return false;
+    const uint8_t* units = nullptr;
+    uint32_t count = 0;
+    buffer[0] = 0;
+    if (!DecodeStoredString(child->GetValueBytes(), child->GetValueSize(), units, count)) return false;
+    if (count >= uint32_t(capacity)) return false;
+    for (uint32_t i = 0; i < count; ++i) buffer[i] = char16_t(units[2 * i] | units[2 * i + 1] << 8);
+    buffer[count] = 0;
+    return true;
+}
+
+bool TDFNode::GetDataObject(const char16_t* text, DataObject* object) const {
+    const TDFNode* child = FindChildText(text);
+    if (!child || !object) return false;
+    // The object reads a copy of the value, so that the tree itself stays unchanged.
+    MemStream copy;
+    if (child->GetValueSize() > 0) {
+        copy.Write(child->GetValueBytes(), child->GetValueSize());
+        copy.SetPosition(0);
+    }
+    return object->LoadFromStream(&copy);
+}
+
+bool TDFNode::GetData(const char16_t* text, void* buffer, int32_t size) const {
+    const TDFNode* child = FindChildText(text);
+    if (!child) return false;
+    if (buffer && size > 0) child->CopyValue(buffer, size);
+    return true;
+}
+
+TDFNode* TDFNode::SetString(const char16_t* text, const String& v) {
+    int length = v.GetLength();
+    std::vector<uint8_t> bytes(4 + size_t(length) * 2);
+    PutU32(bytes.data(), uint32_t(length));
+    const char16_t* units = v.GetText();
+    for (int i = 0; i < length; ++i) {
+        bytes[4 + 2 * i] = uint8_t(units[i]);
+        bytes[5 + 2 * i] = uint8_t(units[i] >> 8);
+    }
+    return SetData(text, bytes.data(), int32_t(bytes.size()));
+}
+
+TDFNode* TDFNode::SetDataObject(const char16_t* text, DataObject* object) {
+    TDFNode* child = FindOrAddChild(text);
+    child->value.Clear();
+    if (object) {
+        object->SaveToStream(&child->value);
+        child->value.SetPosition(0);
+    }
+    return child;
+}
+
+TDFNode* TDFNode::SetData(const char16_t* text, const void* bytes, int32_t length) {
+    TDFNode* child = FindOrAddChild(text);
+    child->SetValue(bytes, length);
+    return child;
+}
+
+}  // namespace qel

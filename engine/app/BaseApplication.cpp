@@ -2,7 +2,10 @@
 
 #include <cfenv>
 
+#include "engine/core/LogPlugIn.h"
+#include "engine/core/PlugIn.h"
 #include "engine/core/Random.h"
+#include "engine/core/SystemPaths.h"
 
 namespace qel {
 
@@ -23,20 +26,31 @@ void BaseApplication::StartEngineCore() {
     // Floating-point faults give infinities and NaNs instead of stopping the program.
     std::fenv_t environment;
     std::feholdexcept(&environment);
-    // TODO: ClearPlugInSlots();
-    if (open_log_) {
-        // TODO: OpenLog();
-    }
-    // TODO: CollectSystemPaths(&system_paths_);
-    // TODO: ClearSystemStrings(); SetSystemString for 5, 8, 7, 6 and 16;
-    // TODO: ClearGlobalObjects(); SetSystemString for 9, 12, 15, 10, 11, 13 and 14;
-    // TODO: SetGlobalObject(1, this);
+    ClearPlugInSlots();
+    if (open_log_) OpenLog();
+    const auto& rows = system_data_.paths.rows;
+    CollectSystemPaths(&system_data_.paths);
+    ClearSystemStrings();
+    SetSystemString(TALVOFolder, rows[TALVOFolderRow]);
+    SetSystemString(StartFolder, rows[StartFolderRow]);
+    SetSystemString(GUIFolder, rows[GUIFolderRow]);
+    SetSystemString(PlugInsFolder, rows[PlugInsFolderRow]);
+    SetSystemString(ProgramFile, GetProgramFileName());
+    ClearGlobalObjects();
+    SetSystemString(WindowsFolder, rows[WindowsFolderRow]);
+    SetSystemString(AppDataFolder, rows[AppDataFolderRow]);
+    SetSystemString(StartMenuFolder, rows[StartMenuFolderRow]);
+    SetSystemString(DesktopFolder, rows[DesktopFolderRow]);
+    SetSystemString(TempFolder, rows[TempFolderRow]);
+    SetSystemString(DocumentsFolder, rows[DocumentsFolderRow]);
+    SetSystemString(PicturesFolder, rows[PicturesFolderRow]);
+    SetGlobalObject(ApplicationObject, this);
 }
 
 void BaseApplication::StopEngineCore() {
-    // TODO: CloseLog();
-    // TODO: UnloadAllPlugIns();
-    // TODO: FreeSystemStrings();
+    CloseLog();
+    UnloadAllPlugIns();
+    FreeSystemStrings();
 }
 
 }  // namespace qel

@@ -40,11 +40,11 @@ private:
 };
 
 template <class Unit, class Source>
-void PutPadded(Output<Unit>& out, const Spec& spec, const Source* body, int body_length) {
-    int pad = spec.width > body_length ? spec.width - body_length : 0;
-    if (!spec.left) out.Repeat(' ', pad);
+void PutPadded(Output<Unit>& out, const Field& field, const Source* body, int body_length) {
+    int pad = field.width > body_length ? field.width - body_length : 0;
+    if (!field.left) out.Repeat(' ', pad);
     out.PutAll(body, body_length);
-    if (spec.left) out.Repeat(' ', pad);
+    if (field.left) out.Repeat(' ', pad);
 }
 
 template <class Text>
@@ -57,10 +57,10 @@ int TextLength(const Text* text, int limit) {
 
 // Integer conversions: sign or prefix, zero padding from the precision or the '0' flag, width.
 template <class Unit>
-void PutInteger(Output<Unit>& out, const Spec& spec, const Arg& arg) {
+void PutInteger(Output<Unit>& out, const Field& field, const Arg& arg) {
     bool negative = false;
     unsigned long long magnitude = arg.u;
-    char conversion = spec.conversion;
+    char conversion = field.conversion;
     if ((conversion == 'd' || conversion == 'i') && arg.kind == ArgKind::Signed && arg.i < 0) {
         negative = true;
         magnitude = 0ULL - arg.u;  // wraps, so the most negative value is exact too
@@ -72,72 +72,72 @@ void PutInteger(Output<Unit>& out, const Spec& spec, const Arg& arg) {
     const char* digits = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char scratch[80];
     int n = 0;
-    if (!(magnitude == 0 && spec.precision == 0)) {
+    if (!(magnitude == 0 && field.precision == 0)) {
         do {
             scratch[n++] = digits[magnitude % base];
             magnitude /= base;
         } while (magnitude != 0);
     }
     int digit_count = n;
-    int zeros = spec.precision > digit_count ? spec.precision - digit_count : 0;
-    if (conversion == 'o' && spec.alternate && zeros == 0 && (digit_count == 0 || scratch[n - 1] != '0'))
+    int zeros = field.precision > digit_count ? field.precision - digit_count : 0;
+    if (conversion == 'o' && field.alternate && zeros == 0 && (digit_count == 0 || scratch[n - 1] != '0'))
         zeros = 1;
     char prefix[3] = {};
     int prefix_length = 0;
     if (negative) prefix[prefix_length++] = '-';
-    else if (spec.plus && (conversion == 'd' || conversion == 'i')) prefix[prefix_length++] = '+';
-    else if (spec.space && (conversion == 'd' || conversion == 'i')) prefix[prefix_length++] = ' ';
-    if (spec.alternate && base == 16 && arg.u != 0) {
+    else if (field.plus && (conversion == 'd' || conversion == 'i')) prefix[prefix_length++] = '+';
+    else if (field.space && (conversion == 'd' || conversion == 'i')) prefix[prefix_length++] = ' ';
+    if (field.alternate && base == 16 && arg.u != 0) {
         prefix[prefix_length++] = '0';
         prefix[prefix_length++] = conversion;
     }
     int body = prefix_length + zeros + digit_count;
-    int pad = spec.width > body ? spec.width - body : 0;
-    if (spec.zero && !spec.left && spec.precision < 0) {
+    int pad = field.width > body ? field.width - body : 0;
+    if (field.zero && !field.left && field.precision < 0) {
         zeros += pad;
         pad = 0;
     }
-    if (!spec.left) out.Repeat(' ', pad);
+    if (!field.left) out.Repeat(' ', pad);
     out.PutAll(prefix, prefix_length);
     out.Repeat('0', zeros);
     for (int i = n - 1; i >= 0; --i) out.Put(static_cast<Unit>(scratch[i]));
-    if (spec.left) out.Repeat(' ', pad);
+    if (field.left) out.Repeat(' ', pad);
 }
 
-// Floating point goes through the C library on a narrow spec rebuilt from the parsed one.
+// Floating point goes through the C library on a narrow field rebuilt from the parsed one.
 template <class Unit>
-void PutFloat(Output<Unit>& out, const Spec& spec, double value) {
+void PutFloat(Output<Unit>& out, const Field& field, double value) {
     char narrow[16];
     int n = 0;
     narrow[n++] = '%';
-    if (spec.left) narrow[n++] = '-';
-    if (spec.plus) narrow[n++] = '+';
-    if (spec.space) narrow[n++] = ' ';
-    if (spec.alternate) narrow[n++] = '#';
-    if (spec.zero) narrow[n++] = '0';
+    if (field.left) narrow[n++] = '-';
+    if (field.plus) narrow[n++] = '+';
+    if (field.space) narrow[n++] = ' ';
+    if (field.alternate) narrow[n++] = '#';
+    if (field.zero) narrow[n++] = '0';
     narrow[n++] = '*';
     narrow[n++] = '.';
     narrow[n++] = '*';
-    narrow[n++] = spec.conversion;
+    narrow[n++] = field.conversion;
     narrow[n] = 0;
     char text[4200 + 360];
-    int precision = spec.precision < 0 ? 6 : spec.precision;
-    int length = std::snprintf(text, sizeof text, narrow, spec.width < 0 ? 0 : spec.width, precision, value);
+    int precision = field.precision < 0 ? 6 : field.precision;
+    int length = std::snprintf(text, sizeof text, narrow, field.width < 0 ? 0 : field.width, precision, value);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof text)) length = static_cast<int>(sizeof text) - 1;
     out.PutAll(text, length);
 }
 
 template <class Unit>
-void PutPointer(Output<Unit>& out, const Spec& spec, const void* pointer) {
-    Spec hex = spec;
+void PutPointer(Output<Unit>& out, const Field& field, const void* pointer) {
+    Field hex = field;
     hex.conversion = 'x';
     hex.alternate = true;
     Arg arg;
     arg.kind = ArgKind::Unsigned;
     arg.u = reinterpret_cast<std::uintptr_t>(pointer);
     if (arg.u == 0) {
-        PutPadded(out, spec, "(nil)", 5);
+        PutPadded(out, field, "(nil)", 5);
         return;
     }
     PutInteger(out, hex, arg);
@@ -157,66 +157,66 @@ int WriteAll(Unit* buffer, int size, const Unit* format, const Arg* args, int co
             out.Put(*p++);
             continue;
         }
-        Spec spec = ParseSpec(p);
+        Field field = ParseField(p);
         const Unit* start = p;
-        if (spec.conversion == 0) {  // the format ends inside a conversion: keep it as text
-            out.PutAll(start, spec.length);
+        if (field.conversion == 0) {  // the format ends inside a conversion: keep it as text
+            out.PutAll(start, field.length);
             break;
         }
-        p += spec.length;
-        if (spec.conversion == '%') {
+        p += field.length;
+        if (field.conversion == '%') {
             out.Put('%');
             continue;
         }
         // Arguments are consumed only when the whole conversion fits, so one bad conversion
         // does not shift the arguments of the ones after it.
-        int needed = (spec.width_from_arg ? 1 : 0) + (spec.precision_from_arg ? 1 : 0) + 1;
+        int needed = (field.width_from_arg ? 1 : 0) + (field.precision_from_arg ? 1 : 0) + 1;
         bool fits = next + needed <= count;
         int at = next;
-        if (fits && spec.width_from_arg && !IsCount(args[at++])) fits = false;
-        if (fits && spec.precision_from_arg && !IsCount(args[at++])) fits = false;
-        if (fits && !Accepts(spec.conversion, args[at].kind, wide)) fits = false;
+        if (fits && field.width_from_arg && !IsCount(args[at++])) fits = false;
+        if (fits && field.precision_from_arg && !IsCount(args[at++])) fits = false;
+        if (fits && !Accepts(field.conversion, args[at].kind, wide)) fits = false;
         if (!fits) {
-            out.PutAll(start, spec.length);
+            out.PutAll(start, field.length);
             continue;
         }
-        if (spec.width_from_arg) {
+        if (field.width_from_arg) {
             long long w = args[next++].i;
             if (w < 0) {
-                spec.left = true;
+                field.left = true;
                 w = -w;
             }
-            spec.width = w > 4096 ? 4096 : static_cast<int>(w);
+            field.width = w > 4096 ? 4096 : static_cast<int>(w);
         }
-        if (spec.precision_from_arg) {
+        if (field.precision_from_arg) {
             long long precision = args[next++].i;
-            spec.precision = precision < 0 ? -1 : precision > 4096 ? 4096 : static_cast<int>(precision);
+            field.precision = precision < 0 ? -1 : precision > 4096 ? 4096 : static_cast<int>(precision);
         }
         const Arg& arg = args[next++];
-        switch (spec.conversion) {
+        switch (field.conversion) {
             case 's':
                 if (wide) {
-                    PutPadded(out, spec, arg.text16, TextLength(arg.text16, spec.precision));
+                    PutPadded(out, field, arg.text16, TextLength(arg.text16, field.precision));
                 } else {
-                    PutPadded(out, spec, arg.text8, TextLength(arg.text8, spec.precision));
+                    PutPadded(out, field, arg.text8, TextLength(arg.text8, field.precision));
                 }
                 break;
             case 'c': {
                 Unit c = static_cast<Unit>(arg.u);
-                PutPadded(out, spec, &c, 1);
+                PutPadded(out, field, &c, 1);
                 break;
             }
             case 'p':
-                PutPointer(out, spec,
+                PutPointer(out, field,
                            arg.kind == ArgKind::Text16  ? static_cast<const void*>(arg.text16)
                            : arg.kind == ArgKind::Text8 ? static_cast<const void*>(arg.text8)
                                                         : arg.pointer);
                 break;
             case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-                PutFloat(out, spec, arg.f);
+                PutFloat(out, field, arg.f);
                 break;
             default:
-                PutInteger(out, spec, arg);
+                PutInteger(out, field, arg);
                 break;
         }
     }

@@ -126,7 +126,7 @@ constexpr bool Accepts(char conversion, ArgKind kind, bool wide) {
 }
 
 // One parsed conversion.
-struct Spec {
+struct Field {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = -1;      // -1: none
     int precision = -1;  // -1: none
@@ -137,39 +137,39 @@ struct Spec {
 
 // Parses the conversion that starts at format[0] == '%'. '%%' gives conversion '%'.
 template <class Unit>
-constexpr Spec ParseSpec(const Unit* format) {
-    Spec spec;
+constexpr Field ParseField(const Unit* format) {
+    Field field;
     int n = 1;
     for (;; ++n) {
         Unit c = format[n];
-        if (c == '-') spec.left = true;
-        else if (c == '+') spec.plus = true;
-        else if (c == ' ') spec.space = true;
-        else if (c == '#') spec.alternate = true;
-        else if (c == '0') spec.zero = true;
+        if (c == '-') field.left = true;
+        else if (c == '+') field.plus = true;
+        else if (c == ' ') field.space = true;
+        else if (c == '#') field.alternate = true;
+        else if (c == '0') field.zero = true;
         else break;
     }
     if (format[n] == '*') {
-        spec.width_from_arg = true;
+        field.width_from_arg = true;
         ++n;
     } else {
         while (format[n] >= '0' && format[n] <= '9') {
             int digit = format[n] - '0';
-            spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + digit;
-            if (spec.width > 4096) spec.width = 4096;
+            field.width = (field.width < 0 ? 0 : field.width) * 10 + digit;
+            if (field.width > 4096) field.width = 4096;
             ++n;
         }
     }
     if (format[n] == '.') {
         ++n;
-        spec.precision = 0;
+        field.precision = 0;
         if (format[n] == '*') {
-            spec.precision_from_arg = true;
+            field.precision_from_arg = true;
             ++n;
         } else {
             while (format[n] >= '0' && format[n] <= '9') {
-                spec.precision = spec.precision * 10 + (format[n] - '0');
-                if (spec.precision > 4096) spec.precision = 4096;
+                field.precision = field.precision * 10 + (format[n] - '0');
+                if (field.precision > 4096) field.precision = 4096;
                 ++n;
             }
         }
@@ -188,12 +188,12 @@ constexpr Spec ParseSpec(const Unit* format) {
     }
     Unit c = format[n];
     if (c == 0) {
-        spec.length = n;
-        return spec;
+        field.length = n;
+        return field;
     }
-    spec.conversion = (c > 0 && c < 128) ? static_cast<char>(c) : '?';
-    spec.length = n + 1;
-    return spec;
+    field.conversion = (c > 0 && c < 128) ? static_cast<char>(c) : '?';
+    field.length = n + 1;
+    return field;
 }
 
 // Checks a whole format against the argument kinds. Used at compile time for literal formats.
@@ -207,21 +207,21 @@ constexpr bool Check(const Unit* format, const ArgKind* kinds, int count) {
             ++p;
             continue;
         }
-        Spec spec = ParseSpec(p);
-        if (spec.conversion == 0) return false;
-        p += spec.length;
-        if (spec.conversion == '%') continue;
-        if (spec.width_from_arg) {
+        Field field = ParseField(p);
+        if (field.conversion == 0) return false;
+        p += field.length;
+        if (field.conversion == '%') continue;
+        if (field.width_from_arg) {
             if (next >= count || (kinds[next] != ArgKind::Signed && kinds[next] != ArgKind::Unsigned))
                 return false;
             ++next;
         }
-        if (spec.precision_from_arg) {
+        if (field.precision_from_arg) {
             if (next >= count || (kinds[next] != ArgKind::Signed && kinds[next] != ArgKind::Unsigned))
                 return false;
             ++next;
         }
-        if (next >= count || !Accepts(spec.conversion, kinds[next], wide)) return false;
+        if (next >= count || !Accepts(field.conversion, kinds[next], wide)) return false;
         ++next;
     }
     return next == count;

@@ -1,0 +1,38 @@
+#include "engine/app/BaseApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/LogFrontEnds.h"
+#include "engine/core/PlugIn.h"
+#include "engine/core/SystemPaths.h"
+
+using namespace qel;
+
+TEST(BaseApplication, StartsAndStopsTheEngineCore) {
+    unsetenv("TALVO");
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    std::filesystem::path log_file = program.parent_path() / (program.stem().string() + ".Loginfo");
+    {
+        BaseApplication application(true);
+        EXPECT_NE(GetLogInterface(), nullptr);
+        EXPECT_NE(GetPlugInInSlot(1), nullptr);
+        EXPECT_EQ(GetGlobalObject(ApplicationObject), &application);
+        const SystemPaths& paths = application.GetSystemPaths();
+        EXPECT_EQ(std::u16string(GetSystemString(StartFolder)), paths.rows[StartFolderRow]);
+        // Without an engine folder setting the engine folder is the start folder.
+        EXPECT_EQ(std::u16string(GetSystemString(TALVOFolder)), std::u16string(GetSystemString(StartFolder)));
+        EXPECT_EQ(std::u16string(GetSystemString(PlugInsFolder)), std::u16string(paths.rows[StartFolderRow]) + u"\\Plug-Ins");
+        EXPECT_EQ(std::u16string(GetSystemString(ProgramFile)), GetProgramFileName());
+        EXPECT_EQ(reinterpret_cast<char*>(&application.GetSystemDataBlock()->paths) -
+                      reinterpret_cast<char*>(application.GetSystemDataBlock()), 992);
+        EXPECT_TRUE(std::filesystem::exists(log_file));
+    }
+    EXPECT_EQ(GetLogInterface(), nullptr);
+    EXPECT_EQ(GetPlugInList().GetCount(), 0);
+    EXPECT_EQ(GetSystemString(StartFolder), nullptr);
+    std::filesystem::remove(log_file);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/PlugInRegistry.h"
 #include "engine/core/SystemPaths.h"
 
 namespace qel {
@@ -154,6 +155,8 @@ void ClearPlugInSlots() {
 }
 
 void UnloadAllPlugIns() {
+    // No table into a library about to be unloaded may stay reachable.
+    ClearPlugInRegistries();
     // The slots go too: they would point at deleted plug-ins.
     ClearPlugInSlots();
     GetPlugInList().DeleteAll();

@@ -88,7 +88,8 @@ void ReleasePlugIn(PlugIn* plug_in);
 // Enters a built-in plug-in in a slot (1 to 4) and in the list of plug-ins (once).
 void RegisterPlugIn(PlugIn* plug_in, int32_t slot);
 void ClearPlugInSlots();
-// Deletes every plug-in, last loaded first, whatever its references, and empties the slots.
+// Deletes every plug-in, last loaded first, whatever its references; the kind registries and the
+// slots are emptied first, so that no table or plug-in about to go stays reachable.
 void UnloadAllPlugIns();
 
 // The list of every plug-in object; it owns them.

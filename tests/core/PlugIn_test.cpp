@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/PlugInRegistry.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/HostPath.h"
 #include "support/LogRecorder.h"
@@ -188,4 +189,44 @@ TEST_F(PlugInHost, VantorIsCalledAndReleased) {
     EXPECT_EQ(log.Infos(), (std::vector<std::u16string>{u"加载插件<Vantor>:<" + file + u">失败!",
                                                         u"释放插件<Vantor>:<" + file + u">完成"}));
     EXPECT_EQ(GetPlugInList().GetCount(), 1);
+}
+
+TEST_F(PlugInHost, KindRequestsAreRememberedAndFailuresLoggedOnce) {
+    auto& registry = GetCompressRegistry();
+    CompressPlugInInterface* table = LoadPlugInInterface(registry, u"Compress", 3, String(u"Copy"));
+    ASSERT_NE(table, nullptr);  // a version equal to the one asked is accepted
+    ASSERT_NE(table->Decompress, nullptr);
+    EXPECT_EQ(table->CompressImage, nullptr);  // entries the plug-in leaves alone stay null
+    EXPECT_TRUE(log.Errors().empty());
+    log.Clear();
+    EXPECT_EQ(LoadPlugInInterface(registry, u"Compress", 3, String(u"Copy")), table);
+    EXPECT_EQ(log.Count(), 0u);
+
+    struct Case { const char16_t* method; std::vector<std::u16string> errors; } cases[] = {
+        {u"Missing", {u"插件<Missing>的版本太低！", u"加载插件<Missing>失败!"}},
+        {u"Old", {u"插件<Old>的版本太低！", u"加载插件<Old>失败!"}},
+        {u"Refuse", {u"获取插件<Refuse>接口<ver:3>失败!", u"加载插件<Refuse>失败!"}},
+        {u"..\\..\\tests\\plugins\\Compress.Copy", {u"插件名称<Compress...\\..\\tests\\plugins\\Compress.Copy>无效!",
+                                                   u"插件<..\\..\\tests\\plugins\\Compress.Copy>的版本太低！",
+                                                   u"加载插件<..\\..\\tests\\plugins\\Compress.Copy>失败!"}},
+    };
+    for (const auto& c : cases) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            log.Clear();
+            EXPECT_EQ(LoadPlugInInterface(registry, u"Compress", 3, String(c.method)), nullptr);
+            if (attempt == 0) {
+                auto errors = log.Errors();
+                // The loader's own line of a missing library comes first.
+                if (errors.size() == c.errors.size() + 1) errors.erase(errors.begin());
+                EXPECT_EQ(errors, c.errors);
+            } else {
+                EXPECT_EQ(log.Count(), 0u);  // remembered: no second attempt, no line
+            }
+        }
+    }
+    // Failed plug-ins were released; the one that serves stays loaded for its table.
+    EXPECT_EQ(GetPlugInList().GetCount(), 2);
+
+    UnloadAllPlugIns();
+    EXPECT_EQ(registry.GetCount(), 0);
 }

@@ -108,6 +108,29 @@ public:
     TDFNode* SetDataObject(const char16_t* name, DataObject* object);
     TDFNode* SetData(const char16_t* name, const void* bytes, int32_t length);
 
+    // Packed values. The method child holds the compression method's name as a string; an empty
+    // or missing name means the data is stored as it is.
+    // Unpacks (or copies, at most buffer_size bytes) the data child into the buffer: the byte
+    // count, 0 when unpacking fails, -1 when the data child is missing.
+    int32_t ReadCompressedData(const char16_t* method_child, const char16_t* data_child, void* buffer,
+                               uint32_t buffer_size) const;
+    int32_t GetCompressedData(const char16_t* data_child, void* buffer, uint32_t buffer_size) const;
+    // Fills the pixel buffer of width x height x channels bytes: that byte count on success, -1
+    // when the data child is missing, 0 (with a log line and the buffer zeroed) when the stored
+    // data does not give exactly that many bytes or the size is invalid.
+    int32_t ReadCompressedImage(const char16_t* method_child, const char16_t* data_child, void* pixels,
+                                int32_t width, int32_t height, int32_t channels) const;
+    int32_t GetCompressedImage(const char16_t* data_child, void* pixels, int32_t width, int32_t height,
+                               int32_t channels) const;
+    // Packs the pixels with the method and stores them with the method's name; stores them raw with
+    // an empty name when the method fails, is missing or does not make them smaller. False only
+    // when the size is invalid (nothing is stored then).
+    bool WriteCompressedImage(const char16_t* method_child, const char16_t* data_child, const void* pixels,
+                              int32_t width, int32_t height, int32_t channels, const String& method,
+                              uint32_t option);
+    bool SetCompressedImage(const char16_t* data_child, const void* pixels, int32_t width, int32_t height,
+                            int32_t channels, const String& method, uint32_t option);
+
 private:
     const TDFNode* FindChildText(const char16_t* name) const;
     TDFNode* FindOrAddChild(const char16_t* name);

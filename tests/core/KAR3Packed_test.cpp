@@ -16,14 +16,9 @@ namespace {
 using test::Bytes;
 
 std::vector<uint8_t> Zip(const std::vector<uint8_t>& data) {
-    const CompressPlugInInterface* zip = GetCompressInterface(u"Zip");
-    if (zip == nullptr || zip->Compress == nullptr) {
-        ADD_FAILURE() << "no Zip plug-in";
-        return {};
-    }
     std::vector<uint8_t> packed(data.size() + 1024);
-    int32_t size = zip->Compress(data.data(), static_cast<int32_t>(data.size()), packed.data(),
-                                 static_cast<int32_t>(packed.size()), 0);
+    int32_t size = Compress(u"Zip", data.data(), static_cast<int32_t>(data.size()), packed.data(),
+                            static_cast<int32_t>(packed.size()), 0);
     packed.resize(size > 0 ? size : 0);
     return packed;
 }

@@ -83,15 +83,12 @@ bool ReadHostFile(const fs::path& path, std::vector<uint8_t>& bytes) {
 }
 
 bool Pack(const std::vector<uint8_t>& bytes, const std::u16string& method, std::vector<uint8_t>& packed) {
-    const qel::CompressPlugInInterface* codec = qel::GetCompressInterface(method.c_str());
-    if (codec == nullptr || codec->Compress == nullptr) {
-        return false;
-    }
+    // Room for data that does not shrink.
     auto size = static_cast<int64_t>(bytes.size());
     int64_t capacity = std::min<int64_t>(size + size / 2 + 4096, kMaxFileSize);
     packed.resize(static_cast<size_t>(capacity));
-    int32_t written = codec->Compress(bytes.data(), static_cast<int32_t>(size), packed.data(),
-                                      static_cast<int32_t>(capacity), 0);
+    int32_t written = qel::Compress(method.c_str(), bytes.data(), static_cast<int32_t>(size), packed.data(),
+                                    static_cast<int32_t>(capacity), 0);
     if (written <= 0) {
         return false;
     }

@@ -207,71 +207,38 @@ private:
     const char16_t* failure = nullptr;
 };
 
-// Writes node records through a buffer of large writes; without a stream, the whole tree stays in
-// the buffer.
+// Puts node records together in one buffer, which then goes out in one write: a stream that grows
+// with each write (a memory stream) is then reallocated once, not once a record.
 class TDFTreeSaver {
 public:
-    explicit TDFTreeSaver(Stream* target) : stream(target) { buffer.reserve(kIOBufferBytes); }
-
     const std::vector<uint8_t>& Bytes() const { return buffer; }
 
-    bool SaveNode(const TDFNode& node) {
+    void SaveNode(const TDFNode& node) {
         int name_length = node.name.GetLength();
-        WriteU32(uint32_t(name_length));
+        AppendU32(uint32_t(name_length));
         const char16_t* text = node.name.GetText();
+        size_t at = buffer.size();
+        buffer.resize(at + size_t(name_length) * 2);
         for (int i = 0; i < name_length; ++i) {
-            uint8_t b[2] = {uint8_t(text[i]), uint8_t(text[i] >> 8)};
-            WriteBytes(b, 2);
+            buffer[at + 2 * size_t(i)] = uint8_t(text[i]);
+            buffer[at + 2 * size_t(i) + 1] = uint8_t(text[i] >> 8);
         }
         int value_size = node.GetValueSize();
-        WriteU32(uint32_t(value_size));
-        WriteBytes(node.GetValueBytes(), size_t(value_size));
+        AppendU32(uint32_t(value_size));
+        if (value_size > 0) buffer.insert(buffer.end(), node.GetValueBytes(), node.GetValueBytes() + value_size);
         int count = node.children.GetCount();
-        WriteU32(uint32_t(count));
-        for (int i = count - 1; i >= 0 && ok; --i) SaveNode(**node.children.GetItem(i));
-        return ok;
-    }
-
-    bool Flush() {
-        if (!stream) return ok;
-        if (ok && !buffer.empty()) ok = WriteOut(buffer.data(), buffer.size());
-        buffer.clear();
-        return ok;
+        AppendU32(uint32_t(count));
+        for (int i = count - 1; i >= 0; --i) SaveNode(**node.children.GetItem(i));
     }
 
 private:
-    void WriteU32(uint32_t v) {
+    void AppendU32(uint32_t v) {
         uint8_t b[4];
         PutU32(b, v);
-        WriteBytes(b, 4);
+        buffer.insert(buffer.end(), b, b + 4);
     }
 
-    void WriteBytes(const void* data, size_t n) {
-        if (!ok || n == 0) return;
-        if (stream && buffer.size() + n > kIOBufferBytes) {
-            Flush();
-            if (n >= kIOBufferBytes) {
-                if (ok) ok = WriteOut(static_cast<const uint8_t*>(data), n);
-                return;
-            }
-        }
-        const auto* p = static_cast<const uint8_t*>(data);
-        buffer.insert(buffer.end(), p, p + n);
-    }
-
-    bool WriteOut(const uint8_t* data, size_t n) {
-        while (n > 0) {
-            int step = int(std::min<size_t>(n, 1u << 30));
-            if (stream->Write(data, step) != step) return false;
-            data += step;
-            n -= size_t(step);
-        }
-        return true;
-    }
-
-    Stream* stream;
     std::vector<uint8_t> buffer;
-    bool ok = true;
 };
 
 // ---- construction and files -------------------------------------------------------------------
@@ -298,8 +265,9 @@ bool TDFNode::LoadFromStream(Stream* stream) {
 
 bool TDFNode::SaveToStream(Stream* stream) const {
     if (!stream) return false;
-    TDFTreeSaver saver(stream);
-    return saver.SaveNode(*this) && saver.Flush();
+    TDFTreeSaver saver;
+    saver.SaveNode(*this);
+    return stream->WriteAll(saver.Bytes().data(), int64_t(saver.Bytes().size()));
 }
 
 bool TDFNode::LoadFromFile(const char16_t* path) {
@@ -315,7 +283,7 @@ bool TDFNode::LoadFromFile(const char16_t* path) {
 bool TDFNode::SaveToFile(const char16_t* path) const {
     if (!path || !path[0]) return false;
     // The whole tree is put together in memory and written in one go.
-    TDFTreeSaver saver(nullptr);
+    TDFTreeSaver saver;
     saver.SaveNode(*this);
     const std::vector<uint8_t>& bytes = saver.Bytes();
     if (!platform::WriteFileReplacing(path, bytes.data(), bytes.size())) {

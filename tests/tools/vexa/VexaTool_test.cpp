@@ -1,0 +1,191 @@
+// The script runner as a user runs it: declarations and scripts written to files, the tool run
+// from the build, its output lines and its exit status checked.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::vector<std::string> out;  // lines of standard output
+    std::string err;               // standard error as it stands
+};
+
+class VexaTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        tool = fs::path(bin) / "vexa";
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / (std::string("vexa_tool_") + info->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // Runs the tool with `arguments` (already quoted where needed).
+    Result Run(const std::string& arguments)
+    {
+        fs::path out = folder / "out", err = folder / "err", status = folder / "status";
+        std::string command = "\"" + tool.string() + "\" " + arguments + " >\"" + out.string() +
+                              "\" 2>\"" + err.string() + "\"; echo $? >\"" + status.string() + "\"";
+        std::system(command.c_str());
+        Result result;
+        result.status = std::atoi(Read(status).c_str());
+        std::string text = Read(out);
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            result.out.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        result.err = Read(err);
+        return result;
+    }
+
+    // Runs `script` (UTF-8) against `decls`.
+    Result RunScript(const std::string& decls, const std::string& script)
+    {
+        return Run("--decls \"" + Write("decls.txt", decls) + "\" \"" +
+                   Write("main.vx", script) + "\"");
+    }
+
+    fs::path tool;
+    fs::path folder;
+};
+
+using Lines = std::vector<std::string>;
+
+const char* const decls =
+    "// the host side of the scripts below\n"
+    "void Show(int, uint, float, bool)\r\n"
+    "void MES(string text)\n"
+    "\n"
+    "int Count() = -3\n"
+    "uint Flag = 0x10\n"
+    "bool Ready() = true\n";
+
+TEST_F(VexaTool, PrintsEveryHostCallWithItsArguments)
+{
+    Result result = RunScript(decls,
+        "func main() {\n"
+        "  Show(-7, 4294967295, 0.1f, 1);\n"
+        "  Show(0, 1, 3.0f, 0);\n"
+        "  Show(2147483647, 0, 16777217.0f, 5);\n"
+        "  MES(\"say \\\"hi\\\" \\\\ bye\");\n"
+        "  MES(\"\xE4\xBD\xA0\xE5\xA5\xBD\");\n"
+        "  MES(\"\");\n"
+        "}\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, (Lines{
+        "Show(-7, 4294967295, 0.1, true)",
+        "Show(0, 1, 3, false)",
+        "Show(2147483647, 0, 16777216, true)",
+        "MES(\"say \\\"hi\\\" \\\\ bye\")",
+        "MES(\"\xE4\xBD\xA0\xE5\xA5\xBD\")",
+        "MES(\"\")",
+    }));
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(VexaTool, AnswersAndVariablesSteerTheScript)
+{
+    // Count() answers -3, Flag holds 16, Ready() answers true; an undeclared answer is 0.
+    Result result = RunScript(decls + std::string("int Zero()\n"),
+        "func main() {\n"
+        "  if (Count() == -3) { MES(\"count\"); } else { MES(\"wrong count\"); }\n"
+        "  if (Flag == 16) { MES(\"flag\"); }\n"
+        "  if (Ready() == true) { MES(\"ready\"); }\n"
+        "  if (Zero() == 0) { MES(\"zero\"); }\n"
+        "}\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, (Lines{"Count()", "MES(\"count\")", "MES(\"flag\")", "Ready()",
+                                 "MES(\"ready\")", "Zero()", "MES(\"zero\")"}));
+}
+
+TEST_F(VexaTool, CompilesScriptFilesInOrderInEitherEncoding)
+{
+    // The first file in UTF-16LE with its byte-order mark, the second in UTF-8 calling it.
+    std::u16string first = u"func Greet() { MES(\"\u00FCber\"); }";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : first) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    std::string greet = Write("greet.vx", bytes);
+    std::string main = Write("main.vx", "func main() { Greet(); MES(\"done\"); }");
+    std::string decl_file = Write("decls.txt", decls);
+    Result result = Run("--decls \"" + decl_file + "\" \"" + greet + "\" \"" + main + "\"");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, (Lines{"MES(\"\xC3\xBC" "ber\")", "MES(\"done\")"}));
+}
+
+TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
+{
+    struct Case {
+        const char* what;
+        std::string decls;
+        std::string script;
+        int status;
+        Lines out;
+        std::string err;  // a part of standard error
+    };
+    const Case cases[] = {
+        {"compile failure", decls, "func main() { if (Flag) { MES(\"x\"); } }", 1, {},
+         "if\xE8\xA7\xA3\xE6\x9E\x90\xE9\x94\x99\xE8\xAF\xAF\n"},  // "if解析错误"
+        {"no main", decls, "func other() { MES(\"x\"); }", 1, {},
+         "\xE6\xB2\xA1\xE6\x9C\x89\xE6\x89\xBE\xE5\x88\xB0\xE8\xB5\xB7\xE5\xA7\x8B"
+         "\xE5\x87\xBD\xE6\x95\xB0<main>\n"},  // "没有找到起始函数<main>"
+        {"failed jump", decls, "func main() { MES(\"before\"); goto Nowhere; MES(\"after\"); }",
+         1, {"MES(\"before\")"}, "<main><1>\n"},
+        {"value that is no number", "int Count() = many\n", "func main() {}", 2, {},
+         "decls.txt:1:"},
+        {"value out of range", "int8 Small = 300\n", "func main() {}", 2, {}, "decls.txt:1:"},
+        {"text after a declaration", "void F() int\n", "func main() {}", 2, {}, "decls.txt:1:"},
+        {"duplicate binding", "void F()\nvoid F(int)\n", "func main() {}", 2, {},
+         "decls.txt:2:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result result = RunScript(c.decls, c.script);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
+{
+    EXPECT_EQ(Run("").status, 2);
+    EXPECT_EQ(Run("--decls").status, 2);
+    EXPECT_EQ(Run("--bogus \"" + Write("main.vx", "func main() {}") + "\"").status, 2);
+    Result missing = Run("\"" + (folder / "missing.vx").string() + "\"");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("missing.vx: cannot be read"), std::string::npos);
+}
+
+} // namespace

@@ -43,11 +43,6 @@ protected:
         test::WriteHostFile(folder.Path() / "packed.kar", test::BuildArchive(writer));
         return OpenKAR(folder.Wide("packed.kar").c_str());
     }
-    static std::vector<uint8_t> ReadAll(Stream& stream) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-        EXPECT_TRUE(stream.ReadAll(bytes.data(), static_cast<int64_t>(bytes.size())));
-        return bytes;
-    }
 
     test::TempFolder folder;
     test::LogRecorder log;
@@ -67,7 +62,7 @@ TEST_F(KAR3PackedTest, PackedEntriesReadAlikeInMemoryOrAsStreams) {
         auto stream = kar->OpenFile(u"Story\\Data", into_memory);
         ASSERT_NE(stream, nullptr) << into_memory;
         EXPECT_EQ(stream->GetPosition(), 0);
-        EXPECT_EQ(ReadAll(*stream), data) << into_memory;
+        EXPECT_EQ(test::ReadStream(*stream), data) << into_memory;
     }
     std::unique_ptr<uint8_t[]> buffer;
     int32_t size = 0;
@@ -113,7 +108,7 @@ TEST_F(KAR3PackedTest, EntriesThatCannotBeUnpackedFailCleanly) {
     }
     auto stored = kar->OpenFile(u"stored", true);
     ASSERT_NE(stored, nullptr) << "an unknown method reads as stored";
-    EXPECT_EQ(ReadAll(*stored), Bytes("as it is"));
+    EXPECT_EQ(test::ReadStream(*stored), Bytes("as it is"));
 }
 
 }  // namespace

@@ -27,13 +27,6 @@ protected:
         return Open(test::BuildArchive(writer));
     }
 
-    static std::vector<uint8_t> ReadAll(Stream& stream) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-        if (!bytes.empty()) {
-            EXPECT_EQ(stream.Read(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
-        }
-        return bytes;
-    }
 
     test::TempFolder folder;
     std::u16string path;
@@ -66,7 +59,7 @@ TEST_F(KAR3Test, LowerCasingOperationsAndExactLookups) {
 
     auto stream = kar->OpenFile(u"Script\\MAIN00", false);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(ReadAll(*stream), Bytes("main script"));
+    EXPECT_EQ(test::ReadStream(*stream), Bytes("main script"));
     stream.reset();
 
     int32_t size = -5;

@@ -52,6 +52,13 @@ bool PList::LoadFromFile(const char16_t* path) {
     return true;
 }
 
+bool PList::LoadFromKAR(KAR* archive, const char16_t* name) {
+    StringList lines;
+    if (!lines.LoadTextFromKAR(archive, name, 0)) return false;
+    AddLines(lines);
+    return true;
+}
+
 bool PList::SaveToFile(const char16_t* path) {
     std::vector<uint8_t> bytes = {0xFF, 0xFE};
     for (int i = GetCount() - 1; i >= 0; --i) {

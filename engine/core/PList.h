@@ -27,6 +27,7 @@ public:
     // Reading adds to the entries already there; false (the list unchanged) when the file or the
     // archive entry cannot be opened.
     virtual bool LoadFromFile(const char16_t* path);
+    virtual bool LoadFromKAR(KAR* archive, const char16_t* name);
     // Creates or replaces the file, never leaving a half-written one in place of a good one; false
     // (with a log line) when it cannot be written.
     virtual bool SaveToFile(const char16_t* path);

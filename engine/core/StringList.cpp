@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Stream.h"
 
@@ -150,6 +151,14 @@ bool StringList::LoadTextFile(const char16_t* path, int code_page) {
     FileStream file;
     if (!path || !file.Open(path, 2)) return false;
     LoadText(&file, code_page);
+    return true;
+}
+
+bool StringList::LoadTextFromKAR(KAR* archive, const char16_t* path, int code_page) {
+    if (!archive || !path) return false;
+    std::unique_ptr<Stream> stream = archive->OpenFile(path, false);
+    if (!stream) return false;
+    LoadText(stream.get(), code_page);
     return true;
 }
 

@@ -44,6 +44,7 @@ public:
     void LoadText(Stream* stream, int code_page);
     // False (the list untouched) when the file or the archive entry cannot be opened.
     bool LoadTextFile(const char16_t* path, int code_page);
+    bool LoadTextFromKAR(KAR* archive, const char16_t* path, int code_page);
 
     // The stream form. Saving stops with false at the first line that fails; loading appends and
     // stops with false at the first line that does not arrive, keeping the lines read before.

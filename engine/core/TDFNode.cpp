@@ -8,6 +8,7 @@
 
 #include "engine/core/DataObject.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/platform/ReplaceFile.h"
 
@@ -250,6 +251,12 @@ TDFNode::TDFNode(Stream* stream) {
 }
 
 TDFNode::TDFNode(const char16_t* path) { LoadFromFile(path); }
+
+TDFNode::TDFNode(KAR* archive, const char16_t* path) {
+    if (!archive || !path || !path[0]) return;
+    std::unique_ptr<Stream> stream = archive->OpenFile(path, false);
+    if (stream) LoadFromStream(stream.get());
+}
 
 TDFNode::~TDFNode() { Clear(); }
 

@@ -36,6 +36,8 @@ public:
     TDFNode();
     explicit TDFNode(Stream* stream);
     explicit TDFNode(const char16_t* path);
+    // Reads the tree from a file of the archive; stays empty when the archive or path is missing.
+    TDFNode(KAR* archive, const char16_t* path);
     virtual ~TDFNode();
     TDFNode(const TDFNode&) = delete;
     TDFNode& operator=(const TDFNode&) = delete;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/KarMapping.h"
 #include "support/TempFolder.h"
 
 namespace qel {
@@ -106,6 +107,13 @@ TEST_F(PListFile, EncodingsAndLineEndsGiveTheSameEntries) {
     EXPECT_FALSE(crlf.LoadFromFile(Path("missing.list").c_str()));
     EXPECT_EQ(crlf.GetCount(), 4);
 
+    auto archive = std::make_unique<KarMapping>(folder.EnginePath().c_str());
+    ASSERT_NE(archive, nullptr);
+    PList names;
+    EXPECT_TRUE(names.LoadFromKAR(archive.get(), u"utf8.list"));
+    EXPECT_EQ(Read(names), Read(utf8));
+    EXPECT_FALSE(names.LoadFromKAR(archive.get(), u"missing.list"));
+    EXPECT_EQ(names.GetCount(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/KarMapping.h"
 #include "engine/core/MemStream.h"
 #include "support/TempFolder.h"
 
@@ -121,10 +122,18 @@ TEST(StringList, LoadsFilesAndArchiveEntries) {
     StringList list;
     list.Add(u"kept");
     EXPECT_FALSE(list.LoadTextFile(folder.EnginePath("BGM/none.list").c_str(), 0));
+    EXPECT_FALSE(list.LoadTextFromKAR(nullptr, u"BGM\\files.list", 0));
     EXPECT_EQ(Read(list), Lines{u"kept"});
 
     EXPECT_TRUE(list.LoadTextFile(folder.EnginePath("BGM/files.list").c_str(), 0));
     EXPECT_EQ(Read(list), (Lines{u"bgm01", u"bgm02"}));
+    auto archive = std::make_unique<KarMapping>(folder.EnginePath().c_str());
+    ASSERT_NE(archive, nullptr);
+    StringList from_archive;
+    EXPECT_TRUE(from_archive.LoadTextFromKAR(archive.get(), u"BGM\\files.list", 0));
+    EXPECT_EQ(Read(from_archive), Read(list));
+    EXPECT_FALSE(from_archive.LoadTextFromKAR(archive.get(), u"BGM\\none.list", 0));
+    EXPECT_EQ(from_archive.GetCount(), 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "support/TempFolder.h"
 
+#include "engine/core/KarMapping.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/StringList.h"
 #include "support/LogRecorder.h"
@@ -326,6 +327,19 @@ TEST_F(TDFFile, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes("Game.TDF"), kGolden);
     // A folder that does not exist cannot be written either.
     EXPECT_FALSE(other.SaveToFile(Path("no/such/folder/Game.TDF").c_str()));
+}
+
+TEST_F(TDFFile, ReadsTreesFromAnArchive) {
+    std::filesystem::create_directories(folder.Path() / "Save");
+    WriteBytes("Save/Slot1.TDF", kGolden);
+    auto archive = std::make_unique<KarMapping>(folder.EnginePath().c_str());
+    ASSERT_NE(archive, nullptr);
+    TDFNode tree(archive.get(), u"Save\\Slot1.TDF");
+    EXPECT_EQ(tdfdump::PrintTree(tree), "A [0]\n  C [0]\n  B [4] 1\n");
+    TDFNode missing(archive.get(), u"Save\\none.TDF");
+    TDFNode no_archive(nullptr, u"Save\\Slot1.TDF");
+    TDFNode no_path(archive.get(), u"");
+    EXPECT_EQ(missing.GetChildCount() + no_archive.GetChildCount() + no_path.GetChildCount(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Stream.h"
 #include "engine/platform/Utf8.h"
 #include "tools/karpack/KarWriter.h"
 
@@ -47,6 +48,13 @@ inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(),
 inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 0) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return bytes;
+}
+
+// Everything from the stream's position to its end.
+inline std::vector<uint8_t> ReadStream(Stream& stream) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize() - stream.GetPosition()));
+    if (!stream.ReadAll(bytes.data(), static_cast<int64_t>(bytes.size()))) bytes.clear();
     return bytes;
 }
 

@@ -21,13 +21,6 @@ protected:
         mapping = std::make_unique<KarMapping>(folder.Wide().c_str());
     }
 
-    static std::vector<uint8_t> ReadAll(Stream& stream) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-        if (!bytes.empty()) {
-            EXPECT_EQ(stream.Read(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
-        }
-        return bytes;
-    }
 
     test::TempFolder folder;
     test::LogRecorder log;
@@ -38,7 +31,7 @@ TEST_F(KarMappingTest, NamesOnDiskMatchWhateverTheirCase) {
     for (bool into_memory : {false, true}) {
         auto stream = mapping->OpenFile(u"SCRIPT\\MAIN00", into_memory);
         ASSERT_NE(stream, nullptr) << into_memory;
-        EXPECT_EQ(ReadAll(*stream), Bytes("main script"));
+        EXPECT_EQ(test::ReadStream(*stream), Bytes("main script"));
     }
     int32_t size = 0;
     KarFileHandle file = mapping->FindFile(u"Script\\MAIN00", &size);

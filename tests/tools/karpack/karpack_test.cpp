@@ -1,0 +1,100 @@
+// Runs the karpack tool from the build's bin folder on folders and archives made in code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/ArchiveFixtures.h"
+
+namespace {
+
+using qel::test::Bytes;
+using qel::test::Pattern;
+namespace fs = std::filesystem;
+
+class KarpackTest : public ::testing::Test {
+protected:
+    // Runs the tool with the arguments (already quoted); the exit status, 0 on success.
+    int Run(const std::string& arguments) {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/karpack' " + arguments + " >'" +
+                              (temp.Path() / "out.txt").string() + "' 2>'" + (temp.Path() / "err.txt").string() + "'";
+        return std::system(command.c_str());
+    }
+    std::string Output(const char* name = "out.txt") const {
+        std::ifstream in(temp.Path() / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+    static std::vector<uint8_t> ReadHost(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    qel::test::TempFolder temp;
+};
+
+TEST_F(KarpackTest, PacksListsAndExtractsATree) {
+    fs::path source = temp.Path() / "source";
+    qel::test::WriteHostFile(source / "Script" / "MAIN00", Bytes("main script"));
+    qel::test::WriteHostFile(source / "BGM" / "Track 01.ogg", Pattern(70000));
+    qel::test::WriteHostFile(source / "中文.txt", Bytes("abc"));
+    fs::create_directories(source / "Empty");
+
+    for (const char* method : {"", " --method Zip"}) {
+        fs::path archive = temp.Path() / "out.kar";
+        fs::path target = temp.Path() / "extracted";
+        fs::remove_all(target);
+        ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive) + method), 0) << Output("err.txt");
+        ASSERT_EQ(Run("list " + Quoted(archive)), 0) << Output("err.txt");
+        EXPECT_EQ(Output(), "script\\main00 11\nbgm\\track 01.ogg 70000\n中文.txt 3\n") << method;
+        ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0) << Output("err.txt");
+        EXPECT_EQ(ReadHost(target / "script" / "main00"), Bytes("main script"));
+        EXPECT_EQ(ReadHost(target / "bgm" / "track 01.ogg"), Pattern(70000));
+        EXPECT_EQ(ReadHost(target / "中文.txt"), Bytes("abc"));
+        EXPECT_TRUE(fs::is_directory(target / "empty"));
+    }
+}
+
+TEST_F(KarpackTest, FailsWithAMessage) {
+    fs::path source = temp.Path() / "source";
+    qel::test::WriteHostFile(source / "file", Bytes("content"));
+    fs::path archive = temp.Path() / "damaged.kar";
+    ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive)), 0);
+    fs::resize_file(archive, fs::file_size(archive) - 6);
+
+    for (const std::string& arguments :
+         {"list " + Quoted(archive), "extract " + Quoted(archive) + " " + Quoted(temp.Path() / "x"),
+          "list " + Quoted(temp.Path() / "missing.kar"), "list " + Quoted(source),
+          "pack " + Quoted(source) + " " + Quoted(temp.Path() / "m.kar") + " --method NoSuchMethod",
+          "pack " + Quoted(temp.Path() / "missing") + " " + Quoted(temp.Path() / "m.kar"), std::string("unpack a b")}) {
+        EXPECT_NE(Run(arguments), 0) << arguments;
+        EXPECT_FALSE(Output("err.txt").empty()) << arguments;
+    }
+}
+
+TEST_F(KarpackTest, ExtractRefusesNamesThatLeaveTheFolder) {
+    struct Case { const char* what; karpack::PackFolder root; };
+    karpack::PackFolder up;
+    up.folders.push_back({u"..", {}, {{u"escape", {}, Bytes("x"), 1}}});
+    karpack::PackFolder slash;
+    slash.files.push_back({u"a/b", {}, Bytes("x"), 1});
+    karpack::PackFolder dot;
+    dot.files.push_back({u"..", {}, Bytes("x"), 1});
+    for (const Case& c : {Case{"folder ..", up}, Case{"name with /", slash}, Case{"file ..", dot}}) {
+        karpack::KarWriter writer;
+        writer.Root() = c.root;
+        fs::path archive = temp.Path() / "evil.kar";
+        ASSERT_TRUE(writer.WriteFile(archive.string()));
+        fs::path target = temp.Path() / "deep" / "target";
+        EXPECT_NE(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0) << c.what;
+        EXPECT_NE(Output("err.txt").find("refused"), std::string::npos) << c.what;
+        EXPECT_FALSE(fs::exists(temp.Path() / "deep" / "escape")) << c.what;
+        EXPECT_FALSE(fs::exists(target / "a")) << c.what;
+    }
+}
+
+}  // namespace

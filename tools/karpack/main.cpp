@@ -1,0 +1,290 @@
+// karpack: packs a folder tree into a KAR3 archive, lists an archive, or extracts one through the
+// engine's own reader.
+//
+//   karpack pack FOLDER ARCHIVE [--method NAME]
+//   karpack list ARCHIVE
+//   karpack extract ARCHIVE FOLDER
+//
+// Exit status 0 on success; otherwise a message on standard error and status 1 (2 for a wrong
+// command line).
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Compress.h"
+#include "engine/core/KAR3.h"
+#include "engine/core/LogFrontEnds.h"
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/Utf8.h"
+#include "tools/karpack/KarWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using karpack::KarWriter;
+
+constexpr uintmax_t kMaxFileSize = 0x7FFFFFFF;
+
+// The engine's error lines go to standard error, each after the log lines written since the last
+// one (they tell what led to it); log lines without a following error are not shown.
+std::vector<std::string> pending_lines;
+
+void KeepLine(const char16_t* text) {
+    pending_lines.push_back(qel::platform::EncodeUtf8(text));
+}
+
+void PrintError(const char16_t* text) {
+    for (const std::string& line : pending_lines) {
+        std::fprintf(stderr, "karpack: %s\n", line.c_str());
+    }
+    pending_lines.clear();
+    std::fprintf(stderr, "karpack: %s\n", qel::platform::EncodeUtf8(text).c_str());
+}
+
+const LogPlugInInterface kErrorLog = {
+    [](const char16_t*, const char16_t*, int, bool) { return true; },
+    [] {},
+    [] {},
+    [](const char16_t*, int) {},
+    KeepLine,
+    [](int, const char*, int) {},
+    [](int, const char*) {},
+    [](const char16_t*) {},
+    [](int, const char*) {},
+    PrintError,
+    [](int, const char* text) { std::fprintf(stderr, "karpack: %s\n", text); },
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "karpack: %s\n", message.c_str());
+    return 1;
+}
+
+// A host name as an archive name; false for a name that is not UTF-8 or not a plain name.
+bool ToArchiveName(const std::string& host_name, std::u16string& name) {
+    name = qel::platform::DecodeUtf8(host_name);
+    return qel::platform::EncodeUtf8(name) == host_name && karpack::IsPlainName(name);
+}
+
+// An archive name as a host name; false for a name that would leave its folder.
+bool ToHostName(const std::u16string& name, std::string& host_name) {
+    host_name = qel::platform::EncodeUtf8(name);
+    return karpack::IsPlainName(name) && qel::platform::DecodeUtf8(host_name) == name;
+}
+
+bool ReadHostFile(const fs::path& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool Pack(const std::vector<uint8_t>& bytes, const std::u16string& method, std::vector<uint8_t>& packed) {
+    // Room for data that does not shrink.
+    auto size = static_cast<int64_t>(bytes.size());
+    int64_t capacity = std::min<int64_t>(size + size / 2 + 4096, kMaxFileSize);
+    packed.resize(static_cast<size_t>(capacity));
+    int32_t written = qel::Compress(method.c_str(), bytes.data(), static_cast<int32_t>(size), packed.data(),
+                                    static_cast<int32_t>(capacity), 0);
+    if (written <= 0) {
+        return false;
+    }
+    packed.resize(static_cast<size_t>(written));
+    return true;
+}
+
+int PackFolder(const std::string& folder, const std::string& archive, const std::u16string& method) {
+    if (!method.empty() && qel::GetCompressAlgorithmID(method.c_str()) == 0) {
+        return Fail("unknown compression method: " + qel::platform::EncodeUtf8(method));
+    }
+    std::error_code error;
+    fs::recursive_directory_iterator walk(folder, error);
+    if (error) {
+        return Fail("cannot read folder " + folder + ": " + error.message());
+    }
+    KarWriter writer;
+    for (; walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        if (error) {
+            return Fail("cannot read folder " + folder + ": " + error.message());
+        }
+        const fs::path relative = walk->path().lexically_relative(folder);
+        std::u16string path;
+        for (const fs::path& part : relative) {
+            std::u16string name;
+            if (!ToArchiveName(part.string(), name)) {
+                return Fail("name cannot be stored in an archive: " + walk->path().string());
+            }
+            path += (path.empty() ? u"" : u"\\") + name;
+        }
+        if (walk->is_directory(error)) {
+            writer.AddFolder(path);
+            continue;
+        }
+        if (!walk->is_regular_file(error)) {
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        if (walk->file_size(error) > kMaxFileSize || !ReadHostFile(walk->path(), bytes) || bytes.size() > kMaxFileSize) {
+            return Fail("cannot read " + walk->path().string() + " (files must be below 2 GiB)");
+        }
+        bool added = false;
+        if (method.empty()) {
+            added = writer.AddFile(path, std::move(bytes));
+        } else {
+            std::vector<uint8_t> packed;
+            if (!Pack(bytes, method, packed)) {
+                return Fail("cannot pack " + walk->path().string() + " with " + qel::platform::EncodeUtf8(method));
+            }
+            added = writer.AddPackedFile(path, method, std::move(packed), static_cast<uint32_t>(bytes.size()));
+        }
+        if (!added) {
+            return Fail("two names differ only in letter case: " + walk->path().string());
+        }
+    }
+    writer.Sort();
+    if (!writer.WriteFile(archive)) {
+        return Fail("cannot write " + archive + " (an archive holds at most 4 GiB)");
+    }
+    return 0;
+}
+
+using Folder = qel::KAR3::Folder;
+
+// Calls visit(path, file) for every file below the folder, sub-folders first, in directory order;
+// stops at the first false.
+template <class Visit>
+bool VisitFiles(const Folder& folder, const std::u16string& prefix, Visit&& visit) {
+    for (const Folder& sub : folder.folders) {
+        std::u16string name(sub.name.key, sub.name.key_length);
+        if (!visit(prefix + name, nullptr) || !VisitFiles(sub, prefix + name + u"\\", visit)) {
+            return false;
+        }
+    }
+    for (const qel::Kar3File& file : folder.files) {
+        std::u16string name(file.name.key, file.name.key_length);
+        if (!visit(prefix + name, &file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<qel::KAR> OpenArchive(const std::string& archive, const qel::KAR3*& reader) {
+    if (fs::is_directory(archive)) {
+        Fail(archive + " is a folder, not an archive file");
+        return nullptr;
+    }
+    std::unique_ptr<qel::KAR> kar = qel::OpenKAR(qel::platform::DecodeUtf8(archive).c_str());
+    reader = dynamic_cast<const qel::KAR3*>(kar.get());
+    if (reader == nullptr) {
+        Fail("cannot open archive " + archive);
+        return nullptr;
+    }
+    return kar;
+}
+
+int List(const std::string& archive) {
+    const qel::KAR3* reader = nullptr;
+    auto kar = OpenArchive(archive, reader);
+    if (kar == nullptr) {
+        return 1;
+    }
+    VisitFiles(reader->GetRoot(), u"", [](const std::u16string& path, const qel::Kar3File* file) {
+        if (file != nullptr) {
+            std::printf("%s %u\n", qel::platform::EncodeUtf8(path).c_str(), file->size);
+        }
+        return true;
+    });
+    return 0;
+}
+
+int Extract(const std::string& archive, const std::string& folder) {
+    const qel::KAR3* reader = nullptr;
+    auto kar = OpenArchive(archive, reader);
+    if (kar == nullptr) {
+        return 1;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder)) {
+        return Fail("cannot create folder " + folder);
+    }
+    std::string failure;
+    VisitFiles(reader->GetRoot(), u"", [&](const std::u16string& path, const qel::Kar3File* file) {
+        fs::path target(folder);
+        size_t start = 0;
+        for (;;) {
+            size_t cut = path.find(u'\\', start);
+            std::string host_name;
+            if (!ToHostName(path.substr(start, cut - start), host_name)) {
+                failure = "refused entry name that would leave the folder: " + qel::platform::EncodeUtf8(path);
+                return false;
+            }
+            target /= host_name;
+            if (cut == std::u16string::npos) {
+                break;
+            }
+            start = cut + 1;
+        }
+        if (file == nullptr) {
+            fs::create_directories(target, error);
+            return true;
+        }
+        std::unique_ptr<uint8_t[]> bytes;
+        int32_t size = 0;
+        if (!kar->LoadFile(path.c_str(), bytes, size)) {
+            failure = "cannot read entry " + qel::platform::EncodeUtf8(path);
+            return false;
+        }
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.get()), size);
+        out.close();
+        if (out.fail()) {
+            failure = "cannot write " + target.string();
+            return false;
+        }
+        return true;
+    });
+    return failure.empty() ? 0 : Fail(failure);
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: karpack pack FOLDER ARCHIVE [--method NAME]\n"
+                 "       karpack list ARCHIVE\n"
+                 "       karpack extract ARCHIVE FOLDER\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qel::SetLogInterface(&kErrorLog);
+    // The compression plug-ins are found as the program finds them: in a "Plug-Ins" folder beside
+    // it or in the current folder.
+    static qel::SystemPaths paths;
+    qel::CollectSystemPaths(&paths);
+    qel::SetSystemString(qel::StartFolder, paths.rows[qel::StartFolderRow]);
+    qel::SetSystemString(qel::PlugInsFolder, paths.rows[qel::PlugInsFolderRow]);
+    pending_lines.clear();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 3 && args[0] == "pack") {
+        std::u16string method;
+        if (args.size() == 5 && args[3] == "--method") {
+            method = qel::platform::DecodeUtf8(args[4]);
+        } else if (args.size() != 3) {
+            return Usage();
+        }
+        return PackFolder(args[1], args[2], method);
+    }
+    if (args.size() == 2 && args[0] == "list") {
+        return List(args[1]);
+    }
+    if (args.size() == 3 && args[0] == "extract") {
+        return Extract(args[1], args[2]);
+    }
+    return Usage();
+}

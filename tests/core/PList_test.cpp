@@ -60,14 +60,8 @@ TEST(PList, SplitsALineAtItsFirstSeparator) {
 class PListFile : public ::testing::Test {
 protected:
     std::u16string Path(const std::string& name) const { return folder.EnginePath(name); }
-    void WriteBytes(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(folder.Path() / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               std::streamsize(bytes.size()));
-    }
-    Bytes ReadBytes(const std::string& name) const {
-        std::ifstream in(folder.Path() / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    void WriteBytes(const std::string& name, const Bytes& bytes) const { folder.WriteBytes(name, bytes); }
+    Bytes ReadBytes(const std::string& name) const { return folder.ReadBytes(name); }
 
     kestrin_test::TempFolder folder;
 };

@@ -1,9 +1,12 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it when the test ends.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace kestrin_test {
 
@@ -35,6 +38,14 @@ public:
     void WriteFile(const std::string& name, const std::string& bytes) const {
         std::filesystem::create_directories((path_ / name).parent_path());
         std::ofstream(path_ / name, std::ios::binary) << bytes;
+    }
+
+    void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        WriteFile(name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::vector<std::uint8_t> ReadBytes(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
 private:

@@ -117,8 +117,8 @@ TEST(ObjectControl, AQueuedChildIsUpdatedUntilTheNextUpdate) {
 }
 
 TEST(ObjectControl, DestroyingAChildUnlinksIt) {
-    ObjectControl control;
     Journal journal;
+    ObjectControl control;
     auto* probe = new Probe("a", &journal);
     control.Add(probe);
     probe->Focus = true;
@@ -135,8 +135,8 @@ TEST(ObjectControl, DestroyingAChildUnlinksIt) {
 }
 
 TEST(ObjectControl, UnlinkKeepsTheObject) {
-    ObjectControl control;
     Journal journal;
+    ObjectControl control;
     Probe probe("a", &journal);
     EXPECT_FALSE(control.Unlink(&probe));
     control.Add(&probe);
@@ -207,8 +207,8 @@ TEST(ObjectControl, PopFocus) {
 }
 
 TEST(ObjectControl, EnabledAndVisibleMoveBetweenLists) {
-    ObjectControl control;
     Journal journal;
+    ObjectControl control;
     Probe probe("a", &journal, 0, 0, 10, 10, qel::kClassSelectable);
     control.Add(&probe);
     probe.Enabled = false;

@@ -47,7 +47,10 @@ public:
     void Draw() override { ++draws; }
 
     bool Proc_MouseMove(int x, int y, uint32_t state) override {
-        return Answer("move", GUIObject::Proc_MouseMove(x, y, state));
+        journal_->Record(tag_ + ":move");
+        LifeWatch watch(*this);  // an enter closure may delete the probe
+        bool hit = GUIObject::Proc_MouseMove(x, y, state);
+        return watch.Alive() ? React("move", hit) : hit;
     }
     bool Proc_MouseWheel(int, int, int) override { return Answer("wheel"); }
     bool Proc_MouseLeftDown(int, int, uint32_t) override { return Answer("down"); }
@@ -65,6 +68,9 @@ private:
     // Records the call first: the reaction may delete the probe.
     bool Answer(const std::string& call, bool fallback = false) {
         journal_->Record(tag_ + ":" + call);
+        return React(call, fallback);
+    }
+    bool React(const std::string& call, bool fallback) {
         if (!react) return fallback;
         auto reaction = react;  // the probe may go while it runs
         return reaction(call);

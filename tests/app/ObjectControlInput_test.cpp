@@ -32,13 +32,8 @@ TEST_P(ContainerRouting, OffersTheEventInOrder) {
     const Route& route = GetParam();
     Journal journal;
     ObjectControl control;
-    auto* a = new Probe("a", &journal);
-    auto* b = new Probe("b", &journal);
-    auto* c = new Probe("c", &journal);
-    control.Add(a);
-    control.Add(b);
-    control.Add(c);
-    route.setup(control, a, b, c);
+    auto probes = qel::test::AddProbes(control, journal, {"a", "b", "c"});
+    route.setup(control, probes[0], probes[1], probes[2]);
     journal.Take();
     EXPECT_EQ(route.event(control), route.taken);
     EXPECT_EQ(journal.Take(), route.calls);

@@ -130,11 +130,7 @@ class DrawingOrder : public testing::TestWithParam<OrderMove> {};
 TEST_P(DrawingOrder, MovesWithinTheDrawList) {
     Journal journal;
     ObjectControl control;
-    std::vector<Probe*> probes;
-    for (const char* tag : {"a", "b", "c", "d"}) {
-        probes.push_back(new Probe(tag, &journal));
-        control.Add(probes.back());
-    }
+    auto probes = qel::test::AddProbes(control, journal, {"a", "b", "c", "d"});
     GetParam().move(control, probes[0], probes[1], probes[2], probes[3]);
     std::string order;
     for (qel::Object* object : qel::test::Members(control, ObjectControl::kDrawList))

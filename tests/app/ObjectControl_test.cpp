@@ -375,12 +375,8 @@ class ContainerVisit : public testing::TestWithParam<VisitChange> {};
 TEST_P(ContainerVisit, UpdateSurvivesChangesOfTheList) {
     Journal journal;
     ObjectControl control;
-    auto* a = new Probe("a", &journal);
-    auto* b = new Probe("b", &journal);
-    auto* c = new Probe("c", &journal);
-    control.Add(a);
-    control.Add(b);
-    control.Add(c);
+    auto probes = qel::test::AddProbes(control, journal, {"a", "b", "c"});
+    Probe *a = probes[0], *b = probes[1], *c = probes[2];
     b->react = [&](const std::string& call) {
         if (call == "update") GetParam().change(control, a, b, c);
         return false;
@@ -420,32 +416,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<VisitChange>& info) { return info.param.name; });
 
 TEST(ObjectControl, APressHandlerDeletesItselfAndItsNeighbourAsItsLastAct) {
-    Journal journal;
-    ObjectControl control;
-    auto* a = new Probe("a", &journal);
-    auto* b = new Probe("b", &journal);
-    auto* c = new Probe("c", &journal);
-    control.Add(a);
-    control.Add(b);
-    control.Add(c);
     for (bool taken : {false, true}) {
-        b->react = [&, taken](const std::string& call) {
+        Journal journal;
+        ObjectControl control;
+        auto probes = qel::test::AddProbes(control, journal, {"a", "b", "c"});
+        Probe *a = probes[0], *b = probes[1];
+        b->react = [a, b, taken](const std::string& call) {
             if (call != "down") return false;
             delete a;
             delete b;
             return taken;
         };
         EXPECT_EQ(control.Proc_MouseLeftDown(500, 500, 0x20), taken);  // outside: no move is taken
-        std::vector<std::string> expected = {"c:move", "b:move", "a:move", "c:down", "b:down", "a:destroyed", "b:destroyed"};
-        EXPECT_EQ(journal.Take(), expected);
-        a = new Probe("a", &journal);
-        b = new Probe("b", &journal);
-        control.Add(a);
-        control.Add(b);
-        control.Delete(c);
-        c = new Probe("c", &journal);
-        control.Add(c);
-        journal.Take();
+        EXPECT_EQ(journal.Take(), (std::vector<std::string>{"c:move", "b:move", "a:move", "c:down", "b:down",
+                                                             "a:destroyed", "b:destroyed"}));
+        EXPECT_EQ(control.GetObjects().GetCount(), 1);
     }
 }
 

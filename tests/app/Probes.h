@@ -3,6 +3,7 @@
 // in a shared journal ("a:down", "b:update", ...) and answer as their reaction says, so that a
 // test can also make them delete, hide or add objects from inside a call.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,16 @@ private:
     std::string tag_;
     Journal* journal_;
 };
+
+// Probes of 100 x 100 at (0, 0), tagged as given, added in this order.
+inline std::vector<Probe*> AddProbes(ObjectControl& control, Journal& journal, std::initializer_list<const char*> tags) {
+    std::vector<Probe*> probes;
+    for (const char* tag : tags) {
+        probes.push_back(new Probe(tag, &journal));
+        control.Add(probes.back());
+    }
+    return probes;
+}
 
 // The members of a class list, front (index 0) first.
 inline std::vector<Object*> Members(const ObjectControl& control, ObjectControl::ClassList list) {

@@ -171,8 +171,14 @@ TEST_F(FontUnitTest, UnitWithoutAFace) {
     EXPECT_EQ(unit->GetCharBitmap(u'A'), nullptr);
 }
 
-// The host's fonts, as the game's descriptions find them.
-TEST(FontUnitHost, MeasuredGlyphs) {
+// The host's fonts, as the game's descriptions find them. The units are let go, fontconfig
+// included, whatever the test's outcome.
+class FontUnitHost : public ::testing::Test {
+protected:
+    void TearDown() override { qel::ClearFontUnits(); }
+};
+
+TEST_F(FontUnitHost, MeasuredGlyphs) {
     FontUnit* unit = FontUnit::Acquire(u"黑体", 0, 14, false, false);
     const CharBitmap* zhong = unit->GetCharBitmap(u'中');
     ASSERT_NE(zhong, nullptr) << "黑体 must find a CJK face; install fonts-wqy-microhei";
@@ -191,5 +197,4 @@ TEST(FontUnitHost, MeasuredGlyphs) {
     const CharBitmap* ring = latin->GetCharBitmap(u'Å');
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->top, -1);
-    qel::ClearFontUnits();
 }

@@ -135,17 +135,20 @@ TEST_F(WinFontGlyphsTest, NullDescriptionsAreTheDefault) {
 }
 
 // The host's CJK face at 14 pixels: the descender of g stays inside a 16-pixel tile.
-TEST(WinFontGlyphsHost, DescendersFitTheTile) {
+// Units of the host's source are let go, fontconfig included, whatever the test's outcome.
+class WinFontGlyphsHost : public ::testing::Test {
+protected:
+    void TearDown() override { qel::ClearFontUnits(); }
+};
+
+TEST_F(WinFontGlyphsHost, DescendersFitTheTile) {
     Font face(u"黑体", 0, 14, false, false);
-    {
-        WinFontGlyphs glyphs(&face, &face);
-        Tile g = GetTile(glyphs, u'g', 16, 16);
-        ASSERT_NE(g.pixels, nullptr) << "黑体 must find a CJK face; install fonts-wqy-microhei";
-        const qel::CharBitmap* glyph = glyphs.GetLowUnit()->GetCharBitmap(u'g');
-        EXPECT_LE(g.top + glyph->height, 16);
-        int ink = 0;
-        for (int i = 0; i < 16 * 16; ++i) ink += g.pixels[i];
-        EXPECT_GT(ink, 0);
-    }
-    qel::ClearFontUnits();
+    WinFontGlyphs glyphs(&face, &face);
+    Tile g = GetTile(glyphs, u'g', 16, 16);
+    ASSERT_NE(g.pixels, nullptr) << "黑体 must find a CJK face; install fonts-wqy-microhei";
+    const qel::CharBitmap* glyph = glyphs.GetLowUnit()->GetCharBitmap(u'g');
+    EXPECT_LE(g.top + glyph->height, 16);
+    int ink = 0;
+    for (int i = 0; i < 16 * 16; ++i) ink += g.pixels[i];
+    EXPECT_GT(ink, 0);
 }

@@ -44,6 +44,13 @@ struct Glyph {
     }
 };
 
+// fontconfig keeps its configuration until it is shut down, which LeakSanitizer would report.
+class ShutDownAtTheEnd : public ::testing::Environment {
+public:
+    void TearDown() override { GetGlyphSource().Shutdown(); }
+};
+const ::testing::Environment* const shut_down = ::testing::AddGlobalTestEnvironment(new ShutDownAtTheEnd);
+
 Glyph Render(GlyphFace& face, char16_t unit) {
     Glyph glyph;
     glyph.size = face.GetGlyph(unit, glyph.metrics, nullptr, 0);

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/graphics/Font.h"
@@ -57,6 +58,19 @@ void WinFontGlyphs::GetCharBitmap(char16_t character, int32_t tile_width, int32_
     advance = glyph->advance_x;
     left = glyph->left;
     top = glyph->top;
+}
+
+int32_t GetTileFontEdge(const Font& main_font, const Font& low_font) {
+    int32_t edge = std::max(main_font.GetHeight(), low_font.GetHeight());
+    if (main_font.IsBold() || low_font.IsBold() || main_font.IsItalic() || low_font.IsItalic()) edge += edge / 4;
+    if (edge % 4 != 0) edge += 4 - edge % 4;
+    return edge;
+}
+
+int32_t GetTileFontCount(int32_t edge, int32_t canvas_width, int32_t canvas_height) {
+    // Fonts of no height would divide by zero; they get no tiles.
+    if (edge <= 0 || canvas_width <= 0 || canvas_height <= 0) return 0;
+    return ((canvas_width + edge - 1) / edge) * ((canvas_height + edge - 1) / edge);
 }
 
 }  // namespace qel

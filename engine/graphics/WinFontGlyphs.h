@@ -49,4 +49,13 @@ private:
     int32_t line_gap_;
 };
 
+// The tile edge of a tile font over the two descriptions: the larger height, a quarter more when
+// either font is bold or italic (the synthesised styles grow the glyphs), raised to a multiple of
+// 4.
+int32_t GetTileFontEdge(const Font& main_font, const Font& low_font);
+
+// How many tiles of edge x edge pixels cover a canvas of the given size, counting cut tiles at the
+// right and bottom edges; 0 for an edge of 0 or less.
+int32_t GetTileFontCount(int32_t edge, int32_t canvas_width, int32_t canvas_height);
+
 }  // namespace qel

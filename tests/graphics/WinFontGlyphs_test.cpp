@@ -152,3 +152,30 @@ TEST_F(WinFontGlyphsHost, DescendersFitTheTile) {
     for (int i = 0; i < 16 * 16; ++i) ink += g.pixels[i];
     EXPECT_GT(ink, 0);
 }
+
+TEST(TileFontSize, EdgeFollowsTheFonts) {
+    struct Case {
+        int main_height, low_height;
+        bool bold, italic;  // of the low font
+        int edge;
+    } cases[] = {
+        {24, 16, false, false, 24}, {16, 24, false, false, 24}, {24, 16, true, false, 32},
+        {25, 25, false, false, 28}, {22, 22, false, true, 28},  {1, 1, false, false, 4},
+        {0, 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        Font main(u"黑体", 0, c.main_height, false, false);
+        Font low(u"黑体", 0, c.low_height, c.bold, c.italic);
+        EXPECT_EQ(qel::GetTileFontEdge(main, low), c.edge) << c.main_height << "/" << c.low_height;
+    }
+    Font bold_main(u"黑体", 0, 22, true, false);
+    Font low(u"黑体", 0, 16, false, false);
+    EXPECT_EQ(qel::GetTileFontEdge(bold_main, low), 28) << "the main font's style counts as well";
+}
+
+TEST(TileFontSize, CountCoversTheCanvas) {
+    EXPECT_EQ(qel::GetTileFontCount(24, 800, 600), 34 * 25);
+    EXPECT_EQ(qel::GetTileFontCount(20, 800, 600), 40 * 30) << "exact fits add no cut tile";
+    EXPECT_EQ(qel::GetTileFontCount(0, 800, 600), 0);
+    EXPECT_EQ(qel::GetTileFontCount(24, 0, 600), 0);
+}

@@ -61,6 +61,16 @@ Glyph Render(GlyphFace& face, char16_t unit) {
     return glyph;
 }
 
+// The CJK face at 14 pixels, the size the measures below were taken at.
+class CjkFace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        face = Open(u"黑体", 14);
+        ASSERT_NE(face, nullptr) << "黑体 must open a face; install fonts-wqy-microhei";
+    }
+    std::unique_ptr<GlyphFace> face;
+};
+
 }  // namespace
 
 TEST(Glyphs, ChineseFaceNamesFindTheCjkFace) {
@@ -76,9 +86,7 @@ TEST(Glyphs, ChineseFaceNamesFindTheCjkFace) {
     EXPECT_EQ(latin->GetFamily(), u"DejaVu Sans") << "a face that is installed is taken by its name";
 }
 
-TEST(Glyphs, MeasuredCjkGlyph) {
-    auto face = Open(u"黑体", 14);
-    ASSERT_NE(face, nullptr);
+TEST_F(CjkFace, MeasuredCjkGlyph) {
     Glyph glyph = Render(*face, u'中');
     EXPECT_EQ(glyph.metrics.black_box_x, 12);
     EXPECT_EQ(glyph.metrics.black_box_y, 14);
@@ -90,19 +98,15 @@ TEST(Glyphs, MeasuredCjkGlyph) {
     EXPECT_LE(*std::max_element(glyph.bits.begin(), glyph.bits.end()), 64);
 }
 
-TEST(Glyphs, CoverageHasSixtyFiveLevels) {
+TEST_F(CjkFace, CoverageHasSixtyFiveLevels) {
     // A solid square covers its inside fully: level 64, the top of the scale.
-    auto face = Open(u"黑体", 14);
-    ASSERT_NE(face, nullptr);
     Glyph square = Render(*face, u'■');
     ASSERT_GT(square.size, 0);
     EXPECT_EQ(*std::max_element(square.bits.begin(), square.bits.end()), 64);
     EXPECT_EQ(square.Level(square.metrics.black_box_x / 2, square.metrics.black_box_y / 2), 64);
 }
 
-TEST(Glyphs, RowsArePaddedToFourBytes) {
-    auto face = Open(u"黑体", 14);
-    ASSERT_NE(face, nullptr);
+TEST_F(CjkFace, RowsArePaddedToFourBytes) {
     Glyph glyph = Render(*face, u'g');
     ASSERT_GT(glyph.size, 0);
     int width = glyph.metrics.black_box_x;
@@ -121,9 +125,7 @@ TEST(Glyphs, GlyphsAboveTheEmBox) {
     EXPECT_EQ(glyph.metrics.black_box_y, 13);
 }
 
-TEST(Glyphs, UnitsWithoutAGlyph) {
-    auto face = Open(u"黑体", 14);
-    ASSERT_NE(face, nullptr);
+TEST_F(CjkFace, UnitsWithoutAGlyph) {
     GlyphMetrics metrics;
     EXPECT_EQ(face->GetGlyph(u' ', metrics, nullptr, 0), 0) << "a space leaves no ink";
     EXPECT_GT(metrics.cell_inc_x, 0) << "but it still advances";
@@ -131,9 +133,7 @@ TEST(Glyphs, UnitsWithoutAGlyph) {
     EXPECT_EQ(metrics.black_box_x, 0);
 }
 
-TEST(Glyphs, ShortBufferGetsNothing) {
-    auto face = Open(u"黑体", 14);
-    ASSERT_NE(face, nullptr);
+TEST_F(CjkFace, ShortBufferGetsNothing) {
     GlyphMetrics metrics;
     int32_t size = face->GetGlyph(u'中', metrics, nullptr, 0);
     ASSERT_GT(size, 1);

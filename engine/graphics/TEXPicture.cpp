@@ -81,12 +81,13 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
 
     const ColorType keyed_type = keyed ? KeyedType(type) : ColorTypeNone;
     const int64_t pixel_count = int64_t(w) * h;
-    const int64_t bytes = pixel_count * ColorTypeBytes[type];
-    const int64_t keyed_bytes = keyed_type ? pixel_count * ColorTypeBytes[keyed_type] : 0;
-    if (bytes > kMaxPictureBytes || keyed_bytes > kMaxPictureBytes) {
-        LogError(u"TEX图片过大:%d×%d×%d", w, h, ColorTypeBytes[type]);
+    const int32_t largest_pixel = ColorTypeBytes[keyed_type ? keyed_type : type];
+    if (pixel_count > kMaxPictureBytes / largest_pixel) {
+        LogError(u"TEX图片过大:%d×%d×%d", w, h, largest_pixel);
         return nullptr;
     }
+    const int64_t bytes = pixel_count * ColorTypeBytes[type];
+    const int64_t keyed_bytes = keyed_type ? pixel_count * ColorTypeBytes[keyed_type] : 0;
 
     const TDFNode* data = node->FindChild(String(kPixelsName));
     if (!data) {

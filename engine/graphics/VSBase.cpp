@@ -81,7 +81,7 @@ bool VSBase::Create(int32_t new_width, int32_t new_height, int32_t bits) {
     // A smaller pixel than the layout's would let the fills run past the block.
     if (!IsValidColorType(color_type) || pixel_bytes < ColorTypeBytes[color_type]) return false;
     const int64_t pitch = int64_t(new_width) * pixel_bytes;
-    if (pitch * new_height > kMaxBlockBytes) return false;
+    if (pitch > kMaxBlockBytes / new_height) return false;
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size_t(pitch * new_height)]);
     if (!pixels || !AllocateRows(new_height)) return false;
     block = pixels.release();

@@ -171,6 +171,9 @@ TEST(TEXPicture, DamagedPicturesAreRefused) {
         {"65536 x 65536 x 4",
          [](TDFNode& r) { r.SetInt32(u"宽", 65536), r.SetInt32(u"高", 65536), r.SetInt8(u"色彩", 4); },
          too_big},
+        {"largest sizes",
+         [](TDFNode& r) { r.SetInt32(u"宽", INT32_MAX), r.SetInt32(u"高", INT32_MAX), r.SetInt8(u"色彩", 7); },
+         too_big},
         {"keyed size past the limit",  // 3 bytes a pixel fit, 4 after keying do not
          [](TDFNode& r) {
              const uint8_t key[3] = {};

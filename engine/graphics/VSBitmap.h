@@ -46,57 +46,43 @@ using VS16Bitmap = VSDepthBitmap<2>;
 using VS24Bitmap = VSDepthBitmap<3>;
 using VS32Bitmap = VSDepthBitmap<4>;
 
+// The colour operations that every layout class implements.
+#define QEL_VS_COLOR_OPERATIONS                                                                              \
+    void ReadRGB(uint8_t* r, uint8_t* g, uint8_t* b, int32_t x, int32_t y, int32_t count) override;          \
+    void ReadRGBA(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, int32_t x, int32_t y, int32_t count) override; \
+    void WriteRGB(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t x, int32_t y, int32_t count) \
+        override;                                                                                            \
+    void BlendRGBA(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a, int32_t x,        \
+                   int32_t y, int32_t count) override;                                                       \
+    void SetColor(int32_t r, int32_t g, int32_t b, int32_t a) override;
+
 // The RGB family: red at byte RedByte, green at byte 1, blue at byte BlueByte, and with four bytes
 // an alpha at byte 3 that colour writes and blends keep.
 template <int Bytes, int RedByte, int BlueByte>
 class VSColorLayout : public VSDepthBitmap<Bytes> {
 public:
-    void ReadRGB(uint8_t* r, uint8_t* g, uint8_t* b, int32_t x, int32_t y, int32_t count) override;
-    // With three bytes the alpha plane is left alone.
-    void ReadRGBA(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, int32_t x, int32_t y, int32_t count) override;
-    void WriteRGB(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t x, int32_t y,
-                  int32_t count) override;
-    void BlendRGBA(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a, int32_t x, int32_t y,
-                   int32_t count) override;
-    void SetColor(int32_t r, int32_t g, int32_t b, int32_t a) override;
+    // With three bytes ReadRGBA leaves the alpha plane alone.
+    QEL_VS_COLOR_OPERATIONS
 };
 
 class VSLum final : public VS8Bitmap {
 public:
     VSLum() : VSBase(ColorTypeLum) {}
-    void ReadRGB(uint8_t* r, uint8_t* g, uint8_t* b, int32_t x, int32_t y, int32_t count) override;
-    void ReadRGBA(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, int32_t x, int32_t y, int32_t count) override;
-    void WriteRGB(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t x, int32_t y,
-                  int32_t count) override;
-    // Writes the luminance; the alpha plane is ignored.
-    void BlendRGBA(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a, int32_t x, int32_t y,
-                   int32_t count) override;
-    void SetColor(int32_t r, int32_t g, int32_t b, int32_t a) override;
+    // BlendRGBA writes the luminance; the alpha plane is ignored.
+    QEL_VS_COLOR_OPERATIONS
 };
 
 class VSLumAlpha final : public VS16Bitmap {
 public:
     VSLumAlpha() : VSBase(ColorTypeLumAlpha) {}
-    void ReadRGB(uint8_t* r, uint8_t* g, uint8_t* b, int32_t x, int32_t y, int32_t count) override;
-    void ReadRGBA(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, int32_t x, int32_t y, int32_t count) override;
-    void WriteRGB(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t x, int32_t y,
-                  int32_t count) override;
-    void BlendRGBA(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a, int32_t x, int32_t y,
-                   int32_t count) override;
-    void SetColor(int32_t r, int32_t g, int32_t b, int32_t a) override;
+    QEL_VS_COLOR_OPERATIONS
 };
 
 // Alpha only: colour reads and writes do nothing; a blend copies the alpha plane.
 class VSAlpha final : public VS8Bitmap {
 public:
     VSAlpha() : VSBase(ColorTypeAlpha) {}
-    void ReadRGB(uint8_t* r, uint8_t* g, uint8_t* b, int32_t x, int32_t y, int32_t count) override;
-    void ReadRGBA(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a, int32_t x, int32_t y, int32_t count) override;
-    void WriteRGB(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t x, int32_t y,
-                  int32_t count) override;
-    void BlendRGBA(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a, int32_t x, int32_t y,
-                   int32_t count) override;
-    void SetColor(int32_t r, int32_t g, int32_t b, int32_t a) override;
+    QEL_VS_COLOR_OPERATIONS
 };
 
 class VSRGB final : public VSColorLayout<3, 0, 2> {
@@ -118,6 +104,8 @@ class VSBGRA final : public VSColorLayout<4, 2, 0> {
 public:
     VSBGRA() : VSBase(ColorTypeBGRA) {}
 };
+
+#undef QEL_VS_COLOR_OPERATIONS
 
 // Luminance of a colour in extended precision, not yet truncated.
 long double Luminance(int32_t r, int32_t g, int32_t b);

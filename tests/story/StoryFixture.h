@@ -97,6 +97,15 @@ protected:
     // "<AppData>\Larkwood\Kestrin" as a host path.
     std::filesystem::path UserFolder() const { return folder_.Path() / "appdata" / "Larkwood" / "Kestrin"; }
 
+    // A file of the user folder: its engine path, and its bytes (empty when it is missing).
+    std::u16string UserFile(const std::string& name) const {
+        return folder_.EnginePath("appdata/Larkwood/Kestrin/" + name);
+    }
+    Bytes ReadUserFile(const std::string& name) const {
+        return folder_.ReadBytes("appdata/Larkwood/Kestrin/" + name);
+    }
+    bool HasUserFile(const std::string& name) const { return std::filesystem::exists(UserFolder() / name); }
+
     // Writes an archive file below the current folder.
     void WriteArchive(const std::string& name, const ArchiveFiles& files) const {
         karpack::KarWriter writer;

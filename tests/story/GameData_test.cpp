@@ -10,6 +10,7 @@
 #include "game/story/ScriptFile.h"
 #include "StoryFixture.h"
 #include "support/LogRecorder.h"
+#include "support/StubArchive.h"
 
 namespace {
 
@@ -138,25 +139,11 @@ private:
 };
 
 // An archive whose every file is a short stream.
-class ShortArchive : public qel::KAR {
+class ShortArchive : public qel::test::StubArchive {
 public:
-    bool ReadFilePart(qel::KarFileHandle, int32_t, int32_t, void*) override { return false; }
     bool FileExists(const char16_t*) override { return true; }
     std::unique_ptr<qel::Stream> OpenFile(const char16_t*, bool) override {
         return std::make_unique<ShortStream>(400, 40);
-    }
-    bool LoadFile(const char16_t*, std::unique_ptr<uint8_t[]>&, int32_t&) override { return false; }
-    qel::KarFolderHandle GetFolder(const char16_t*) override { return nullptr; }
-    int32_t GetFileCount(qel::KarFolderHandle) override { return 0; }
-    bool GetFileInfo(qel::KarFolderHandle, int32_t, qel::String&, int32_t&) override { return false; }
-    qel::KarFileHandle FindFileInFolder(qel::KarFolderHandle, const char16_t*, int32_t*) override { return nullptr; }
-    qel::KarFileHandle FindFile(const char16_t*, int32_t*) override { return nullptr; }
-    bool FileExistsInFolder(qel::KarFolderHandle, const char16_t*) override { return false; }
-    std::unique_ptr<qel::Stream> OpenFileInFolder(qel::KarFolderHandle, const char16_t*, bool) override {
-        return nullptr;
-    }
-    bool LoadFileInFolder(qel::KarFolderHandle, const char16_t*, std::unique_ptr<uint8_t[]>&, int32_t&) override {
-        return false;
     }
 };
 

@@ -1,7 +1,5 @@
 #include "game/story/Config.h"
 
-#include "engine/core/FileHelpers.h"
-#include "engine/core/LogFrontEnds.h"
 #include "engine/core/TDFNode.h"
 #include "game/story/UserData.h"
 
@@ -109,26 +107,19 @@ void SetDefaultConfig() {
 
 void LoadConfig() {
     SetDefaultConfig();
-    qel::String path = GetUserDataPath(u"Config.TDF");
-    if (path.IsEmpty() || !qel::IsFileExist(path.GetText())) return;
     qel::TDFNode root;
-    if (!root.LoadFromFile(path.GetText())) return;
+    if (!LoadUserTree(u"Config.TDF", root)) return;
     ReadGroup<VisitGraphics<GroupReader>>(root, u"Graphics");
     ReadGroup<VisitAudio<GroupReader>>(root, u"Audio");
     ReadGroup<VisitKeys<GroupReader>>(root, u"Key");
 }
 
 bool SaveConfig() {
-    qel::String path = GetUserDataPath(u"Config.TDF");
-    if (path.IsEmpty()) {
-        qel::LogError(u"找不到用户数据目录，无法保存<%s>", u"Config.TDF");
-        return false;
-    }
     qel::TDFNode root;
     WriteGroup<VisitGraphics<GroupWriter>>(root, u"Graphics");
     WriteGroup<VisitAudio<GroupWriter>>(root, u"Audio");
     WriteGroup<VisitKeys<GroupWriter>>(root, u"Key");
-    return root.SaveToFile(path.GetText());
+    return SaveUserTree(u"Config.TDF", root);
 }
 
 void GetMenuFont(qel::String& cjk, qel::String& latin) {

@@ -1,6 +1,5 @@
 #include "game/story/SystemFlag.h"
 
-#include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
@@ -117,9 +116,8 @@ int CountLines(const char16_t* list_path) {
 }  // namespace
 
 bool LoadSystemFlag() {
-    qel::String path = GetUserDataPath(u"Game.TDF");
     qel::TDFNode root;
-    if (!path.IsEmpty() && qel::IsFileExist(path.GetText()) && root.LoadFromFile(path.GetText())) {
+    if (LoadUserTree(u"Game.TDF", root)) {
         for (const SeenListChild& child : kSeenLists) ReadSeenList(root, child);
         ReadFlags(root);
         return true;
@@ -133,17 +131,12 @@ bool LoadSystemFlag() {
 }
 
 bool SaveSystemFlag() {
-    qel::String path = GetUserDataPath(u"Game.TDF");
-    if (path.IsEmpty()) {
-        qel::LogError(u"找不到用户数据目录，无法保存<%s>", u"Game.TDF");
-        return false;
-    }
     qel::TDFNode root;
     for (const SeenListChild& child : kSeenLists) {
         if (child.list->GetCount() > 0) root.SetDataObject(child.name, child.list);
     }
     WriteFlags(root);
-    return root.SaveToFile(path.GetText());
+    return SaveUserTree(u"Game.TDF", root);
 }
 
 void SetChapterSeen(const char16_t* name) { AddLower(ChapterSeenList, name); }

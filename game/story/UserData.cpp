@@ -1,6 +1,9 @@
 #include "game/story/UserData.h"
 
+#include "engine/core/FileHelpers.h"
+#include "engine/core/LogFrontEnds.h"
 #include "engine/core/SystemPaths.h"
+#include "engine/core/TDFNode.h"
 #include "engine/platform/UserFolders.h"
 
 namespace avg {
@@ -22,6 +25,20 @@ qel::String GetUserDataPath(const char16_t* name) {
     folder += u"\\";
     folder += name;
     return folder;
+}
+
+bool LoadUserTree(const char16_t* name, qel::TDFNode& root) {
+    qel::String path = GetUserDataPath(name);
+    return !path.IsEmpty() && qel::IsFileExist(path.GetText()) && root.LoadFromFile(path.GetText());
+}
+
+bool SaveUserTree(const char16_t* name, const qel::TDFNode& root) {
+    qel::String path = GetUserDataPath(name);
+    if (path.IsEmpty()) {
+        qel::LogError(u"找不到用户数据目录，无法保存<%s>", name);
+        return false;
+    }
+    return root.SaveToFile(path.GetText());
 }
 
 }  // namespace avg

@@ -3,6 +3,10 @@
 // cross-save progress, the saved games and the "History" folder of read messages.
 #include "engine/core/String.h"
 
+namespace qel {
+class TDFNode;
+}
+
 namespace avg {
 
 // "<AppData>\Larkwood\Kestrin", where <AppData> is the application-data folder of the engine's
@@ -12,5 +16,12 @@ qel::String GetUserDataFolder();
 
 // The game's folder, "\" and name; empty when the folder is unknown.
 qel::String GetUserDataPath(const char16_t* name);
+
+// Reads a tree of the game's folder; false when the folder is unknown, the file is missing or it
+// is no whole tree.
+bool LoadUserTree(const char16_t* name, qel::TDFNode& root);
+// Writes a tree into the game's folder through a temporary file renamed over the old one. False
+// (logged, the old file untouched) when the folder is unknown or the file cannot be written.
+bool SaveUserTree(const char16_t* name, const qel::TDFNode& root);
 
 }  // namespace avg

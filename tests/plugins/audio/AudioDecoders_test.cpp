@@ -104,8 +104,8 @@ TEST_F(AudioDecoders, WaveFilesDecodeWholeAndStreamedAlike) {
 
 TEST_F(AudioDecoders, DamagedWaveFilesFail) {
     const SoundBytes pcm(400, 0x40);
-    SoundBytes cut = test::MakeWave(1, 16, 22050, pcm);
-    cut.resize(cut.size() - 10);
+    const SoundBytes whole = test::MakeWave(1, 16, 22050, pcm);
+    const SoundBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
     SoundBytes riff_too_long = test::MakeWave(1, 16, 22050, pcm);
     riff_too_long[4] += 1;
     struct Case {

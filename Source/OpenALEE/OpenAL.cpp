@@ -222,6 +222,14 @@ std::vector<std::string> SplitNames(const std::string& text) {
     return names;
 }
 
+// A device text by the richer enumeration extension when present, else by the plain one.
+const char* GetEnumerationString(ALCenum all_devices_text, ALCenum devices_text) {
+    if (ALC.alcIsExtensionPresent == nullptr || ALC.alcGetString == nullptr) return nullptr;
+    if (ALC.alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) return ALC.alcGetString(nullptr, all_devices_text);
+    if (ALC.alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) return ALC.alcGetString(nullptr, devices_text);
+    return nullptr;
+}
+
 }  // namespace
 
 bool LoadOpenAL(const char16_t* library_name) {
@@ -324,25 +332,11 @@ void PutOpenALInfo() {
 }
 
 const char* GetOpenALDeviceList() {
-    if (ALC.alcIsExtensionPresent == nullptr || ALC.alcGetString == nullptr) return nullptr;
-    if (ALC.alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) {
-        return ALC.alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
-    }
-    if (ALC.alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) {
-        return ALC.alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
-    }
-    return nullptr;
+    return GetEnumerationString(ALC_ALL_DEVICES_SPECIFIER, ALC_DEVICE_SPECIFIER);
 }
 
 const char* GetOpenALDefaultDevice() {
-    if (ALC.alcIsExtensionPresent == nullptr || ALC.alcGetString == nullptr) return nullptr;
-    if (ALC.alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) {
-        return ALC.alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
-    }
-    if (ALC.alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) {
-        return ALC.alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
-    }
-    return nullptr;
+    return GetEnumerationString(ALC_DEFAULT_ALL_DEVICES_SPECIFIER, ALC_DEFAULT_DEVICE_SPECIFIER);
 }
 
 void PutOpenALDeviceList() {

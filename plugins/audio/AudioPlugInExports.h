@@ -1,9 +1,10 @@
 #pragma once
-// The handshake exports of one audio decoder plug-in: interface version 2, and the table that
-// FILL writes into the host's zeroed table. Used once per plug-in library.
+// The handshake exports of one audio decoder plug-in: interface version 2, and the table of the
+// six functions Load, Clear, Open, Close, Read and Restart that the library defines in an unnamed
+// namespace before it uses the macro, once.
 #include "engine/core/PlugInInterface.h"
 
-#define QEL_AUDIO_PLUGIN(intro, fill)                                                       \
+#define QEL_AUDIO_PLUGIN(intro)                                                             \
     QEL_PLUGIN_EXPORT uint32_t GetPlugInVersion() {                                         \
         return qel::kAudioInterfaceVersion;                                                 \
     }                                                                                       \
@@ -12,6 +13,6 @@
     }                                                                                       \
     QEL_PLUGIN_EXPORT bool GetPlugInInterface(int32_t version, void* table) {               \
         if (version != qel::kAudioInterfaceVersion || table == nullptr) return false;       \
-        fill(*static_cast<qel::AudioPlugInInterface*>(table));                              \
+        *static_cast<qel::AudioPlugInInterface*>(table) = {Load, Clear, Open, Close, Read, Restart}; \
         return true;                                                                        \
     }

@@ -165,15 +165,6 @@ void Restart(void* handle) {
     if (handle != nullptr) ov_raw_seek(&static_cast<VorbisStream*>(handle)->vorbis, 0);
 }
 
-void FillInterface(qel::AudioPlugInInterface& table) {
-    table.Load = Load;
-    table.Clear = Clear;
-    table.Open = Open;
-    table.Close = Close;
-    table.Read = Read;
-    table.Restart = Restart;
-}
-
 }  // namespace
 
-QEL_AUDIO_PLUGIN(u"Ogg Vorbis 音频解码 (libvorbisfile)", FillInterface)
+QEL_AUDIO_PLUGIN(u"Ogg Vorbis 音频解码 (libvorbisfile)")

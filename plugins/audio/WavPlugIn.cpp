@@ -66,15 +66,6 @@ void Restart(void* handle) {
     if (handle != nullptr) static_cast<WaveStream*>(handle)->position = 0;
 }
 
-void FillInterface(qel::AudioPlugInInterface& table) {
-    table.Load = Load;
-    table.Clear = Clear;
-    table.Open = Open;
-    table.Close = Close;
-    table.Read = Read;
-    table.Restart = Restart;
-}
-
 }  // namespace
 
-QEL_AUDIO_PLUGIN(u"Wave 音频解码 (PCM)", FillInterface)
+QEL_AUDIO_PLUGIN(u"Wave 音频解码 (PCM)")

@@ -30,31 +30,37 @@ inline void Put(uint8_t* out, uint8_t r, uint8_t g, uint8_t b) {
     out[2] = kBgr ? r : b;
 }
 
+// The pixel of luma sample y under the chroma lookups of its 2 x 2 block.
+template <bool kBgr>
+inline void PutPixel(uint8_t* __restrict out, uint8_t y, const uint8_t* r_of_y, const uint8_t* b_of_y, int g) {
+    Put<kBgr>(out, r_of_y[y], Clamp(y_term[y] - g), b_of_y[y]);
+}
+
 // One row, or two rows that share their chroma row, from luma column first for count columns. The
-// luma and chroma pointers are those of the rows' first sample (column 0).
+// luma and chroma pointers are those of the rows' first sample (column 0). Each chroma pair is
+// looked up once for the two or four pixels it covers.
 template <bool kBgr, bool kTwoRows>
 void ConvertRows(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* cb_row, const uint8_t* cr_row,
-                 int first, int count, uint8_t* out0, uint8_t* out1) {
+                 int first, int count, uint8_t* __restrict out0, uint8_t* __restrict out1) {
     const int end = first + count;
-    int x = first;
-    while (x < end) {
+    auto block = [&](int x, int columns) {
         const int cx = x >> 1;
         const uint8_t* r_of_y = red[cr_row[cx]];
         const uint8_t* b_of_y = blue[cb_row[cx]];
         const int g = cr_green[cr_row[cx]] + cb_green[cb_row[cx]];
-        // The columns that this chroma sample covers: two, or one at an odd edge.
-        const int stop = std::min(end, (cx + 1) * 2);
-        for (; x < stop; ++x) {
-            const uint8_t y0 = luma0[x];
-            Put<kBgr>(out0, r_of_y[y0], Clamp(y_term[y0] - g), b_of_y[y0]);
-            out0 += 3;
-            if constexpr (kTwoRows) {
-                const uint8_t y1 = luma1[x];
-                Put<kBgr>(out1, r_of_y[y1], Clamp(y_term[y1] - g), b_of_y[y1]);
-                out1 += 3;
-            }
+        for (int i = 0; i < columns; ++i) {
+            PutPixel<kBgr>(out0 + 3 * i, luma0[x + i], r_of_y, b_of_y, g);
+            if constexpr (kTwoRows) PutPixel<kBgr>(out1 + 3 * i, luma1[x + i], r_of_y, b_of_y, g);
         }
-    }
+        out0 += 3 * columns;
+        if constexpr (kTwoRows) out1 += 3 * columns;
+    };
+    int x = first;
+    // An odd first column shares its chroma sample with a column left of the picture.
+    if ((x & 1) != 0) block(x++, 1);
+    for (; x + 1 < end; x += 2) block(x, 2);
+    // An odd last column has its chroma sample alone.
+    if (x < end) block(x, 1);
 }
 
 template <bool kBgr>

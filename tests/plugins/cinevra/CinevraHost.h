@@ -1,6 +1,7 @@
 #pragma once
-// The movie plug-in loaded as the engine loads it: "Cinevra" through the plug-in host from the
-// build's Plug-Ins folder, its table of interface 2, and its clock export.
+// The movie plug-in loaded as the engine loads it: "Cinevra" through the plug-in host from a
+// Plug-Ins folder (by default the build's, below KESTRIN_BIN_DIR), its table of interface 2, and
+// its clock export.
 #include <cstdlib>
 #include <string>
 
@@ -12,9 +13,7 @@ namespace cinevra_test {
 
 class CinevraHost {
 public:
-    CinevraHost() {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string folder = std::string(bin != nullptr ? bin : ".") + "/Plug-Ins";
+    explicit CinevraHost(std::string folder = DefaultFolder()) {
         qel::SetSystemString(qel::PlugInsFolder, qel::platform::ToEnginePath(folder).c_str());
         plug_in = qel::LoadPlugIn(u"Cinevra", 0);
         loaded = plug_in->GetInterface(qel::kMovieInterfaceVersion, &table);
@@ -27,6 +26,11 @@ public:
     }
     CinevraHost(const CinevraHost&) = delete;
     CinevraHost& operator=(const CinevraHost&) = delete;
+
+    static std::string DefaultFolder() {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        return std::string(bin != nullptr ? bin : ".") + "/Plug-Ins";
+    }
 
     qel::PlugIn* plug_in = nullptr;
     bool loaded = false;

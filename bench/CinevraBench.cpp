@@ -18,13 +18,7 @@ using cinevra_test::Bytes;
 constexpr int kFrames = 300;
 
 const Bytes& GetMovie() {
-    static const Bytes movie = [] {
-        cinevra_test::MovieSpec spec;
-        spec.picture_width = 640;
-        spec.picture_height = 360;
-        spec.frames = kFrames;
-        return cinevra_test::EncodeMovie(spec);
-    }();
+    static const Bytes movie = cinevra_test::EncodeMovie(cinevra_test::SizedMovie(640, 360, kFrames));
     return movie;
 }
 

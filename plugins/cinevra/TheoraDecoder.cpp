@@ -75,20 +75,16 @@ void TheoraDecoder::QueuePages() {
 // ---- headers ----------------------------------------------------------------------------------
 
 void TheoraDecoder::Open() {
+    // Clear leaves no stream, decoder, setup, headers or frame, as a new decoder starts.
     if (opened) Clear();
     if (seek != nullptr) seek(user, 0);
     start_time = 0;
-    headers = 0;
     frame_granule = -1;
     frame_time = 0;
     stream_ended = false;
     ogg_sync_init(&sync);
     th_comment_init(&comment);
     th_info_init(&info);
-    decoder = nullptr;
-    setup = nullptr;
-    has_stream = false;
-    has_frame = false;
     if (ReadFirstPages() && ReadRemainingHeaders()) MakeDecoder();
     QueuePages();
     opened = true;

@@ -65,6 +65,15 @@ uint8_t Clamp(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)
 
 }  // namespace
 
+MovieSpec SizedMovie(int width, int height, int frames, int quality) {
+    MovieSpec spec;
+    spec.picture_width = width;
+    spec.picture_height = height;
+    spec.frames = frames;
+    spec.quality = quality;
+    return spec;
+}
+
 uint8_t SourceY(int frame, int x, int y) { return static_cast<uint8_t>(16 + (x * 3 + y * 2 + frame * 7) % 220); }
 uint8_t SourceCb(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x * 5 + y + frame * 3) % 128); }
 uint8_t SourceCr(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x + y * 4 + frame * 5) % 128); }

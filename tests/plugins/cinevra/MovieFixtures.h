@@ -40,6 +40,9 @@ struct MovieSpec {
     std::function<void(std::vector<Bytes>& headers)> patch_headers;
 };
 
+// A movie of that picture size and length at that quality, the rest as MovieSpec has it.
+MovieSpec SizedMovie(int width, int height, int frames, int quality = 40);
+
 // The source samples of a frame at full-resolution (Y') or chroma-plane (Cb, Cr) coordinates.
 uint8_t SourceY(int frame, int x, int y);
 uint8_t SourceCb(int frame, int x, int y);

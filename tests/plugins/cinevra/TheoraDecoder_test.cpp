@@ -95,14 +95,11 @@ TEST_F(TheoraMovies, ReportAndConvertThePictureOfEverySize) {
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
-        MovieSpec spec;
-        spec.picture_width = c.width;
-        spec.picture_height = c.height;
+        MovieSpec spec = cinevra_test::SizedMovie(c.width, c.height, 6);
         spec.picture_x = c.x;
         spec.picture_y = c.y;
         spec.fps_numerator = c.fps_numerator;
         spec.fps_denominator = c.fps_denominator;
-        spec.frames = 6;
         const Bytes bytes = cinevra_test::EncodeMovie(spec);
         const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(bytes);
         ASSERT_EQ(reference.size(), 6u);
@@ -199,12 +196,7 @@ TEST_F(TheoraMovies, StreamsWithAndWithoutPlayableVideo) {
 }
 
 TEST_F(TheoraMovies, AFileCutShortGivesTheFramesBeforeTheCut) {
-    MovieSpec spec;
-    spec.picture_width = 160;
-    spec.picture_height = 120;
-    spec.frames = 30;
-    spec.quality = 63;
-    const Bytes whole = cinevra_test::EncodeMovie(spec);
+    const Bytes whole = cinevra_test::EncodeMovie(cinevra_test::SizedMovie(160, 120, 30, 63));
     const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(whole);
     Movie movie(host.table, Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)));
     double clock = 0;
@@ -253,12 +245,7 @@ TEST_F(TheoraMovies, AFailingReadEndsTheStreamForGood) {
 }
 
 TEST_F(TheoraMovies, ReadSizeIsKeptInBounds) {
-    MovieSpec spec;
-    spec.picture_width = 320;
-    spec.picture_height = 240;
-    spec.frames = 24;
-    spec.quality = 63;
-    const Bytes bytes = cinevra_test::EncodeMovie(spec);
+    const Bytes bytes = cinevra_test::EncodeMovie(cinevra_test::SizedMovie(320, 240, 24, 63));
     ASSERT_GT(bytes.size(), 2u * 65536) << "the movie must outlast the reads made while opening";
     const size_t frames = cinevra_test::ReferenceFrames(bytes).size();
     const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {-7, 1}, {4096, 4096}, {INT32_MAX, 4 * 1024 * 1024}};

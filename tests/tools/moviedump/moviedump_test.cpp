@@ -73,11 +73,8 @@ struct DumpCase {
 };
 
 TEST_F(MovieDump, WritesTheChosenFramesAsTheyDecode) {
-    MovieSpec spec;
-    spec.picture_width = 63;  // odd: the pictures are the picture size, not the coded 64 x 48
-    spec.picture_height = 37;
-    spec.frames = 8;
-    const Bytes movie = cinevra_test::EncodeMovie(spec);
+    // Odd: the pictures are the picture size, not the coded 64 x 48.
+    const Bytes movie = cinevra_test::EncodeMovie(cinevra_test::SizedMovie(63, 37, 8));
     const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(movie);
     ASSERT_EQ(reference.size(), 8u);
     const DumpCase cases[] = {
@@ -101,12 +98,7 @@ TEST_F(MovieDump, WritesTheChosenFramesAsTheyDecode) {
 }
 
 TEST_F(MovieDump, AFileCutShortGivesTheFramesBeforeTheCut) {
-    MovieSpec spec;
-    spec.picture_width = 160;
-    spec.picture_height = 120;
-    spec.frames = 30;
-    spec.quality = 63;
-    const Bytes whole = cinevra_test::EncodeMovie(spec);
+    const Bytes whole = cinevra_test::EncodeMovie(cinevra_test::SizedMovie(160, 120, 30, 63));
     const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(whole);
     ASSERT_EQ(Run(Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)), ""), 0) << err;
     const size_t written = Pictures().size();

@@ -179,7 +179,7 @@ int DecodeMovie(const Bytes& movie, const std::function<void(const th_img_plane*
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, long(movie.size()));
-    std::memcpy(buffer, movie.data(), movie.size());
+    if (!movie.empty()) std::memcpy(buffer, movie.data(), movie.size());
     ogg_sync_wrote(&sync, long(movie.size()));
     th_info info;
     th_comment comment;
@@ -277,7 +277,7 @@ int32_t MemoryStream::Read(void* user, void* buffer, int32_t size) {
     if (stream->reads_before_failure >= 0 && index >= stream->reads_before_failure)
         return stream->failure_above_size ? size + 1 : stream->read_failure;
     size_t count = std::min(size_t(size), stream->bytes->size() - std::min(stream->position, stream->bytes->size()));
-    std::memcpy(buffer, stream->bytes->data() + stream->position, count);
+    if (count > 0) std::memcpy(buffer, stream->bytes->data() + stream->position, count);
     stream->position += count;
     return int32_t(count);
 }

@@ -146,7 +146,8 @@ int Dump(const MoviePlugInInterface& table, SetMovieClockFunction set_clock, con
         message = "cannot make " + options.folder;
     } else {
         written = DumpFrames(table, movie, options, width, height, clock, frames, message);
-        if (written >= 0 && frames == 0 && table.IsMovieEnd(movie)) message = options.movie + " holds no frame";
+        if (written >= 0 && frames == 0 && table.IsMovieEnd(movie))
+            message = options.movie + " holds no decodable video: no frame";
     }
     table.CloseMovie(movie);
     std::fclose(file.file);

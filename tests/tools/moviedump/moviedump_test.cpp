@@ -122,6 +122,7 @@ TEST_F(MovieDump, FailsWithAMessageWhenThereIsNothingToDump) {
         {"a damaged setup header", cinevra_test::EncodeMovie(damaged)},
         {"a frame too wide", cinevra_test::EncodeMovie(out_of_range)},
         {"an empty file", Bytes{}},
+        {"headers and no frame", cinevra_test::EncodeMovie(cinevra_test::SizedMovie(64, 48, 0))},
     };
     for (const auto& [name, movie] : cases) {
         SCOPED_TRACE(name);

@@ -89,17 +89,23 @@ public:
         if (count == 0) return true;
         if (count > Left() / kMinRecordBytes) return Fail(u"子节点数超出文件范围");
         if (depth >= TDFNode::kMaxDepth) return Fail(u"节点层数过多");
-        int first = node.children.GetCount();
-        node.children.SetObjectCount(first + int(count));
-        if (node.children.GetCount() != first + int(count)) return Fail(u"子节点无法分配");
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!LoadNode(**node.children.GetItem(first + int(i)), depth + 1)) {
-                // Keep what was read, drop the children that never arrived.
-                node.children.SetObjectCount(first + int(i) + 1);
-                return false;
-            }
+        // Each child is made when its record is read, so a count that only claims the bytes left
+        // costs nothing until those bytes really hold records. The children gather in a list of
+        // this depth and join the node in one go; a child that fails joins with what it read.
+        if (pending.size() <= size_t(depth)) pending.resize(size_t(depth) + 1);
+        bool ok = true;
+        for (uint32_t i = 0; i < count && ok; ++i) {
+            auto* child = new TDFNode;
+            pending[size_t(depth)].push_back(child);
+            ok = LoadNode(*child, depth + 1);
         }
-        return true;
+        std::vector<TDFNode*>& made = pending[size_t(depth)];
+        if (!node.children.AdoptObjects(made.data(), int32_t(made.size()))) {
+            for (TDFNode* child : made) delete child;
+            ok = Fail(u"子节点无法分配");
+        }
+        made.clear();
+        return ok;
     }
 
 private:
@@ -206,6 +212,7 @@ private:
     size_t cursor = 0;
     size_t filled = 0;
     const char16_t* failure = nullptr;
+    std::vector<std::vector<TDFNode*>> pending;  // children read but not yet joined, by depth
 };
 
 // Puts node records together in one buffer, which then goes out in one write: a stream that grows
@@ -260,14 +267,22 @@ TDFNode::TDFNode(KAR* archive, const char16_t* path) {
 
 TDFNode::~TDFNode() { Clear(); }
 
+// Reads the tree and logs one line when it is damaged, naming the file when there is one.
+static bool LoadTree(TDFNode& node, Stream* stream, const char16_t* path) {
+    TDFTreeLoader loader(stream);
+    bool ok = loader.LoadNode(node, 0);
+    loader.Finish();
+    if (ok) return true;
+    if (path)
+        LogError(u"TDF文件<%s>不完整或已损坏:%s(偏移%d)", path, loader.Failure(), int(loader.Offset()));
+    else
+        LogError(u"TDF数据已损坏:%s(偏移%d)", loader.Failure(), int(loader.Offset()));
+    return false;
+}
+
 bool TDFNode::LoadFromStream(Stream* stream) {
     if (!stream) return false;
-    TDFTreeLoader loader(stream);
-    bool ok = loader.LoadNode(*this, 0);
-    loader.Finish();
-    if (!ok)
-        LogError(u"TDF数据已损坏:%s(偏移%d)", loader.Failure(), int(loader.Offset()));
-    return ok;
+    return LoadTree(*this, stream, nullptr);
 }
 
 bool TDFNode::SaveToStream(Stream* stream) const {
@@ -281,8 +296,7 @@ bool TDFNode::LoadFromFile(const char16_t* path) {
     Clear();
     FileStream file;
     if (!path || !file.Open(path, 2)) return false;
-    if (LoadFromStream(&file)) return true;
-    LogError(u"TDF文件<%s>不完整或已损坏", path);
+    if (LoadTree(*this, &file, path)) return true;
     Clear();
     return false;
 }

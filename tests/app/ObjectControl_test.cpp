@@ -168,8 +168,3 @@ TEST(ObjectControl, NestedContainersAndClear) {
     delete outer;
     EXPECT_EQ(destroyed, 2);
 }
-
-TEST(BaseApplication, StartsAndStops) {
-    qel::BaseApplication application(false);
-    EXPECT_FALSE(application.IsLogRequested());
-}

@@ -144,6 +144,14 @@ private:
         value.Clear();
         if (length == 0) return true;
         if (length > Left() || length > uint32_t(INT32_MAX)) return Fail(u"节点数据超出文件范围");
+        if (filled - cursor >= length) {
+            // The whole value is in the buffer: the empty stream's first write takes exactly it.
+            if (value.Write(buffer.data() + cursor, int(length)) != int(length)) return Fail(u"节点数据无法分配");
+            cursor += length;
+            consumed += length;
+            value.SetPosition(0);
+            return true;
+        }
         if (!value.Create(int64_t(length), false)) return Fail(u"节点数据无法分配");
         value.SetPosition(0);
         if (!ReadBytes(value.GetBuffer(), length)) return Fail(u"节点数据不完整");
@@ -216,37 +224,50 @@ private:
 };
 
 // Puts node records together in one buffer, which then goes out in one write: a stream that grows
-// with each write (a memory stream) is then reallocated once, not once a record.
+// with each write (a memory stream) is then reallocated once, not once a record. The tree's size
+// is taken first, so the buffer is allocated once and each field is stored straight into it.
 class TDFTreeSaver {
 public:
     const std::vector<uint8_t>& Bytes() const { return buffer; }
 
-    void SaveNode(const TDFNode& node) {
-        int name_length = node.name.GetLength();
-        AppendU32(uint32_t(name_length));
-        const char16_t* text = node.name.GetText();
-        size_t at = buffer.size();
-        buffer.resize(at + size_t(name_length) * 2);
-        for (int i = 0; i < name_length; ++i) {
-            buffer[at + 2 * size_t(i)] = uint8_t(text[i]);
-            buffer[at + 2 * size_t(i) + 1] = uint8_t(text[i] >> 8);
-        }
-        int value_size = node.GetValueSize();
-        AppendU32(uint32_t(value_size));
-        if (value_size > 0) buffer.insert(buffer.end(), node.GetValueBytes(), node.GetValueBytes() + value_size);
-        int count = node.children.GetCount();
-        AppendU32(uint32_t(count));
-        for (int i = count - 1; i >= 0; --i) SaveNode(**node.children.GetItem(i));
+    void Save(const TDFNode& node) {
+        buffer.resize(size_t(RecordBytes(node)));
+        cursor = buffer.data();
+        SaveNode(node);
     }
 
 private:
-    void AppendU32(uint32_t v) {
-        uint8_t b[4];
-        PutU32(b, v);
-        buffer.insert(buffer.end(), b, b + 4);
+    static uint64_t RecordBytes(const TDFNode& node) {
+        uint64_t bytes = 12 + uint64_t(node.name.GetLength()) * 2 + uint64_t(node.GetValueSize());
+        for (int i = node.children.GetCount() - 1; i >= 0; --i) bytes += RecordBytes(**node.children.GetItem(i));
+        return bytes;
+    }
+
+    void SaveNode(const TDFNode& node) {
+        int name_length = node.name.GetLength();
+        PutU32(cursor, uint32_t(name_length));
+        cursor += 4;
+        const char16_t* text = node.name.GetText();
+        for (int i = 0; i < name_length; ++i) {
+            cursor[0] = uint8_t(text[i]);
+            cursor[1] = uint8_t(text[i] >> 8);
+            cursor += 2;
+        }
+        int value_size = node.GetValueSize();
+        PutU32(cursor, uint32_t(value_size));
+        cursor += 4;
+        if (value_size > 0) {
+            std::memcpy(cursor, node.GetValueBytes(), size_t(value_size));
+            cursor += value_size;
+        }
+        int count = node.children.GetCount();
+        PutU32(cursor, uint32_t(count));
+        cursor += 4;
+        for (int i = count - 1; i >= 0; --i) SaveNode(**node.children.GetItem(i));
     }
 
     std::vector<uint8_t> buffer;
+    uint8_t* cursor = nullptr;
 };
 
 // ---- construction and files -------------------------------------------------------------------
@@ -288,7 +309,7 @@ bool TDFNode::LoadFromStream(Stream* stream) {
 bool TDFNode::SaveToStream(Stream* stream) const {
     if (!stream) return false;
     TDFTreeSaver saver;
-    saver.SaveNode(*this);
+    saver.Save(*this);
     return stream->WriteAll(saver.Bytes().data(), int64_t(saver.Bytes().size()));
 }
 
@@ -305,7 +326,7 @@ bool TDFNode::SaveToFile(const char16_t* path) const {
     if (!path || !path[0]) return false;
     // The whole tree is put together in memory and written in one go.
     TDFTreeSaver saver;
-    saver.SaveNode(*this);
+    saver.Save(*this);
     const std::vector<uint8_t>& bytes = saver.Bytes();
     if (!platform::WriteFileReplacing(path, bytes.data(), bytes.size())) {
         LogError(u"保存TDF文件<%s>失败", path);

@@ -1,5 +1,8 @@
 # Helpers shared by the subsystem, plug-in, tool, test and benchmark folders.
 
+# LeakSanitizer ignores the leaks of the system libraries named in this file (never our own code).
+set(KESTRIN_LSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+
 # Every sub-folder of DIR that has a CMakeLists.txt joins the build.
 function(kestrin_add_subfolders dir)
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
@@ -42,23 +45,33 @@ function(kestrin_plugin name file_name)
     CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
-# kestrin_tests(LIBS ...): one test program per *_test.cpp of the current folder, each a CTest test
-# run from build/bin with message boxes off and sound silent.
+# kestrin_tests([GL] [GL_RECORD] LIBS ...): one test program per *_test.cpp of the current folder,
+# each a CTest test run from build/bin with message boxes off and sound silent. GL gives every
+# program of the folder one OpenGL context (tests/support/GLContext.h), opened on the suite's X
+# server; GL_RECORD adds the recorder of OpenGL calls (tests/support/GLRecorder.h).
 function(kestrin_tests)
-  cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(arg "GL;GL_RECORD" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix ${rel})
+  set(support)
+  if(arg_GL OR arg_GL_RECORD)
+    list(APPEND support kestrin_gl_context)
+  endif()
+  if(arg_GL_RECORD)
+    list(APPEND support kestrin_gl_record)
+  endif()
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
     set(target test_${prefix}_${stem})
     add_executable(${target} ${src})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${target} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # The recorder comes first, so that its OpenGL functions stand in for the library's.
+    target_link_libraries(${target} PRIVATE ${support} ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${prefix}.${stem} COMMAND ${target} WORKING_DIRECTORY ${KESTRIN_BIN_DIR})
     set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT
-      "KESTRIN_NO_MESSAGE_BOX=1;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=x11;KESTRIN_BIN_DIR=${KESTRIN_BIN_DIR};KESTRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      "KESTRIN_NO_MESSAGE_BOX=1;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=x11;KESTRIN_BIN_DIR=${KESTRIN_BIN_DIR};KESTRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=${KESTRIN_LSAN_OPTIONS}")
   endforeach()
 endfunction()
 

@@ -1,0 +1,112 @@
+#include "engine/graphics/FontUnit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/graphics/Font.h"
+
+namespace qel {
+
+ObjectList<FontUnit> FontUnitList;
+
+namespace {
+
+constexpr int32_t kGlyphTableSize = 65536;
+constexpr char16_t kIdeographicSpace = 0x3000;
+
+// The glyph source's top level, 64, is full coverage; the levels below scale by 4.
+uint8_t LevelToCoverage(uint8_t level) { return level >= 64 ? 255 : static_cast<uint8_t>(level * 4); }
+
+}  // namespace
+
+FontUnit::FontUnit(const String& face, int32_t width, int32_t height, bool bold, bool italic)
+    : glyphs_(kGlyphTableSize), face_(face), width_(width), height_(height), bold_(bold), italic_(italic) {
+    em_height_ = platform::kGlyphDpi * height / 72;
+    vertical_offset_ = (em_height_ - height) / 2;
+    const char16_t* text = face.GetText();
+    font_ = platform::GetGlyphSource().OpenFace(
+        platform::GlyphFaceRequest{text != nullptr ? std::u16string(text) : std::u16string(), width, height, bold, italic});
+    if (height > 0) scratch_.resize(static_cast<size_t>(height) * height);
+}
+
+FontUnit::~FontUnit() = default;
+
+FontUnit* FontUnit::Acquire(const String& face, int32_t width, int32_t height, bool bold, bool italic) {
+    for (int32_t i = FontUnitList.GetCount() - 1; i >= 0; --i) {
+        FontUnit* unit = FontUnitList.GetObject(i);
+        if (unit != nullptr && unit->face_ == face && unit->height_ == height && unit->width_ == width &&
+            unit->bold_ == bold && unit->italic_ == italic) {
+            ++unit->reference_count_;
+            return unit;
+        }
+    }
+    FontUnit* unit = new FontUnit(face, width, height, bold, italic);
+    FontUnitList.Add(unit);
+    return unit;
+}
+
+FontUnit* FontUnit::Acquire(const Font& font) {
+    return Acquire(font.GetName(), font.GetWidth(), font.GetHeight(), font.IsBold(), font.IsItalic());
+}
+
+void FontUnit::Release(FontUnit* unit) {
+    if (unit == nullptr) return;
+    for (int32_t i = FontUnitList.GetCount() - 1; i >= 0; --i) {
+        if (FontUnitList.GetObject(i) != unit) continue;
+        if (--unit->reference_count_ <= 0) FontUnitList.Delete(i);
+        return;
+    }
+}
+
+const CharBitmap* FontUnit::GetCharBitmap(char16_t character) {
+    if (character == 0 || character == u'\n' || character == u' ' || character == kIdeographicSpace) return nullptr;
+    if (glyphs_[character] != nullptr) return glyphs_[character].get();
+    return MakeCharBitmap(character);
+}
+
+CharBitmap* FontUnit::MakeCharBitmap(char16_t character) {
+    if (font_ == nullptr) return nullptr;
+    platform::GlyphMetrics metrics;
+    // Nothing is stored for a character without bits, so the next call asks again.
+    int32_t size = font_->GetGlyph(character, metrics, nullptr, 0);
+    if (size <= 0 || metrics.black_box_x <= 0 || metrics.black_box_y <= 0) return nullptr;
+    int32_t row_bytes = platform::GlyphRowBytes(metrics.black_box_x);
+    if (static_cast<int64_t>(row_bytes) * metrics.black_box_y > size) return nullptr;
+    if (scratch_.size() < static_cast<size_t>(size)) scratch_.resize(size);
+    if (font_->GetGlyph(character, metrics, scratch_.data(), static_cast<int32_t>(scratch_.size())) <= 0) return nullptr;
+
+    auto glyph = std::make_unique<CharBitmap>();
+    glyph->left = metrics.origin_x;
+    glyph->top = height_ - metrics.origin_y - vertical_offset_;
+    glyph->width = metrics.black_box_x;
+    glyph->height = metrics.black_box_y;
+    glyph->advance_x = metrics.cell_inc_x;
+    glyph->advance_y = metrics.cell_inc_y;
+    glyph->pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(glyph->width) * glyph->height);
+    for (int32_t y = 0; y < glyph->height; ++y) {
+        const uint8_t* source = scratch_.data() + static_cast<size_t>(y) * row_bytes;
+        uint8_t* target = glyph->pixels.get() + static_cast<size_t>(y) * glyph->width;
+        for (int32_t x = 0; x < glyph->width; ++x) target[x] = LevelToCoverage(source[x]);
+    }
+    glyphs_[character] = std::move(glyph);
+    return glyphs_[character].get();
+}
+
+bool FontUnit::RenderChar(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, char16_t character) {
+    const CharBitmap* glyph = GetCharBitmap(character);
+    if (glyph == nullptr) return false;
+    int32_t columns = std::min(glyph->width, width);
+    int32_t rows = std::min(glyph->height, height);
+    if (pixels == nullptr || columns <= 0) return true;
+    for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(pixels + static_cast<size_t>(y) * pitch, glyph->pixels.get() + static_cast<size_t>(y) * glyph->width,
+                    columns);
+    return true;
+}
+
+void ClearFontUnits() {
+    FontUnitList.DeleteAll();
+    platform::GetGlyphSource().Shutdown();
+}
+
+}  // namespace qel

@@ -1,0 +1,94 @@
+#pragma once
+// A top-level window of the host's window system with one OpenGL context on it.
+//
+// The context is a compatibility profile (fixed function, immediate mode); it is never a core
+// profile. After Open succeeds the context is current on the calling thread, and the caller loads
+// the extension entry points (the graphics layer does that). Main thread only; one window serves
+// the game, the tools and the tests alike. A hidden window renders and reads back like a shown one,
+// also when it is larger than the screen; read the back buffer before SwapBuffers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::platform {
+
+// How the window looks. Defaults: hidden, windowed, with a caption, fixed size, centred.
+struct WindowStyle {
+    static constexpr int kCentred = -1;
+
+    bool visible = false;
+    bool full_screen = false;  // borderless over the whole display, at the window's size
+    bool caption = true;       // false: a pop-up without frame
+    bool resizable = false;    // a thick frame the user can drag
+    bool top_most = false;
+    int x = kCentred;  // outer position; kCentred centres the window on its display
+    int y = kCentred;
+};
+
+// The buffers asked for. Colour bits are the red, green and blue bits together (24 or 16); alpha
+// bits come on top. Samples above 1 ask for a multisampled buffer; when the host cannot give one,
+// Open falls back to a single-sampled buffer and Samples() tells which was got.
+struct PixelFormatRequest {
+    int color_bits = 24;
+    int alpha_bits = 8;
+    int depth_bits = 0;
+    int stencil_bits = 0;
+    int accum_bits = 0;
+    int samples = 0;
+};
+
+class GLWindow {
+public:
+    GLWindow() = default;
+    ~GLWindow() { Close(); }
+    GLWindow(const GLWindow&) = delete;
+    GLWindow& operator=(const GLWindow&) = delete;
+
+    // Opens the window with a client area of width x height and a double-buffered context, and
+    // makes the context current. Closes any window this object held first. On failure false, with
+    // the host's message in ErrorText() (for example when there is no display).
+    bool Open(std::u16string_view title, int width, int height, const WindowStyle& style,
+              const PixelFormatRequest& request);
+    // Deletes the context and the window; nothing when none is open.
+    void Close();
+    bool IsOpen() const { return window_ != nullptr; }
+
+    bool MakeCurrent();
+    // Shows the back buffer; without vsync under a virtual display.
+    void SwapBuffers();
+    // 1 waits for the display's refresh, 0 does not; false when the host refuses.
+    bool SetSwapInterval(int interval);
+
+    void Show();
+    void Hide();
+    void SetTitle(std::u16string_view title);
+    void GetClientSize(int& width, int& height) const;
+    void SetClientSize(int width, int height);
+    void GetPosition(int& x, int& y) const;
+    void SetPosition(int x, int y);
+
+    // The samples of the buffer that was got: 0 when single-sampled.
+    int Samples() const { return samples_; }
+    // The host's number of the window, which its input events carry; 0 when closed.
+    std::uint32_t Id() const;
+    const std::u16string& ErrorText() const { return error_text_; }
+
+    // The address of an OpenGL entry point of the current context's library, or null.
+    static void* GetProcAddress(const char* name);
+
+private:
+    bool Create(const std::string& title, int width, int height, const WindowStyle& style,
+                const PixelFormatRequest& request, int samples);
+    void Fail(const char* what);
+
+    void* window_ = nullptr;   // the host's window
+    void* context_ = nullptr;  // the host's GL context
+    int samples_ = 0;
+    std::u16string error_text_;
+};
+
+// The names of the attached displays, display 0 first; empty when there is no display.
+std::vector<std::u16string> GetDisplayNames();
+
+}  // namespace qel::platform

@@ -1,0 +1,241 @@
+#include "engine/platform/Glyphs.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <cstring>
+#include <vector>
+
+#include "engine/platform/Utf8.h"
+
+namespace qel::platform {
+
+namespace {
+
+// Faces of Chinese coverage are preferred, so that the game's face names find a CJK face.
+constexpr const char* kLanguage = "zh-cn";
+// Slant of an oblique made from an upright face, as a shear of x by y.
+constexpr double kObliqueShear = 0.2;
+
+// One FreeType library for all open faces: made with the first face, freed with the last.
+FT_Library shared_library = nullptr;
+int shared_library_users = 0;
+
+FT_Library AcquireLibrary() {
+    if (shared_library == nullptr && FT_Init_FreeType(&shared_library) != 0) {
+        shared_library = nullptr;
+        return nullptr;
+    }
+    ++shared_library_users;
+    return shared_library;
+}
+
+void ReleaseLibrary() {
+    if (--shared_library_users > 0) return;
+    FT_Done_FreeType(shared_library);
+    shared_library = nullptr;
+}
+
+// A fontconfig pattern that is destroyed at the end of its scope.
+class Pattern {
+public:
+    explicit Pattern(FcPattern* pattern) : pattern_(pattern) {}
+    ~Pattern() {
+        if (pattern_ != nullptr) FcPatternDestroy(pattern_);
+    }
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+    FcPattern* Get() const { return pattern_; }
+
+private:
+    FcPattern* pattern_;
+};
+
+// What fontconfig found for a request: the file and how to make the face look as asked.
+struct FaceMatch {
+    std::string file;
+    int index = 0;
+    std::string family;
+    bool embolden = false;
+    bool transform = false;
+    FT_Matrix matrix{0x10000, 0, 0, 0x10000};
+};
+
+FT_Fixed ToFixed(double value) { return static_cast<FT_Fixed>(value * 0x10000); }
+
+bool MatchFace(const GlyphFaceRequest& request, FaceMatch& match) {
+    Pattern pattern(FcPatternCreate());
+    if (pattern.Get() == nullptr) return false;
+    if (!request.face.empty()) {
+        std::string family = EncodeUtf8(request.face);
+        FcPatternAddString(pattern.Get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    FcPatternAddInteger(pattern.Get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.Get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddString(pattern.Get(), FC_LANG, reinterpret_cast<const FcChar8*>(kLanguage));
+    FcPatternAddDouble(pattern.Get(), FC_PIXEL_SIZE, request.height);
+    if (!FcConfigSubstitute(nullptr, pattern.Get(), FcMatchPattern)) return false;
+    FcDefaultSubstitute(pattern.Get());
+    FcResult result = FcResultNoMatch;
+    Pattern found(FcFontMatch(nullptr, pattern.Get(), &result));
+    if (found.Get() == nullptr) return false;
+
+    FcChar8* text = nullptr;
+    if (FcPatternGetString(found.Get(), FC_FILE, 0, &text) != FcResultMatch) return false;
+    match.file = reinterpret_cast<const char*>(text);
+    FcPatternGetInteger(found.Get(), FC_INDEX, 0, &match.index);
+    if (FcPatternGetString(found.Get(), FC_FAMILY, 0, &text) == FcResultMatch)
+        match.family = reinterpret_cast<const char*>(text);
+
+    // The configuration marks faces it wants emboldened or slanted; a face that lacks the asked
+    // style is synthesised even where the configuration says nothing.
+    FcBool embolden = FcFalse;
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(found.Get(), FC_WEIGHT, 0, &weight);
+    if (FcPatternGetBool(found.Get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
+        match.embolden = embolden != FcFalse;
+    else
+        match.embolden = request.bold && weight < FC_WEIGHT_DEMIBOLD;
+
+    FcMatrix* matrix = nullptr;
+    if (FcPatternGetMatrix(found.Get(), FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr) {
+        match.matrix = FT_Matrix{ToFixed(matrix->xx), ToFixed(matrix->xy), ToFixed(matrix->yx), ToFixed(matrix->yy)};
+    }
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(found.Get(), FC_SLANT, 0, &slant);
+    if (request.italic && slant == FC_SLANT_ROMAN) {
+        // Slanting comes after any transformation the configuration asks for.
+        match.matrix.xy += FT_MulFix(match.matrix.xx, ToFixed(kObliqueShear));
+        match.matrix.yy += FT_MulFix(match.matrix.yx, ToFixed(kObliqueShear));
+    }
+    match.transform = match.matrix.xx != 0x10000 || match.matrix.xy != 0 || match.matrix.yx != 0 ||
+                      match.matrix.yy != 0x10000;
+    return true;
+}
+
+class FreeTypeFace final : public GlyphFace {
+public:
+    FreeTypeFace(FT_Face face, const FaceMatch& match)
+        : face_(face), family_(DecodeUtf8(match.family)), embolden_(match.embolden), transform_(match.transform) {
+        if (transform_) {
+            FT_Matrix matrix = match.matrix;
+            FT_Set_Transform(face_, &matrix, nullptr);
+        }
+    }
+    ~FreeTypeFace() override {
+        FT_Done_Face(face_);
+        ReleaseLibrary();
+    }
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+    int32_t GetGlyph(char16_t unit, GlyphMetrics& metrics, uint8_t* buffer, int32_t buffer_size) override {
+        if (!has_last_ || last_unit_ != unit) Render(unit);
+        metrics = last_metrics_;
+        int32_t size = static_cast<int32_t>(last_bits_.size());
+        if (buffer == nullptr || size == 0) return size;
+        if (buffer_size < size) return -1;
+        std::memcpy(buffer, last_bits_.data(), last_bits_.size());
+        return size;
+    }
+
+    std::u16string GetFamily() const override { return family_; }
+
+private:
+    // Renders unit into the last-glyph store, in 65 levels with padded rows.
+    void Render(char16_t unit) {
+        has_last_ = true;
+        last_unit_ = unit;
+        last_metrics_ = GlyphMetrics();
+        last_bits_.clear();
+        FT_UInt index = FT_Get_Char_Index(face_, unit);
+        if (index == 0) return;  // the face's missing-glyph box is no glyph
+        FT_Int32 flags = FT_LOAD_DEFAULT;
+        if (transform_) flags |= FT_LOAD_NO_BITMAP;  // bitmaps cannot be slanted
+        if (FT_Load_Glyph(face_, index, flags) != 0) return;
+        FT_GlyphSlot slot = face_->glyph;
+        if (embolden_) FT_GlyphSlot_Embolden(slot);
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+
+        const FT_Bitmap& bitmap = slot->bitmap;
+        last_metrics_.cell_inc_x = static_cast<int32_t>(slot->advance.x >> 6);
+        last_metrics_.cell_inc_y = static_cast<int32_t>(slot->advance.y >> 6);
+        if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.buffer == nullptr) return;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return;
+
+        int32_t width = static_cast<int32_t>(bitmap.width);
+        int32_t rows = static_cast<int32_t>(bitmap.rows);
+        last_metrics_.black_box_x = width;
+        last_metrics_.black_box_y = rows;
+        last_metrics_.origin_x = slot->bitmap_left;
+        last_metrics_.origin_y = slot->bitmap_top;
+        int32_t row_bytes = GlyphRowBytes(width);
+        last_bits_.assign(static_cast<size_t>(row_bytes) * rows, 0);
+
+        // A negative pitch stores the bottom row first; either way the pitch steps one row down.
+        const uint8_t* top = bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer + (rows - 1) * -bitmap.pitch;
+        int grays = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint8_t* source = top + y * bitmap.pitch;
+            uint8_t* target = last_bits_.data() + static_cast<size_t>(y) * row_bytes;
+            for (int32_t x = 0; x < width; ++x) {
+                if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    target[x] = (source[x >> 3] & (0x80 >> (x & 7))) != 0 ? 64 : 0;
+                } else {
+                    target[x] = static_cast<uint8_t>((source[x] * 64 + grays / 2) / grays);
+                }
+            }
+        }
+    }
+
+    FT_Face face_;
+    std::u16string family_;
+    bool embolden_;
+    bool transform_;
+    bool has_last_ = false;
+    char16_t last_unit_ = 0;
+    GlyphMetrics last_metrics_;
+    std::vector<uint8_t> last_bits_;
+};
+
+class FreeTypeSource final : public GlyphSource {
+public:
+    std::unique_ptr<GlyphFace> OpenFace(const GlyphFaceRequest& request) override {
+        if (request.height <= 0 || request.width < 0) return nullptr;
+        FaceMatch match;
+        if (!MatchFace(request, match)) return nullptr;
+        FT_Library library = AcquireLibrary();
+        if (library == nullptr) return nullptr;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) {
+            ReleaseLibrary();
+            return nullptr;
+        }
+        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(request.width), static_cast<FT_UInt>(request.height)) != 0) {
+            FT_Done_Face(face);
+            ReleaseLibrary();
+            return nullptr;
+        }
+        return std::make_unique<FreeTypeFace>(face, match);
+    }
+
+    // fontconfig keeps its configuration and caches until told to let go.
+    void Shutdown() override { FcFini(); }
+};
+
+FreeTypeSource host_source;
+GlyphSource* current_source = &host_source;
+
+}  // namespace
+
+GlyphSource& GetGlyphSource() { return *current_source; }
+
+GlyphSource* SetGlyphSource(GlyphSource* source) {
+    GlyphSource* previous = current_source;
+    current_source = source != nullptr ? source : &host_source;
+    return previous;
+}
+
+}  // namespace qel::platform

@@ -1,0 +1,185 @@
+#include "engine/platform/GLWindow.h"
+
+#include <SDL.h>
+
+#include "engine/platform/Utf8.h"
+
+namespace qel::platform {
+
+namespace {
+
+SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
+
+// The video subsystem starts with the first window and stays up until the process ends: shut down
+// and started again, the host's driver at times fails to come back ("x11 not available"). It is
+// not shut down at exit either, which would unload the window system's libraries before the leak
+// checker of the sanitizer build can name the ones their leaks come from.
+bool StartVideo() {
+    static bool started = false;
+    if (started) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    started = true;
+    return true;
+}
+
+void SetPixelAttributes(const PixelFormatRequest& request, int samples) {
+    SDL_GL_ResetAttributes();
+    // No profile is asked for: the host then gives its compatibility context, which the fixed
+    // function drawing needs. A core request would remove immediate mode.
+    int channel = request.color_bits >= 24 ? 8 : 5;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, request.color_bits >= 24 ? 8 : 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    // Without an explicit request the virtual display's default visual has no alpha at all, and a
+    // transparent clear reads back opaque.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, request.alpha_bits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depth_bits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencil_bits);
+    int accum = request.accum_bits / 4;
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, accum);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, accum);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, accum);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, accum);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+}
+
+Uint32 WindowFlags(const WindowStyle& style) {
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= style.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (style.full_screen || !style.caption) flags |= SDL_WINDOW_BORDERLESS;
+    if (style.resizable && !style.full_screen) flags |= SDL_WINDOW_RESIZABLE;
+    if (style.top_most) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    return flags;
+}
+
+}  // namespace
+
+bool GLWindow::Open(std::u16string_view title, int width, int height, const WindowStyle& style,
+                    const PixelFormatRequest& request) {
+    Close();
+    error_text_.clear();
+    if (!StartVideo()) {
+        Fail("SDL_InitSubSystem");
+        return false;
+    }
+    std::string host_title = EncodeUtf8(title);
+    if (Create(host_title, width, height, style, request, request.samples)) return true;
+    // A multisampled buffer is a wish: without it the window still works.
+    if (request.samples > 1 && Create(host_title, width, height, style, request, 0)) return true;
+    Close();
+    return false;
+}
+
+bool GLWindow::Create(const std::string& title, int width, int height, const WindowStyle& style,
+                      const PixelFormatRequest& request, int samples) {
+    SetPixelAttributes(request, samples);
+    int x = style.x == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.x;
+    int y = style.y == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.y;
+    if (style.full_screen) x = y = 0;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, WindowFlags(style));
+    if (window == nullptr) {
+        Fail("SDL_CreateWindow");
+        return false;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        Fail("SDL_GL_CreateContext");
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    window_ = window;
+    context_ = context;
+    samples_ = 0;
+    if (samples > 1) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_);
+    return true;
+}
+
+void GLWindow::Close() {
+    if (context_ != nullptr) {
+        SDL_GL_MakeCurrent(AsWindow(window_), nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(AsWindow(window_));
+        window_ = nullptr;
+    }
+    samples_ = 0;
+}
+
+void GLWindow::Fail(const char* what) {
+    std::string message = std::string(what) + ": " + SDL_GetError();
+    error_text_ = DecodeUtf8(message);
+}
+
+bool GLWindow::MakeCurrent() {
+    if (window_ == nullptr) return false;
+    if (SDL_GL_MakeCurrent(AsWindow(window_), static_cast<SDL_GLContext>(context_)) != 0) {
+        Fail("SDL_GL_MakeCurrent");
+        return false;
+    }
+    return true;
+}
+
+void GLWindow::SwapBuffers() {
+    if (window_ != nullptr) SDL_GL_SwapWindow(AsWindow(window_));
+}
+
+bool GLWindow::SetSwapInterval(int interval) {
+    return window_ != nullptr && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void GLWindow::Show() {
+    if (window_ == nullptr) return;
+    SDL_ShowWindow(AsWindow(window_));
+    SDL_RaiseWindow(AsWindow(window_));
+}
+
+void GLWindow::Hide() {
+    if (window_ != nullptr) SDL_HideWindow(AsWindow(window_));
+}
+
+void GLWindow::SetTitle(std::u16string_view title) {
+    if (window_ != nullptr) SDL_SetWindowTitle(AsWindow(window_), EncodeUtf8(title).c_str());
+}
+
+void GLWindow::GetClientSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_ != nullptr) SDL_GL_GetDrawableSize(AsWindow(window_), &width, &height);
+}
+
+void GLWindow::SetClientSize(int width, int height) {
+    if (window_ != nullptr) SDL_SetWindowSize(AsWindow(window_), width, height);
+}
+
+void GLWindow::GetPosition(int& x, int& y) const {
+    x = y = 0;
+    if (window_ != nullptr) SDL_GetWindowPosition(AsWindow(window_), &x, &y);
+}
+
+void GLWindow::SetPosition(int x, int y) {
+    if (window_ != nullptr) SDL_SetWindowPosition(AsWindow(window_), x, y);
+}
+
+std::uint32_t GLWindow::Id() const {
+    return window_ != nullptr ? SDL_GetWindowID(AsWindow(window_)) : 0;
+}
+
+void* GLWindow::GetProcAddress(const char* name) {
+    return name != nullptr ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+std::vector<std::u16string> GetDisplayNames() {
+    std::vector<std::u16string> names;
+    if (!StartVideo()) return names;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetDisplayName(i);
+        names.push_back(DecodeUtf8(name != nullptr ? name : ""));
+    }
+    return names;
+}
+
+}  // namespace qel::platform

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Probes.h"
-#include "engine/app/BaseApplication.h"
 #include "engine/app/RadioObject.h"
 #include "engine/app/base/EnumObject.h"
 #include "engine/app/base/VisualObject.h"

@@ -52,14 +52,15 @@ public:
         objects.Clear();
     }
 
-    virtual void Unlink(T* object) {
+    // Both give whether the object was in the object list.
+    virtual bool Unlink(T* object) {
         RemoveFromClassLists(object);
-        objects.UnlinkObject(object);
+        return objects.UnlinkObject(object);
     }
 
-    virtual void Delete(T* object) {
+    virtual bool Delete(T* object) {
         RemoveFromClassLists(object);
-        objects.DeleteObject(object);
+        return objects.DeleteObject(object);
     }
 
     // Forgets every object without deleting it.

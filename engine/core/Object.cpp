@@ -7,6 +7,10 @@ namespace qel {
 namespace {
 std::atomic<const ObjectOwnerCalls*> owner_calls{nullptr};
 
+// The two owner bits the destructor reads; the application layer names the whole word's bits.
+constexpr unsigned kOwnerIsContainer = 0x10;
+constexpr unsigned kOwnerIsUntold = 0x20;
+
 const ObjectOwnerCalls* OwnerCalls() { return owner_calls.load(std::memory_order_acquire); }
 }  // namespace
 
@@ -23,7 +27,7 @@ Object::~Object() {
     const ObjectOwnerCalls* calls = OwnerCalls();
     if (owner_ != nullptr && calls != nullptr) {
         unsigned flags = calls->class_flags(owner_);
-        if ((flags & kClassContainer) != 0 && (flags & kClassUntold) == 0) calls->unlink(owner_, this);
+        if ((flags & kOwnerIsContainer) != 0 && (flags & kOwnerIsUntold) == 0) calls->unlink(owner_, this);
     }
 }
 

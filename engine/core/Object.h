@@ -14,19 +14,6 @@ namespace qel {
 class ObjectControl;
 class Object;
 
-// Class bits of Object::ClassFlags, one per class of the hierarchy an object belongs to.
-enum ObjectClassFlag : unsigned {
-    kClassUpdated = 0x01,     // updated every frame
-    kClassDrawn = 0x02,       // drawn
-    kClassInput = 0x04,       // receives input
-    kClassFlow = 0x08,        // a flow object
-    kClassContainer = 0x10,   // a container: children report their destruction to it
-    kClassUntold = 0x20,      // a container that is not told when its children go
-    kClassGUI = 0x40,         // has a rectangle and an alignment
-    kClassRadio = 0x80,       // belongs to a radio group
-    kClassSelectable = 0x100, // can hold the keyboard selection
-};
-
 // The container operations that an object calls on its owner. The container class fills this in
 // when it is first constructed, so that the core needs no link to the application layer: an
 // object can only have an owner once a container exists.

@@ -8,6 +8,7 @@
 
 #include "engine/core/Stream.h"
 #include "support/LogRecorder.h"
+#include "support/StubArchive.h"
 #include "support/TextPrinters.h"
 
 namespace {
@@ -16,16 +17,14 @@ using qel::String;
 using Texts = std::vector<std::u16string>;
 
 // An archive of named byte strings; only the lookups that the buffers use do anything.
-class MemoryArchive : public qel::KAR {
+class MemoryArchive : public qel::test::StubArchive {
 public:
     explicit MemoryArchive(bool* deleted = nullptr) : deleted_(deleted) {}
     ~MemoryArchive() override {
         if (deleted_ != nullptr) *deleted_ = true;
     }
 
-    bool ReadFilePart(qel::KarFileHandle, int32_t, int32_t, void*) override { return false; }
     bool FileExists(const char16_t* path) override { return files.count(path) != 0; }
-    std::unique_ptr<qel::Stream> OpenFile(const char16_t*, bool) override { return nullptr; }
     bool LoadFile(const char16_t* path, std::unique_ptr<uint8_t[]>& buffer, int32_t& size) override {
         auto found = files.find(path);
         if (found == files.end()) return false;
@@ -33,18 +32,6 @@ public:
         buffer.reset(new uint8_t[found->second.size()]);
         std::copy(found->second.begin(), found->second.end(), buffer.get());
         return true;
-    }
-    qel::KarFolderHandle GetFolder(const char16_t*) override { return nullptr; }
-    int32_t GetFileCount(qel::KarFolderHandle) override { return 0; }
-    bool GetFileInfo(qel::KarFolderHandle, int32_t, String&, int32_t&) override { return false; }
-    qel::KarFileHandle FindFileInFolder(qel::KarFolderHandle, const char16_t*, int32_t*) override { return nullptr; }
-    qel::KarFileHandle FindFile(const char16_t*, int32_t*) override { return nullptr; }
-    bool FileExistsInFolder(qel::KarFolderHandle, const char16_t*) override { return false; }
-    std::unique_ptr<qel::Stream> OpenFileInFolder(qel::KarFolderHandle, const char16_t*, bool) override {
-        return nullptr;
-    }
-    bool LoadFileInFolder(qel::KarFolderHandle, const char16_t*, std::unique_ptr<uint8_t[]>&, int32_t&) override {
-        return false;
     }
 
     std::map<std::u16string, std::string> files;

@@ -1,5 +1,6 @@
 #pragma once
 // An object that its container updates every frame while class bit 0x01 is set.
+#include "engine/app/base/ClassFlags.h"
 #include "engine/core/Object.h"
 
 namespace qel {

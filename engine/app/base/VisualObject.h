@@ -1,7 +1,7 @@
 #pragma once
 // An updated object that its container also draws, with the visible, top-most and bottom-most
 // states that the container keeps its drawing order by.
-#include "engine/app/EnumObject.h"
+#include "engine/app/base/EnumObject.h"
 #include "engine/core/Property.h"
 
 namespace qel {

@@ -1,6 +1,6 @@
-#include "engine/app/VisualObject.h"
+#include "engine/app/base/VisualObject.h"
 
-#include "engine/app/ObjectControl.h"
+#include "engine/app/base/VisualOwnerCalls.h"
 
 namespace qel {
 
@@ -14,21 +14,21 @@ VisualObject::VisualObject() : EnumObject(true) {
 void VisualObject::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
-    if (GetOwner() != nullptr) GetOwner()->OnObjectVisible(this, visible);
+    if (const VisualOwnerCalls* calls = VisualOwnerCallsFor(*this)) calls->object_visible(GetOwner(), this, visible);
 }
 
 void VisualObject::SetTopMost(bool top_most) {
     if (top_most_ == top_most) return;
     top_most_ = top_most;
     if (top_most) BottomMost = false;
-    if (GetOwner() != nullptr) GetOwner()->MoveToTop(this);
+    if (const VisualOwnerCalls* calls = VisualOwnerCallsFor(*this)) calls->move_to_top(GetOwner(), this);
 }
 
 void VisualObject::SetBottomMost(bool bottom_most) {
     if (bottom_most_ == bottom_most) return;
     bottom_most_ = bottom_most;
     if (bottom_most) TopMost = false;
-    if (GetOwner() != nullptr) GetOwner()->MoveToBottom(this);
+    if (const VisualOwnerCalls* calls = VisualOwnerCallsFor(*this)) calls->move_to_bottom(GetOwner(), this);
 }
 
 void VisualObject::Draw() { Visible = false; }

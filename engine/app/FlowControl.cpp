@@ -1,0 +1,148 @@
+#include "engine/app/FlowControl.h"
+
+namespace qel {
+
+FlowControl::FlowControl() {
+    AddClassFlags(kClassContainer);
+    ActiveObject.Bind<&FlowControl::GetActiveObject>(this);
+    StackCount.Bind<&FlowControl::GetStackCount>(this);
+}
+
+FlowControl::~FlowControl() { Clear(); }
+
+FlowObject* FlowControl::GetStackedObject(int index) const {
+    return index >= 0 && index < stack_.GetCount() ? *stack_.GetItem(index) : nullptr;
+}
+
+void FlowControl::SetActiveObject(FlowObject* object) {
+    active_ = object;
+    if (OnChange) OnChange(object);
+}
+
+void FlowControl::DeleteActive() {
+    FlowObject* ending = active_;
+    active_ = nullptr;
+    delete ending;
+}
+
+void FlowControl::SetStartObject(FlowObject* object) {
+    Clear();
+    SetActiveObject(object);
+}
+
+void FlowControl::Clear() {
+    if (active_ != nullptr) {
+        DeleteActive();
+        SetActiveObject(nullptr);
+    }
+    FlowObject* caller = nullptr;
+    while (stack_.Pop(caller)) delete caller;
+}
+
+void FlowControl::SetSuccessor(FlowObject* object, int state) {
+    if (active_ == nullptr) return;
+    // The successor belongs to the active object until it is handed over: one named over it
+    // would otherwise be lost.
+    if (active_->next_object != object) delete active_->next_object;
+    active_->next_object = object;
+    active_->flow_state = state;
+}
+
+void FlowControl::ReplaceObject(FlowObject* object) { SetSuccessor(object, fosReplace); }
+void FlowControl::CallOverlayObject(FlowObject* object) { SetSuccessor(object, fosCallOverlay); }
+void FlowControl::CallObject(FlowObject* object) { SetSuccessor(object, fosCall); }
+void FlowControl::ClearAndReplaceObject(FlowObject* object) { SetSuccessor(object, fosClearReplace); }
+
+void FlowControl::ReturnObject() {
+    if (active_ != nullptr) active_->flow_state = fosReturn;
+}
+
+bool FlowControl::ReturnToCaller() {
+    FlowObject* caller = nullptr;
+    if (!stack_.Pop(caller)) return false;
+    // The caller hears of the ending object while it still lives.
+    caller->ObjectReturn(active_);
+    caller->next_object = nullptr;
+    DeleteActive();
+    caller->Visible = true;
+    caller->Enabled = true;
+    caller->flow_state = fosRun;
+    SetActiveObject(caller);
+    return true;
+}
+
+void FlowControl::UpdateState() {
+    if (active_ == nullptr) {
+        flow_state = fosExit;
+        return;
+    }
+    if (!active_->IsEnabled()) return;
+    FlowObject* caller = active_;
+    switch (active_->flow_state) {
+        case fosCall:
+            caller->Enabled = false;
+            caller->Visible = false;
+            [[fallthrough]];
+        case fosCallOverlay:
+            // The caller keeps its state while it waits.
+            stack_.Push(caller);
+            SetActiveObject(caller->GetNextObject());
+            break;
+        case fosReturn:
+            if (!ReturnToCaller()) {
+                DeleteActive();
+                SetActiveObject(nullptr);
+            }
+            break;
+        case fosReplace:
+            if (FlowObject* next = caller->GetNextObject()) {
+                DeleteActive();
+                SetActiveObject(next);  // callers of the ending object stay stacked beneath
+            } else {
+                // The run ends; a stacked caller still gets control back and hears of the end.
+                if (!ReturnToCaller()) {
+                    DeleteActive();
+                    SetActiveObject(nullptr);
+                }
+                flow_state = fosExit;
+            }
+            break;
+        case fosClearReplace: {
+            FlowObject* next = caller->GetNextObject();
+            Clear();
+            if (next != nullptr) SetActiveObject(next);
+            else flow_state = fosExit;
+            break;
+        }
+        case fosExit:
+            Clear();
+            flow_state = fosExit;
+            break;
+        default:
+            break;
+    }
+}
+
+void FlowControl::Update() {
+    if (active_ == nullptr) {
+        flow_state = fosExit;
+        return;
+    }
+    if (!active_->IsEnabled()) return;
+    for (int i = 0; i < stack_.GetCount(); ++i) {
+        FlowObject* caller = *stack_.GetItem(i);
+        if (caller->IsEnabled()) caller->UpdateObject();
+    }
+    if (active_ != nullptr) active_->UpdateObject();
+}
+
+void FlowControl::Draw() {
+    if (active_ == nullptr || !active_->IsVisible()) return;
+    for (int i = 0; i < stack_.GetCount(); ++i) {
+        FlowObject* caller = *stack_.GetItem(i);
+        if (caller->IsVisible()) caller->DrawObject();
+    }
+    active_->DrawObject();
+}
+
+}  // namespace qel

@@ -1,0 +1,61 @@
+#pragma once
+// The active flow object and the stack of flow objects that called it. The flow control owns them
+// all: it deletes a flow object when it returns, is replaced or is cleared. Screens switch only in
+// the state step (UpdateState), which the main loop runs after every window message and once per
+// frame; input handlers only set a flow object's state and successor. OnChange hears of every
+// change of the active object, null included. Main thread only.
+#include "engine/app/FlowObject.h"
+#include "engine/core/Stack.h"
+
+namespace qel {
+
+class FlowControl : public FlowObject {
+public:
+    FlowControl();
+    // Clear.
+    ~FlowControl() override;
+
+    // The stacked flow objects that are enabled, bottom to top, then the active one; nothing while
+    // the active object is disabled. Without an active object the own state becomes fosExit.
+    void Update() override;
+    // The stacked flow objects that are visible, bottom to top, then the active one; nothing while
+    // the active object is hidden.
+    void Draw() override;
+
+    // Clear, then object becomes the active object.
+    virtual void SetStartObject(FlowObject* object);
+    // Deletes the active object (telling OnChange of null) and every stacked caller, top first.
+    virtual void Clear();
+    // Each names the active object's successor and sets its state; nothing without one.
+    virtual void ReplaceObject(FlowObject* object);
+    virtual void CallOverlayObject(FlowObject* object);
+    virtual void CallObject(FlowObject* object);
+    virtual void ReturnObject();
+    virtual void ClearAndReplaceObject(FlowObject* object);
+    // The state step: carries out the active object's flow state.
+    virtual void UpdateState();
+
+    FlowObject* GetActiveObject() const { return active_; }
+    int GetStackCount() const { return stack_.GetCount(); }
+    // The stacked flow object at index, 0 the bottom; null outside the stack.
+    FlowObject* GetStackedObject(int index) const;
+
+    Property<FlowObject* const> ActiveObject;
+    Property<const int> StackCount;
+    MethodBinding<void(FlowObject* object)> OnChange;
+
+private:
+    void SetActiveObject(FlowObject* object);
+    // Gives the active object a new successor and state; a successor it held before is deleted.
+    void SetSuccessor(FlowObject* object, int state);
+    // The caller on top of the stack takes over from the ending active object; false when no
+    // caller is stacked.
+    bool ReturnToCaller();
+    // Deletes the active object and forgets it without telling OnChange yet.
+    void DeleteActive();
+
+    FlowObject* active_ = nullptr;
+    Stack<FlowObject*> stack_;
+};
+
+}  // namespace qel

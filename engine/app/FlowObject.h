@@ -1,0 +1,102 @@
+#pragma once
+// One screen of the program flow: its own object container for its widgets, nineteen input
+// closures, a successor and a flow state. A flow object never switches screens itself: it names
+// its successor and sets its flow state, and the flow control switches at its next state step.
+// Each input event goes to the container first (children first, the focus object first) and then
+// to the closure. Main thread only.
+#include "engine/app/EventObject.h"
+#include "engine/app/ObjectControl.h"
+
+namespace qel {
+
+class FlowObject : public EventObject {
+public:
+    enum FlowObjectState : int {
+        fosNone = 0,          // nothing to do (a new flow object)
+        fosRun = 1,           // running (a caller that got control back)
+        fosCall = 2,          // call the successor; the caller is disabled, hidden and stacked
+        fosCallOverlay = 3,   // call the successor over the caller, which stays updated and drawn
+        fosReturn = 4,        // end and return to the caller
+        fosReplace = 5,       // end and hand over to the successor
+        fosClearReplace = 6,  // end, delete every stacked caller, hand over to the successor
+        fosExit = 7,          // end everything; the main loop stops
+    };
+
+    FlowObject();
+    // OnDestroy first, then a successor still held is deleted, then the screen's objects.
+    ~FlowObject() override;
+
+    // The screen's own; the defaults do nothing and keep the flow object updated and visible.
+    void Update() override {}
+    void Draw() override {}
+    // Draw, the objects (while visible), then DrawTop.
+    void DrawObject() override;
+
+    // The move goes to the objects and then, when set, to OnMouseMove, whose result counts.
+    bool Proc_MouseMove(int x, int y, uint32_t state) override;
+    bool Proc_MouseWheel(int x, int y, int delta) override;
+    bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
+    bool Proc_MouseLeftUp(int x, int y, uint32_t state) override;
+    bool Proc_MouseLeftDoubleClick(int x, int y, uint32_t state) override;
+    bool Proc_MouseMidDown(int x, int y, uint32_t state) override;
+    bool Proc_MouseMidUp(int x, int y, uint32_t state) override;
+    bool Proc_MouseMidDoubleClick(int x, int y, uint32_t state) override;
+    bool Proc_MouseRightDown(int x, int y, uint32_t state) override;
+    bool Proc_MouseRightUp(int x, int y, uint32_t state) override;
+    bool Proc_MouseRightDoubleClick(int x, int y, uint32_t state) override;
+    // Without OnJoystickDown a button nobody took becomes its key for Proc_KeyDown.
+    bool Proc_JoystickDown(int button) override;
+    bool Proc_JoystickPress(int button) override;
+    bool Proc_JoystickUp(int button) override;
+    bool Proc_KeyDown(int key) override;
+    bool Proc_KeyPress(int key) override;
+    bool Proc_KeyUp(int key) override;
+    bool Proc_Char(char16_t character) override;
+    bool Proc_Event(int a, int b) override;
+
+    // Hands the successor over: gives it and forgets it (null when there is none).
+    virtual FlowObject* GetNextObject();
+    // Called on a caller when the flow object it called returns, while that one still lives.
+    virtual void ObjectReturn(FlowObject* object);
+    // Drawn over the screen's objects.
+    virtual void DrawTop() {}
+    // Update, then the objects' update while they are enabled.
+    virtual void UpdateObject();
+
+    int GetFlowState() const { return flow_state; }
+
+    using MouseClosure = MethodBinding<bool(int x, int y, uint32_t state)>;
+    using CodeClosure = MethodBinding<bool(int code)>;
+    MouseClosure OnMouseMove;
+    MethodBinding<bool(int x, int y, int delta)> OnMouseWheel;
+    MouseClosure OnMouseLeftDown;
+    MouseClosure OnMouseLeftUp;
+    MouseClosure OnMouseLeftDoubleClick;
+    MouseClosure OnMouseMidDown;
+    MouseClosure OnMouseMidUp;
+    MouseClosure OnMouseMidDoubleClick;
+    MouseClosure OnMouseRightDown;
+    MouseClosure OnMouseRightUp;
+    MouseClosure OnMouseRightDoubleClick;
+    CodeClosure OnJoystickDown;
+    CodeClosure OnJoystickPress;
+    CodeClosure OnJoystickUp;
+    CodeClosure OnKeyDown;
+    CodeClosure OnKeyPress;
+    CodeClosure OnKeyUp;
+    MethodBinding<bool(char16_t character)> OnChar;
+    MethodBinding<bool(int a, int b)> OnEvent;
+
+    // The successor, owned until it is handed over.
+    FlowObject* next_object = nullptr;
+    // One of FlowObjectState; set by the screen or the flow control's setters.
+    int flow_state = fosNone;
+    // The screen's objects. The container has no owner: it clips to the canvas at (0, 0).
+    ObjectControl objects;
+    MethodBinding<void(FlowObject* sender)> OnDestroy;
+    MethodBinding<void(FlowObject* object)> OnReturn;
+    // The flow state, read-only.
+    Property<const int> FlowObjectState;
+};
+
+}  // namespace qel

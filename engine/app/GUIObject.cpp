@@ -1,0 +1,103 @@
+#include "engine/app/GUIObject.h"
+
+#include "engine/app/ObjectControl.h"
+#include "engine/core/SystemPaths.h"
+
+namespace qel {
+
+namespace {
+
+// The canvas size that new objects take.
+float CanvasWidth() { return 0.0f; }
+float CanvasHeight() { return 0.0f; }
+
+}  // namespace
+
+GUIObject::GUIObject() : GUIObject(0.0f, 0.0f, CanvasWidth(), CanvasHeight()) {}
+
+GUIObject::GUIObject(float left, float top, float width, float height)
+    : left_(left), top_(top), width_(width), height_(height) {
+    AddClassFlags(kClassGUI);
+    name = u"GuiObject";
+    font = static_cast<TileFont*>(GetGlobalObject(DefaultFontObject));
+    BindProperties();
+}
+
+void GUIObject::BindProperties() {
+    Align.Bind<&GUIObject::GetAlign, &GUIObject::SetAlign>(this);
+    Left.Bind<&GUIObject::GetLeft, &GUIObject::SetLeft>(this);
+    Top.Bind<&GUIObject::GetTop, &GUIObject::SetTop>(this);
+    Width.Bind<&GUIObject::GetWidth, &GUIObject::SetWidth>(this);
+    Height.Bind<&GUIObject::GetHeight, &GUIObject::SetHeight>(this);
+    Right.Bind<&GUIObject::GetRight>(this);
+    Bottom.Bind<&GUIObject::GetBottom>(this);
+    CenterX.Bind<&GUIObject::GetCenterX, &GUIObject::SetCenterX>(this);
+    CenterY.Bind<&GUIObject::GetCenterY, &GUIObject::SetCenterY>(this);
+    AbsLeft.Bind<&GUIObject::GetAbsLeft>(this);
+    AbsTop.Bind<&GUIObject::GetAbsTop>(this);
+    MouseOver.Bind<&GUIObject::IsMouseOver>(this);
+}
+
+void GUIObject::SetOwner(ObjectControl* owner) {
+    mouse_over_ = false;
+    EventObject::SetOwner(owner);
+}
+
+void GUIObject::DrawObject() { Draw(); }
+
+bool GUIObject::Proc_MouseMove(int x, int y, uint32_t) {
+    // Whole pixels, cut toward zero; the right and bottom edges lie outside.
+    int dx = static_cast<int>(static_cast<float>(x) - abs_left_);
+    int dy = static_cast<int>(static_cast<float>(y) - abs_top_);
+    bool inside = dx >= 0 && static_cast<float>(dx) < GetWidth() && dy >= 0 && static_cast<float>(dy) < GetHeight();
+    if (inside == mouse_over_) return false;
+    LifeWatch watch(*this);
+    if (inside) {
+        if (focus_on_hover) Focus = true;
+        if (watch.Alive() && OnMouseEnter) OnMouseEnter(this);
+    } else if (OnMouseLeave) {
+        OnMouseLeave(this);
+    }
+    if (watch.Alive()) mouse_over_ = inside;
+    return true;
+}
+
+float GUIObject::GetWidth() const { return width_; }
+float GUIObject::GetHeight() const { return height_; }
+
+void GUIObject::SetAlign(VAlign align) {
+    if (align == align_ || align < vaNone || align > vaCenter) return;
+    if (GetOwner() != nullptr) GetOwner()->OnObjectAlign(this, align);
+    align_ = align;
+}
+
+void GUIObject::SetLeft(float left) {
+    if (IsAligned()) return;
+    left_ = left;
+    if (GetOwner() != nullptr) GetOwner()->ResetLayout();
+}
+
+void GUIObject::SetTop(float top) {
+    if (IsAligned()) return;
+    top_ = top;
+    if (GetOwner() != nullptr) GetOwner()->ResetLayout();
+}
+
+void GUIObject::SetWidth(float width) {
+    width_ = width;
+    if (IsAligned() && GetOwner() != nullptr) GetOwner()->ResetLayout();
+}
+
+void GUIObject::SetHeight(float height) {
+    height_ = height;
+    if (IsAligned() && GetOwner() != nullptr) GetOwner()->ResetLayout();
+}
+
+void GUIObject::SetParentPosition(float x, float y) {
+    abs_left_ = left_ + x;
+    abs_top_ = top_ + y;
+}
+
+void GUIObject::SetClipRect(const ClipRect& rect) { clip_rect_ = rect; }
+
+}  // namespace qel

@@ -1,0 +1,45 @@
+#include "game/story/GameData.h"
+
+#include "engine/core/FileHelpers.h"
+#include "game/story/ChapterTable.h"
+
+namespace avg {
+
+std::unique_ptr<qel::KAR> DataArchive;
+std::unique_ptr<qel::KAR> LocalArchive;
+std::unique_ptr<qel::KAR> VoiceArchive;
+qel::PList SystemText;
+
+bool OpenArchives() {
+    DataArchive = qel::OpenKAR(u"Data.KAR");
+    LocalArchive = qel::OpenKAR(u"Local.KAR");
+    VoiceArchive.reset();
+    if (qel::IsFileExist(u"Voice.KAR")) VoiceArchive = qel::OpenKAR(u"Voice.KAR");
+    if (DataArchive == nullptr || LocalArchive == nullptr) return false;
+    SystemText.Clear();
+    SystemText.LoadFromKAR(LocalArchive.get(), u"System.list");
+    return true;
+}
+
+const char16_t* GetSystemText(const char16_t* key) {
+    int32_t index = SystemText.Find(qel::String(key));
+    if (index < 0) return nullptr;
+    const char16_t* text = SystemText.GetItem(index)->value.GetText();
+    return text != nullptr ? text : u"";  // a key with an empty text is still there
+}
+
+void InitGameData() {
+    // The message skin, the picture cache, the character, music and sound tables and the voice
+    // volume take their places around the chapter table, in this order: skin, chapters, pictures,
+    // characters, music, system sounds, voice volume.
+    data::LoadChapterTable();
+}
+
+void FreeGameData() {
+    // The skin, the picture caches and the players go first; the archives they read from last.
+    DataArchive.reset();
+    LocalArchive.reset();
+    VoiceArchive.reset();
+}
+
+}  // namespace avg

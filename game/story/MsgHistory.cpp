@@ -1,0 +1,175 @@
+#include "game/story/MsgHistory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/FileHelpers.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/LogFrontEnds.h"
+#include "engine/core/MD5.h"
+#include "engine/platform/ReplaceFile.h"
+#include "game/story/LittleEndian.h"
+#include "game/story/UserData.h"
+
+namespace avg::history {
+
+qel::List<MsgHistory*> OpenHistories;
+
+namespace {
+
+constexpr int64_t kHeaderSize = 4;
+constexpr int64_t kIdSize = sizeof(MsgIndex);
+static_assert(kIdSize == 16);
+
+// Script names come from scripts and from saved games that players may edit: only a name that
+// stays one file inside the "History" folder makes a path.
+bool IsPlainName(const qel::String& name) {
+    int length = name.GetLength();
+    if (length == 0 || name == u"." || name == u"..") return false;
+    for (int i = 0; i < length; ++i) {
+        char16_t c = name.GetChar(i);
+        if (c == 0 || c == u'\\' || c == u'/') return false;
+    }
+    return true;
+}
+
+qel::String HistoryPath(const qel::String& script) {
+    if (!IsPlainName(script)) return {};
+    qel::String name(u"History\\");
+    name += script;
+    name += u".history";
+    return GetUserDataPath(name.GetText());
+}
+
+bool IdBefore(const MsgIndex& a, const MsgIndex& b) { return std::memcmp(a.bytes, b.bytes, kIdSize) < 0; }
+
+}  // namespace
+
+MsgIndex GetMsgIndex(const qel::String& message) {
+    int length = message.GetLength();
+    std::vector<uint8_t> bytes(size_t(length) * 2);
+    for (int i = 0; i < length; ++i) {
+        char16_t unit = message.GetChar(i);
+        bytes[2 * i] = uint8_t(unit);
+        bytes[2 * i + 1] = uint8_t(unit >> 8);
+    }
+    MsgIndex id;
+    qel::GetMD5(bytes.data(), int32_t(bytes.size()), id.bytes);
+    return id;
+}
+
+MsgHistory::MsgHistory(const qel::String& script) : name(script), path(HistoryPath(script)) {
+    if (path.IsEmpty()) {
+        qel::LogInfo(u"脚本名称<%s>不能作为文件名，阅读记录只保存在内存中", script);
+        return;
+    }
+    ReadHistoryFile();
+}
+
+MsgHistory::~MsgHistory() { WriteHistoryFile(); }
+
+void MsgHistory::ReadHistoryFile() {
+    if (!qel::IsFileExist(path.GetText())) return;
+    qel::FileStream file;
+    if (!file.Open(path.GetText(), qel::kFileOpenRead)) {
+        qel::LogError(u"Open History File <%s> error!", path);
+        return;
+    }
+    int64_t size = file.GetSize();
+    if (size < kHeaderSize) return;  // no room for a single id
+    int64_t count = (size - kHeaderSize) / kIdSize;
+    if (count == 0) return;
+    if (count > INT32_MAX / kIdSize) count = INT32_MAX / kIdSize;
+    std::vector<MsgIndex> ids(static_cast<size_t>(count));
+    file.SetPosition(kHeaderSize);
+    if (file.GetPosition() != kHeaderSize || !file.ReadAll(ids.data(), count * kIdSize)) {
+        qel::LogError(u"Open History File <%s> error!", path);
+        return;
+    }
+    // Sorted once, then appended in order: inserting a shuffled file id by id would move the set
+    // over and over.
+    std::sort(ids.begin(), ids.end(), IdBefore);
+    for (const MsgIndex& id : ids) read_set.Add(id);
+}
+
+bool MsgHistory::WriteHistoryFile() {
+    int32_t count = read_set.GetCount();
+    if (count == 0) return true;
+    if (path.IsEmpty()) return false;
+    std::vector<uint8_t> bytes(size_t(kHeaderSize + count * kIdSize));
+    WriteInt32LE(all_set.GetCount(), bytes.data());
+    for (int32_t i = 0; i < count; ++i) {
+        std::memcpy(bytes.data() + kHeaderSize + i * kIdSize, read_set.GetItem(i)->bytes, kIdSize);
+    }
+    std::u16string_view target(path.GetText(), size_t(path.GetLength()));
+    if (!qel::platform::WriteFileReplacing(target, bytes.data(), bytes.size())) {
+        qel::LogError(u"Create History File <%s> error!", path);
+        return false;
+    }
+    return true;
+}
+
+void MsgHistory::RemoveUnknownMessages() {
+    std::vector<MsgIndex> read;
+    for (int32_t i = 0; i < read_set.GetCount(); ++i) read.push_back(*read_set.GetItem(i));
+    read_set.Clear();
+    for (const MsgIndex& id : read) {
+        if (all_set.Find(id) >= 0) read_set.Add(id);
+    }
+}
+
+bool MsgHistory::MarkMessageRead(const qel::String& message) {
+    MsgIndex id = GetMsgIndex(message);
+    if (all_set.Find(id) < 0) {
+        qel::LogInfo(u"没有找到下面这句话： %s", message);
+        return false;
+    }
+    read_set.Add(id);
+    return true;
+}
+
+bool MsgHistory::IsMessageRead(const qel::String& message) const {
+    return read_set.Find(GetMsgIndex(message)) >= 0;
+}
+
+MsgHistory* OpenScriptHistory(const qel::String& script) {
+    for (int32_t i = OpenHistories.GetCount() - 1; i >= 0; --i) {
+        MsgHistory* record = *OpenHistories.GetItem(i);
+        if (record->GetName().Compare(script) == 0) {
+            ++record->reference_count;
+            return record;
+        }
+    }
+    auto* record = new MsgHistory(script);
+    OpenHistories.Add(record);
+    return record;
+}
+
+void ReleaseScriptHistory(MsgHistory* record) {
+    if (record == nullptr) return;
+    if (--record->reference_count > 0) return;
+    for (int32_t i = OpenHistories.GetCount() - 1; i >= 0; --i) {
+        if (*OpenHistories.GetItem(i) == record) {
+            OpenHistories.Delete(i);
+            break;
+        }
+    }
+    delete record;
+}
+
+bool ReadHistoryCounts(const qel::String& script, int32_t& read, int32_t& total) {
+    qel::String path = HistoryPath(script);
+    if (path.IsEmpty() || !qel::IsFileExist(path.GetText())) return false;
+    qel::FileStream file;
+    if (!file.Open(path.GetText(), qel::kFileOpenRead)) return false;
+    int64_t size = file.GetSize();
+    uint8_t header[kHeaderSize];
+    if (size < kHeaderSize || !file.ReadAll(header, kHeaderSize)) return false;
+    total = ReadInt32LE(header);
+    read = int32_t(std::min<int64_t>((size - kHeaderSize) / kIdSize, INT32_MAX));
+    return true;
+}
+
+}  // namespace avg::history

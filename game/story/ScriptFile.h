@@ -1,0 +1,30 @@
+#pragma once
+// Story and data scripts read from the "Script\" folder of "Local.KAR", and the data scripts that
+// fill the game's tables, each run once in an engine of its own.
+#include <cstdint>
+#include <memory>
+
+#include "engine/script/VexaVM.h"
+
+namespace avg {
+
+// Reads "Script\<name>" from the local archive: UTF-16LE text after a 2-byte byte-order mark.
+// The first 2 bytes are skipped whatever they hold (a script saved without the mark loses its
+// first unit) and an odd last byte is ignored. Returns the number of units in text (not
+// terminated), or 0 with text null when the archive or the file is missing, the file holds fewer
+// than 4 bytes, it cannot be read whole (logged), or the name would leave the folder (logged).
+int32_t ReadScriptText(const char16_t* name, std::unique_ptr<char16_t[]>& text);
+
+// Compiles the script into the engine and runs its "main" from an empty call stack: the result
+// of that run. False when nothing was read or the script does not compile (the engine logs why);
+// a script that does not compile is not run.
+bool RunScriptFile(qel::VexaVM& engine, const char16_t* name);
+
+// Binds the script's commands into the engine; false when a binding is refused.
+using DataScriptBinder = bool (*)(qel::VexaVM& engine);
+
+// Runs a data script once in a fresh engine with the commands that bind puts in, then deletes
+// the engine. The texts the engine hands to the commands die with it, so handlers copy them.
+bool RunDataScript(const char16_t* name, DataScriptBinder bind);
+
+}  // namespace avg

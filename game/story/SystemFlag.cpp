@@ -1,0 +1,187 @@
+#include "game/story/SystemFlag.h"
+
+#include "engine/core/LogFrontEnds.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/TDFNode.h"
+#include "game/story/ChapterTable.h"
+#include "game/story/GameData.h"
+#include "game/story/LittleEndian.h"
+#include "game/story/ScriptFile.h"
+#include "game/story/UserData.h"
+
+namespace avg {
+
+qel::StringList ChapterSeenList;
+qel::StringList EventSeenList;
+qel::StringList BGMSeenList;
+qel::StringList MovieSeenList;
+qel::StringList SelectList;
+qel::IndexData<qel::String, int> SystemFlag;
+
+namespace {
+
+constexpr const char16_t* kFlagChild = u"System Flag";
+
+struct SeenListChild {
+    const char16_t* name;
+    qel::StringList* list;
+};
+
+// In the order they are added to the tree.
+const SeenListChild kSeenLists[] = {
+    {u"Chapter", &ChapterSeenList}, {u"Event", &EventSeenList}, {u"BGM", &BGMSeenList},
+    {u"Movie", &MovieSeenList},     {u"Select", &SelectList},
+};
+
+qel::String Lower(const char16_t* name) {
+    qel::String text(name);
+    text.MakeLower();
+    return text;
+}
+
+void AddOnce(qel::StringList& list, const qel::String& entry) {
+    if (list.Find(entry) < 0) list.Add(entry);
+}
+
+void AddLower(qel::StringList& list, const char16_t* name) { AddOnce(list, Lower(name)); }
+bool HasLower(const qel::StringList& list, const char16_t* name) { return list.Find(Lower(name)) >= 0; }
+
+// The list is lower-cased as it is read; names that lower-casing makes equal count once.
+void ReadSeenList(const qel::TDFNode& root, const SeenListChild& child) {
+    if (root.FindChild(child.name) == nullptr) return;
+    qel::StringList stored;
+    root.GetDataObject(child.name, &stored);  // a damaged list keeps the entries before the damage
+    child.list->Clear();
+    for (int i = 0; i < stored.GetCount(); ++i) {
+        qel::String entry = *stored.GetItem(i);
+        entry.MakeLower();
+        AddOnce(*child.list, entry);
+    }
+}
+
+// The flags are read until the first one that the stored bytes do not hold whole.
+void ReadFlags(const qel::TDFNode& root) {
+    SystemFlag.Clear();
+    const qel::TDFNode* child = root.FindChild(kFlagChild);
+    if (child == nullptr || child->GetValueSize() < 4) return;
+    qel::MemStream stream;
+    stream.Write(child->GetValueBytes(), child->GetValueSize());
+    stream.SetPosition(0);
+    uint8_t bytes[4];
+    stream.Read(bytes, 4);
+    int32_t count = ReadInt32LE(bytes);
+    for (int32_t i = 0; i < count; ++i) {
+        qel::String name;
+        if (stream.ReadString(name) < 0 || stream.Read(bytes, 4) != 4) {
+            qel::LogInfo(u"\"Game.TDF\"中的系统标志只有<%d>个完整，记录的数目是<%d>", i, count);
+            return;
+        }
+        SystemFlag.Set(name, ReadInt32LE(bytes));
+    }
+}
+
+void WriteFlags(qel::TDFNode& root) {
+    qel::MemStream stream;
+    uint8_t bytes[4];
+    WriteInt32LE(SystemFlag.GetCount(), bytes);
+    stream.Write(bytes, 4);
+    for (int i = 0; i < SystemFlag.GetCount(); ++i) {
+        const qel::IndexFlagData<qel::String, int>* flag = SystemFlag.GetItem(i);
+        stream.WriteString(flag->key);
+        WriteInt32LE(flag->value, bytes);
+        stream.Write(bytes, 4);
+    }
+    root.SetData(kFlagChild, stream.GetBuffer(), int32_t(stream.GetSize()));
+}
+
+// The seen entries whose upper-cased name plus the suffix is a line of the data archive's list.
+int CountListed(const qel::StringList& seen, const char16_t* list_path, const char16_t* suffix) {
+    qel::StringList lines;
+    if (DataArchive == nullptr || !lines.LoadTextFromKAR(DataArchive.get(), list_path, 0)) return 0;
+    int count = 0;
+    for (int i = 0; i < seen.GetCount(); ++i) {
+        qel::String name = *seen.GetItem(i) + suffix;
+        name.MakeUpper();
+        if (lines.Find(name) >= 0) ++count;
+    }
+    return count;
+}
+
+int CountLines(const char16_t* list_path) {
+    qel::StringList lines;
+    if (DataArchive == nullptr || !lines.LoadTextFromKAR(DataArchive.get(), list_path, 0)) return 0;
+    return lines.GetCount();
+}
+
+}  // namespace
+
+bool LoadSystemFlag() {
+    qel::TDFNode root;
+    if (LoadUserTree(u"Game.TDF", root)) {
+        for (const SeenListChild& child : kSeenLists) ReadSeenList(root, child);
+        ReadFlags(root);
+        return true;
+    }
+    ChapterSeenList.Clear();
+    EventSeenList.Clear();
+    BGMSeenList.Clear();
+    MovieSeenList.Clear();
+    SystemFlag.Clear();
+    return false;
+}
+
+bool SaveSystemFlag() {
+    qel::TDFNode root;
+    for (const SeenListChild& child : kSeenLists) {
+        if (child.list->GetCount() > 0) root.SetDataObject(child.name, child.list);
+    }
+    WriteFlags(root);
+    return SaveUserTree(u"Game.TDF", root);
+}
+
+void SetChapterSeen(const char16_t* name) { AddLower(ChapterSeenList, name); }
+bool IsChapterSeen(const char16_t* name) { return HasLower(ChapterSeenList, name); }
+
+int CountSeenChapters() {
+    int count = 0;
+    for (int i = 0; i < ChapterSeenList.GetCount(); ++i) {
+        if (data::ChapterTable.Find(*ChapterSeenList.GetItem(i)) >= 0) ++count;
+    }
+    return count;
+}
+
+void SetReadyCG(const char16_t* name) { AddLower(EventSeenList, name); }
+bool IsCGSeen(const char16_t* name) { return HasLower(EventSeenList, name); }
+int CountSeenCGs() { return CountListed(EventSeenList, u"Event\\AllCG.list", u".KPT"); }
+int CountAllCGs() { return CountLines(u"Event\\AllCG.list"); }
+
+void SetMovieSeen(const char16_t* name) { AddLower(MovieSeenList, name); }
+bool IsMovieSeen(const char16_t* name) { return HasLower(MovieSeenList, name); }
+int CountSeenMovies() { return CountListed(MovieSeenList, u"Movie\\files.list", u""); }
+int CountAllMovies() { return CountLines(u"Movie\\files.list"); }
+
+void SetReadyMusic(const char16_t* name) { AddLower(BGMSeenList, name); }
+bool IsMusicSeen(const char16_t* name) { return HasLower(BGMSeenList, name); }
+int CountSeenMusic() { return CountListed(BGMSeenList, u"BGM\\files.list", u""); }
+
+// Keys are lower-cased as they are added, as they are when the file is read, so that a key with
+// capitals still matches after a restart.
+void AddChosenSelect(const char16_t* key) { AddLower(SelectList, key); }
+bool IsSelectChosen(const char16_t* key) { return HasLower(SelectList, key); }
+int GetSelectCount() { return SelectList.GetCount(); }
+
+int GetSystemFlag(const char16_t* name) {
+    int value = 0;
+    SystemFlag.Get(qel::String(name), value);
+    return value;
+}
+
+void SetSystemFlag(const char16_t* name, int value) { SystemFlag.Set(qel::String(name), value); }
+
+bool RunDefineScript() {
+    return RunDataScript(u"Define.CPP", [](qel::VexaVM& engine) {
+        return engine.MapFunction(u"void set(string,int)", &SetSystemFlag);
+    });
+}
+
+}  // namespace avg

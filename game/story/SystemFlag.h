@@ -1,0 +1,72 @@
+#pragma once
+// What belongs to the player rather than to one saved game: the seen lists (chapters, pictures,
+// music, movies, choices ever chosen) and the named integer flags, kept in "Game.TDF" in the
+// game's user folder. Main thread only.
+//
+// "Game.TDF": the root's children "Chapter", "Event", "BGM", "Movie" and "Select" (each only when
+// its list is not empty) hold a list as a u32 count and stream strings; "System Flag" (always)
+// holds an int32 count and, in ascending name order, a stream string name and an int32 value per
+// flag. The file is the player's and may be copied or edited: every count is checked against the
+// bytes really there.
+#include <cstdint>
+
+#include "engine/core/IndexData.h"
+#include "engine/core/String.h"
+#include "engine/core/StringList.h"
+
+namespace avg {
+
+// Names of the chapter, picture, music and movie lists are lower-cased (A to Z) on every add and
+// test; so are the choice keys. The lists hold no duplicates.
+extern qel::StringList ChapterSeenList;  // story scripts made current
+extern qel::StringList EventSeenList;    // pictures marked seen
+extern qel::StringList BGMSeenList;      // music titles marked heard
+extern qel::StringList MovieSeenList;    // movies played
+extern qel::StringList SelectList;       // choice keys ever chosen
+
+// The named flags; names compare exactly (case-sensitive).
+extern qel::IndexData<qel::String, int> SystemFlag;
+
+// Reads "Game.TDF". False when it is missing or cannot be read: the chapter, picture, music and
+// movie lists and the flags are then empty.
+bool LoadSystemFlag();
+// Writes "Game.TDF" through a temporary file renamed over the old one. False (logged, the old file
+// untouched) when it cannot be written.
+bool SaveSystemFlag();
+
+void SetChapterSeen(const char16_t* name);
+bool IsChapterSeen(const char16_t* name);
+// The seen chapters that the chapter table names.
+int CountSeenChapters();
+
+void SetReadyCG(const char16_t* name);
+bool IsCGSeen(const char16_t* name);
+// Seen pictures whose upper-cased name + ".KPT" is a line of "Event\AllCG.list" in the data
+// archive, and the number of its lines.
+int CountSeenCGs();
+int CountAllCGs();
+
+void SetMovieSeen(const char16_t* name);
+bool IsMovieSeen(const char16_t* name);
+// Against the lines of "Movie\files.list".
+int CountSeenMovies();
+int CountAllMovies();
+
+void SetReadyMusic(const char16_t* name);
+bool IsMusicSeen(const char16_t* name);
+// Against the lines of "BGM\files.list".
+int CountSeenMusic();
+
+void AddChosenSelect(const char16_t* key);
+bool IsSelectChosen(const char16_t* key);
+int GetSelectCount();
+
+// The flag's value, 0 when it is not set.
+int GetSystemFlag(const char16_t* name);
+void SetSystemFlag(const char16_t* name, int value);
+
+// Runs "Define.CPP" with "void set(string,int)" setting flags; what it sets overwrites what was
+// loaded or set before.
+bool RunDefineScript();
+
+}  // namespace avg

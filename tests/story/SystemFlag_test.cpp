@@ -1,0 +1,200 @@
+#include "game/story/SystemFlag.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/MemStream.h"
+#include "engine/core/TDFNode.h"
+#include "StoryFixture.h"
+#include "support/LogRecorder.h"
+
+namespace {
+
+using namespace story_test;
+
+class SystemFlagTest : public StoryTest {
+protected:
+    template <class Fill>
+    void WriteGameFile(Fill fill) {
+        qel::TDFNode root;
+        fill(root);
+        ASSERT_TRUE(root.SaveToFile(UserFile("Game.TDF").c_str()));
+    }
+};
+
+std::vector<std::u16string> Lines(const qel::StringList& list) {
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < list.GetCount(); ++i) lines.push_back(Text(*list.GetItem(i)));
+    return lines;
+}
+
+void SetList(qel::TDFNode& root, const char16_t* name, std::initializer_list<const char16_t*> lines) {
+    qel::StringList list;
+    for (const char16_t* line : lines) list.Add(line);
+    root.SetDataObject(name, &list);
+}
+
+// The bytes of a "System Flag" value: the stored count, then each name and value.
+Bytes FlagBytes(int32_t count, std::initializer_list<std::pair<const char16_t*, int32_t>> flags) {
+    qel::MemStream stream;
+    auto put = [&](int32_t value) {
+        uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        stream.Write(bytes, 4);
+    };
+    put(count);
+    for (const auto& [name, value] : flags) {
+        stream.WriteText(name);
+        put(value);
+    }
+    const uint8_t* data = static_cast<const uint8_t*>(stream.GetBuffer());
+    return Bytes(data, data + stream.GetSize());
+}
+
+TEST_F(SystemFlagTest, AFirstRunWritesOnlyTheFlags) {
+    OpenGame(ArchiveFiles().Script(u"Define.CPP", u"func main() { set(\"SF_OMAKE_ENA\", 1); set(\"Route\", -3); }"));
+    EXPECT_FALSE(avg::LoadSystemFlag());
+    EXPECT_TRUE(avg::RunDefineScript());
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_OMAKE_ENA"), 1);
+    EXPECT_EQ(avg::GetSystemFlag(u"Route"), -3);
+    EXPECT_EQ(avg::GetSystemFlag(u"route"), 0);
+    ASSERT_TRUE(avg::SaveSystemFlag());
+
+    qel::TDFNode root;
+    ASSERT_TRUE(root.LoadFromFile(UserFile("Game.TDF").c_str()));
+    ASSERT_EQ(root.GetChildCount(), 1);
+    qel::TDFNode* flags = root.FindChild(u"System Flag");
+    ASSERT_NE(flags, nullptr);
+    // Ascending name order: "Route" before "SF_OMAKE_ENA".
+    Bytes expected = FlagBytes(2, {{u"Route", -3}, {u"SF_OMAKE_ENA", 1}});
+    EXPECT_EQ(Bytes(flags->GetValueBytes(), flags->GetValueBytes() + flags->GetValueSize()), expected);
+}
+
+TEST_F(SystemFlagTest, SeenNamesAreLowerCasedOnBothSides) {
+    avg::SetChapterSeen(u"main00");
+    avg::SetChapterSeen(u"MAIN00");
+    avg::SetReadyCG(u"EV01");
+    avg::SetMovieSeen(u"Op");
+    avg::SetReadyMusic(u"BGM01");
+    avg::AddChosenSelect(u"Sel_A");
+    EXPECT_TRUE(avg::IsChapterSeen(u"MAIN00"));
+    EXPECT_TRUE(avg::IsCGSeen(u"ev01"));
+    EXPECT_TRUE(avg::IsMovieSeen(u"OP"));
+    EXPECT_TRUE(avg::IsMusicSeen(u"bgm01"));
+    EXPECT_TRUE(avg::IsSelectChosen(u"SEL_A"));
+    EXPECT_FALSE(avg::IsChapterSeen(u"main01"));
+    EXPECT_EQ(Lines(avg::ChapterSeenList), std::vector<std::u16string>{u"main00"});
+    EXPECT_EQ(Lines(avg::SelectList), std::vector<std::u16string>{u"sel_a"});
+    EXPECT_EQ(avg::GetSelectCount(), 1);
+}
+
+TEST_F(SystemFlagTest, ListsAndFlagsComeBackFromTheFile) {
+    avg::SetChapterSeen(u"MAIN00");
+    avg::SetReadyCG(u"ev01");
+    avg::AddChosenSelect(u"Left");
+    avg::SetSystemFlag(u"SF_ALBUM_ENA", 1);
+    avg::SetSystemFlag(u"End", 0x7FFFFFFF);
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    ResetGlobals();
+    EXPECT_TRUE(avg::LoadSystemFlag());
+    EXPECT_TRUE(avg::IsChapterSeen(u"main00"));
+    EXPECT_TRUE(avg::IsCGSeen(u"EV01"));
+    EXPECT_TRUE(avg::IsSelectChosen(u"left"));
+    EXPECT_EQ(avg::BGMSeenList.GetCount(), 0);
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_ALBUM_ENA"), 1);
+    EXPECT_EQ(avg::GetSystemFlag(u"End"), 0x7FFFFFFF);
+
+    // Without the file the lists and flags go, the choices stay.
+    std::filesystem::remove(UserFolder() / "Game.TDF");
+    EXPECT_FALSE(avg::LoadSystemFlag());
+    EXPECT_FALSE(avg::IsChapterSeen(u"main00"));
+    EXPECT_EQ(avg::SystemFlag.GetCount(), 0);
+    EXPECT_TRUE(avg::IsSelectChosen(u"left"));
+}
+
+TEST_F(SystemFlagTest, AnEditedFileIsReadAsFarAsItHolds) {
+    struct Case {
+        const char* what;
+        Bytes flags;
+        std::vector<std::pair<std::u16string, int>> read;
+        bool logged;
+    };
+    Bytes cut = FlagBytes(2, {{u"A", 1}, {u"B", 2}});
+    cut.resize(cut.size() - 2);
+    const Case cases[] = {
+        {"a count far beyond the bytes", FlagBytes(0x7FFFFFFF, {{u"A", 1}, {u"B", 2}}), {{u"A", 1}, {u"B", 2}}, true},
+        {"the last flag cut short", cut, {{u"A", 1}}, true},
+        {"a negative count", FlagBytes(-1, {{u"A", 1}}), {}, false},
+        {"no count", Bytes{1, 0}, {}, false},
+        {"a name twice", FlagBytes(2, {{u"A", 1}, {u"A", 5}}), {{u"A", 5}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGameFile([&](qel::TDFNode& root) {
+            SetList(root, u"Event", {u"BG01", u"bg01", u"Bg02"});
+            root.SetData(u"System Flag", c.flags.data(), int32_t(c.flags.size()));
+        });
+        avg::SetSystemFlag(u"Old", 9);
+        qel::test::LogRecorder log;
+        EXPECT_TRUE(avg::LoadSystemFlag());
+        std::vector<std::pair<std::u16string, int>> read;
+        for (int i = 0; i < avg::SystemFlag.GetCount(); ++i)
+            read.emplace_back(Text(avg::SystemFlag.GetItem(i)->key), avg::SystemFlag.GetItem(i)->value);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(!log.Infos().empty(), c.logged);
+        // Names that lower-casing makes equal count once.
+        EXPECT_EQ(Lines(avg::EventSeenList), (std::vector<std::u16string>{u"bg01", u"bg02"}));
+    }
+}
+
+TEST_F(SystemFlagTest, DefineScriptOverwritesALoadedFlag) {
+    WriteGameFile([](qel::TDFNode& root) {
+        Bytes flags = FlagBytes(2, {{u"SF_MUSIC_ENA", 0}, {u"Kept", 4}});
+        root.SetData(u"System Flag", flags.data(), int32_t(flags.size()));
+    });
+    OpenGame(ArchiveFiles().Script(u"Define.CPP", u"func main() { set(\"SF_MUSIC_ENA\", 1); }"));
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_MUSIC_ENA"), 0);
+    EXPECT_TRUE(avg::RunDefineScript());
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_MUSIC_ENA"), 1);
+    EXPECT_EQ(avg::GetSystemFlag(u"Kept"), 4);
+}
+
+TEST_F(SystemFlagTest, SeenEntriesCountAgainstTheListFiles) {
+    Bytes chinese = {0xC7, 0xFA, 0xD2, 0xBB, '\r', '\n', 'B', 'G', 'M', '0', '2', '\r', '\n'};  // "曲一", "BGM02" in CP936
+    OpenGame(ArchiveFiles(), ArchiveFiles()
+                                 .Add(u"Event\\AllCG.list", Ascii("EV01.KPT\nEV02.KPT\nEV03.KPT\n"))
+                                 .Add(u"Movie\\files.list", Utf16(u"OP\nED\n"))
+                                 .Add(u"BGM\\files.list", chinese));
+    avg::SetReadyCG(u"ev01");
+    avg::SetReadyCG(u"EV02");
+    avg::SetReadyCG(u"ev99");  // not listed
+    avg::SetMovieSeen(u"op");
+    avg::SetReadyMusic(u"曲一");
+    avg::SetReadyMusic(u"bgm02");
+    avg::SetReadyMusic(u"bgm03");
+    EXPECT_EQ(avg::CountSeenCGs(), 2);
+    EXPECT_EQ(avg::CountAllCGs(), 3);
+    EXPECT_EQ(avg::CountSeenMovies(), 1);
+    EXPECT_EQ(avg::CountAllMovies(), 2);
+    EXPECT_EQ(avg::CountSeenMusic(), 2);
+
+    avg::data::SetChapter(u"A", u"第一章", u"MAIN00");
+    avg::SetChapterSeen(u"main00");
+    avg::SetChapterSeen(u"main99");
+    EXPECT_EQ(avg::CountSeenChapters(), 1);
+}
+
+TEST_F(SystemFlagTest, AFailedSaveKeepsTheOldFile) {
+    avg::SetSystemFlag(u"A", 1);
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    Bytes before = ReadUserFile("Game.TDF");
+    std::filesystem::create_directories(UserFolder() / "Game.TDF.tmp");
+    avg::SetSystemFlag(u"A", 2);
+    avg::SetChapterSeen(u"main00");
+    qel::test::LogRecorder log;
+    EXPECT_FALSE(avg::SaveSystemFlag());
+    EXPECT_FALSE(log.Errors().empty());
+    EXPECT_EQ(ReadUserFile("Game.TDF"), before);
+    EXPECT_FALSE(HasUserFile("Game.TDF.backup"));
+}
+
+}  // namespace

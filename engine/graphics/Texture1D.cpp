@@ -48,7 +48,8 @@ LinePicture ReadLinePicture(const TDFNode* node, std::uint32_t& internal_format)
         LogError(u"一维贴图的长度<%u>无效", length);
         return picture;
     }
-    if (node->FindChild(String(kPixelsName)) == nullptr) {
+    const TDFNode* data = node->FindChild(String(kPixelsName));
+    if (data == nullptr) {
         LogError(u"一维贴图缺少<象素数据>");
         return picture;
     }
@@ -56,6 +57,11 @@ LinePicture ReadLinePicture(const TDFNode* node, std::uint32_t& internal_format)
     node->GetString(kTDFCompressMethodName, method);
     if (method.GetLength() > 0 && GetCompressAlgorithmID(method) == CompressNone) {
         LogError(u"一维贴图的压缩算法<%s>未知", method);
+        return picture;
+    }
+    // Raw data must be exactly the picture; packed data shows its size only when unpacked.
+    if (method.GetLength() == 0 && data->GetValueSize() != bytes) {
+        LogError(u"一维贴图的象素数据为%d字节,应为%d字节", data->GetValueSize(), std::int32_t(bytes));
         return picture;
     }
     if (internal_format == 0) node->GetUInt32(kInternalFormatName, internal_format);

@@ -46,6 +46,23 @@ void DrawFan(const float* vertices, const float* texcoords) {
     DisableClientArray(1);
 }
 
+// What the picture reader gave.
+struct PictureRead {
+    std::unique_ptr<std::uint8_t[]> pixels;
+    std::uint32_t internal_format = 0;
+    std::int32_t width = 0, height = 0;
+    ColorType type = ColorTypeNone;
+};
+
+// A picture from any source the reader takes (a node or a file).
+template <class Source>
+PictureRead ReadTEX(Source source, GLenum internal_format) {
+    PictureRead picture;
+    picture.internal_format = internal_format;
+    picture.pixels = ReadPicture(source, picture.internal_format, picture.width, picture.height, picture.type);
+    return picture;
+}
+
 }  // namespace
 
 // The whole texture's rectangle, built once per creation.
@@ -151,12 +168,9 @@ bool Texture2D::CreateFromPicture(const std::uint8_t* pixels, std::int32_t width
 }
 
 bool Texture2D::LoadNode(const TDFNode* node, GLenum internal_format, bool mipmap) {
-    std::uint32_t internal = internal_format;
-    std::int32_t width = 0, height = 0;
-    qel::ColorType type = ColorTypeNone;
-    std::unique_ptr<std::uint8_t[]> pixels = ReadPicture(node, internal, width, height, type);
-    if (!pixels) return false;
-    return CreateFromPicture(pixels.get(), width, height, type, internal, mipmap);
+    PictureRead picture = ReadTEX(node, internal_format);
+    return picture.pixels && CreateFromPicture(picture.pixels.get(), picture.width, picture.height, picture.type,
+                                               picture.internal_format, mipmap);
 }
 
 bool Texture2D::LoadStream(Stream* stream, GLenum internal_format, bool mipmap) {
@@ -169,12 +183,9 @@ bool Texture2D::LoadStream(Stream* stream, GLenum internal_format, bool mipmap) 
 
 bool Texture2D::LoadFile(const char16_t* file_name, GLenum internal_format, bool mipmap) {
     name = String(file_name);
-    std::uint32_t internal = internal_format;
-    std::int32_t width = 0, height = 0;
-    qel::ColorType type = ColorTypeNone;
-    std::unique_ptr<std::uint8_t[]> pixels = ReadPicture(file_name, internal, width, height, type);
-    if (!pixels) return false;
-    return CreateFromPicture(pixels.get(), width, height, type, internal, mipmap);
+    PictureRead picture = ReadTEX(file_name, internal_format);
+    return picture.pixels && CreateFromPicture(picture.pixels.get(), picture.width, picture.height, picture.type,
+                                               picture.internal_format, mipmap);
 }
 
 bool Texture2D::LoadFromKAR(KAR* archive, const char16_t* entry_name, GLenum internal_format, bool mipmap) {

@@ -2,18 +2,12 @@
 
 #include "engine/app/ObjectControl.h"
 #include "engine/core/SystemPaths.h"
+#include "engine/graphics/RenderState.h"
 
 namespace qel {
 
-namespace {
-
-// The canvas size that new objects take.
-float CanvasWidth() { return 0.0f; }
-float CanvasHeight() { return 0.0f; }
-
-}  // namespace
-
-GUIObject::GUIObject() : GUIObject(0.0f, 0.0f, CanvasWidth(), CanvasHeight()) {}
+GUIObject::GUIObject()
+    : GUIObject(0.0f, 0.0f, static_cast<float>(GetCanvasWidth()), static_cast<float>(GetCanvasHeight())) {}
 
 GUIObject::GUIObject(float left, float top, float width, float height)
     : left_(left), top_(top), width_(width), height_(height) {
@@ -43,7 +37,16 @@ void GUIObject::SetOwner(ObjectControl* owner) {
     EventObject::SetOwner(owner);
 }
 
-void GUIObject::DrawObject() { Draw(); }
+void GUIObject::DrawObject() {
+    if (left_ == 0.0f && top_ == 0.0f) {
+        Draw();
+        return;
+    }
+    PushMatrix(GL_MODELVIEW);
+    glTranslatef(left_, top_, 0.0f);
+    Draw();
+    PopMatrix(GL_MODELVIEW);
+}
 
 bool GUIObject::Proc_MouseMove(int x, int y, uint32_t) {
     // Whole pixels, cut toward zero; the right and bottom edges lie outside.

@@ -3,15 +3,16 @@
 
 #include <algorithm>
 
+#include "engine/graphics/RenderState.h"
+
 namespace qel {
 
 namespace {
 
-int32_t CanvasWidth() { return 0; }
-int32_t CanvasHeight() { return 0; }
-
 // Whole pixels, cut toward zero.
 float Cut(float value) { return static_cast<float>(static_cast<int32_t>(value)); }
+
+void Scissor(const ClipRect& rect) { SetScissor(rect.left, rect.top, rect.width, rect.height); }
 
 }  // namespace
 
@@ -108,7 +109,7 @@ void ObjectControl::Layout() {
 }
 
 void ObjectControl::UpdateClipRect() {
-    if (GetOwner() == nullptr) clip_rect_ = ClipRect{0, 0, CanvasWidth(), CanvasHeight()};
+    if (GetOwner() == nullptr) clip_rect_ = ClipRect{0, 0, GetCanvasWidth(), GetCanvasHeight()};
     if (clip_children) {
         children_clip_ = ClipRect{static_cast<int32_t>(abs_left_), static_cast<int32_t>(abs_top_),
                                   static_cast<int32_t>(GetWidth()), static_cast<int32_t>(GetHeight())};
@@ -121,13 +122,23 @@ void ObjectControl::UpdateClipRect() {
     }
 }
 
+// The container's own drawing is clipped to the rectangle its owner gave it, its children to the
+// children clip rectangle. Its own Visible is its owner's business.
 void ObjectControl::DrawObject() {
+    PushMatrix(GL_MODELVIEW);
+    if (left_ != 0.0f || top_ != 0.0f) glTranslatef(left_, top_, 0.0f);
+    Scissor(clip_rect_);
     Draw();
     ListVisit visit(*this, kDrawList);
     while (Object* object = visit.Next()) {
-        if (auto* visual = dynamic_cast<VisualObject*>(object)) visual->DrawObject();
+        auto* visual = dynamic_cast<VisualObject*>(object);
+        if (visual == nullptr) continue;
+        Scissor(children_clip_);
+        visual->DrawObject();
     }
+    Scissor(clip_rect_);
     DrawTop();
+    PopMatrix(GL_MODELVIEW);
 }
 
 void ObjectControl::MoveToTop(Object* object) {

@@ -143,3 +143,61 @@ static_assert(sizeof(VantorPlugInInterface) == 1 * sizeof(UnusedPlugInEntry));
 }  // namespace qel
 
 // ---- movie decoder ("Cinevra") ----------------------------------------------------------------
+// Interface version 2. A movie handle is the opaque pointer that OpenMovie returns; every entry
+// accepts a null handle. The plug-in reads a movie only through the three stream callbacks, each
+// called with the user data given to OpenMovie, hands out the planes of a frame from records of its
+// own (valid until the next UpdateMovie or CloseMovie) and writes RGB or BGR frames into a buffer
+// that the caller owns. A handle is driven by one thread at a time; the plug-in takes no locks.
+namespace qel {
+
+constexpr int32_t kMovieInterfaceVersion = 2;
+
+}  // namespace qel
+
+// Goes back to the start of the stream; only ever called with position 0. The result is ignored.
+using MovieSeekCallback = int32_t (*)(void* user, int32_t position);
+// True when no more bytes can be read.
+using MovieEndTestCallback = bool (*)(void* user);
+// Fills buffer with the next bytes of the stream, at most size, and gives the count. A result of 0
+// or less, or one above size, ends the stream.
+using MovieReadCallback = int32_t (*)(void* user, void* buffer, int32_t size);
+
+// One plane of a Y'CbCr frame, top row first, rows stride bytes apart; GetMovieFrameYUV gives three
+// in a row (Y', Cb, Cr). 4:2:0 chroma planes have half the luma plane's width and height.
+struct MoviePlane {
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    uint8_t* data;
+};
+
+struct MoviePlugInInterface {
+    // A new handle, or null only when memory runs out. A handle of a stream without playable video
+    // reports 0 x 0 and ends at once.
+    void* (*OpenMovie)(void* user, MovieSeekCallback seek, MovieEndTestCallback end_test,
+                       MovieReadCallback read);
+    // The picture's width and height and the whole frame rate; false, and zeros, without video.
+    bool (*GetMovieInfo)(void* movie, int32_t* width, int32_t* height, int32_t* frame_rate);
+    // Bytes asked for per read (65536 until set), kept within what the plug-in allows.
+    void (*SetMovieReadSize)(void* movie, int32_t size);
+    // Decodes up to the frame due now; the seconds that frame may stay, or -1 at the end.
+    double (*UpdateMovie)(void* movie);
+    // The current frame as width x height pixels of 3 bytes, width x 3 bytes a row, into a buffer
+    // of at least that size. Nothing is written before the first frame or without video.
+    void (*GetMovieFrameRGB)(void* movie, void* buffer);
+    void (*GetMovieFrameBGR)(void* movie, void* buffer);
+    // The three planes of the current frame with the picture's origin inside them; null before the
+    // first frame or without video.
+    const MoviePlane* (*GetMovieFrameYUV)(void* movie, int32_t* picture_x, int32_t* picture_y);
+    // True once UpdateMovie has met the end of the stream (and for a stream without video).
+    bool (*IsMovieEnd)(void* movie);
+    // Releases the movie; the handle is invalid afterwards.
+    void (*CloseMovie)(void* movie);
+};
+static_assert(sizeof(MoviePlugInInterface) == 9 * sizeof(qel::UnusedPlugInEntry));
+
+// "SetMovieClock", exported beside the table: gives one movie the clock it plays by, seconds from
+// any zero, read once per UpdateMovie; a null clock goes back to the plug-in's own steady clock.
+// A movie's time starts at 0 with its first UpdateMovie and carries on across a change of clock.
+using MovieClockFunction = double (*)(void* user);
+using SetMovieClockFunction = void (*)(void* movie, MovieClockFunction clock, void* user);

@@ -248,7 +248,9 @@ void UnbindAllTextures() {
 }
 
 void DeleteTextureName(GLuint name) {
-    for (int unit = 0; unit < UnitCount(); ++unit) {
+    // Name 0 is no texture: matched against the records it would switch off every free unit,
+    // and glDisable of a unit's target 0 is an OpenGL error.
+    for (int unit = 0; name != 0 && unit < UnitCount(); ++unit) {
         TextureUnitBinding& e = RenderState.texture_unit_binding[unit];
         if (e.name != name) continue;
         SetActiveTextureUnit(unit);

@@ -9,6 +9,8 @@
 #include "engine/app/FlowControl.h"
 #include "engine/app/ObjectControl.h"
 #include "engine/app/RadioObject.h"
+#include "engine/core/SystemPaths.h"
+#include "engine/graphics/RenderState.h"
 
 namespace {
 
@@ -43,6 +45,31 @@ TEST(GUIObject, ClassFlagsOfTheHierarchy) {
     EXPECT_EQ(radio.Group, 0);
     EXPECT_FALSE(radio.Checked);
     EXPECT_EQ(flow.FlowObjectState, qel::FlowObject::fosNone);
+}
+
+// A new GUI object takes the canvas size and the default font; a container without owner clips to
+// the canvas.
+TEST(GUIObject, TakesTheCanvasAndTheDefaultFont) {
+    int font_stand_in = 0;
+    qel::SetGlobalObject(qel::DefaultFontObject, &font_stand_in);
+    qel::SetCanvasSize(640, 480);
+    GUIObject gui;
+    qel::FlowObject flow;
+    qel::SetCanvasSize(0, 0);
+    qel::SetGlobalObject(qel::DefaultFontObject, nullptr);
+    EXPECT_EQ(gui.Width, 640.0f);
+    EXPECT_EQ(gui.Height, 480.0f);
+    EXPECT_EQ(gui.Left, 0.0f);
+    EXPECT_EQ(static_cast<void*>(gui.font), &font_stand_in);
+
+    qel::SetCanvasSize(800, 600);
+    flow.objects.Add(new GUIObject(1, 1, 5, 5));
+    flow.objects.Update();
+    qel::SetCanvasSize(0, 0);
+    EXPECT_EQ(flow.objects.GetClipRect(), (qel::ClipRect{0, 0, 800, 600}));
+    EXPECT_EQ(flow.objects.GetChildrenClipRect(), (qel::ClipRect{0, 0, 800, 600}));
+    auto* child = static_cast<GUIObject*>(*flow.objects.GetClassList(ObjectControl::kGUIList)->GetItem(0));
+    EXPECT_EQ(child->GetClipRect(), (qel::ClipRect{0, 0, 800, 600}));
 }
 
 TEST(GUIObject, EventDefaultsTakeNothing) {

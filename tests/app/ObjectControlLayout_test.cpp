@@ -230,9 +230,9 @@ TEST(ObjectControlSelection, FindObjectByDirection) {
     EXPECT_EQ(control.FindObjectByDirection(nullptr, 0), nullptr);  // neither focus nor selection
     control.SetSelectObject(s[0]);
     EXPECT_EQ(control.FindObjectByDirection(s[0], 0), s[2]);  // both qualify at the same distance: the later
+    EXPECT_EQ(control.FindObjectByDirection(s[0], 270), s[0]);  // neither 10 nor 350 is up: the object itself
     control.Delete(s[2]);
     EXPECT_EQ(control.FindObjectByDirection(s[0], 0), s[1]);  // 350 lies within 44 degrees of 0
-    EXPECT_EQ(control.FindObjectByDirection(s[0], 270), s[0]);  // nothing above: the object itself
     std::vector<Probe*> t = AddSelectables(control, journal, {{100, 0}, {100, 50}, {40, 100}});
     EXPECT_EQ(control.FindObjectByDirection(s[0], 270), t[1]);  // the nearer one above
     EXPECT_EQ(control.FindObjectByDirection(nullptr, 180), t[2]);

@@ -170,6 +170,9 @@ TEST_F(RenderStateTest, TextureBindsAreCachedPerUnit) {
         {"deleting a texture bound on unit 1", [&] { BindTextureUnit(1, &b); },
          [&] { DeleteTexture(&b); },
          {Call("glDisable", GL_TEXTURE_2D), Call("glDeleteTextures", 1, 42)}},
+        {"deleting a texture that has no name", [&] { BindTextureUnit(1, &b); },
+         [] { DeleteTexture(static_cast<const FakeTexture*>(nullptr)); DeleteTextureName(0); },
+         {Call("glDeleteTextures", 1, 0)}},
         {"units outside the records", nullptr,
          [&] {
              BindTextureUnit(kTextureUnitRecords, &a);

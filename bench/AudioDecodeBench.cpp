@@ -1,0 +1,132 @@
+// Decodes a 60 s stereo 44.1 kHz Ogg Vorbis sound (encoded at start) through the audio bridge and
+// the "Audio.VorbisOGG" plug-in, whole (as sound buffers do) and in the streaming player's chunks
+// of a tenth of a second, each side by side with libvorbisfile called directly on the same bytes.
+// The BM_*OverDirect runs time both in each pass and report direct / bridge as "speed" (the goal
+// is at least 0.95).
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "Source/OpenALEE/AudioPlugIn.h"
+#include "engine/core/PlugIn.h"
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/HostPath.h"
+#include "support/SoundFixtures.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int32_t kChunk = kRate * kChannels * 2 / 10;
+
+const std::vector<uint8_t>& GetSound() {
+    static const std::vector<uint8_t> sound =
+        qel::test::EncodeVorbis(qel::test::MakeTone(kRate * 60, kChannels, kRate), kChannels, kRate);
+    return sound;
+}
+
+const qel::AudioPlugInInterface* GetDecoder() {
+    static const qel::AudioPlugInInterface* decoder = [] {
+        qel::SetSystemString(qel::PlugInsFolder, qel::platform::ToEnginePath(KESTRIN_PLUGIN_DIR).c_str());
+        return qel::GetAudioPlugIn(u"VorbisOGG");
+    }();
+    return decoder;
+}
+
+int64_t BridgeWhole(const std::vector<uint8_t>& file) {
+    const qel::AudioPlugInInterface* decoder = GetDecoder();
+    int32_t format = 0, size = 0, frequency = 0;
+    void* pcm = nullptr;
+    uint8_t loop = 0;
+    decoder->Load(file.data(), static_cast<int32_t>(file.size()), &format, &pcm, &size, &frequency, &loop);
+    decoder->Clear(format, pcm, size, frequency);
+    return size;
+}
+
+int64_t BridgeChunks(const std::vector<uint8_t>& file, std::vector<char>& chunk) {
+    const qel::AudioPlugInInterface* decoder = GetDecoder();
+    int32_t format = 0, frequency = 0;
+    double length = 0;
+    void* handle = decoder->Open(file.data(), static_cast<int32_t>(file.size()), &format, &frequency, &length);
+    int64_t total = 0;
+    for (int32_t got; (got = decoder->Read(handle, chunk.data(), kChunk)) > 0;) total += got;
+    decoder->Close(handle);
+    return total;
+}
+
+struct Memory {
+    const std::vector<uint8_t>* file;
+    size_t position;
+};
+
+size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
+    auto* memory = static_cast<Memory*>(source);
+    size_t left = (memory->file->size() - memory->position) / size;
+    if (count > left) count = left;
+    std::memcpy(out, memory->file->data() + memory->position, count * size);
+    memory->position += count * size;
+    return count;
+}
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* memory = static_cast<Memory*>(source);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? memory->position : memory->file->size();
+    memory->position = static_cast<size_t>(base + offset);
+    return 0;
+}
+long TellMemory(void* source) { return static_cast<long>(static_cast<Memory*>(source)->position); }
+
+// libvorbisfile alone, into a block that grows as the plug-in's does when whole.
+int64_t Direct(const std::vector<uint8_t>& file, std::vector<char>& out, int32_t piece) {
+    Memory memory{&file, 0};
+    OggVorbis_File vorbis;
+    ov_open_callbacks(&memory, &vorbis, nullptr, 0, {ReadMemory, SeekMemory, nullptr, TellMemory});
+    int64_t total = 0;
+    for (;;) {
+        if (out.size() - static_cast<size_t>(total) < static_cast<size_t>(piece)) out.resize(out.size() * 2);
+        int link = 0;
+        long got = ov_read(&vorbis, out.data() + total, piece, 0, 2, 1, &link);
+        if (got == 0) break;
+        if (got > 0) total += got;
+        if (piece == kChunk) total = 0;  // chunks reuse one block
+    }
+    ov_clear(&vorbis);
+    return total;
+}
+
+template <bool kWhole>
+void BM_BridgeOverDirect(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<uint8_t>& file = GetSound();
+    if (GetDecoder() == nullptr) {
+        state.SkipWithError("no Audio.VorbisOGG plug-in");
+        return;
+    }
+    std::vector<char> chunk(kChunk);
+    std::vector<char> out(kChunk);
+    double bridge_seconds = 0;
+    double direct_seconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(kWhole ? BridgeWhole(file) : BridgeChunks(file, chunk));
+        auto middle = Clock::now();
+        benchmark::DoNotOptimize(kWhole ? Direct(file, out, 1 << 16) : Direct(file, out, kChunk));
+        auto end = Clock::now();
+        bridge_seconds += std::chrono::duration<double>(middle - start).count();
+        direct_seconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    if (bridge_seconds > 0) state.counters["speed"] = direct_seconds / bridge_seconds;
+}
+
+void BM_WholeOverDirect(benchmark::State& state) { BM_BridgeOverDirect<true>(state); }
+void BM_ChunksOverDirect(benchmark::State& state) { BM_BridgeOverDirect<false>(state); }
+
+}  // namespace
+
+BENCHMARK(BM_WholeOverDirect)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_ChunksOverDirect)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,170 @@
+// "Audio.VorbisOGG": Ogg Vorbis files decoded to 16-bit PCM, whole or streamed from the caller's
+// memory. Handles share nothing, so different threads may use different handles at once.
+#include <vorbis/vorbisfile.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "plugins/audio/AudioPlugInExports.h"
+
+namespace {
+
+constexpr int32_t kFormatMono16 = 0x1101;
+constexpr int32_t kFormatStereo16 = 0x1103;
+// Errors in a row after which a damaged stream counts as ended.
+constexpr int kMaxErrorsInARow = 64;
+
+// The caller's file; reads and seeks never leave it.
+struct MemoryFile {
+    const unsigned char* data = nullptr;
+    long size = 0;
+    long position = 0;
+};
+
+size_t ReadMemory(void* destination, size_t item_size, size_t items, void* source) {
+    auto* file = static_cast<MemoryFile*>(source);
+    if (item_size == 0 || items == 0) return 0;
+    size_t left = static_cast<size_t>(file->size - file->position);
+    size_t count = items <= left / item_size ? items : left / item_size;
+    std::memcpy(destination, file->data + file->position, count * item_size);
+    file->position += static_cast<long>(count * item_size);
+    return count;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* file = static_cast<MemoryFile*>(source);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->size : -1;
+    if (base < 0 || offset < -base || offset > file->size - base) return -1;
+    file->position = static_cast<long>(base + offset);
+    return 0;
+}
+
+long TellMemory(void* source) { return static_cast<MemoryFile*>(source)->position; }
+
+struct VorbisStream {
+    MemoryFile file;
+    OggVorbis_File vorbis;
+    int32_t frame_size = 0;
+};
+
+void Release(VorbisStream* stream) {
+    ov_clear(&stream->vorbis);
+    delete stream;
+}
+
+// An open decoder over the bytes, or null for data that is not Ogg Vorbis we can play: only mono
+// or stereo, and every link of a chained file at the first link's rate and channel count.
+VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_t* frequency) {
+    if (data == nullptr || size <= 0) return nullptr;
+    auto* stream = new (std::nothrow) VorbisStream;
+    if (stream == nullptr) return nullptr;
+    stream->file = MemoryFile{static_cast<const unsigned char*>(data), size, 0};
+    ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
+    if (ov_open_callbacks(&stream->file, &stream->vorbis, nullptr, 0, callbacks) != 0) {
+        delete stream;
+        return nullptr;
+    }
+    vorbis_info* first = ov_info(&stream->vorbis, 0);
+    bool usable = first != nullptr && (first->channels == 1 || first->channels == 2) && first->rate > 0 &&
+                  first->rate <= 0x7FFFFFFF;
+    for (long link = 1; usable && link < ov_streams(&stream->vorbis); ++link) {
+        vorbis_info* info = ov_info(&stream->vorbis, static_cast<int>(link));
+        usable = info != nullptr && info->channels == first->channels && info->rate == first->rate;
+    }
+    if (!usable) {
+        Release(stream);
+        return nullptr;
+    }
+    // After opening a chained file the decoder may stand in a later link: start at the first.
+    if (ov_streams(&stream->vorbis) > 1 && ov_raw_seek(&stream->vorbis, 0) != 0) {
+        Release(stream);
+        return nullptr;
+    }
+    stream->frame_size = first->channels * 2;
+    *format = first->channels == 1 ? kFormatMono16 : kFormatStereo16;
+    *frequency = static_cast<int32_t>(first->rate);
+    return stream;
+}
+
+// Whole frames, as many as fit; 0 only at the end of the data. Holes are skipped.
+int32_t ReadStream(VorbisStream* stream, char* buffer, int32_t size) {
+    int32_t wanted = size - size % stream->frame_size;
+    int32_t done = 0;
+    int errors = 0;
+    while (done < wanted) {
+        int link = 0;
+        long got = ov_read(&stream->vorbis, buffer + done, wanted - done, 0, 2, 1, &link);
+        if (got == 0) break;
+        if (got < 0) {
+            if (++errors >= kMaxErrorsInARow) break;
+            continue;
+        }
+        errors = 0;
+        done += static_cast<int32_t>(got);
+    }
+    return done;
+}
+
+int32_t Load(const void* data, int32_t size, int32_t* format, void** pcm, int32_t* pcm_size, int32_t* frequency,
+             uint8_t* loop) {
+    int32_t stream_format = 0;
+    int32_t stream_frequency = 0;
+    VorbisStream* stream = OpenStream(data, size, &stream_format, &stream_frequency);
+    if (stream == nullptr) return 0;
+    // The block grows with what really decodes; the length the file claims is not believed.
+    size_t capacity = 65536;
+    size_t used = 0;
+    char* block = static_cast<char*>(std::malloc(capacity));
+    while (block != nullptr) {
+        if (capacity - used < 16384) {
+            if (capacity > 0x7FFFFFFF / 2) break;
+            char* larger = static_cast<char*>(std::realloc(block, capacity * 2));
+            if (larger == nullptr) break;
+            block = larger;
+            capacity *= 2;
+        }
+        int32_t got = ReadStream(stream, block + used, static_cast<int32_t>(capacity - used));
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
+    }
+    Release(stream);
+    if (block == nullptr || used == 0) {
+        std::free(block);
+        return 0;
+    }
+    *format = stream_format;
+    *pcm = block;
+    *pcm_size = static_cast<int32_t>(used);
+    *frequency = stream_frequency;
+    *loop = 0;
+    return 1;
+}
+
+void Clear(int32_t, void* pcm, int32_t, int32_t) { std::free(pcm); }
+
+void* Open(const void* data, int32_t size, int32_t* format, int32_t* frequency, double* length) {
+    VorbisStream* stream = OpenStream(data, size, format, frequency);
+    if (stream == nullptr) return nullptr;
+    double total = ov_time_total(&stream->vorbis, -1);
+    *length = total > 0.0 ? total : 0.0;
+    return stream;
+}
+
+void Close(void* handle) {
+    if (handle != nullptr) Release(static_cast<VorbisStream*>(handle));
+}
+
+int32_t Read(void* handle, void* buffer, int32_t size) {
+    if (handle == nullptr || buffer == nullptr || size <= 0) return 0;
+    return ReadStream(static_cast<VorbisStream*>(handle), static_cast<char*>(buffer), size);
+}
+
+void Restart(void* handle) {
+    if (handle != nullptr) ov_raw_seek(&static_cast<VorbisStream*>(handle)->vorbis, 0);
+}
+
+}  // namespace
+
+QEL_AUDIO_PLUGIN(u"Ogg Vorbis 音频解码 (libvorbisfile)")

@@ -1,0 +1,226 @@
+// The streaming player over the system's OpenAL (null driver, mixing in real time) and the tone
+// decoder of the test plug-ins in place of the Ogg Vorbis decoder. Timing checks keep slack.
+#include "Source/OpenALEE/AudioPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <thread>
+
+#include "Source/OpenALEE/OpenAL.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/PlugIn.h"
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/DynamicLibrary.h"
+#include "engine/platform/HostPath.h"
+#include "support/LogRecorder.h"
+#include "support/SoundFixtures.h"
+
+using namespace qel;
+
+struct ToneStats {
+    std::atomic<int> opens;
+    std::atomic<int> restarts;
+    std::atomic<long long> bytes_read;
+    std::atomic<int> reads_at_end;
+};
+
+namespace {
+
+constexpr uint32_t kTrueLength = 0xFFFFFFFFu;
+
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+        if (done()) return true;
+        Pause(5);
+    }
+    return done();
+}
+
+class AudioPlayers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::u16string folder = platform::ToEnginePath(KESTRIN_AUDIO_FIXTURE_DIR);
+        SetSystemString(PlugInsFolder, folder.c_str());
+        ASSERT_TRUE(InitOpenAL(nullptr, nullptr));
+        ASSERT_TRUE(stats_library.Load(folder + u"\\Audio.VorbisOGG.DLL"));
+        stats = reinterpret_cast<ToneStats* (*)()>(stats_library.FindSymbol("GetToneStats"))();
+        log.Clear();
+    }
+    void TearDown() override {
+        CloseOpenAL();
+        UnloadAllPlugIns();
+        FreeSystemStrings();
+    }
+
+    // A player of a tone: format, rate, frames, the restart that fails (1 = the first), and the
+    // length the decoder claims.
+    void Load(AudioPlayer& player, int32_t format, uint32_t frequency, uint32_t frames, uint32_t failing_restart = 0,
+              uint32_t claimed_ms = kTrueLength) {
+        test::SoundBytes file = {'T', 'O', 'N', 'E'};
+        for (uint32_t value : {static_cast<uint32_t>(format), frequency, frames, failing_restart, claimed_ms})
+            test::PutU32(file, value);
+        MemStream stream;
+        stream.Write(file.data(), static_cast<int32_t>(file.size()));
+        stream.SetPosition(0);
+        ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
+    }
+    bool LoggedALError() const {
+        for (const std::u16string& line : log.Infos())
+            if (line.rfind(u"OpenAL错误", 0) == 0) return true;
+        return false;
+    }
+    static bool Ended(AudioPlayer& player) { return player.GetPlayerState() == AudioPlayerStopped; }
+
+    platform::DynamicLibrary stats_library;
+    ToneStats* stats = nullptr;
+    test::LogRecorder log;
+};
+
+TEST_F(AudioPlayers, ShortSoundPlaysOnceAndEndsStopped) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 4410);
+    EXPECT_DOUBLE_EQ(player.Length, 0.2);
+    EXPECT_DOUBLE_EQ(player.GetWakeInterval(), 0.02);
+    EXPECT_EQ(player.GetChunkSize(), 4410u);
+    player.Play(false);
+    EXPECT_LT(player.GetPlayTime(), 0.1);
+    EXPECT_EQ(player.State, AL_PLAYING);
+    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return player.State == AL_STOPPED; }, 1000));
+    EXPECT_EQ(stats->bytes_read.load(), 8820);
+    EXPECT_FALSE(LoggedALError());
+}
+
+TEST_F(AudioPlayers, OddChunkOfElevenKilohertzMonoPlaysToTheLastSample) {
+    // A tenth of a second is 2205 bytes, half a frame too many: the chunk is rounded to frames.
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 11025, 3308);
+    EXPECT_EQ(player.GetChunkSize(), 2206u);
+    player.Play(false);
+    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 2000));
+    EXPECT_EQ(stats->bytes_read.load(), 3308 * 2);
+    EXPECT_FALSE(LoggedALError());
+}
+
+TEST_F(AudioPlayers, LoopingSoundRestartsWhileItsSourcePlays) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_STEREO16, 22050, 8820);  // 0.4 s
+    player.Play(true);
+    EXPECT_TRUE(player.Loop);
+    int restarts = stats->restarts;
+    ASSERT_TRUE(WaitFor([&] { return stats->restarts >= restarts + 2; }, 3000));
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    EXPECT_EQ(player.State, AL_PLAYING);
+    EXPECT_LT(player.GetPlayTime(), 0.45);
+    // Without the loop flag the pass in progress is the last one.
+    player.Loop = false;
+    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 2000));
+    EXPECT_FALSE(LoggedALError());
+}
+
+TEST_F(AudioPlayers, PauseToggleStopAndResume) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 44100);
+    player.Play(false);
+    EXPECT_EQ(player.Suspend(), AudioPlayerPlaying);
+    EXPECT_EQ(player.State, AL_PAUSED);
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPaused);
+    long long read = stats->bytes_read;
+    Pause(300);
+    EXPECT_EQ(stats->bytes_read.load(), read);  // the worker sleeps while paused
+    EXPECT_EQ(player.Suspend(), AudioPlayerPaused);
+    EXPECT_EQ(player.State, AL_PLAYING);
+    player.Suspend();
+    // Stop on a paused player wakes the worker and returns once it has ended.
+    player.Stop();
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerStopped);
+    EXPECT_FALSE(player.IsRunning);
+    EXPECT_NE(player.State, AL_PLAYING);
+    // Resume on a stopped player does nothing.
+    player.Resume();
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerStopped);
+    EXPECT_NE(player.State, AL_PLAYING);
+    // Paused, then resumed from the start of the queued buffers.
+    player.Play(false);
+    player.Suspend();
+    player.Resume();
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    EXPECT_TRUE(WaitFor([&] { return player.State == AL_PLAYING; }, 500));
+}
+
+TEST_F(AudioPlayers, FadeEndsAtItsTarget) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 44100);
+    player.Gain = 1.0f;
+    player.Play(true);
+    player.AutoGain(0.2f, 0.5);
+    Pause(250);
+    float middle = player.Gain;
+    EXPECT_LT(middle, 1.0f);
+    EXPECT_GT(middle, 0.2f);
+    Pause(450);
+    EXPECT_FLOAT_EQ(player.Gain, 0.2f);
+    // Setting the gain from here while the worker runs is safe.
+    for (int i = 0; i < 100; ++i) player.Gain = 0.5f;
+    EXPECT_FLOAT_EQ(player.Gain, 0.5f);
+}
+
+TEST_F(AudioPlayers, PlayAtTheEndOfTheDataKeepsSounding) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 22050);  // 1 s
+    player.Play(false);
+    // The worker ends when the decoder reports the end; what is queued still plays.
+    ASSERT_TRUE(WaitFor([&] { return stats->reads_at_end > 0; }, 2000));
+    player.Play(false);
+    Pause(500);
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    EXPECT_EQ(player.State, AL_PLAYING);
+    EXPECT_GT(player.GetPlayTime(), 0.35);
+}
+
+TEST_F(AudioPlayers, PlayAfterAFailedRestartKeepsSounding) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 22050, 2);
+    player.Play(false);
+    player.Play(false);  // the second restart decodes nothing
+    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 1000));
+    player.Play(false);
+    Pause(500);
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    EXPECT_EQ(player.State, AL_PLAYING);
+}
+
+TEST_F(AudioPlayers, SoundOfNoLengthDoesNotSpin) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 22050, 0, 0);
+    EXPECT_DOUBLE_EQ(player.GetWakeInterval(), 0.01);
+    std::clock_t start = std::clock();
+    player.Play(true);
+    Pause(500);
+    double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(cpu, 0.25);
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+}
+
+TEST_F(AudioPlayers, OnlyOggVorbisIsAccepted) {
+    AudioPlayer player(nullptr, nullptr);
+    MemStream stream;
+    stream.Write("TONE", 4);
+    stream.SetPosition(0);
+    EXPECT_FALSE(player.LoadFromStream(&stream, AudioFileWave));
+    EXPECT_FALSE(player.LoadFromFile(u"music.wav"));
+    EXPECT_FALSE(player.LoadFromFile(u"music.mp3", 7));
+    EXPECT_EQ(log.Errors(), (std::vector<std::u16string>{u"未支持的音频文件类型！AudioFileType:1",
+                                                         u"未支持的音频文件类型！AudioFileType:0",
+                                                         u"未支持的音频文件类型！AudioFileType:7"}));
+    EXPECT_FALSE(player.IsLoaded());
+    player.Play(false);
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerStopped);
+}
+
+}  // namespace

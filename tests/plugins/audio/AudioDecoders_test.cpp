@@ -1,0 +1,241 @@
+// The two decoder plug-ins, "Audio.Wav" and "Audio.VorbisOGG", through the tables that the
+// engine's bridge hands out.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Source/OpenALEE/AudioPlugIn.h"
+#include "Source/OpenALEE/OpenALTypes.h"
+#include "engine/core/PlugIn.h"
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/HostPath.h"
+#include "support/SoundFixtures.h"
+
+using namespace qel;
+using test::SoundBytes;
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    int32_t format = 0;
+    int32_t frequency = 0;
+    double length = 0.0;
+    SoundBytes pcm;
+};
+
+class AudioDecoders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetSystemString(PlugInsFolder, platform::ToEnginePath(KESTRIN_PLUGIN_DIR).c_str());
+    }
+    static void TearDownTestSuite() {
+        UnloadAllPlugIns();
+        FreeSystemStrings();
+    }
+
+    static const AudioPlugInInterface* Wav() { return GetAudioPlugIn(u"Wav"); }
+    static const AudioPlugInInterface* Vorbis() { return GetAudioPlugIn(u"VorbisOGG"); }
+
+    // The whole sound by Load, freed again by Clear.
+    static Decoded Load(const AudioPlugInInterface* decoder, const SoundBytes& file) {
+        Decoded out;
+        void* pcm = nullptr;
+        int32_t size = 0;
+        uint8_t loop = 0;
+        decoder->Load(file.data(), static_cast<int32_t>(file.size()), &out.format, &pcm, &size, &out.frequency, &loop);
+        if (pcm != nullptr && size > 0) {
+            out.ok = true;
+            const auto* bytes = static_cast<const uint8_t*>(pcm);
+            out.pcm.assign(bytes, bytes + size);
+            decoder->Clear(out.format, pcm, size, out.frequency);
+        }
+        return out;
+    }
+    // The sound by Open and Read in chunks of chunk bytes until Read gives 0.
+    static Decoded Stream(const AudioPlugInInterface* decoder, const SoundBytes& file, int32_t chunk) {
+        Decoded out;
+        void* handle = decoder->Open(file.data(), static_cast<int32_t>(file.size()), &out.format, &out.frequency,
+                                     &out.length);
+        if (handle == nullptr) return out;
+        out.ok = true;
+        std::vector<uint8_t> buffer(static_cast<std::size_t>(chunk));
+        int32_t frame = out.format == AL_FORMAT_STEREO16 ? 4 : out.format == AL_FORMAT_MONO8 ? 1 : 2;
+        for (int32_t got; (got = decoder->Read(handle, buffer.data(), chunk)) > 0;) {
+            EXPECT_LE(got, chunk);
+            EXPECT_EQ(got % frame, 0);
+            out.pcm.insert(out.pcm.end(), buffer.begin(), buffer.begin() + got);
+        }
+        decoder->Close(handle);
+        return out;
+    }
+};
+
+TEST_F(AudioDecoders, WaveFilesDecodeWholeAndStreamedAlike) {
+    struct Case {
+        int channels;
+        int bits;
+        int32_t format;
+    } cases[] = {{1, 8, AL_FORMAT_MONO8}, {1, 16, AL_FORMAT_MONO16}, {2, 8, AL_FORMAT_STEREO8}, {2, 16, AL_FORMAT_STEREO16}};
+    ASSERT_NE(Wav(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        int frame = c.channels * c.bits / 8;
+        SoundBytes pcm;
+        for (int i = 0; i < 1000 * frame; ++i) pcm.push_back(static_cast<uint8_t>(i * 7));
+        // An odd-sized chunk (padded) before the format, and one after the data that is never read.
+        SoundBytes file = test::WaveBuilder()
+                              .Chunk("LIST", {1, 2, 3})
+                              .Format(c.channels, c.bits, 22050)
+                              .Data(pcm)
+                              .Chunk("junk", {9, 9})
+                              .Bytes();
+        Decoded whole = Load(Wav(), file);
+        ASSERT_TRUE(whole.ok);
+        EXPECT_EQ(whole.format, c.format);
+        EXPECT_EQ(whole.frequency, 22050);
+        EXPECT_EQ(whole.pcm, pcm);
+        Decoded streamed = Stream(Wav(), file, 333);
+        ASSERT_TRUE(streamed.ok);
+        EXPECT_EQ(streamed.pcm, pcm);
+        EXPECT_DOUBLE_EQ(streamed.length, 1000.0 / 22050);
+    }
+}
+
+TEST_F(AudioDecoders, DamagedWaveFilesFail) {
+    const SoundBytes pcm(400, 0x40);
+    const SoundBytes whole = test::MakeWave(1, 16, 22050, pcm);
+    const SoundBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    SoundBytes riff_too_long = test::MakeWave(1, 16, 22050, pcm);
+    riff_too_long[4] += 1;
+    struct Case {
+        const char* what;
+        SoundBytes file;
+    } cases[] = {
+        {"a chunk past the end", test::WaveBuilder().Format(1, 16, 22050).Chunk("data", pcm, 401).Bytes()},
+        {"a chunk size near 4 GiB", test::WaveBuilder().Format(1, 16, 22050).Chunk("data", pcm, 0xFFFFFFF0).Bytes()},
+        {"the file cut short", cut},
+        {"a RIFF size past the end", riff_too_long},
+        {"no data chunk", test::WaveBuilder().Format(1, 16, 22050).Bytes()},
+        {"data before the format", test::WaveBuilder().Data(pcm).Format(1, 16, 22050).Bytes()},
+        {"24 bits", test::WaveBuilder().Format(1, 24, 22050).Data(pcm).Bytes()},
+        {"3 channels", test::WaveBuilder().Format(3, 16, 22050).Data(pcm).Bytes()},
+        {"rate 0", test::WaveBuilder().Format(1, 16, 0).Data(pcm).Bytes()},
+        {"a wrong block alignment", test::WaveBuilder().Format(2, 16, 22050, 3).Data(pcm).Bytes()},
+        {"not PCM", test::WaveBuilder().Format(1, 16, 22050, -1, 3).Data(pcm).Bytes()},
+        {"a short format chunk", test::WaveBuilder().Chunk("fmt ", {1, 0, 1, 0}).Data(pcm).Bytes()},
+        {"less than one frame of data", test::WaveBuilder().Format(2, 16, 22050).Data({1, 2, 3}).Bytes()},
+        {"not a RIFF file", SoundBytes{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"a bare header", SoundBytes{'R', 'I', 'F', 'F'}},
+    };
+    ASSERT_NE(Wav(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Load(Wav(), c.file).ok);
+        EXPECT_FALSE(Stream(Wav(), c.file, 256).ok);
+    }
+}
+
+TEST_F(AudioDecoders, VorbisDecodesWholeAndInChunksToTheSamePcm) {
+    ASSERT_NE(Vorbis(), nullptr);
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const int rate = 22050;
+        const int frames = rate / 2;
+        SoundBytes file = test::EncodeVorbis(test::MakeTone(frames, channels, rate), channels, rate);
+        Decoded whole = Load(Vorbis(), file);
+        ASSERT_TRUE(whole.ok);
+        EXPECT_EQ(whole.format, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16);
+        EXPECT_EQ(whole.frequency, rate);
+        EXPECT_EQ(whole.pcm.size(), static_cast<std::size_t>(frames * channels * 2));
+        // The player's chunk, a tenth of a second, and an odd size that is no whole frame.
+        for (int32_t chunk : {rate * channels * 2 / 10, 1001}) {
+            Decoded streamed = Stream(Vorbis(), file, chunk);
+            ASSERT_TRUE(streamed.ok);
+            EXPECT_EQ(streamed.pcm, whole.pcm);
+            EXPECT_NEAR(streamed.length, 0.5, 1e-6);
+        }
+    }
+}
+
+TEST_F(AudioDecoders, VorbisRestartAndThreadsShareNothing) {
+    ASSERT_NE(Vorbis(), nullptr);
+    SoundBytes file = test::EncodeVorbis(test::MakeTone(44100, 2, 44100), 2, 44100);
+    Decoded whole = Load(Vorbis(), file);
+    ASSERT_TRUE(whole.ok);
+    // Two threads at once, each on its own handle, each reading twice with a restart between.
+    auto run = [&](SoundBytes* out) {
+        int32_t format = 0, frequency = 0;
+        double length = 0;
+        void* handle = Vorbis()->Open(file.data(), static_cast<int32_t>(file.size()), &format, &frequency, &length);
+        if (handle == nullptr) return;
+        std::vector<uint8_t> buffer(17640);
+        for (int pass = 0; pass < 2; ++pass) {
+            out->clear();
+            for (int32_t got; (got = Vorbis()->Read(handle, buffer.data(), 17640)) > 0;)
+                out->insert(out->end(), buffer.begin(), buffer.begin() + got);
+            Vorbis()->Restart(handle);
+        }
+        Vorbis()->Close(handle);
+    };
+    SoundBytes first, second;
+    std::thread a(run, &first), b(run, &second);
+    a.join();
+    b.join();
+    EXPECT_EQ(first, whole.pcm);
+    EXPECT_EQ(second, whole.pcm);
+}
+
+TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
+    ASSERT_NE(Vorbis(), nullptr);
+    SoundBytes low = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 1);
+    SoundBytes high = test::EncodeVorbis(test::MakeTone(4000, 1, 44100), 1, 44100, 2);
+    SoundBytes stereo = test::EncodeVorbis(test::MakeTone(4000, 2, 22050), 2, 22050, 3);
+    SoundBytes same = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 4);
+    auto chain = [](SoundBytes a, const SoundBytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        SoundBytes file;
+        bool plays;
+    } cases[] = {
+        {"a chain of one rate", chain(low, same), true},
+        {"a chain of two rates", chain(low, high), false},
+        {"a chain of mono and stereo", chain(low, stereo), false},
+        {"three channels", test::EncodeVorbis(test::MakeTone(4000, 3, 22050), 3, 22050), false},
+        {"a wave file", test::MakeWave(1, 16, 22050, SoundBytes(100, 0)), false},
+        {"nothing", SoundBytes{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Load(Vorbis(), c.file).ok, c.plays);
+        Decoded streamed = Stream(Vorbis(), c.file, 4096);
+        EXPECT_EQ(streamed.ok, c.plays);
+        if (c.plays) {
+            EXPECT_EQ(streamed.pcm.size(), 8000u * 2);
+        }
+    }
+}
+
+TEST_F(AudioDecoders, TruncatedVorbisNeverCrashes) {
+    ASSERT_NE(Vorbis(), nullptr);
+    SoundBytes file = test::EncodeVorbis(test::MakeTone(11025, 1, 11025), 1, 11025);
+    Decoded full = Load(Vorbis(), file);
+    ASSERT_TRUE(full.ok);
+    for (std::size_t cut = 0; cut < file.size(); cut += 97) {
+        SCOPED_TRACE(cut);
+        // The cut copy lives in a block of exactly its size, so a read past it is caught.
+        SoundBytes part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+        Decoded whole = Load(Vorbis(), part);
+        Decoded streamed = Stream(Vorbis(), part, 2205 * 2);
+        EXPECT_EQ(whole.ok, streamed.ok && !streamed.pcm.empty());
+        EXPECT_LE(whole.pcm.size(), full.pcm.size());
+        if (whole.ok) {
+            EXPECT_EQ(streamed.pcm, whole.pcm);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Runs the sounddump tool from the build's bin folder on sounds made in code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/SoundFixtures.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using qel::test::SoundBytes;
+
+class SounddumpTest : public ::testing::Test {
+protected:
+    int Run(const std::string& arguments) {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/sounddump' " + arguments + " 2>'" +
+                              (temp.Path() / "err.txt").string() + "'";
+        return std::system(command.c_str());
+    }
+    std::string Path(const std::string& name) const { return "'" + (temp.Path() / name).string() + "'"; }
+    std::string Errors() const {
+        std::ifstream in(temp.Path() / "err.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void Write(const std::string& name, const SoundBytes& bytes) { temp.WriteBytes(name, bytes); }
+
+    kestrin_test::TempFolder temp;
+};
+
+TEST_F(SounddumpTest, WaveComesBackAsTheSameWaveBothWays) {
+    SoundBytes pcm = qel::test::SamplesToBytes(qel::test::MakeTone(3001, 2, 32000));
+    SoundBytes wave = qel::test::MakeWave(2, 16, 32000, pcm);
+    Write("in.wav", wave);
+    for (const char* mode : {"", " --stream"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.wav") + mode), 0) << Errors();
+        EXPECT_EQ(temp.ReadBytes("out.wav"), wave);
+    }
+}
+
+TEST_F(SounddumpTest, OggFromAnArchiveDecodesAlikeWholeAndStreamed) {
+    SoundBytes ogg = qel::test::EncodeVorbis(qel::test::MakeTone(11025, 1, 11025), 1, 11025);
+    Write("Data/BGM/Song.ogg", ogg);
+    ASSERT_EQ(Run(Path("Data") + ":BGM\\\\song.OGG " + Path("whole.wav")), 0) << Errors();
+    ASSERT_EQ(Run(Path("Data/BGM/Song.ogg") + " " + Path("streamed.wav") + " --stream"), 0) << Errors();
+    SoundBytes whole = temp.ReadBytes("whole.wav");
+    EXPECT_EQ(whole, temp.ReadBytes("streamed.wav"));
+    SoundBytes expected_header = qel::test::MakeWave(1, 16, 11025, SoundBytes(11025 * 2));
+    ASSERT_EQ(whole.size(), expected_header.size());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 44, expected_header.begin()));
+}
+
+TEST_F(SounddumpTest, MissingDamagedAndUnsupportedFilesFail) {
+    SoundBytes ogg = qel::test::EncodeVorbis(qel::test::MakeTone(4000, 1, 22050), 1, 22050);
+    Write("cut.ogg", SoundBytes(ogg.begin(), ogg.begin() + 30));
+    Write("bad.wav", qel::test::WaveBuilder().Format(1, 24, 22050).Data(SoundBytes(30, 1)).Bytes());
+    Write("song.mp3", ogg);
+    Write("Data/x.wav", qel::test::MakeWave(1, 8, 8000, SoundBytes(8, 1)));
+    const char* inputs[] = {"missing.ogg", "cut.ogg", "bad.wav", "song.mp3"};
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        for (const char* mode : {"", " --stream"}) {
+            EXPECT_NE(Run(Path(input) + " " + Path("out.wav") + mode), 0);
+            EXPECT_NE(Errors().find("sounddump:"), std::string::npos);
+        }
+    }
+    EXPECT_NE(Run(Path("Data") + ":missing.wav " + Path("out.wav")), 0);
+    EXPECT_NE(Run(Path("Data") + ":..\\\\x.wav " + Path("out.wav")), 0);
+    EXPECT_NE(Run(Path("in.wav")), 0);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "out.wav"));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "tools/picdump/TextPicture.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/graphics/Font.h"
+#include "engine/graphics/FontUnit.h"
+#include "engine/graphics/GLLoaderView.h"
+#include "engine/graphics/OpenGLCaps.h"
+#include "engine/graphics/Projection.h"
+#include "engine/graphics/ReadBack.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/graphics/WinFont.h"
+#include "engine/platform/GLWindow.h"
+#include "engine/platform/Utf8.h"
+
+namespace picdump {
+
+namespace {
+
+// A colour buffer of its own, so that the canvas may be larger than any window.
+class Canvas {
+public:
+    ~Canvas() {
+        if (framebuffer_ != 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &framebuffer_);
+        }
+        if (renderbuffer_ != 0) glDeleteRenderbuffers(1, &renderbuffer_);
+    }
+
+    bool Make(int width, int height, std::string& error) {
+        if (!qel::OpenGLCaps.fbo) return error = "the OpenGL driver has no framebuffer objects", false;
+        if (width > qel::OpenGLCaps.max_renderbuffer_size || height > qel::OpenGLCaps.max_renderbuffer_size) {
+            error = "the text is larger than the driver's largest canvas (" +
+                    std::to_string(qel::OpenGLCaps.max_renderbuffer_size) + " pixels)";
+            return false;
+        }
+        glGenRenderbuffers(1, &renderbuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            return error = "the canvas cannot be made", false;
+        glViewport(0, 0, width, height);
+        qel::SetWindowSize(width, height);
+        qel::SetOrtho2D(static_cast<float>(width), static_cast<float>(height));
+        return true;
+    }
+
+private:
+    GLuint framebuffer_ = 0;
+    GLuint renderbuffer_ = 0;
+};
+
+// The canvas size: the layout's, grown to hold every character's rectangle.
+void CanvasSize(const qel::Makeup& layout, int& width, int& height) {
+    float right = static_cast<float>(layout.width);
+    float bottom = static_cast<float>(layout.height);
+    for (int i = 0; i < layout.rects.GetCount(); ++i) {
+        const qel::RectScope& rect = *layout.rects.GetItem(i);
+        right = std::max(right, rect.Left + rect.Width);
+        bottom = std::max(bottom, rect.Top + rect.Height);
+    }
+    width = std::max(1, static_cast<int>(std::ceil(right)));
+    height = std::max(1, static_cast<int>(std::ceil(bottom)));
+}
+
+bool Draw(const TextRequest& request, RgbaImage& image, std::string& error) {
+    qel::Font font(qel::String(request.face.c_str(), static_cast<int>(request.face.size())), 0, request.size,
+                   request.bold, request.italic);
+    int tiles = std::max<int>(1, static_cast<int>(request.text.size()));
+    std::unique_ptr<qel::TileFont> tile_font = qel::CreateTileFont(&font, &font, tiles);
+    qel::Makeup layout;
+    if (request.width > 0)
+        tile_font->LayoutWrapped(layout, request.text.c_str(), request.width, 1);
+    else
+        tile_font->Layout(layout, request.text.c_str(), -1);
+    int width = 0, height = 0;
+    CanvasSize(layout, width, height);
+
+    Canvas canvas;
+    if (!canvas.Make(width, height, error)) return false;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    tile_font->color = qel::Color4f(1, 1, 1, 1);
+    tile_font->DrawLayout(0, 0, layout, request.text.c_str(), -1);
+    glFinish();
+    // Over black, white text's colour is its coverage.
+    std::unique_ptr<uint8_t[]> pixels = qel::ReadPixels(0, 0, width, height, qel::ColorTypeRGBA, true);
+    if (!pixels) return error = "the canvas cannot be read back", false;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) image.pixels[i * 4 + 3] = pixels[i * 4];
+    return true;
+}
+
+}  // namespace
+
+bool DrawTextPicture(const TextRequest& request, RgbaImage& image, std::string& error) {
+    qel::platform::GLWindow window;
+    qel::platform::PixelFormatRequest format;
+    format.alpha_bits = 8;
+    if (!window.Open(u"picdump", 64, 64, qel::platform::WindowStyle{}, format)) {
+        error = "no OpenGL window: " + qel::platform::EncodeUtf8(window.ErrorText());
+        return false;
+    }
+    if (qel::InitGLLoader() != GLEW_OK) return error = "the OpenGL entry points cannot be loaded", false;
+    qel::SetWindowSize(64, 64);
+    qel::SetCanvasSize(64, 64);
+    qel::CheckOpenGLCaps();
+    qel::ResetRenderState();
+    bool ok = Draw(request, image, error);
+    qel::ClearFontUnits();
+    return ok;
+}
+
+}  // namespace picdump

@@ -75,11 +75,14 @@ String KPT::LayerNodeName(std::int32_t index) {
 
 bool KPT::ReadHeader(const TDFNode* node, std::int32_t& count) {
     std::int32_t value = 0;
-    if (!node || !node->GetInt32(kWidthName, value)) return false;
-    width_ = value;
-    if (!node->GetInt32(kHeightName, value)) return false;
-    height_ = value;
-    if (!node->GetInt32(kLayerCountName, value)) return false;
+    const bool has_width = node && node->GetInt32(kWidthName, value);
+    if (has_width) width_ = value;
+    const bool has_height = has_width && node->GetInt32(kHeightName, value);
+    if (has_height) height_ = value;
+    if (!has_height || !node->GetInt32(kLayerCountName, value)) {
+        LogError(u"图片<%s>缺少<宽>、<高>或<层次>", name);
+        return false;
+    }
     if (value < 0 || value > node->GetChildCount()) {
         LogError(u"图片<%s>的层数<%d>无效", name, value);
         return false;

@@ -89,7 +89,10 @@ void KPTLayer::Load(const TDFNode* node, GLenum given_format, bool mipmap) {
     node->GetString(kTDFCompressMethodName, method);
 
     color = Color4f(1, 1, 1, float(opacity) * (1.0f / 255.0f));
-    if (!IsValidColorType(stored_type)) return;
+    if (!IsValidColorType(stored_type)) {
+        LogError(u"图片<%s>层的色彩类型<%d>无效", name, int(stored_type));
+        return;
+    }
     const qel::ColorType type = qel::ColorType(stored_type);
     color_type = type;
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -236,6 +237,99 @@ TEST_F(KPTTest, SaveScreenWritesTheCanvasScaledTopRowFirst) {
     EXPECT_EQ(rgb[2], 0);
     EXPECT_EQ(rgb[2 * 12 + 0], 0);  // bottom row blue
     EXPECT_EQ(rgb[2 * 12 + 2], 255);
+}
+
+TEST_F(KPTTest, DamagedTreesFailOrGiveEmptyLayersWithALogLine) {
+    const KPTLayerSpec good = Solid(0, 0, 2, 2, 3, {1, 2, 3});
+    struct Case {
+        const char* what;
+        std::function<void(TDFNode&)> damage;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"negative count", [](TDFNode& r) { r.SetInt32(u"层次", -1); }, false},
+        {"count above the children", [](TDFNode& r) { r.SetInt32(u"层次", 1000000); }, false},
+        {"missing height", [](TDFNode& r) { r.FindChild(String(u"高"))->SetName(String(u"x")); }, false},
+        {"missing layer node", [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetName(String(u"第9层")); }, true},
+        {"raw too short", [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetData(u"象素数据", "ab", 2); }, true},
+        {"no pixels",
+         [](TDFNode& r) { r.FindChild(String(u"第0层"))->FindChild(String(u"象素数据"))->SetName(String(u"x")); }, true},
+        {"colour type 9", [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetInt8(u"色彩", 9); }, true},
+        {"huge layer",
+         [](TDFNode& r) {
+             r.FindChild(String(u"第0层"))->SetInt32(u"宽", 65536);
+             r.FindChild(String(u"第0层"))->SetInt32(u"高", 65536);
+         },
+         true},
+        {"zero width", [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetInt32(u"宽", 0); }, true},
+        {"unknown method",
+         [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetString(u"压缩算法", String(u"../../lib/evil")); }, true},
+        {"packed too short",
+         [](TDFNode& r) {
+             TDFNode* layer = r.FindChild(String(u"第0层"));
+             const uint8_t small[4] = {1, 2, 3, 4};
+             layer->SetCompressedImage(u"象素数据", small, 1, 1, 4, String(u"KTN"), 0);
+             layer->SetString(u"压缩算法", String(u"KTN"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tree = MakeKPTTree(2, 2, {good});
+        c.damage(*tree);
+        LogRecorder log;
+        KPT picture;
+        EXPECT_EQ(picture.LoadNode(tree.get(), 0, false), c.loads);
+        EXPECT_GE(log.Count(), 1u);
+        if (c.loads) {
+            ASSERT_EQ(picture.GetLayerCount(), 1);
+            EXPECT_EQ(static_cast<const KPTLayerPOT*>(picture.GetLayer(0))->GetBarCount(), 0);
+        } else {
+            EXPECT_EQ(picture.GetLayerCount(), 0);
+        }
+        picture.Draw(0, 0, 1, 1);
+        EXPECT_EQ(ReadCanvasPixel(0, 0), (Pixel{0, 0, 0, 0}));
+    }
+}
+
+TEST_F(KPTTest, MissingLayerKeysTakeTheirDefaults) {
+    TDFNode root;
+    root.SetInt32(u"宽", 2);
+    root.SetInt32(u"高", 2);
+    root.SetInt32(u"层次", 1);
+    root.AddChild(String(u"第0层"));
+    KPT picture;
+    ASSERT_TRUE(picture.LoadNode(&root, 0, false));
+    const KPTLayer* layer = picture.GetLayer(0);
+    EXPECT_EQ(layer->width, 0);
+    EXPECT_EQ(layer->color_type, ColorTypeNone);
+    EXPECT_EQ(layer->opacity, 255);
+    EXPECT_TRUE(layer->visible);
+    EXPECT_FLOAT_EQ(layer->color.a, 1);
+}
+
+TEST_F(KPTTest, MutatedThumbnailsNeverCrashTheReader) {
+    std::vector<uint8_t> pixels(32 * 24 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 13);
+    const std::u16string path = folder.EnginePath("thumb.kpt");
+    ASSERT_TRUE(SaveKPT(path.c_str(), 32, 24, 3, pixels.data(), String(u"KTN"), 1.0f));
+    TDFNode root(path.c_str());
+    const std::vector<uint8_t> bytes = test::TreeToBytes(root);
+    std::mt19937 random(20240518);
+    LogRecorder log;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> mutated = bytes;
+        const int flips = 1 + int(random() % 8);
+        for (int k = 0; k < flips; ++k) mutated[random() % mutated.size()] = uint8_t(random());
+        MemStream stream;
+        stream.Write(mutated.data(), int32_t(mutated.size()));
+        stream.SetPosition(0);
+        TDFNode tree;
+        if (!tree.LoadFromStream(&stream)) continue;
+        KPT picture;
+        picture.LoadNode(&tree, 0, false);
+        picture.Draw(0, 0, 1, 1);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/platform/GLWindow.h"
 
+#include <GL/glx.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "engine/platform/Utf8.h"
 
@@ -180,6 +182,23 @@ std::vector<std::u16string> GetDisplayNames() {
         names.push_back(DecodeUtf8(name != nullptr ? name : ""));
     }
     return names;
+}
+
+}  // namespace qel::platform
+
+namespace qel::platform {
+
+const char* GLWindow::GetWindowSystemExtensions() const {
+    if (window_ == nullptr) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(AsWindow(window_), &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    // Taken from the context's library, so that the platform layer does not link it itself.
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (query == nullptr) return nullptr;
+    Display* display = info.info.x11.display;
+    return query(display, DefaultScreen(display));
 }
 
 }  // namespace qel::platform

@@ -41,9 +41,11 @@ void MovieFrameTextures::Fit(int canvas_width, int canvas_height) {
 unsigned MovieFrameTextures::GetRGBTarget() const { return rgb_texture != nullptr ? rgb_texture->GetTarget() : 0; }
 
 bool MovieFrameTextures::Upload(const MovieFrame& frame) {
-    if (frame.rgb != nullptr) return UploadRGB(frame);
-    if (frame.planes != nullptr) return UploadPlanes(frame);
-    return true;
+    bool made = true;
+    if (frame.rgb != nullptr) made = UploadRGB(frame);
+    else if (frame.planes != nullptr) made = UploadPlanes(frame);
+    if (made) ++uploads;
+    return made;
 }
 
 bool MovieFrameTextures::UploadRGB(const MovieFrame& frame) {

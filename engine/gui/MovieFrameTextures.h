@@ -40,6 +40,8 @@ public:
     float GetScale() const { return scale; }
     float GetDrawWidth() const { return draw_width; }
     float GetDrawHeight() const { return draw_height; }
+    // Frames uploaded so far.
+    int32_t GetUploadCount() const { return uploads; }
     // The kind of the RGB texture's target (0 before the first RGB upload).
     unsigned GetRGBTarget() const;
 
@@ -63,6 +65,7 @@ private:
     float scale = 1;
     float draw_width = 0;
     float draw_height = 0;
+    int32_t uploads = 0;
 };
 
 }  // namespace qel

@@ -3,6 +3,8 @@
 #include <GL/glx.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
+// Xlib names one of its requests as a macro; ours is a function of the same name.
+#undef DisableScreenSaver
 
 #include "engine/platform/Utf8.h"
 

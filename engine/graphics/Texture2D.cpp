@@ -9,6 +9,7 @@
 #include "engine/core/KAR.h"
 #include "engine/core/Stream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/graphics/DrawArray.h"
 #include "engine/graphics/OpenGLCaps.h"
 #include "engine/graphics/PBO.h"
 #include "engine/graphics/RenderState.h"
@@ -29,21 +30,12 @@ Corners MakeCorners(float left, float top, float width, float height) {
     return {{left, top, right, top, right, bottom, left, bottom}};
 }
 
-// A textured triangle fan of 4 points from the caller's memory, through the client-array cache.
+// Two float vertex coordinates and two float texture coordinates per point.
+constexpr DrawArrayFlags kQuadFlags = DrawArrayVertex2f | DrawArrayTexCoord2f;
+
+// A textured triangle fan of 4 points from the caller's memory.
 void DrawFan(const float* vertices, const float* texcoords) {
-    UnbindArrayBuffer();
-    DisableClientArray(5);
-    DisableClientArray(6);
-    DisableClientArray(7);
-    EnableClientArray(1);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    EnableClientArray(2);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
-    DisableClientArray(3);
-    DisableClientArray(4);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    DisableClientArray(2);
-    DisableClientArray(1);
+    DrawClientArrays(GL_TRIANGLE_FAN, vertices, texcoords, nullptr, nullptr, kQuadFlags, 4);
 }
 
 // What the picture reader gave.
@@ -64,14 +56,6 @@ PictureRead ReadTEX(Source source, GLenum internal_format) {
 }
 
 }  // namespace
-
-// The whole texture's rectangle, built once per creation.
-struct Texture2D::Quad {
-    Corners vertices;
-    Corners texcoords;
-
-    void Draw() const { DrawFan(vertices.xy, texcoords.xy); }
-};
 
 Texture2D::Texture2D() : Texture2D(GL_TEXTURE_2D) {}
 
@@ -153,9 +137,12 @@ void Texture2D::FinishCreate(std::int32_t width, std::int32_t height, GLenum pix
     Wrap = TextureWrapTable[1];
     Filter = TextureFilterTable[1];
     pixel_format_ = pixel_format;
-    quad_ = std::make_unique<Quad>();
-    quad_->vertices = MakeCorners(0, 0, float(width), float(height));
-    quad_->texcoords = MakeCorners(0, 0, s_extent, t_extent);
+    // Built once, in a static buffer: drawing the whole texture is one draw of it.
+    quad_ = std::make_unique<DrawArray>(GL_STATIC_DRAW, GL_TRIANGLE_FAN, 4, kQuadFlags);
+    quad_->Begin(GL_WRITE_ONLY);
+    quad_->tex_coord->WriteRect(0.0f, 0.0f, s_extent, t_extent);
+    quad_->vertex->WriteRect(0.0f, 0.0f, float(width), float(height));
+    quad_->End();
 }
 
 bool Texture2D::CreateFromPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,

@@ -17,6 +17,7 @@
 
 namespace qel {
 
+class DrawArray;
 class KAR;
 class PBO;
 class Stream;
@@ -110,14 +111,12 @@ protected:
                           float dv, float sx, float sy);
 
 private:
-    struct Quad;
-
     void BindProperties();
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     qel::ColorType color_type_ = ColorTypeNone;
-    std::unique_ptr<Quad> quad_;
+    std::unique_ptr<DrawArray> quad_;  // the whole texture, null until a creation
 };
 
 class TextureRect : public Texture2D {

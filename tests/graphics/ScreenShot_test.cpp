@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -125,11 +125,16 @@ TEST_F(ScreenShotTest, TheDefaultNameIsTheDateAndTimeUnderTheStartFolder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path() / "ScreenShot"))
         names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
-    const std::regex pattern(R"((\d{4})-(\d\d)-(\d\d) \d\d\.\d\d\.\d\d\.\d{3}\.BMP)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(names[0], match, pattern)) << names[0];
-    EXPECT_EQ(std::stoi(match[1]), today.GetYear());
-    EXPECT_EQ(std::stoi(match[2]), today.GetMonth());
+    // "yyyy-mm-dd hh.mm.ss.mmm.BMP": D a digit, anything else as it stands.
+    const std::string shape = "DDDD-DD-DD DD.DD.DD.DDD.BMP";
+    const std::string& name = names[0];
+    ASSERT_EQ(name.size(), shape.size()) << name;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'D') EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(name[i]))) << name;
+        else EXPECT_EQ(name[i], shape[i]) << name;
+    }
+    EXPECT_EQ(std::stoi(name.substr(0, 4)), today.GetYear());
+    EXPECT_EQ(std::stoi(name.substr(5, 2)), today.GetMonth());
     ExpectHeader(Read("ScreenShot/" + names[0]), 800, 600);
 }
 

@@ -78,17 +78,9 @@ protected:
     void SetUp() override {
         test::GLTest::SetUp();
         saved_caps_ = OpenGLCaps;
-        std::copy(std::begin(TextureWrapTable), std::end(TextureWrapTable), saved_wrap_);
-        // The wrap modes of any OpenGL 1.4 driver, for a probe that leaves the table empty.
-        if (TextureWrapTable[1] == 0) {
-            const GLenum modes[8] = {GL_CLAMP, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, GL_REPEAT,
-                                     GL_CLAMP, GL_CLAMP, GL_CLAMP, GL_MIRRORED_REPEAT};
-            std::copy(std::begin(modes), std::end(modes), TextureWrapTable);
-        }
     }
     void TearDown() override {
         OpenGLCaps = saved_caps_;
-        std::copy(std::begin(saved_wrap_), std::end(saved_wrap_), TextureWrapTable);
         UnbindAllTextures();
         ResetRenderState();
         EXPECT_EQ(test::TakeGLErrors(), std::vector<GLenum>{});
@@ -96,7 +88,6 @@ protected:
 
 private:
     OpenGLCapsRecord saved_caps_{};
-    GLenum saved_wrap_[8] = {};
 };
 
 // ---- creation and the loaders -------------------------------------------------------------------
@@ -333,7 +324,6 @@ TEST_F(TextureTest, SubImagesDefaultToTheFormatOfTheLastUpload) {
 // ---- pixel buffers ------------------------------------------------------------------------------
 
 TEST_F(TextureTest, PixelBuffersFeedCreationAndUpdates) {
-    OpenGLCaps.pbo = GLEW_VERSION_2_1 || GLEW_ARB_pixel_buffer_object;
     ASSERT_TRUE(OpenGLCaps.pbo) << "the test driver has pixel buffers";
     PBO pbo;
     ASSERT_NE(GLuint(pbo.BufferName), 0u);

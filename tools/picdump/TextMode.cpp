@@ -1,10 +1,16 @@
-#include "tools/picdump/TextPicture.h"
-
+// picdump --text: a text laid out and drawn by the engine's tile font, made from one font
+// description for both of its units, in white over opaque black on a colour buffer of the layout's
+// size; written as white with the drawn coverage as alpha.
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/graphics/Font.h"
 #include "engine/graphics/FontUnit.h"
@@ -16,10 +22,31 @@
 #include "engine/graphics/WinFont.h"
 #include "engine/platform/GLWindow.h"
 #include "engine/platform/Utf8.h"
+#include "tools/picdump/Modes.h"
 
 namespace picdump {
 
 namespace {
+
+struct TextRequest {
+    std::u16string text;  // a line feed breaks a line
+    std::u16string face;
+    int size = 0;         // the character height in pixels
+    bool bold = false;
+    bool italic = false;
+    int width = 0;        // above 0: wrapped at this width, left aligned
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "picdump: %s\n", message.c_str());
+    return 1;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // rows from the top
+};
 
 // A colour buffer of its own, so that the canvas may be larger than any window.
 class Canvas {
@@ -71,7 +98,7 @@ void CanvasSize(const qel::Makeup& layout, int& width, int& height) {
     height = std::max(1, static_cast<int>(std::ceil(bottom)));
 }
 
-bool Draw(const TextRequest& request, RgbaImage& image, std::string& error) {
+bool Draw(const TextRequest& request, Picture& image, std::string& error) {
     qel::Font font(qel::String(request.face.c_str(), static_cast<int>(request.face.size())), 0, request.size,
                    request.bold, request.italic);
     int tiles = std::max<int>(1, static_cast<int>(request.text.size()));
@@ -96,14 +123,14 @@ bool Draw(const TextRequest& request, RgbaImage& image, std::string& error) {
     if (!pixels) return error = "the canvas cannot be read back", false;
     image.width = width;
     image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) image.pixels[i * 4 + 3] = pixels[i * 4];
+    image.rgba.assign(static_cast<size_t>(width) * height * 4, 255);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) image.rgba[i * 4 + 3] = pixels[i * 4];
     return true;
 }
 
-}  // namespace
-
-bool DrawTextPicture(const TextRequest& request, RgbaImage& image, std::string& error) {
+// Draws the text in a hidden window's context; the canvas is the layout's size (at least one
+// pixel, and large enough for every laid-out character).
+bool DrawText(const TextRequest& request, Picture& image, std::string& error) {
     qel::platform::GLWindow window;
     qel::platform::PixelFormatRequest format;
     format.alpha_bits = 8;
@@ -119,6 +146,61 @@ bool DrawTextPicture(const TextRequest& request, RgbaImage& image, std::string& 
     bool ok = Draw(request, image, error);
     qel::ClearFontUnits();
     return ok;
+}
+
+bool ParseNumber(const char* text, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || parsed <= 0 || parsed > 100000) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// args[0] is "--text".
+bool ParseText(const std::vector<std::string>& args, TextRequest& request, std::string& out) {
+    bool have_text = false, have_face = false, have_size = false;
+    int outputs = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool takes_value = arg == "--text" || arg == "--face" || arg == "--size" || arg == "--width";
+        if (takes_value && i + 1 >= args.size()) return false;
+        if (arg == "--text") {
+            request.text = qel::platform::DecodeUtf8(args[++i]);
+            have_text = true;
+        } else if (arg == "--face") {
+            request.face = qel::platform::DecodeUtf8(args[++i]);
+            have_face = true;
+        } else if (arg == "--size") {
+            if (!ParseNumber(args[++i].c_str(), request.size)) return false;
+            have_size = true;
+        } else if (arg == "--width") {
+            if (!ParseNumber(args[++i].c_str(), request.width)) return false;
+        } else if (arg == "--bold") {
+            request.bold = true;
+        } else if (arg == "--italic") {
+            request.italic = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return false;
+        } else {
+            out = arg;
+            ++outputs;
+        }
+    }
+    return have_text && have_face && have_size && outputs == 1;
+}
+
+}  // namespace
+
+int RunText(const std::vector<std::string>& args) {
+    TextRequest request;
+    std::string out;
+    if (!ParseText(args, request, out)) return 2;
+    Picture image;
+    std::string error;
+    if (!DrawText(request, image, error)) return Fail(error);
+    if (!WriteRGBAPNG(out, image.width, image.height, image.rgba.data())) return Fail("cannot write " + out);
+    return 0;
 }
 
 }  // namespace picdump

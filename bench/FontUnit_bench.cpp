@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/RatioCounters.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/FontUnit.h"
 #include "engine/graphics/WinFontGlyphs.h"
@@ -160,12 +162,7 @@ void BM_FirstRenderRatio(benchmark::State& state) {
         freetype_seconds += direct;
         ratios.push_back(unit / direct);
     }
-    if (ratios.empty()) return;
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["unit_vs_freetype"] = unit_seconds / freetype_seconds;
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
-    state.counters["ratio_max"] = ratios.back();
+    bench::ReportRatios(state, "unit_vs_freetype", unit_seconds, freetype_seconds, std::move(ratios));
 }
 
 }  // namespace

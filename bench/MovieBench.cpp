@@ -8,6 +8,7 @@
 // displayed frame (decode thread + Update + Draw) over the tool's per frame.
 //
 //   xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_movie
+// With KESTRIN_BENCH_THREADS set, each thread's CPU time is written to standard error.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +175,8 @@ void PlayMovie(benchmark::State& state, bool shader_path) {
             for (const auto& [id, time] : ReadThreadTimes()) last[id] = time;
             for (const auto& [id, time] : last) {
                 double spent = time.seconds - (before.count(id) != 0 ? before[id].seconds : 0.0);
+                if (std::getenv("KESTRIN_BENCH_THREADS") != nullptr)
+                    std::fprintf(stderr, "thread %d %s %.3f s\n", id, time.name.c_str(), spent);
                 if (id == main_id) continue;
                 if (time.name.rfind("llvmpipe", 0) == 0) driver_seconds += spent;
                 else decode_seconds += spent;

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "engine/core/LogFrontEnds.h"
+#include "engine/graphics/GLSL.h"
 #include "engine/graphics/OpenGLCaps.h"
 #include "engine/graphics/PBO.h"
 #include "engine/graphics/RenderState.h"
@@ -21,6 +22,27 @@ bool IsMade(const Texture2D& texture, int32_t texture_width, int32_t texture_hei
 }
 
 }  // namespace
+
+// Studio-range Y'CbCr to RGB by BT.601; a texel whose Cb and Cr are both exactly 0 is black.
+const char MovieFrameTextures::kFragmentProgram[] =
+    "uniform sampler2D tex_y;\n"
+    "uniform sampler2D tex_u;\n"
+    "uniform sampler2D tex_v;\n"
+    "void main()\n"
+    "{\n"
+    "\tfloat y = texture2D( tex_y, gl_TexCoord[0].xy ).r;\n"
+    "\tfloat u = texture2D( tex_u, gl_TexCoord[1].xy ).r;\n"
+    "\tfloat v = texture2D( tex_v, gl_TexCoord[2].xy ).r;\n"
+    "\tif(u == 0.0 && v == 0.0)\n"
+    "\t\ty = 0.0;\n"
+    "\ty=1.1643*(y-0.0625);\n"
+    "\tu=u-0.5;\n"
+    "\tv=v-0.5;\n"
+    "\tgl_FragColor=vec4(\ty+1.5958*v,\n"
+    "\t\t\t\t\t\ty-0.39173*u-0.81290*v,\n"
+    "\t\t\t\t\t\ty+2.017*u,\n"
+    "\t\t\t\t\t\t1.0);\n"
+    "}\n";
 
 MovieFrameTextures::MovieFrameTextures(int32_t movie_width, int32_t movie_height)
     : width(movie_width), height(movie_height) {}
@@ -140,8 +162,37 @@ void MovieFrameTextures::Draw() {
     }
 }
 
-bool MovieFrameTextures::PrepareShader() { return false; }
+bool MovieFrameTextures::PrepareShader(const char* source) {
+    if (OpenGLCaps.texture_units < 3 || !OpenGLCaps.glsl) return false;
+    shader = std::make_unique<GLSL>();
+    if (!shader->CompileFragment(source)) shader.reset();
+    return shader != nullptr;
+}
 
-void MovieFrameTextures::DrawPlanes() {}
+void MovieFrameTextures::DrawPlanes() {
+    UnbindAllTextures();
+    BindTextureUnit(2, plane_textures[2].get());
+    BindTextureUnit(1, plane_textures[1].get());
+    BindTextureUnit(0, plane_textures[0].get());
+    shader->Use();
+    shader->SetUniform1i("tex_y", 0);
+    shader->SetUniform1i("tex_u", 1);
+    shader->SetUniform1i("tex_v", 2);
+    const float s0 = view_x, t0 = view_y, s1 = view_x + view_w, t1 = view_y + view_h;
+    const float corners[4][4] = {
+        {s0, t0, left, top},
+        {s1, t0, left + draw_width, top},
+        {s1, t1, left + draw_width, top + draw_height},
+        {s0, t1, left, top + draw_height},
+    };
+    glBegin(GL_QUADS);
+    for (const auto& corner : corners) {
+        for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE1, GL_TEXTURE2}) glMultiTexCoord2f(unit, corner[0], corner[1]);
+        glVertex2f(corner[2], corner[3]);
+    }
+    glEnd();
+    shader->End();
+    UnbindAllTextures();
+}
 
 }  // namespace qel

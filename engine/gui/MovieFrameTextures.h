@@ -12,6 +12,7 @@
 
 namespace qel {
 
+class GLSL;
 class PBO;
 class Texture2D;
 struct MovieFrame;
@@ -23,9 +24,10 @@ public:
     MovieFrameTextures(const MovieFrameTextures&) = delete;
     MovieFrameTextures& operator=(const MovieFrameTextures&) = delete;
 
-    // With three texture units and GLSL, makes the fragment program; true when it compiled and
-    // frames should come as planes. A program that does not compile is deleted (its log tells why).
-    bool PrepareShader();
+    // With three texture units and GLSL, makes the fragment program from the source (the movie's
+    // own by default); true when it compiled and frames should come as planes. A program that does
+    // not compile is deleted (the program's log tells why).
+    bool PrepareShader(const char* source = kFragmentProgram);
     // Scale to fit a canvas of that size, centred.
     void Fit(int canvas_width, int canvas_height);
     // Uploads one frame; the first makes the textures (and buffers). False, with a line, when a
@@ -34,12 +36,14 @@ public:
     // Draws the last upload; nothing before the first.
     void Draw();
 
-    bool HasShader() const { return false; }
+    bool HasShader() const { return shader != nullptr; }
     float GetLeft() const { return left; }
     float GetTop() const { return top; }
     float GetScale() const { return scale; }
     float GetDrawWidth() const { return draw_width; }
     float GetDrawHeight() const { return draw_height; }
+    // The program's source: 18 lines of 8-bit text, each ended by a line feed.
+    static const char kFragmentProgram[];
     // Frames uploaded so far.
     int32_t GetUploadCount() const { return uploads; }
     // The kind of the RGB texture's target (0 before the first RGB upload).
@@ -53,6 +57,7 @@ private:
     int32_t width;
     int32_t height;
     std::unique_ptr<Texture2D> rgb_texture;
+    std::unique_ptr<GLSL> shader;
     std::unique_ptr<Texture2D> plane_textures[3];  // Y', Cb, Cr
     std::unique_ptr<PBO> rgb_pbo;
     std::unique_ptr<PBO> plane_pbos[3];

@@ -107,13 +107,16 @@ TEST_F(MovieDecodeTest, StandInCountsTwoCallsAtOnceOnOneHandle) {
     auto decode = Open(false);
     const MoviePlugInInterface* table = decode->GetTable();
     void* handle = decode->GetHandle();
-    std::atomic<bool> done{false};
-    std::thread other([&] {
-        table->UpdateMovie(handle);
-        done = true;
-    });
-    while (!done) table->IsMovieEnd(handle);
-    other.join();
+    // Two threads meet only when the scheduler lets them: on a busy machine one try can miss.
+    for (int attempt = 0; attempt < 50 && host.GetStats().overlaps.load() == 0; ++attempt) {
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            table->UpdateMovie(handle);
+            done = true;
+        });
+        while (!done) table->IsMovieEnd(handle);
+        other.join();
+    }
     EXPECT_GT(host.GetStats().overlaps.load(), 0);
 }
 

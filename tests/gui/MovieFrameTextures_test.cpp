@@ -3,6 +3,8 @@
 // movie read from a stored archive entry while the main thread reads other entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/KAR.h"
 #include "engine/core/PlugIn.h"
 #include "engine/graphics/OpenGLCaps.h"
@@ -34,7 +36,7 @@ protected:
 
     // Plays until the first picture is drawn; false when none came.
     static bool ShowFirstPicture(TheoraMovie& movie) {
-        return movie_test::Play(movie, [&] { return movie.GetFrames()->GetRGBTarget() != 0; });
+        return movie_test::Play(movie, [&] { return movie.GetFrames()->GetUploadCount() > 0; });
     }
 
     static void ExpectColour(int x, int y, Colour expected, const std::string& what) {
@@ -76,16 +78,18 @@ TEST_F(MovieFrameTexturesTest, PicturesAreScaledToFitAndCentred) {
     }
 }
 
-TEST_F(MovieFrameTexturesTest, AFlatFrameShowsItsColourOnEveryTextureKind) {
+TEST_F(MovieFrameTexturesTest, AFlatFrameShowsItsColourOnEveryPathAndTextureKind) {
     struct Kind {
         const char* name;
-        bool npot, rectangle;
-        GLenum target;
+        bool shader, npot, rectangle;
+        GLenum rgb_target;  // 0 on the program's path
     };
     const Kind kinds[] = {
-        {"any size", true, false, GL_TEXTURE_2D},
-        {"rectangle", false, true, GL_TEXTURE_RECTANGLE},
-        {"power of two", false, false, GL_TEXTURE_2D},
+        {"program, any size", true, true, false, 0},
+        {"program, power of two", true, false, true, 0},
+        {"RGB, any size", false, true, false, GL_TEXTURE_2D},
+        {"RGB, rectangle", false, false, true, GL_TEXTURE_RECTANGLE},
+        {"RGB, power of two", false, false, false, GL_TEXTURE_2D},
     };
     const Colour colour{100, 160, 90};
     const Colour rgb = movie_test::ToRGB(colour);
@@ -95,13 +99,15 @@ TEST_F(MovieFrameTexturesTest, AFlatFrameShowsItsColourOnEveryTextureKind) {
     for (const Kind& kind : kinds) {
         for (bool pbo : {false, true}) {
             if (pbo && !saved_caps.pbo) continue;
+            qel::OpenGLCaps.glsl = kind.shader && saved_caps.glsl;
             qel::OpenGLCaps.texture_npot = kind.npot;
             qel::OpenGLCaps.texture_rectangle = kind.rectangle;
             qel::OpenGLCaps.pbo = pbo;
-            TheoraMovie movie(archive.get(), u"m", false, false);
-            ASSERT_TRUE(ShowFirstPicture(movie)) << kind.name;
-            EXPECT_EQ(movie.GetFrames()->GetRGBTarget(), kind.target) << kind.name;
             std::string what = std::string(kind.name) + (pbo ? " with pixel buffers" : "");
+            TheoraMovie movie(archive.get(), u"m", false, false);
+            EXPECT_EQ(movie.GetFrames()->HasShader(), kind.shader) << what;
+            ASSERT_TRUE(ShowFirstPicture(movie)) << what;
+            EXPECT_EQ(movie.GetFrames()->GetRGBTarget(), kind.rgb_target) << what;
             // 200 x 120 drawn as 800 x 480 at (0, 60).
             for (auto [x, y] : {std::pair{2, 62}, {797, 62}, {400, 300}, {2, 537}, {797, 537}})
                 ExpectColour(x, y, rgb, what);
@@ -110,19 +116,54 @@ TEST_F(MovieFrameTexturesTest, AFlatFrameShowsItsColourOnEveryTextureKind) {
     }
 }
 
+TEST_F(MovieFrameTexturesTest, TheProgramIsTheFixedText) {
+    const std::string text = qel::MovieFrameTextures::kFragmentProgram;
+    EXPECT_EQ(text.size(), 416u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18);
+    EXPECT_EQ(text.substr(text.size() - 2), "}\n");
+    EXPECT_NE(text.find("\tgl_FragColor=vec4(\ty+1.5958*v,\n\t\t\t\t\t\ty-0.39173*u-0.81290*v,\n"), std::string::npos);
+}
+
+TEST_F(MovieFrameTexturesTest, AProgramThatDoesNotCompileLeavesTheRGBPath) {
+    qel::MovieFrameTextures frames(64, 48);
+    EXPECT_FALSE(frames.PrepareShader("void main() { this is not a program }\n"));
+    EXPECT_FALSE(frames.HasShader());
+    EXPECT_TRUE(frames.PrepareShader());
+    EXPECT_TRUE(frames.HasShader());
+    // Too few texture units: no program at all.
+    qel::OpenGLCaps.texture_units = 2;
+    qel::MovieFrameTextures few(64, 48);
+    EXPECT_FALSE(few.PrepareShader());
+    qel::OpenGLCaps = saved_caps;
+    // The movie then asks the plug-in for RGB frames.
+    qel::OpenGLCaps.glsl = false;
+    MovieFolder folder;
+    folder.Add("m.ogv", movie_test::EncodeFlatMovie(64, 48, 5, {90, 100, 150}));
+    auto archive = folder.Open();
+    TheoraMovie movie(archive.get(), u"m", false, false);
+    ASSERT_TRUE(movie.IsOpened());
+    EXPECT_FALSE(movie.GetFrames()->HasShader());
+    ASSERT_TRUE(ShowFirstPicture(movie));
+    EXPECT_EQ(movie.GetFrames()->GetRGBTarget(), GLenum(GL_TEXTURE_2D));
+    ExpectColour(400, 300, movie_test::ToRGB({90, 100, 150}), "RGB fallback");
+}
+
 TEST_F(MovieFrameTexturesTest, RowsOfAnOddByteCountAreNotSkewed) {
-    // 322 pixels make rows of 966 bytes: read with a row alignment of 4, every row would start two
-    // bytes later than the one before and the split would slant.
+    // 322 pixels make RGB rows of 966 bytes (and planes of an odd stride may come too): read with a
+    // row alignment of 4, every row would start later than the one before and the split would slant.
     const Colour left{80, 200, 100}, right{200, 60, 160};
     MovieFolder folder;
     folder.Add("m.ogv", movie_test::EncodeSplitMovie(322, 240, 30, left, right));
     auto archive = folder.Open();
-    TheoraMovie movie(archive.get(), u"m", false, false);
-    ASSERT_TRUE(ShowFirstPicture(movie));
-    // 322 x 240 drawn at scale 800 / 322 from (0, 1.9).
-    for (int y : {6, 150, 300, 450, 592}) {
-        ExpectColour(200, y, movie_test::ToRGB(left), "left");
-        ExpectColour(600, y, movie_test::ToRGB(right), "right");
+    for (bool shader : {false, true}) {
+        qel::OpenGLCaps.glsl = shader && saved_caps.glsl;
+        TheoraMovie movie(archive.get(), u"m", false, false);
+        ASSERT_TRUE(ShowFirstPicture(movie)) << shader;
+        // 322 x 240 drawn at scale 800 / 322 from (0, 1.9).
+        for (int y : {6, 150, 300, 450, 592}) {
+            ExpectColour(200, y, movie_test::ToRGB(left), shader ? "program, left" : "RGB, left");
+            ExpectColour(600, y, movie_test::ToRGB(right), shader ? "program, right" : "RGB, right");
+        }
     }
 }
 
@@ -154,7 +195,7 @@ TEST_F(MovieFrameTexturesTest, AStoredArchiveEntryPlaysWhileOtherEntriesAreRead)
             ++reads;
             if (!same) ++wrong;
         }
-        if (movie.GetFrames()->GetRGBTarget() != 0 && movie.GetFlowState() == 0) {
+        if (movie.GetFrames()->GetUploadCount() > 0 && movie.GetFlowState() == 0) {
             ++pictures;
             ExpectColour(400, 300, movie_test::ToRGB(colour), "archive");
         }

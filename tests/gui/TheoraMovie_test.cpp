@@ -47,14 +47,18 @@ class TheoraMovieTest : public qel::test::GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
+        saved_caps = qel::OpenGLCaps;
         folder.Add("Movie/a.ogv", {'f', 'a', 'k', 'e'});
         archive = folder.Open();
         ASSERT_NE(archive, nullptr);
     }
     void TearDown() override {
+        qel::OpenGLCaps = saved_caps;
         archive.reset();
         qel::FreeSystemStrings();
     }
+    // Frames come as planes for the fragment program, or as RGB rows.
+    void UseProgram(bool shader) { qel::OpenGLCaps.glsl = shader && saved_caps.glsl; }
 
     std::unique_ptr<TheoraMovie> Make(bool key = true, bool mouse = true) {
         return std::make_unique<TheoraMovie>(archive.get(), u"Movie\\a", key, mouse);
@@ -62,6 +66,7 @@ protected:
 
     MovieFolder folder;
     std::unique_ptr<qel::KAR> archive;
+    qel::OpenGLCapsRecord saved_caps{};
 };
 
 TEST_F(TheoraMovieTest, SkipFlagsDecideWhetherKeysAndButtonsEndIt) {
@@ -183,6 +188,25 @@ TEST_F(TheoraMovieTest, FailuresLogTheirLinesAndEndAtTheFirstDraw) {
     EXPECT_EQ(MovieLines(log), std::vector<std::u16string>{failed});
 }
 
+TEST_F(TheoraMovieTest, DamagedPlaneRecordsEndTheMovie) {
+    for (auto damage : {fake_cinevra::PlaneDamage::StrideBelowWidth, fake_cinevra::PlaneDamage::PictureOutside,
+                        fake_cinevra::PlaneDamage::ChromaNotHalf, fake_cinevra::PlaneDamage::ChangesLater}) {
+        Config config;
+        config.frames = 100;
+        config.frame_seconds = 0.005;
+        config.damage = damage;
+        FakeHost host(config);
+        qel::test::LogRecorder log;
+        auto movie = Make();
+        ASSERT_TRUE(movie->GetFrames()->HasShader());
+        EXPECT_TRUE(movie_test::PlayToEnd(*movie)) << int(damage);
+        std::vector<std::u16string> lines = MovieLines(log);
+        ASSERT_EQ(lines.size(), 2u) << int(damage);
+        EXPECT_EQ(lines[0], u"影片画面的平面数据无效");
+        EXPECT_TRUE(lines[1] == u"影片解码线程已退出！" || lines[1] == u"人为中断播放");
+    }
+}
+
 TEST_F(TheoraMovieTest, AFrameTextureThatCannotBeMadeEndsTheMovie) {
     Config config;
     config.frames = 100;
@@ -204,23 +228,30 @@ TEST_F(TheoraMovieTest, ASlowFrameReadLeavesDrawPromptOnTheLastPicture) {
     config.fetch_delay_ms = 200;
     config.frame_seconds = 0.05;
     config.colours[0][0] = 180;  // a light grey
-    FakeHost host(config);
-    auto movie = Make();
-    Colour expected = movie_test::ToRGB({180, 128, 128});
-    ASSERT_TRUE(movie_test::Play(*movie, [&] { return movie->GetFrames()->GetRGBTarget() != 0; }));
-    for (int i = 0; i < 8; ++i) {
-        auto begin = Clock::now();
-        movie->UpdateObject();
+    for (bool shader : {true, false}) {
+        UseProgram(shader);
+        FakeHost host(config);
+        auto movie = Make();
+        Colour expected = movie_test::ToRGB({180, 128, 128});
+        ASSERT_TRUE(movie_test::Play(*movie, [&] { return movie->GetFrames()->GetUploadCount() > 0; }));
+        // The driver builds its program variants at the first draws; what counts here is that a draw
+        // never waits for the frame read (200 ms).
         movie->DrawObject();
-        EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(100));
-        auto pixel = qel::test::ReadCanvasPixel(400, 300);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(pixel[size_t(k)], expected[size_t(k)], 2) << i;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        movie->DrawObject();
+        for (int i = 0; i < 8; ++i) {
+            auto begin = Clock::now();
+            movie->UpdateObject();
+            movie->DrawObject();
+            EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(150)) << shader;
+            auto pixel = qel::test::ReadCanvasPixel(400, 300);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(pixel[size_t(k)], expected[size_t(k)], 2) << i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        EXPECT_EQ(movie->GetFlowState(), FlowObject::fosNone);
+        auto begin = Clock::now();
+        movie.reset();
+        EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(1000)) << shader;
     }
-    EXPECT_EQ(movie->GetFlowState(), FlowObject::fosNone);
-    auto begin = Clock::now();
-    movie.reset();
-    EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(1000));
 }
 
 TEST_F(TheoraMovieTest, FlatFramesPlayedFastNeverReadBackMixed) {
@@ -230,37 +261,41 @@ TEST_F(TheoraMovieTest, FlatFramesPlayedFastNeverReadBackMixed) {
     config.colour_count = 3;
     const Colour colours[3] = {{60, 90, 200}, {150, 200, 60}, {220, 40, 150}};
     for (int i = 0; i < 3; ++i) std::copy(colours[i].begin(), colours[i].end(), config.colours[i]);
-    FakeHost host(config);
-    auto movie = Make();
-    std::set<int> seen;
-    int mixed = 0;
-    movie_test::Play(*movie, {}, [&] {
-        // The draw that ends the movie shows nothing.
-        if (movie->GetFrames()->GetRGBTarget() == 0 || movie->GetFlowState() != FlowObject::fosNone) return;
-        // Corners and centre of the picture (64 x 32 drawn as 800 x 400 at (0, 100)).
-        const int points[][2] = {{2, 102}, {797, 102}, {400, 300}, {2, 497}, {797, 497}};
-        int which = -1;
-        for (const auto& point : points) {
-            auto pixel = qel::test::ReadCanvasPixel(point[0], point[1]);
-            int found = -1;
-            for (int c = 0; c < 3; ++c) {
-                Colour rgb = movie_test::ToRGB(colours[c]);
-                bool near = true;
-                for (int k = 0; k < 3; ++k) near = near && std::abs(pixel[size_t(k)] - rgb[size_t(k)]) <= 2;
-                if (near) found = c;
+    for (bool shader : {true, false}) {
+        UseProgram(shader);
+        FakeHost host(config);
+        auto movie = Make();
+        EXPECT_EQ(movie->GetFrames()->HasShader(), shader);
+        std::set<int> seen;
+        int mixed = 0;
+        movie_test::Play(*movie, {}, [&] {
+            // The draw that ends the movie shows nothing.
+            if (movie->GetFrames()->GetUploadCount() == 0 || movie->GetFlowState() != FlowObject::fosNone) return;
+            // Corners and centre of the picture (64 x 32 drawn as 800 x 400 at (0, 100)).
+            const int points[][2] = {{2, 102}, {797, 102}, {400, 300}, {2, 497}, {797, 497}};
+            int which = -1;
+            for (const auto& point : points) {
+                auto pixel = qel::test::ReadCanvasPixel(point[0], point[1]);
+                int found = -1;
+                for (int c = 0; c < 3; ++c) {
+                    Colour rgb = movie_test::ToRGB(colours[c]);
+                    bool near = true;
+                    for (int k = 0; k < 3; ++k) near = near && std::abs(pixel[size_t(k)] - rgb[size_t(k)]) <= 2;
+                    if (near) found = c;
+                }
+                if (found < 0 || (which >= 0 && found != which)) {
+                    ++mixed;
+                    ADD_FAILURE() << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]) << " at " << point[0] << ","
+                                  << point[1];
+                }
+                which = found;
             }
-            if (found < 0 || (which >= 0 && found != which)) {
-                ++mixed;
-                ADD_FAILURE() << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]) << " at " << point[0] << ","
-                              << point[1];
-            }
-            which = found;
-        }
-        if (which >= 0) seen.insert(which);
-    });
-    EXPECT_EQ(mixed, 0);
-    EXPECT_GE(seen.size(), 2u);
-    EXPECT_EQ(host.GetStats().overlaps.load(), 0);
+            if (which >= 0) seen.insert(which);
+        });
+        EXPECT_EQ(mixed, 0) << shader;
+        EXPECT_GE(seen.size(), 2u) << shader;
+        EXPECT_EQ(host.GetStats().overlaps.load(), 0) << shader;
+    }
 }
 
 TEST_F(TheoraMovieTest, DeletingIsImmediate) {

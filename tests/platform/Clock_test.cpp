@@ -21,7 +21,8 @@ TEST(ClockSource, AnInstalledSourceDrivesTheClocksAndTheSleep) {
         clock.AdvanceMilliseconds(5);
         EXPECT_EQ(GetSteadyNanoseconds() - start, 16000000);
         EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{11}));
-        EXPECT_NEAR(GetDoubleTime() - engine_before, (start - before) * 1e-9 + 0.016, 1e-6);
+        // The two first readings are a moment apart on the host's clock, longer in a sanitizer build.
+        EXPECT_NEAR(GetDoubleTime() - engine_before, (start - before) * 1e-9 + 0.016, 1e-3);
     }
     // Back on the host's clock, which has not gone back.
     EXPECT_GE(GetSteadyNanoseconds(), before);

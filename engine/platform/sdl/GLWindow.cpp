@@ -145,6 +145,7 @@ void GLWindow::Show() {
     if (window_ == nullptr) return;
     SDL_ShowWindow(AsWindow(window_));
     SDL_RaiseWindow(AsWindow(window_));
+    SDL_SetWindowInputFocus(AsWindow(window_));
 }
 
 void GLWindow::Hide() {

@@ -34,6 +34,9 @@ public:
     virtual void ClearAndReplaceObject(FlowObject* object);
     // The state step: carries out the active object's flow state.
     virtual void UpdateState();
+    // Forgets the active object without deleting it (telling OnChange of null): its owner is then
+    // whoever holds it.
+    void ForgetActiveObject() { SetActiveObject(nullptr); }
 
     FlowObject* GetActiveObject() const { return active_; }
     int GetStackCount() const { return stack_.GetCount(); }

@@ -1,12 +1,43 @@
 #pragma once
-// The key codes and joystick button numbers that input operations receive, as far as the engine
-// itself tests them; the input plug-in reports the other keys with codes of its own.
+// The input codes: the mouse-state word of every mouse operation, the key codes that the input
+// plug-in reports and key operations receive (as far as the engine and the game test them; the
+// plug-in gives every other key a code of its own), and the joystick button numbers.
+#include <cstdint>
+
 namespace qel {
+
+// Bits of the mouse-state word, or-ed: the buttons and keys held, plus the event's own bit.
+enum MouseState : uint32_t {
+    msMoved = 0x1,
+    msLeftHeld = 0x10,
+    msLeftDown = 0x20,
+    msLeftUp = 0x40,
+    msLeftDoubleClick = 0x80,
+    msMidHeld = 0x100,
+    msMidDown = 0x200,
+    msMidUp = 0x400,
+    msMidDoubleClick = 0x800,
+    msRightHeld = 0x1000,
+    msRightDown = 0x2000,
+    msRightUp = 0x4000,
+    msRightDoubleClick = 0x8000,
+    msShift = 0x10000000,
+    msControl = 0x20000000,
+};
+
+// The held bits from the mouse-key flags of a window message (platform::MouseKey); other flags
+// are dropped.
+uint32_t MakeMouseState(uint32_t mouse_keys);
 
 enum KeyboardButton : int {
     KeyEscape = 1,
+    KeySkip = 29,          // the story's skip toggle (Tab)
     KeyEnter = 54,
-    KeyJoystick11 = 77,  // the keys that joystick buttons 11, 12, 9 and 10 stand for
+    KeyControl = 67,       // the left Ctrl key
+    KeySpace = 69,
+    KeyControlRight = 71,  // the right Ctrl key
+    KeyScreenShot = 72,    // Print Screen
+    KeyJoystick11 = 77,    // the keys that joystick buttons 11, 12, 9 and 10 stand for
     KeyJoystick12 = 78,
     KeyJoystick9 = 79,
     KeyJoystick10 = 80,
@@ -14,7 +45,11 @@ enum KeyboardButton : int {
     KeyDown = 82,
     KeyLeft = 83,
     KeyRight = 84,
+    KeyPadEnter = 101,
 };
+
+// The joystick buttons are numbered from 1 (JoystickButton).
+using JoystickButton = int;
 
 // The key a joystick button stands for where nobody takes the button itself; 0 for the buttons
 // without one (5, 8 and those above 12).

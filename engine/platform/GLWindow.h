@@ -18,7 +18,10 @@ struct WindowStyle {
     static constexpr int kCentred = -1;
 
     bool visible = false;
-    bool full_screen = false;  // borderless over the whole display, at the window's size
+    // Full screen in the display mode of the window's size (see FindDisplayMode), at the given
+    // refresh rate (0: the display's choice).
+    bool full_screen = false;
+    int refresh_rate = 0;
     bool caption = true;       // false: a pop-up without frame
     bool resizable = false;    // a thick frame the user can drag
     bool top_most = false;
@@ -68,6 +71,14 @@ public:
     void GetPosition(int& x, int& y) const;
     void SetPosition(int x, int y);
 
+    // The window's size with its frame, and the frame's sizes; a window without frame has none.
+    void GetOuterSize(int& width, int& height) const;
+    // The window's picture in the task bar and title: width x height pixels of RGBA, 4 bytes a
+    // pixel, top row first. False when the host refuses it.
+    bool SetIcon(const std::uint8_t* rgba, int width, int height);
+    // The pointer's picture over the window, with its hot spot; null pixels: the standard arrow.
+    bool SetCursor(const std::uint8_t* rgba, int width, int height, int hot_x, int hot_y);
+
     // The samples of the buffer that was got: 0 when single-sampled.
     int Samples() const { return samples_; }
     // The host's number of the window, which its input events carry; 0 when closed.
@@ -76,19 +87,46 @@ public:
 
     // The address of an OpenGL entry point of the current context's library, or null.
     static void* GetProcAddress(const char* name);
+    // The window system's OpenGL extension words of the window's display and screen, separated by
+    // blanks; null when closed or when the host does not tell. Valid while the window is open.
+    const char* GetWindowSystemExtensions() const;
 
 private:
+    void FreeCursor();
     bool Create(const std::string& title, int width, int height, const WindowStyle& style,
                 const PixelFormatRequest& request, int samples);
     void Fail(const char* what);
 
     void* window_ = nullptr;   // the host's window
     void* context_ = nullptr;  // the host's GL context
+    void* cursor_ = nullptr;   // the host's cursor made by SetCursor
     int samples_ = 0;
     std::u16string error_text_;
 };
 
 // The names of the attached displays, display 0 first; empty when there is no display.
 std::vector<std::u16string> GetDisplayNames();
+
+// A full-screen display mode: size in pixels, colour bits (the red, green and blue bits together,
+// 24 on a true-colour display) and refresh rate in Hz (0: unknown).
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int refresh_rate = 0;
+};
+// The modes the first display lists; empty without a display.
+std::vector<DisplayMode> GetDisplayModes();
+// The first display's mode of exactly width x height whose colour bits match (32 matches the
+// true-colour modes, whose colour has 24 bits) and whose refresh rate is frequency, or unknown on
+// either side. False when the display lists none.
+bool FindDisplayMode(int width, int height, int bits, int frequency, DisplayMode* mode);
+// The size of the first display's desktop; 0 x 0 without a display.
+void GetDesktopSize(int& width, int& height);
+
+// The pointer shown over the program's windows or hidden.
+void ShowPointer(bool show);
+// Keeps the screen saver from starting while the program runs.
+void DisableScreenSaver();
 
 }  // namespace qel::platform

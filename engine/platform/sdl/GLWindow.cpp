@@ -1,6 +1,10 @@
 #include "engine/platform/GLWindow.h"
 
+#include <GL/glx.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib names one of its requests as a macro; ours is a function of the same name.
+#undef DisableScreenSaver
 
 #include "engine/platform/Utf8.h"
 
@@ -48,7 +52,8 @@ void SetPixelAttributes(const PixelFormatRequest& request, int samples) {
 Uint32 WindowFlags(const WindowStyle& style) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= style.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (style.full_screen || !style.caption) flags |= SDL_WINDOW_BORDERLESS;
+    if (style.full_screen) flags |= SDL_WINDOW_FULLSCREEN;
+    if (!style.caption) flags |= SDL_WINDOW_BORDERLESS;
     if (style.resizable && !style.full_screen) flags |= SDL_WINDOW_RESIZABLE;
     if (style.top_most) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     return flags;
@@ -83,6 +88,10 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
         Fail("SDL_CreateWindow");
         return false;
     }
+    if (style.full_screen) {
+        SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, width, height, style.refresh_rate, nullptr};
+        SDL_SetWindowDisplayMode(window, &mode);
+    }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         Fail("SDL_GL_CreateContext");
@@ -97,6 +106,7 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
 }
 
 void GLWindow::Close() {
+    FreeCursor();
     if (context_ != nullptr) {
         SDL_GL_MakeCurrent(AsWindow(window_), nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -163,6 +173,61 @@ void GLWindow::SetPosition(int x, int y) {
     if (window_ != nullptr) SDL_SetWindowPosition(AsWindow(window_), x, y);
 }
 
+void GLWindow::GetOuterSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_ == nullptr) return;
+    SDL_GetWindowSize(AsWindow(window_), &width, &height);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(AsWindow(window_), &top, &left, &bottom, &right) == 0) {
+        width += left + right;
+        height += top + bottom;
+    }
+}
+
+namespace {
+
+// A surface over the caller's RGBA pixels, which stay the caller's.
+SDL_Surface* WrapPixels(const std::uint8_t* rgba, int width, int height) {
+    if (rgba == nullptr || width <= 0 || height <= 0) return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4,
+                                              SDL_PIXELFORMAT_RGBA32);
+}
+
+}  // namespace
+
+bool GLWindow::SetIcon(const std::uint8_t* rgba, int width, int height) {
+    if (window_ == nullptr) return false;
+    SDL_Surface* surface = WrapPixels(rgba, width, height);
+    if (surface == nullptr) return false;
+    SDL_SetWindowIcon(AsWindow(window_), surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+bool GLWindow::SetCursor(const std::uint8_t* rgba, int width, int height, int hot_x, int hot_y) {
+    if (window_ == nullptr) return false;
+    FreeCursor();
+    if (rgba == nullptr) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        return true;
+    }
+    SDL_Surface* surface = WrapPixels(rgba, width, height);
+    if (surface == nullptr) return false;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot_x, hot_y);
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr) return false;
+    SDL_SetCursor(cursor);
+    cursor_ = cursor;
+    return true;
+}
+
+void GLWindow::FreeCursor() {
+    if (cursor_ == nullptr) return;
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor_));
+    cursor_ = nullptr;
+}
+
 std::uint32_t GLWindow::Id() const {
     return window_ != nullptr ? SDL_GetWindowID(AsWindow(window_)) : 0;
 }
@@ -180,6 +245,66 @@ std::vector<std::u16string> GetDisplayNames() {
         names.push_back(DecodeUtf8(name != nullptr ? name : ""));
     }
     return names;
+}
+
+std::vector<DisplayMode> GetDisplayModes() {
+    std::vector<DisplayMode> modes;
+    if (!StartVideo()) return modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        modes.push_back(DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate});
+    }
+    return modes;
+}
+
+bool FindDisplayMode(int width, int height, int bits, int frequency, DisplayMode* found) {
+    // A 32-bit request is a true-colour one: the display reports its colour bits, without padding.
+    int wanted_bits = bits == 32 ? 24 : bits;
+    for (const DisplayMode& mode : GetDisplayModes()) {
+        if (mode.width != width || mode.height != height) continue;
+        int mode_bits = mode.bits == 32 ? 24 : mode.bits;
+        if (mode_bits != wanted_bits) continue;
+        if (frequency != 0 && mode.refresh_rate != 0 && mode.refresh_rate != frequency) continue;
+        if (found != nullptr) *found = mode;
+        return true;
+    }
+    return false;
+}
+
+void GetDesktopSize(int& width, int& height) {
+    width = height = 0;
+    SDL_DisplayMode mode;
+    if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    }
+}
+
+void ShowPointer(bool show) {
+    if (StartVideo()) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void DisableScreenSaver() {
+    if (StartVideo()) SDL_DisableScreenSaver();
+}
+
+}  // namespace qel::platform
+
+namespace qel::platform {
+
+const char* GLWindow::GetWindowSystemExtensions() const {
+    if (window_ == nullptr) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(AsWindow(window_), &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    // Taken from the context's library, so that the platform layer does not link it itself.
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (query == nullptr) return nullptr;
+    Display* display = info.info.x11.display;
+    return query(display, DefaultScreen(display));
 }
 
 }  // namespace qel::platform

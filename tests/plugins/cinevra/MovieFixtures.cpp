@@ -24,12 +24,15 @@ void PutOtherStream(gen::OggWriter& stream, bool first) {
     stream.Flush();
 }
 
-void FillFrame(gen::FramePlanes& planes, int frame) {
+void FillFrame(const MovieSpec& spec, gen::FramePlanes& planes, int frame) {
     for (int p = 0; p < 3; ++p) {
         for (int y = 0; y < planes.Height(p); ++y) {
             uint8_t* row = planes.Row(p, y);
             for (int x = 0; x < planes.Width(p); ++x) {
-                row[x] = p == 0 ? SourceY(frame, x, y) : p == 1 ? SourceCb(frame, x, y) : SourceCr(frame, x, y);
+                row[x] = spec.source            ? spec.source(p, frame, x, y)
+                         : p == 0               ? SourceY(frame, x, y)
+                         : p == 1               ? SourceCb(frame, x, y)
+                                                : SourceCr(frame, x, y);
             }
         }
     }
@@ -90,7 +93,7 @@ Bytes EncodeMovie(const MovieSpec& spec) {
     gen::FramePlanes planes(encoder.FrameWidth(), encoder.FrameHeight());
     for (int frame = 0; frame < spec.frames; ++frame) {
         auto repeat = spec.repeats.find(frame);
-        FillFrame(planes, frame);
+        FillFrame(spec, planes, frame);
         // One frame a page, so that every packet carries its granule position.
         encoder.AddFrame(planes.Buffer(), frame + 1 == spec.frames, repeat != spec.repeats.end() ? repeat->second : 0,
                          [&stream](ogg_packet& packet) {

@@ -1,0 +1,353 @@
+#include "engine/app/GameApplication.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/app/FlowControl.h"
+#include "engine/app/InputPlugIn.h"
+#include "engine/core/Clock.h"
+#include "engine/core/LogFrontEnds.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Utf8.h"
+#include "engine/platform/WindowMessages.h"
+
+namespace qel {
+
+namespace {
+
+GameApplication* application = nullptr;
+GLWindow* main_window = nullptr;
+
+}  // namespace
+
+GameApplication* GetApplication() { return application; }
+GLWindow* GetMainWindow() { return main_window; }
+void SetMainWindow(GLWindow* window) { main_window = window; }
+
+GameApplication::GameApplication() {
+    name = u"GameApplication";
+    MouseX.Bind<&GameApplication::GetMouseX>(this);
+    MouseY.Bind<&GameApplication::GetMouseY>(this);
+    ShowCursor.Bind<&GameApplication::GetShowCursor, &GameApplication::SetShowCursor>(this);
+    application = this;
+}
+
+GameApplication::~GameApplication() {
+    Shutdown();
+    application = nullptr;
+}
+
+int GameApplication::GetMouseX() const { return main_window != nullptr ? main_window->GetMouseX() : 0; }
+int GameApplication::GetMouseY() const { return main_window != nullptr ? main_window->GetMouseY() : 0; }
+
+void GameApplication::SetShowCursor(bool show) {
+    platform::ShowPointer(show);
+    cursor_shown_ = show;
+}
+
+// ---- start-up and shut-down -------------------------------------------------------------------
+
+bool GameApplication::Init(SystemInitInfo* description) {
+    if (description != nullptr) description_ = description;
+    if (description_ == nullptr) return false;
+    description_->Complete();
+    game_name = description_->info.game_name;
+    code_name = description_->info.code_name;
+    if (!CheckSingleInstance(description_)) return false;
+    if (!CreateWindowAndGL()) {
+        LogError(u"游戏工程初始化失败！");
+        return false;
+    }
+    run_mode_ = description_->run_mode;
+    const SystemInitInfo::Graphics& graphics = description_->graphics;
+    SetWindowSize(graphics.screen_width, graphics.screen_height);
+    SetCanvasSize(graphics.screen_width, graphics.screen_height);
+    SetFrameRate(static_cast<uint32_t>(graphics.frame_rate));
+    if (!StartInputPlugIn(main_window, description_->input_param)) {
+        LogError(u"游戏工程初始化失败！");
+        return false;
+    }
+    InstallMessageHandlers(main_window, false);
+    CreateFlowControl();
+    return true;
+}
+
+bool GameApplication::CreateWindowAndGL() {
+    auto* window = new GLWindow(description_->window.title.GetText());
+    SetMainWindow(window);
+    window->OnActivate = MethodBinding<void(bool)>::Bind<&GameApplication::OnWindowActivate>(this);
+    window->OnResize = MethodBinding<void(int, int)>::Bind<&GameApplication::OnWindowResize>(this);
+    const SystemInitInfo::Graphics& g = description_->graphics;
+    // The buffers are fixed when the window is made: named first, the window needs no second try.
+    window->SetPixelFormat(g.color_bits, g.alpha_bits, g.depth_bits, g.stencil_bits, g.accum_bits, g.multisample);
+    if (!SetDisplayMode()) return false;
+    if (!window->SetupGL(g.color_bits, g.alpha_bits, g.depth_bits, g.stencil_bits, g.accum_bits, g.multisample))
+        return false;
+    window->Show();
+    minimized_ = false;
+    window->SetViewport();
+    return true;
+}
+
+bool GameApplication::SetDisplayMode() {
+    SystemInitInfo::Graphics& g = description_->graphics;
+    if (g.full_screen) {
+        if (ChangeDisplayMode(g.screen_width, g.screen_height, g.color_bits, g.frequency)) {
+            LogInfo(u"更改显示模式<%dx%d,%d bit,%dhz>成功！", g.screen_width, g.screen_height, g.color_bits, g.frequency);
+            if (!main_window->CreateFullScreen(g.screen_width, g.screen_height, description_->window.top_most))
+                return false;
+            no_draw_inactive = false;
+            wait_inactive = false;
+            return true;
+        }
+        LogError(u"更改显示模式<%dx%d,%d bit,%dhz>失败！", g.screen_width, g.screen_height, g.color_bits, g.frequency);
+        g.screen_width = g.window_width;
+        g.screen_height = g.window_height;
+        g.full_screen = false;
+    }
+    if (!main_window->CreateWindowed(g.screen_width, g.screen_height, description_->window)) return false;
+    no_draw_inactive = description_->no_draw_inactive;
+    wait_inactive = description_->wait_inactive;
+    return true;
+}
+
+void GameApplication::CreateFlowControl() {
+    if (flow_control_ == nullptr) flow_control_ = new FlowControl;
+    if (run_mode_ != 4 && run_mode_ != 5)
+        flow_control_->OnChange = MethodBinding<void(FlowObject*)>::Bind<&GameApplication::OnActiveObjectChange>(this);
+}
+
+void GameApplication::Shutdown() {
+    ClearMessageHandlers();
+    if (flow_control_ != nullptr) {
+        flow_control_->OnChange.Reset();
+        delete flow_control_;
+        flow_control_ = nullptr;
+    }
+    SetInputReceiver(nullptr);
+    if (run_mode_ != 4 && main_window != nullptr) {
+        CloseInputPlugIn();
+        delete main_window;
+        main_window = nullptr;
+    }
+}
+
+// ---- window and flow control callbacks ------------------------------------------------------
+
+void GameApplication::OnWindowActivate(bool active) {
+    active_ = active;
+    if (OnActivate) OnActivate(active);
+}
+
+void GameApplication::OnWindowResize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        minimized_ = true;
+        if (OnMinimize) OnMinimize();
+        return;
+    }
+    minimized_ = false;
+    if (main_window != nullptr) {
+        main_window->Resize(width, height);
+    } else {
+        SetWindowSize(width, height);
+        SetCanvasSize(width, height);
+    }
+    if (OnResize) OnResize(width, height);
+    if (flow_control_ == nullptr) return;
+    auto resize = [width, height](FlowObject* object) {
+        if (object == nullptr) return;
+        object->objects.Width = static_cast<float>(width);
+        object->objects.Height = static_cast<float>(height);
+        object->objects.ResetLayout();
+    };
+    resize(flow_control_->GetActiveObject());
+    for (int index = flow_control_->GetStackCount() - 1; index >= 0; --index)
+        resize(flow_control_->GetStackedObject(index));
+}
+
+void GameApplication::OnActiveObjectChange(FlowObject* object) {
+    if (main_window != nullptr) main_window->receiver = object;
+    SetInputReceiver(object);
+}
+
+// ---- the main loop ----------------------------------------------------------------------------
+
+bool GameApplication::DispatchOneMessage(bool& quit) {
+    platform::WindowMessage message;
+    if (!platform::PeekWindowMessage(message)) return false;
+    if (message.message == platform::WM_QUIT) {
+        quit = true;
+        return true;
+    }
+    WindowProc(message);
+    flow_control_->UpdateState();
+    return true;
+}
+
+bool GameApplication::UpdateFrame() {
+    flow_control_->Update();
+    flow_control_->UpdateState();
+    return flow_control_->flow_state == FlowObject::fosExit;
+}
+
+void GameApplication::DrawFrame() {
+    flow_control_->Draw();
+    if (main_window != nullptr) main_window->SwapBuffers();
+    flow_control_->UpdateState();
+}
+
+bool GameApplication::RunLoopSleep() {
+    for (;;) {
+        bool quit = false;
+        if (DispatchOneMessage(quit)) {
+            if (quit) return true;
+            continue;
+        }
+        ResetTime();
+        double frame_start = current_time_;
+        UpdateInputPlugIn();
+        if (UpdateFrame()) return false;
+        if (!minimized_ && (active_ || !no_draw_inactive)) {
+            UpdateInputPlugIn();
+            DrawFrame();
+        }
+        if (active_ || !wait_inactive) {
+            current_time_ = GetDoubleTime();
+            double elapsed = current_time_ - frame_start;
+            if (elapsed < GetFrameInterval())
+                platform::SleepMilliseconds(static_cast<uint32_t>((GetFrameInterval() - elapsed) * 1000.0));
+        }
+        if (!active_ && wait_inactive) platform::WaitWindowMessage();
+    }
+}
+
+bool GameApplication::RunLoopLimitDraw() {
+    double last_draw = 0.0;
+    for (;;) {
+        bool quit = false;
+        if (DispatchOneMessage(quit)) {
+            if (quit) return true;
+            continue;
+        }
+        ResetTime();
+        if (UpdateFrame()) return false;
+        if (!minimized_ && current_time_ - last_draw >= GetFrameInterval()) {
+            if (active_ || !no_draw_inactive) {
+                UpdateInputPlugIn();
+                DrawFrame();
+            }
+            last_draw = current_time_;
+        }
+        if (!active_ && wait_inactive) platform::WaitWindowMessage();
+    }
+}
+
+bool GameApplication::RunLoopFree() {
+    for (;;) {
+        bool quit = false;
+        if (DispatchOneMessage(quit)) {
+            if (quit) return true;
+            continue;
+        }
+        ResetTime();
+        if (UpdateFrame()) return false;
+        if (!minimized_) {
+            UpdateInputPlugIn();
+            DrawFrame();
+        }
+    }
+}
+
+bool GameApplication::RunLoopNoDraw() {
+    for (;;) {
+        bool quit = false;
+        if (DispatchOneMessage(quit)) {
+            if (quit) return true;
+            continue;
+        }
+        ResetTime();
+        if (UpdateFrame()) return false;
+    }
+}
+
+bool GameApplication::RunLoop(bool& supported) {
+    supported = true;
+    // Without a flow control there is nothing to run: as if the flow had ended.
+    if (flow_control_ == nullptr) return false;
+    if (run_mode_ == 5) return RunLoopNoDraw();
+    if (run_mode_ == 1) return RunLoopLimitDraw();
+    if (run_mode_ == 2) return RunLoopSleep();
+    if (run_mode_ == 3) return RunLoopFree();
+    supported = false;
+    LogError(u"不支持的运行模式");
+    return false;
+}
+
+void GameApplication::Run() {
+    bool supported = true;
+    RunLoop(supported);
+    OnActivate.Reset();
+    OnResize.Reset();
+    OnMinimize.Reset();
+    if (flow_control_ != nullptr) flow_control_->Clear();
+    if (main_window != nullptr) main_window->receiver = nullptr;
+}
+
+bool GameApplication::RunFlowObject(FlowObject* object) {
+    // The object is called over the active one; without one there is nothing to call it over.
+    if (flow_control_ == nullptr || flow_control_->GetActiveObject() == nullptr) return false;
+    flow_control_->CallOverlayObject(object);
+    bool supported = true;
+    bool quit = RunLoop(supported);
+    if (!supported) return false;
+    if (quit) {
+        ClearMessageHandlers();
+        flow_control_->ForgetActiveObject();
+        flow_control_->flow_state = FlowObject::fosExit;
+        if (main_window != nullptr) main_window->receiver = nullptr;
+        return false;
+    }
+    flow_control_->flow_state = FlowObject::fosRun;
+    return true;
+}
+
+// ---- global functions ------------------------------------------------------------------------
+
+bool StartEngine(SystemInitInfo* description) {
+    return application != nullptr && description != nullptr && application->Init(description);
+}
+
+void SetStartFlowObject(FlowObject* object) {
+    if (application != nullptr && object != nullptr && application->GetFlowControl() != nullptr)
+        application->GetFlowControl()->SetStartObject(object);
+}
+
+void RunMainLoop() {
+    if (application != nullptr) application->Run();
+}
+
+int GetFrameRate() { return application != nullptr ? static_cast<int>(application->GetFrameRate()) : 60; }
+
+FlowObject* GetActiveFlowObject() {
+    FlowControl* control = GetFlowControl();
+    return control != nullptr ? control->GetActiveObject() : nullptr;
+}
+
+FlowControl* GetFlowControl() { return application != nullptr ? application->GetFlowControl() : nullptr; }
+
+TileFont* GetDefaultFont() { return static_cast<TileFont*>(GetGlobalObject(DefaultFontObject)); }
+
+int RunProgram(int argc, char** argv, int (*game_main)(int count, char16_t** arguments)) {
+    auto* app = new GameApplication;
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < argc; ++i) texts.push_back(platform::DecodeUtf8(argv[i] != nullptr ? argv[i] : ""));
+    std::vector<char16_t*> arguments;
+    for (std::u16string& text : texts) arguments.push_back(text.data());
+    arguments.push_back(nullptr);
+    if (game_main != nullptr) game_main(argc, arguments.data());
+    delete app;
+    return 0;
+}
+
+}  // namespace qel

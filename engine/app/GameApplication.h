@@ -1,0 +1,131 @@
+#pragma once
+// The one application of the program: it owns the window, the flow control and the default font,
+// runs the main loop in one of its run modes and hears the window's activation and size. Window
+// messages reach the active flow object through the window's message table and the input
+// plug-in; the application only moves the loop, the clock and the drawing. Main thread only.
+//
+// Run modes: 1 draws at most once per frame interval and never sleeps; 2 (the game's) draws every
+// pass and sleeps out the rest of the frame interval; 3 draws every pass without limit; 4 is
+// refused by Run; 5 never draws.
+#include "engine/app/BaseApplication.h"
+#include "engine/app/GLWindow.h"
+#include "engine/app/SystemInitInfo.h"
+#include "engine/core/MethodBinding.h"
+
+namespace qel {
+
+class TileFont;
+
+class GameApplication : public BaseApplication {
+public:
+    // Starts the engine core; becomes the application global.
+    GameApplication();
+    // Shutdown, then the global goes; the base then stops the engine core.
+    ~GameApplication() override;
+
+    // Engine start-up with a description (null: the one kept before): completes it, copies the
+    // names, takes the single-instance lock, then makes the window with its context, the frame
+    // rate, the input plug-in, the message table and the flow control. False when a step fails.
+    //
+    // This is the part of start-up the main loop and the window need; the engine's full start-up
+    // adds its other systems (graphics checks, sound, fonts, GUI, projection) between the input
+    // plug-in and the flow control, through the steps below.
+    bool Init(SystemInitInfo* description);
+    // The parts of start-up, in their order.
+    bool CreateWindowAndGL();
+    bool SetDisplayMode();
+    void CreateFlowControl();
+    // Shut-down: the message table, the flow control with its flow objects, the input plug-in and
+    // the window (kept in run mode 4). Tolerates a start-up that failed half-way.
+    void Shutdown();
+
+    // The loop of the run mode until the quit message or flow state 7; then the closures are
+    // cleared, the flow objects deleted and the window's receiver cleared.
+    void Run() override;
+    // Calls object over the active flow object and runs the loop until it ends: true when it
+    // ended by flow state 7 (the flow control then runs on), false on the quit message or an
+    // unsupported run mode. On the quit message the message table is cleared and the flow control
+    // ends (state 7) forgetting its active object without deleting it: that object is then the
+    // caller's. Without an active object to call over, false and object is not taken.
+    bool RunFlowObject(FlowObject* object) override;
+
+    // The window's callbacks.
+    void OnWindowActivate(bool active);
+    void OnWindowResize(int width, int height);
+    // The flow control's: every new active flow object receives the window's and the input
+    // plug-in's input.
+    void OnActiveObjectChange(FlowObject* object);
+
+    SystemInitInfo* GetDescription() const { return description_; }
+    int GetRunMode() const { return run_mode_; }
+    void SetRunMode(int mode) { run_mode_ = mode; }
+    bool IsActive() const { return active_; }
+    bool IsMinimized() const { return minimized_; }
+    int GetMouseX() const;
+    int GetMouseY() const;
+    void SetShowCursor(bool show);
+    bool GetShowCursor() const { return cursor_shown_; }
+    TileFont* GetDefaultFont() const { return default_font_; }
+
+    // While the window is inactive: draw nothing, block for messages (both off in full screen).
+    bool no_draw_inactive = true;
+    bool wait_inactive = false;
+    String game_name;
+    String code_name;
+
+    Property<const int> MouseX;
+    Property<const int> MouseY;
+    // Write-only in use: writing shows or hides the pointer.
+    Property<bool> ShowCursor;
+    MethodBinding<void(bool active)> OnActivate;
+    MethodBinding<void(int width, int height)> OnResize;
+    MethodBinding<void()> OnMinimize;
+
+protected:
+    // Not owned: the game's entry keeps the description for the whole run.
+    SystemInitInfo* description_ = nullptr;
+    // Owned; made by the engine's start-up.
+    TileFont* default_font_ = nullptr;
+
+private:
+    // The loop of the run mode: true on the quit message, false on flow state 7; supported is
+    // false for a mode without a loop.
+    bool RunLoop(bool& supported);
+    bool RunLoopLimitDraw();
+    bool RunLoopSleep();
+    bool RunLoopFree();
+    bool RunLoopNoDraw();
+    // Takes and dispatches one waiting message with its state step; false when none waits. quit
+    // turns true at the quit message.
+    bool DispatchOneMessage(bool& quit);
+    // update and state step; true when the flow state is then 7
+    bool UpdateFrame();
+    void DrawFrame();
+
+    int run_mode_ = 1;
+    bool cursor_shown_ = true;
+    bool minimized_ = false;
+    bool active_ = true;
+};
+
+// The one application; null before it is made and after it is gone.
+GameApplication* GetApplication();
+// The one window; null outside the run.
+GLWindow* GetMainWindow();
+void SetMainWindow(GLWindow* window);
+
+// The global functions of the rest of the system; each does nothing, or gives the stated value,
+// while no application exists.
+bool StartEngine(SystemInitInfo* description);  // false without application or description
+void SetStartFlowObject(FlowObject* object);    // nothing for null
+void RunMainLoop();
+int GetFrameRate();                             // 60 without application
+FlowObject* GetActiveFlowObject();
+FlowControl* GetFlowControl();
+TileFont* GetDefaultFont();                     // global object 2
+
+// The program's entry: makes the application, hands the arguments (UTF-8, as the host gives
+// them) to game_main as UTF-16 texts, deletes the application and returns 0 whatever happened.
+int RunProgram(int argc, char** argv, int (*game_main)(int count, char16_t** arguments));
+
+}  // namespace qel

@@ -1,0 +1,261 @@
+#include "engine/app/WinWindow.h"
+
+#include <array>
+
+#include "engine/app/EventObject.h"
+#include "engine/app/IconFile.h"
+#include "engine/app/InputCodes.h"
+#include "engine/app/InputPlugIn.h"
+#include "engine/core/LogFrontEnds.h"
+
+namespace qel {
+
+namespace {
+
+using namespace platform;
+
+struct MessageEntry {
+    MessageHandler handler = nullptr;
+    void* context = nullptr;
+};
+
+std::array<MessageEntry, kMessageTableSize>& Table() {
+    static std::array<MessageEntry, kMessageTableSize> table;
+    return table;
+}
+
+// The window class is a process-wide registration: one window class for the program's windows.
+bool class_registered = false;
+
+void RegisterWindowClass() {
+    if (class_registered) {
+        LogInfo(u"窗口类已注册！可能是个错误！");
+        return;
+    }
+    class_registered = true;
+}
+
+void UnregisterWindowClass() { class_registered = false; }
+
+// Mouse coordinates are 16-bit words; a pointer left of or above the client area (while a button
+// holds the mouse) gives negative ones.
+int LowWord(int64_t value) { return static_cast<int16_t>(value & 0xFFFF); }
+int HighWord(int64_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
+
+WinWindow* AsWindow(void* context) { return static_cast<WinWindow*>(context); }
+
+// The event's own bit of each mouse message.
+uint32_t EventBit(uint32_t message) {
+    switch (message) {
+        case WM_MOUSEMOVE: return msMoved;
+        case WM_LBUTTONDOWN: return msLeftDown;
+        case WM_LBUTTONUP: return msLeftUp;
+        case WM_LBUTTONDBLCLK: return msLeftDoubleClick;
+        case WM_MBUTTONDOWN: return msMidDown;
+        case WM_MBUTTONUP: return msMidUp;
+        case WM_MBUTTONDBLCLK: return msMidDoubleClick;
+        case WM_RBUTTONDOWN: return msRightDown;
+        case WM_RBUTTONUP: return msRightUp;
+        case WM_RBUTTONDBLCLK: return msRightDoubleClick;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+WinWindow::WinWindow(const char16_t* title) {
+    if (title != nullptr && title[0] != 0) title_ = title;
+}
+
+WinWindow::~WinWindow() { Close(); }
+
+bool WinWindow::CreateWindowed(int width, int height, const SystemInitInfo::WindowSetup& setup) {
+    if (!setup.icon.IsEmpty()) icon_file_ = setup.icon;
+    if (!setup.cursor.IsEmpty()) cursor_file_ = setup.cursor;
+    caption = setup.caption;
+    thick_frame = setup.thick_frame;
+    minimize_box = setup.minimize_box;
+    maximize_box = setup.maximize_box;
+    top_most = setup.top_most;
+    system_menu = setup.system_menu;
+    right_align = setup.right_align;
+    client_width_ = width;
+    client_height_ = height;
+    full_screen_ = false;
+    return Create();
+}
+
+bool WinWindow::CreateFullScreen(int width, int height, bool on_top) {
+    caption = false;
+    thick_frame = false;
+    top_most = on_top;
+    client_width_ = width;
+    client_height_ = height;
+    full_screen_ = true;
+    return Create();
+}
+
+bool WinWindow::Create() {
+    RegisterWindowClass();
+    WindowStyle style;
+    style.visible = false;
+    style.full_screen = full_screen_;
+    style.caption = caption && !full_screen_;
+    style.resizable = thick_frame && !full_screen_;
+    style.top_most = top_most;
+    // Centred on the screen; without a height the host places the window.
+    style.x = style.y = client_height_ != 0 ? WindowStyle::kCentred : 0;
+    std::u16string_view title = title_.IsEmpty() ? std::u16string_view() : std::u16string_view(title_.GetText());
+    if (!host_.Open(title, client_width_, client_height_, style, pixel_request_)) {
+        LogError(u"创建窗口失败！");
+        UnregisterWindowClass();
+        return false;
+    }
+    LogInfo(u"创建窗口成功！");
+    host_.GetOuterSize(outer_width_, outer_height_);
+    host_.GetPosition(x_, y_);
+    dragging_ = false;
+    ApplyIconAndCursor();
+    return true;
+}
+
+void WinWindow::ApplyIconAndCursor() {
+    IconImage image;
+    if (!icon_file_.IsEmpty() && LoadIconFile(icon_file_, false, &image))
+        host_.SetIcon(image.rgba.data(), image.width, image.height);
+    if (!cursor_file_.IsEmpty() && LoadIconFile(cursor_file_, true, &image))
+        host_.SetCursor(image.rgba.data(), image.width, image.height, image.hot_x, image.hot_y);
+}
+
+void WinWindow::Show() {
+    if (!host_.IsOpen()) return;
+    host_.Show();
+    host_.GetPosition(x_, y_);
+}
+
+void WinWindow::Close() {
+    if (!host_.IsOpen()) return;
+    host_.Close();
+    UnregisterWindowClass();
+    LogInfo(u"关闭窗口！");
+}
+
+bool WinWindow::DeliverMouse(uint32_t message, int x, int y, uint32_t state) {
+    mouse_x_ = x;
+    mouse_y_ = y;
+    if (receiver == nullptr) return false;
+    switch (message) {
+        case WM_MOUSEMOVE: return receiver->Proc_MouseMove(x, y, state);
+        case WM_LBUTTONDOWN: return receiver->Proc_MouseLeftDown(x, y, state);
+        case WM_LBUTTONUP: return receiver->Proc_MouseLeftUp(x, y, state);
+        case WM_LBUTTONDBLCLK: return receiver->Proc_MouseLeftDoubleClick(x, y, state);
+        case WM_MBUTTONDOWN: return receiver->Proc_MouseMidDown(x, y, state);
+        case WM_MBUTTONUP: return receiver->Proc_MouseMidUp(x, y, state);
+        case WM_MBUTTONDBLCLK: return receiver->Proc_MouseMidDoubleClick(x, y, state);
+        case WM_RBUTTONDOWN: return receiver->Proc_MouseRightDown(x, y, state);
+        case WM_RBUTTONUP: return receiver->Proc_MouseRightUp(x, y, state);
+        case WM_RBUTTONDBLCLK: return receiver->Proc_MouseRightDoubleClick(x, y, state);
+        default: return false;
+    }
+}
+
+void WinWindow::DragTo(int x, int y) {
+    int left = 0, top = 0;
+    host_.GetPosition(left, top);
+    x_ = x - drag_x_ + left;
+    y_ = y - drag_y_ + top;
+    host_.SetPosition(x_, y_);
+}
+
+intptr_t WinWindow::HandleSize(void* context, uint32_t, uint64_t, int64_t lparam) {
+    WinWindow* window = AsWindow(context);
+    window->client_width_ = static_cast<int>(lparam & 0xFFFF);
+    window->client_height_ = static_cast<int>((lparam >> 16) & 0xFFFF);
+    if (window->OnResize) window->OnResize(window->client_width_, window->client_height_);
+    return 0;
+}
+
+intptr_t WinWindow::HandleActivate(void* context, uint32_t, uint64_t wparam, int64_t) {
+    WinWindow* window = AsWindow(context);
+    bool active = wparam != 0;
+    ActivateInputPlugIn(active);
+    if (window->OnActivate) window->OnActivate(active);
+    return 1;
+}
+
+intptr_t WinWindow::HandleClose(void*, uint32_t, uint64_t, int64_t) {
+    PostQuitMessage();
+    return 1;
+}
+
+intptr_t WinWindow::HandleEraseBackground(void*, uint32_t, uint64_t, int64_t) { return 1; }
+
+intptr_t WinWindow::HandleChar(void* context, uint32_t, uint64_t wparam, int64_t) {
+    WinWindow* window = AsWindow(context);
+    if (window->receiver != nullptr) window->receiver->Proc_Char(static_cast<char16_t>(wparam & 0xFFFF));
+    return 1;
+}
+
+intptr_t WinWindow::HandleMouse(void* context, uint32_t message, uint64_t wparam, int64_t lparam) {
+    WinWindow* window = AsWindow(context);
+    int x = LowWord(lparam);
+    int y = HighWord(lparam);
+    uint32_t state = MakeMouseState(static_cast<uint32_t>(wparam & 0xFFFF)) | EventBit(message);
+    bool taken = window->DeliverMouse(message, x, y, state);
+    // A window without caption is dragged by the left button, in windowed mode only.
+    if (window->caption || window->full_screen_) return 1;
+    if (message == WM_LBUTTONDOWN) {
+        window->dragging_ = true;
+        window->drag_x_ = x;
+        window->drag_y_ = y;
+    } else if (message == WM_LBUTTONUP) {
+        window->dragging_ = false;
+    } else if (message == WM_MOUSEMOVE && !taken && window->dragging_) {
+        window->DragTo(x, y);
+    }
+    return 1;
+}
+
+intptr_t WinWindow::HandleWheel(void* context, uint32_t, uint64_t wparam, int64_t lparam) {
+    WinWindow* window = AsWindow(context);
+    int x = LowWord(lparam);
+    int y = HighWord(lparam);
+    window->mouse_x_ = x;
+    window->mouse_y_ = y;
+    int delta = static_cast<int16_t>((wparam >> 16) & 0xFFFF);
+    if (window->receiver != nullptr) window->receiver->Proc_MouseWheel(x, y, delta);
+    return 1;
+}
+
+bool ChangeDisplayMode(int width, int height, int bits, int frequency) {
+    return FindDisplayMode(width, height, bits, frequency, nullptr);
+}
+
+void InstallMessageHandlers(WinWindow* window, bool close_only) {
+    ClearMessageHandlers();
+    SetMessageHandler(WM_CLOSE, &WinWindow::HandleClose, window);
+    if (close_only) return;
+    SetMessageHandler(WM_SIZE, &WinWindow::HandleSize, window);
+    SetMessageHandler(WM_ACTIVATE, &WinWindow::HandleActivate, window);
+    SetMessageHandler(WM_ERASEBKGND, &WinWindow::HandleEraseBackground, window);
+    SetMessageHandler(WM_CHAR, &WinWindow::HandleChar, window);
+    SetMessageHandler(WM_SYSCHAR, &WinWindow::HandleChar, window);
+    for (uint32_t message = WM_MOUSEMOVE; message <= WM_MBUTTONDBLCLK; ++message)
+        SetMessageHandler(message, &WinWindow::HandleMouse, window);
+    SetMessageHandler(WM_MOUSEWHEEL, &WinWindow::HandleWheel, window);
+}
+
+void ClearMessageHandlers() { Table().fill(MessageEntry{}); }
+
+void SetMessageHandler(uint32_t message, MessageHandler handler, void* context) {
+    if (message < kMessageTableSize) Table()[message] = MessageEntry{handler, context};
+}
+
+intptr_t WindowProc(const platform::WindowMessage& message) {
+    if (message.message >= kMessageTableSize) return 0;
+    const MessageEntry& entry = Table()[message.message];
+    if (entry.handler == nullptr) return 0;
+    return entry.handler(entry.context, message.message, message.wparam, message.lparam);
+}
+
+}  // namespace qel

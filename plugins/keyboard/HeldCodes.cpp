@@ -1,0 +1,28 @@
+#include "plugins/keyboard/HeldCodes.h"
+
+namespace kestrin_keyboard {
+
+void HeldCodes::Poll(const CodeSet& now_down, uint64_t now_milliseconds) {
+    CodeSet released = held_ & ~now_down;
+    CodeSet pressed = now_down & ~held_;
+    for (int code = 1; code <= kMaxCode; ++code)
+        if (released[code]) Call(up_, code);
+    uint64_t delay = interval_ > 0 ? static_cast<uint64_t>(interval_) * 3 : 0;
+    for (int code = 1; code <= kMaxCode; ++code) {
+        if (!pressed[code]) continue;
+        next_repeat_[code] = now_milliseconds + delay;
+        Call(down_, code);
+    }
+    if (interval_ > 0) {
+        CodeSet kept = held_ & now_down;
+        for (int code = 1; code <= kMaxCode; ++code) {
+            if (!kept[code] || now_milliseconds < next_repeat_[code]) continue;
+            // One repeat per poll at most; a late poll does not catch up on the ones it missed.
+            next_repeat_[code] = now_milliseconds + static_cast<uint64_t>(interval_);
+            Call(press_, code);
+        }
+    }
+    held_ = now_down;
+}
+
+}  // namespace kestrin_keyboard

@@ -1,0 +1,34 @@
+#include "engine/platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Clock.h"
+#include "support/SteppedClock.h"
+
+namespace qel::platform {
+namespace {
+
+TEST(ClockSource, AnInstalledSourceDrivesTheClocksAndTheSleep) {
+    int64_t before = GetSteadyNanoseconds();
+    double engine_before = GetDoubleTime();
+    {
+        test::SteppedClock clock;
+        int64_t start = GetSteadyNanoseconds();
+        EXPECT_GE(start, before);
+        // Nothing moves until the test steps the clock.
+        EXPECT_EQ(GetSteadyNanoseconds(), start);
+        SleepMilliseconds(11);
+        clock.AdvanceMilliseconds(5);
+        EXPECT_EQ(GetSteadyNanoseconds() - start, 16000000);
+        EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{11}));
+        EXPECT_NEAR(GetDoubleTime() - engine_before, (start - before) * 1e-9 + 0.016, 1e-6);
+    }
+    // Back on the host's clock, which has not gone back.
+    EXPECT_GE(GetSteadyNanoseconds(), before);
+    int64_t slept_from = GetSteadyNanoseconds();
+    SleepMilliseconds(2);
+    EXPECT_GE(GetSteadyNanoseconds() - slept_from, 2000000);
+}
+
+}  // namespace
+}  // namespace qel::platform

@@ -15,12 +15,14 @@ class ToolRunner {
 public:
     explicit ToolRunner(const TempFolder& temp) : temp_(temp) {}
 
-    // The tool's exit status (-1 when it did not exit normally).
-    int Run(const std::string& tool, const std::string& arguments) {
+    // The tool's exit status (-1 when it did not exit normally). Standard output goes to the file
+    // output of the temporary folder, or nowhere.
+    int Run(const std::string& tool, const std::string& arguments, const std::string& output = {}) {
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
         std::string err = (temp_.Path() / "tool-errors.txt").string();
         std::string command = "cd '" + temp_.Path().string() + "' && '" + std::string(bin != nullptr ? bin : ".") +
-                              "/" + tool + "' " + arguments + " >/dev/null 2>'" + err + "'";
+                              "/" + tool + "' " + arguments + " >" + (output.empty() ? "/dev/null" : Quoted(output)) +
+                              " 2>'" + err + "'";
         int status = std::system(command.c_str());
         std::ifstream in(err);
         std::stringstream text;

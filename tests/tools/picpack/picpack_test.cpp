@@ -4,6 +4,9 @@
 
 #include <GL/glew.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/core/Compress.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/core/TDFNode.h"
@@ -187,6 +190,112 @@ TEST_F(PicpackTest, KptHoldsEveryLayerWithItsSettingsAndPixels) {
     EXPECT_TRUE(tree.FindChild(u"第2层")->GetInt32(u"推荐格式", format));
     EXPECT_EQ(format, GL_RGB8);
     EXPECT_EQ(tree.FindChild(u"第0层")->FindChild(u"推荐格式"), nullptr);
+}
+
+// A picture whose alpha is only 0 or 255, so that the engine's blending draws it exactly.
+gen::Image MakeCutOut(int width, int height, bool grey) {
+    gen::Image image = MakePicture(width, height, grey);
+    for (size_t i = 0; i < image.pixels.size(); i += 4) image.pixels[i + 3] = (i / 4) % 3 == 0 ? 0 : 255;
+    return image;
+}
+
+// What picdump draws of a pixel over transparent black: layouts without colour show white, those
+// without alpha are opaque, and blending scales colour and alpha by alpha (0 or 1 here).
+Bytes Drawn(const uint8_t* p, qel::ColorType type) {
+    bool has_colour = type != qel::ColorTypeAlpha;
+    bool has_alpha = type == qel::ColorTypeLumAlpha || type == qel::ColorTypeRGBA || type == qel::ColorTypeAlpha ||
+                     type == qel::ColorTypeBGRA;
+    bool grey = type == qel::ColorTypeLum || type == qel::ColorTypeLumAlpha;
+    uint8_t a = has_alpha ? p[3] : 255;
+    if (a == 0) return {0, 0, 0, 0};
+    if (!has_colour) return {255, 255, 255, 255};
+    return grey ? Bytes{p[0], p[0], p[0], 255} : Bytes{p[0], p[1], p[2], 255};
+}
+
+TEST_F(PicpackTest, PicdumpDrawsWhatPicpackWroteInEveryTypeStoredAndPacked) {
+    const TypeCase cases[] = {{"lum", qel::ColorTypeLum},     {"luma", qel::ColorTypeLumAlpha}, {"rgb", qel::ColorTypeRGB},
+                              {"rgba", qel::ColorTypeRGBA},   {"alpha", qel::ColorTypeAlpha},   {"bgr", qel::ColorTypeBGR},
+                              {"bgra", qel::ColorTypeBGRA}};
+    const int w = 19, h = 13, n = 7;
+    gen::Image images[n];
+    for (int i = 0; i < n; ++i) {
+        images[i] = MakeCutOut(w, h, cases[i].type == qel::ColorTypeLum || cases[i].type == qel::ColorTypeLumAlpha);
+        WritePng("in" + std::to_string(i) + ".png", images[i]);
+    }
+    // One picture with a layer of every type side by side, and two single pictures; each stored
+    // and packed. (Every draw opens a window, so the pictures are few.)
+    struct Drawing {
+        std::string picture;
+        std::string method;
+        std::vector<int> types;
+    } drawings[] = {{"all.KPT", "", {0, 1, 2, 3, 4, 5, 6}}, {"all.KPT", "Zip", {0, 1, 2, 3, 4, 5, 6}},
+                    {"one.TEX", "", {3}},                   {"one.TEX", "Zip", {0}}};
+    for (const Drawing& d : drawings) {
+        SCOPED_TRACE(d.picture + " " + d.method);
+        std::string description;
+        for (size_t k = 0; k < d.types.size(); ++k) {
+            int i = d.types[k];
+            if (d.picture == "all.KPT") description += "layer " + std::string(cases[i].name) + "\nposition " + std::to_string(k * w) + " 0\n";
+            description += "file in" + std::to_string(i) + ".png\ntype " + cases[i].name + "\n";
+            if (!d.method.empty()) description += "compress " + d.method + "\n";
+        }
+        ASSERT_EQ(Pack(description, d.picture), 0) << tool.Errors();
+        ASSERT_EQ(tool.Run("picdump", tool.Quoted(d.picture) + " " + tool.Quoted("drawn.png")), 0) << tool.Errors();
+        gen::Image drawn;
+        std::string error;
+        ASSERT_TRUE(gen::ReadPng((temp.Path() / "drawn.png").string(), drawn, error)) << error;
+        ASSERT_EQ(drawn.width, w * static_cast<int>(d.types.size()));
+        ASSERT_EQ(drawn.height, h);
+        for (size_t k = 0; k < d.types.size(); ++k) {
+            const TypeCase& c = cases[d.types[k]];
+            int wrong = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* p = &drawn.pixels[(static_cast<size_t>(y) * drawn.width + k * w + x) * 4];
+                    wrong += Bytes(p, p + 4) != Drawn(&images[d.types[k]].pixels[(static_cast<size_t>(y) * w + x) * 4], c.type);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.name;
+        }
+    }
+}
+
+TEST_F(PicpackTest, PicdumpShowsTheLayersOfAComposedPicture) {
+    gen::Image base, mouth, shut;
+    base.width = 8, base.height = 6, base.pixels.assign(8 * 6 * 4, 0);
+    for (size_t i = 0; i < base.pixels.size(); i += 4) base.pixels[i] = base.pixels[i + 3] = 255;  // red
+    mouth.width = shut.width = 3, mouth.height = shut.height = 2;
+    mouth.pixels.assign(3 * 2 * 4, 255);  // white
+    shut.pixels.assign(3 * 2 * 4, 0);
+    for (size_t i = 0; i < shut.pixels.size(); i += 4) shut.pixels[i + 2] = shut.pixels[i + 3] = 255;  // blue
+    WritePng("base.png", base);
+    WritePng("mouth.png", mouth);
+    WritePng("shut.png", shut);
+    ASSERT_EQ(Pack("layer face\nfile base.png\ntype rgb\n"
+                   "layer mouth 1\nfile mouth.png\nposition 2 3\ncompress Zip\n"
+                   "layer mouth 2\nfile shut.png\nposition 4 1\nvisible no\nopacity 128\nblend dark\n",
+                   "face.KPT"),
+              0)
+        << tool.Errors();
+    ASSERT_EQ(tool.Run("picdump", "--info " + tool.Quoted("face.KPT"), "info.txt"), 0)
+        << tool.Errors();
+    std::ifstream in(temp.Path() / "info.txt");
+    std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(info, "8 6\n"
+                    "0\tface\t0\t0\t8\t6\t3\t255\t1\tnorm\n"
+                    "1\tmouth 1\t2\t3\t3\t2\t4\t255\t1\tnorm\n"
+                    "2\tmouth 2\t4\t1\t3\t2\t4\t128\t0\tdark\n");
+    ASSERT_EQ(tool.Run("picdump", tool.Quoted("face.KPT") + " " + tool.Quoted("face.png")), 0) << tool.Errors();
+    gen::Image drawn;
+    std::string error;
+    ASSERT_TRUE(gen::ReadPng((temp.Path() / "face.png").string(), drawn, error)) << error;
+    auto at = [&drawn](int x, int y) {
+        const uint8_t* p = &drawn.pixels[(static_cast<size_t>(y) * drawn.width + x) * 4];
+        return Bytes(p, p + 4);
+    };
+    EXPECT_EQ(at(0, 0), (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(at(3, 4), (Bytes{255, 255, 255, 255}));  // the visible mouth over the face
+    EXPECT_EQ(at(5, 1), (Bytes{255, 0, 0, 255}));      // the hidden one is not drawn
 }
 
 TEST_F(PicpackTest, BadDescriptionsFailWithTheLineAndWriteNothing) {

@@ -7,7 +7,6 @@
 #include <theora/theoradec.h>
 #include <theora/theoraenc.h>
 
-#include "tools/genlib/TheoraEncoder.h"
 
 namespace cinevra_test {
 
@@ -56,18 +55,7 @@ uint8_t SourceCb(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x 
 uint8_t SourceCr(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x + y * 4 + frame * 5) % 128); }
 
 Bytes EncodeMovie(const MovieSpec& spec) {
-    gen::TheoraSettings settings;
-    settings.picture_width = spec.picture_width;
-    settings.picture_height = spec.picture_height;
-    settings.picture_x = spec.picture_x;
-    settings.picture_y = spec.picture_y;
-    settings.frame_width = spec.frame_width;
-    settings.frame_height = spec.frame_height;
-    settings.fps_numerator = spec.fps_numerator;
-    settings.fps_denominator = spec.fps_denominator;
-    settings.quality = spec.quality;
-    settings.keyframe_interval = spec.keyframe_interval;
-    gen::TheoraEncoder encoder(settings);
+    gen::TheoraEncoder encoder(spec);
     if (!encoder.Ready()) return {};
 
     Bytes out;

@@ -1,14 +1,15 @@
 #pragma once
 // Sounds made in code for the audio tests and benchmarks: tones as 16-bit PCM, RIFF wave files
 // built chunk by chunk (so that damaged ones are easy to make), and Ogg Vorbis files encoded with
-// libvorbisenc. Header-only; a program that includes it links vorbisenc.
-#include <vorbis/vorbisenc.h>
+// the generators' encoder. Header-only; a program that includes it links genlib.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tools/genlib/VorbisEncoder.h"
 
 namespace qel::test {
 
@@ -81,67 +82,13 @@ inline SoundBytes MakeWave(int channels, int bits, std::uint32_t rate, const Sou
     return WaveBuilder().Format(channels, bits, rate).Data(pcm).Bytes();
 }
 
-// One Ogg Vorbis stream (quality 0.4) of interleaved 16-bit samples; serial numbers must differ
-// between the links of a chained file.
+// One Ogg Vorbis stream (quality 0.4) of interleaved 16-bit samples, through the generators'
+// encoder; serial numbers must differ between the links of a chained file.
 inline SoundBytes EncodeVorbis(const std::vector<std::int16_t>& samples, int channels, int rate, int serial = 1) {
-    SoundBytes out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
-        vorbis_info_clear(&info);
-        return out;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-    ogg_page page;
-    ogg_packet packet;
-    auto write_page = [&out](const ogg_page& p) {
-        out.insert(out.end(), p.header, p.header + p.header_len);
-        out.insert(out.end(), p.body, p.body + p.body_len);
-    };
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    while (ogg_stream_flush(&stream, &page) != 0) write_page(page);
-
-    const int frames = static_cast<int>(samples.size() / static_cast<std::size_t>(channels));
-    const int step = 1024;
-    for (int start = 0;; start += step) {
-        int count = frames - start < step ? frames - start : step;
-        if (count <= 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, count);
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[static_cast<std::size_t>(start + i) * channels + c] / 32768.0f;
-            vorbis_analysis_wrote(&dsp, count);
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) write_page(page);
-            }
-        }
-        if (count <= 0) break;
-    }
-    while (ogg_stream_flush(&stream, &page) != 0) write_page(page);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    std::vector<float> scaled(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) scaled[i] = samples[i] / 32768.0f;
+    return gen::EncodeVorbis(scaled.data(), samples.size() / static_cast<std::size_t>(channels), channels, rate, 0.4f,
+                             serial);
 }
 
 }  // namespace qel::test

@@ -17,9 +17,8 @@
 
 #include "engine/core/Compress.h"
 #include "engine/core/KAR3.h"
-#include "engine/core/LogFrontEnds.h"
-#include "engine/core/SystemPaths.h"
 #include "engine/platform/Utf8.h"
+#include "tools/genlib/ToolConsole.h"
 #include "tools/karpack/KarWriter.h"
 
 namespace {
@@ -29,40 +28,7 @@ using karpack::KarWriter;
 
 constexpr uintmax_t kMaxFileSize = 0x7FFFFFFF;
 
-// The engine's error lines go to standard error, each after the log lines written since the last
-// one (they tell what led to it); log lines without a following error are not shown.
-std::vector<std::string> pending_lines;
-
-void KeepLine(const char16_t* text) {
-    pending_lines.push_back(qel::platform::EncodeUtf8(text));
-}
-
-void PrintError(const char16_t* text) {
-    for (const std::string& line : pending_lines) {
-        std::fprintf(stderr, "karpack: %s\n", line.c_str());
-    }
-    pending_lines.clear();
-    std::fprintf(stderr, "karpack: %s\n", qel::platform::EncodeUtf8(text).c_str());
-}
-
-const LogPlugInInterface kErrorLog = {
-    [](const char16_t*, const char16_t*, int, bool) { return true; },
-    [] {},
-    [] {},
-    [](const char16_t*, int) {},
-    KeepLine,
-    [](int, const char*, int) {},
-    [](int, const char*) {},
-    [](const char16_t*) {},
-    [](int, const char*) {},
-    PrintError,
-    [](int, const char* text) { std::fprintf(stderr, "karpack: %s\n", text); },
-};
-
-int Fail(const std::string& message) {
-    std::fprintf(stderr, "karpack: %s\n", message.c_str());
-    return 1;
-}
+using gen::Fail;
 
 // A host name as an archive name; false for a name that is not UTF-8 or not a plain name.
 bool ToArchiveName(const std::string& host_name, std::u16string& name) {
@@ -264,14 +230,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qel::SetLogInterface(&kErrorLog);
-    // The compression plug-ins are found as the program finds them: in a "Plug-Ins" folder beside
-    // it or in the current folder.
-    static qel::SystemPaths paths;
-    qel::CollectSystemPaths(&paths);
-    qel::SetSystemString(qel::StartFolder, paths.rows[qel::StartFolderRow]);
-    qel::SetSystemString(qel::PlugInsFolder, paths.rows[qel::PlugInsFolderRow]);
-    pending_lines.clear();
+    gen::StartToolConsole("karpack");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args[0] == "pack") {
         std::u16string method;

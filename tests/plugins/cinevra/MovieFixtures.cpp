@@ -7,6 +7,7 @@
 #include <theora/theoradec.h>
 #include <theora/theoraenc.h>
 
+
 namespace cinevra_test {
 
 namespace {
@@ -14,51 +15,23 @@ namespace {
 constexpr int kTheoraSerial = 0x7E0A;
 constexpr int kOtherSerial = 0x50D1;
 
-int RoundUp16(int value) { return (value + 15) / 16 * 16; }
-
-int Log2Ceiling(int value) {
-    int shift = 0;
-    while ((1 << shift) < value) ++shift;
-    return shift;
-}
-
-void Append(Bytes& out, const ogg_page& page) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-void Flush(ogg_stream_state& stream, Bytes& out) {
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) > 0) Append(out, page);
-}
-
-void PutPacket(ogg_stream_state& stream, Bytes data, bool first, int64_t granule, int64_t number) {
-    ogg_packet packet{};
-    packet.packet = data.data();
-    packet.bytes = static_cast<long>(data.size());
-    packet.b_o_s = first ? 1 : 0;
-    packet.granulepos = granule;
-    packet.packetno = number;
-    ogg_stream_packetin(&stream, &packet);
-}
-
 // A few pages of a stream that is not Theora.
-void PutOtherStream(ogg_stream_state& stream, bool first, Bytes& out) {
+void PutOtherStream(gen::OggWriter& stream, bool first) {
     Bytes data = {0x01, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 2, 0x44, 0xAC, 0, 0};
     if (!first) data.assign(300, 0x5A);
-    PutPacket(stream, data, first, first ? 0 : 1000, first ? 0 : 1);
-    Flush(stream, out);
+    stream.Packet(data, first, first ? 0 : 1000, first ? 0 : 1);
+    stream.Flush();
 }
 
-void FillFrame(const MovieSpec& spec, th_ycbcr_buffer planes, std::vector<Bytes>& storage, int frame) {
+void FillFrame(const MovieSpec& spec, gen::FramePlanes& planes, int frame) {
     for (int p = 0; p < 3; ++p) {
-        for (int y = 0; y < planes[p].height; ++y) {
-            for (int x = 0; x < planes[p].width; ++x) {
-                uint8_t value = spec.source            ? spec.source(p, frame, x, y)
-                                : p == 0               ? SourceY(frame, x, y)
-                                : p == 1               ? SourceCb(frame, x, y)
-                                                       : SourceCr(frame, x, y);
-                storage[size_t(p)][size_t(y * planes[p].stride + x)] = value;
+        for (int y = 0; y < planes.Height(p); ++y) {
+            uint8_t* row = planes.Row(p, y);
+            for (int x = 0; x < planes.Width(p); ++x) {
+                row[x] = spec.source            ? spec.source(p, frame, x, y)
+                         : p == 0               ? SourceY(frame, x, y)
+                         : p == 1               ? SourceCb(frame, x, y)
+                                                : SourceCr(frame, x, y);
             }
         }
     }
@@ -82,85 +55,41 @@ uint8_t SourceCb(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x 
 uint8_t SourceCr(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x + y * 4 + frame * 5) % 128); }
 
 Bytes EncodeMovie(const MovieSpec& spec) {
-    th_info info;
-    th_info_init(&info);
-    info.pic_width = uint32_t(spec.picture_width);
-    info.pic_height = uint32_t(spec.picture_height);
-    info.pic_x = uint32_t(spec.picture_x);
-    info.pic_y = uint32_t(spec.picture_y);
-    info.frame_width = uint32_t(spec.frame_width != 0 ? spec.frame_width : RoundUp16(spec.picture_x + spec.picture_width));
-    info.frame_height =
-        uint32_t(spec.frame_height != 0 ? spec.frame_height : RoundUp16(spec.picture_y + spec.picture_height));
-    info.fps_numerator = spec.fps_numerator;
-    info.fps_denominator = spec.fps_denominator;
-    info.aspect_numerator = 1;
-    info.aspect_denominator = 1;
-    info.colorspace = TH_CS_UNSPECIFIED;
-    info.pixel_fmt = TH_PF_420;
-    info.quality = spec.quality;
-    info.keyframe_granule_shift = Log2Ceiling(spec.keyframe_interval);
-    th_enc_ctx* encoder = th_encode_alloc(&info);
-    if (encoder == nullptr) return {};
+    gen::TheoraEncoder encoder(spec);
+    if (!encoder.Ready()) return {};
 
     Bytes out;
-    ogg_stream_state other;
-    ogg_stream_init(&other, kOtherSerial);
-    if (spec.other_stream_first || spec.no_theora) PutOtherStream(other, true, out);
+    gen::OggWriter other(kOtherSerial, out);
+    if (spec.other_stream_first || spec.no_theora) PutOtherStream(other, true);
     if (spec.no_theora) {
-        PutOtherStream(other, false, out);
-        ogg_stream_clear(&other);
-        th_encode_free(encoder);
-        th_info_clear(&info);
+        PutOtherStream(other, false);
         return out;
     }
 
-    th_comment comment;
-    th_comment_init(&comment);
-    std::vector<Bytes> headers;
-    ogg_packet packet;
-    while (th_encode_flushheader(encoder, &comment, &packet) > 0)
-        headers.emplace_back(packet.packet, packet.packet + packet.bytes);
-    th_comment_clear(&comment);
+    std::vector<Bytes> headers = encoder.Headers();
     if (spec.patch_headers) spec.patch_headers(headers);
 
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, kTheoraSerial);
+    gen::OggWriter stream(kTheoraSerial, out);
     // The identification header goes alone on the first page; every stream's first page comes
     // before any other page.
-    PutPacket(stream, headers[0], true, 0, 0);
-    Flush(stream, out);
-    for (size_t i = 1; i < headers.size(); ++i) PutPacket(stream, headers[i], false, 0, int64_t(i));
-    Flush(stream, out);
-    if (spec.other_stream_first) PutOtherStream(other, false, out);
-    ogg_stream_clear(&other);
+    stream.Packet(headers[0], true, 0, 0);
+    stream.Flush();
+    for (size_t i = 1; i < headers.size(); ++i) stream.Packet(headers[i], false, 0, int64_t(i));
+    stream.Flush();
+    if (spec.other_stream_first) PutOtherStream(other, false);
 
-    std::vector<Bytes> storage(3);
-    th_ycbcr_buffer planes;
-    for (int p = 0; p < 3; ++p) {
-        planes[p].width = int(info.frame_width) >> (p == 0 ? 0 : 1);
-        planes[p].height = int(info.frame_height) >> (p == 0 ? 0 : 1);
-        planes[p].stride = planes[p].width;
-        storage[size_t(p)].assign(size_t(planes[p].width * planes[p].height), 0);
-        planes[p].data = storage[size_t(p)].data();
-    }
+    gen::FramePlanes planes(encoder.FrameWidth(), encoder.FrameHeight());
     for (int frame = 0; frame < spec.frames; ++frame) {
         auto repeat = spec.repeats.find(frame);
-        if (repeat != spec.repeats.end()) {
-            int count = repeat->second;
-            th_encode_ctl(encoder, TH_ENCCTL_SET_DUP_COUNT, &count, sizeof count);
-        }
-        FillFrame(spec, planes, storage, frame);
-        th_encode_ycbcr_in(encoder, planes);
-        while (th_encode_packetout(encoder, frame + 1 == spec.frames, &packet) > 0) {
-            // One frame a page, so that every packet carries its granule position.
-            ogg_stream_packetin(&stream, &packet);
-            Flush(stream, out);
-        }
+        FillFrame(spec, planes, frame);
+        // One frame a page, so that every packet carries its granule position.
+        encoder.AddFrame(planes.Buffer(), frame + 1 == spec.frames, repeat != spec.repeats.end() ? repeat->second : 0,
+                         [&stream](ogg_packet& packet) {
+                             stream.Packet(packet);
+                             stream.Flush();
+                         });
     }
-    Flush(stream, out);
-    ogg_stream_clear(&stream);
-    th_encode_free(encoder);
-    th_info_clear(&info);
+    stream.Flush();
     return out;
 }
 

@@ -11,24 +11,15 @@
 #include <theora/codec.h>
 
 #include "engine/core/PlugInInterface.h"
+#include "tools/genlib/TheoraEncoder.h"
 
 namespace cinevra_test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct MovieSpec {
-    int picture_width = 64;
-    int picture_height = 48;
-    int picture_x = 0;
-    int picture_y = 0;
-    // 0: the smallest multiple of 16 that holds the picture at its offset.
-    int frame_width = 0;
-    int frame_height = 0;
-    uint32_t fps_numerator = 30;
-    uint32_t fps_denominator = 1;
+// The encoder's settings (picture and frame size, offset, frame rate, quality, key frames), and:
+struct MovieSpec : gen::TheoraSettings {
     int frames = 10;
-    int keyframe_interval = 64;
-    int quality = 40;
     // Frame index to the number of times it repeats right after it (as zero-byte packets).
     std::map<int, int> repeats;
     // A stream of another kind whose first page comes before the Theora stream's, and one more of

@@ -1,0 +1,5 @@
+// 系统标志: the flags every story script sees.
+func main()
+{
+	set("SampleFlag", 1);
+}

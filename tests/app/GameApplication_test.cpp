@@ -212,14 +212,16 @@ TEST_F(MainLoop, AnInactiveWindowWaitsOrSkipsDrawingAsSwitched) {
 
 TEST_F(MainLoop, TheQuitMessageEndsTheRunAndTheFlowObjectsGo) {
     ProbeFlow* flow = Start(100, 5);
-    flow->on_update = [](int update) {
+    int updates = 0;
+    flow->on_update = [&updates](int update) {
+        updates = update;
         if (update == 2) platform::PostQuitMessage();
     };
     bool activated = false;
     app.OnActivate = MethodBinding<void(bool)>([](void* flag, bool active) { *static_cast<bool*>(flag) = active; },
                                                &activated);
     app.Run();
-    EXPECT_EQ(flow->updates, 2) << "the pass that posted still draws";
+    EXPECT_EQ(updates, 2) << "the quit message ends the loop at the next pass";
     EXPECT_EQ(journal.back(), "a:destroyed");
     // Run clears the closures.
     app.OnWindowActivate(true);

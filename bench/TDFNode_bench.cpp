@@ -16,6 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kNodes = 100001;
+
 // The root, 100 sections and 999 entries in each: 100,001 nodes with typed values.
 void BuildTree(qel::TDFNode& root) {
     root.SetName(u"Save");
@@ -63,6 +65,7 @@ Fixture& Shared() {
 void Report(benchmark::State& state, double tree_seconds, double buffer_seconds) {
     state.counters["buffer_ms"] = buffer_seconds * 1000 / double(state.iterations());
     state.counters["ratio"] = buffer_seconds > 0 ? tree_seconds / buffer_seconds : 0;
+    state.counters["ns_per_node"] = tree_seconds * 1e9 / double(state.iterations()) / double(kNodes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Shared().bytes.size()));
 }
 

@@ -55,6 +55,25 @@ String GetCompressAlgorithmName(int32_t id) {
     return String(kMethodNames[id]);
 }
 
+int64_t GetDecompressLimit(int32_t id, int64_t packed_size) {
+    if (packed_size < 0) packed_size = 0;
+    // Bytes out per packed byte at best, plus a little for headers of tiny streams: a deflate
+    // match of 258 bytes costs at least two bits (Zip, and KTN over it); an Lzo length byte of
+    // zero adds 255; a Bzip2 block of at most 45.9 million bytes (its run coding of 900,000
+    // bytes) needs more than 20 bytes; an Lzma match of 273 bytes costs a fraction of a bit, which
+    // its probability model bounds near 1 in 7,000.
+    int64_t per_byte = 0;
+    switch (id) {
+        case CompressZip:
+        case CompressKTN: per_byte = 1032; break;
+        case CompressLzo: per_byte = 256; break;
+        case CompressBzip2: per_byte = 2300000; break;
+        case CompressLzma: per_byte = 65536; break;
+        default: return -1;
+    }
+    return packed_size * per_byte + 1024;
+}
+
 const CompressPlugInInterface* GetCompressInterface(const String& name) {
     if (GetCompressAlgorithmID(name) == CompressNone) {
         // A name from data must never pick a library of its own.

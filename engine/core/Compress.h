@@ -36,6 +36,12 @@ int32_t GetCompressAlgorithmID(const String& name);
 // The name of ids 1 to 9; "未知算法" for any other id.
 String GetCompressAlgorithmName(int32_t id);
 
+// The most bytes that the method (by id) can give from packed_size packed bytes, from the limits of
+// the method's own format (generous: never below what a real packer can reach), so that a damaged
+// entry declaring far more than its packed bytes can hold is refused before its memory is taken.
+// -1 when the method's format sets no known bound.
+int64_t GetDecompressLimit(int32_t id, int64_t packed_size);
+
 // The method's table, loading its plug-in on the first request; null for an unknown method or a
 // plug-in that failed (remembered). The registry owns the table.
 const CompressPlugInInterface* GetCompressInterface(const String& name);

@@ -230,6 +230,9 @@ public:
     Property<int> MaxCount;
 
 protected:
+    // The least recently used entry (null when empty), for caches that reuse it in place.
+    Item* GetLeastRecent() const { return tail_; }
+
     // Releases every entry, held or not, and cuts the link of the holds. For destructors.
     void ReleaseAll() {
         link_->cache = nullptr;

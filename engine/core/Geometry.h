@@ -34,6 +34,10 @@ public:
     ~RectScope() override = default;
 
     RectScope& Set(float left, float top, float width, float height);
+    // Two rectangles are equal when their four edges are.
+    bool operator==(const RectScope& other) const {
+        return Left == other.Left && Top == other.Top && Width == other.Width && Height == other.Height;
+    }
 
     bool Contains(float x, float y) const override;
     // y first, then x, one draw of GetRandom each: the offsets are whole units below the truncated

@@ -48,18 +48,18 @@ private:
         if (!ReadCount(count, kMinFolderRecord)) {
             return false;
         }
-        folder.folders.resize(count);
-        for (KarFolder<Kar3File>& sub : folder.folders) {
-            if (!ReadFolder(sub, path)) {
+        // Records are made as they are read: a count that only claims the bytes left costs
+        // nothing until those bytes really hold records.
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!ReadFolder(folder.folders.emplace_back(), path)) {
                 return false;
             }
         }
         if (!ReadCount(count, kMinFileRecord)) {
             return false;
         }
-        folder.files.resize(count);
-        for (Kar3File& file : folder.files) {
-            if (!ReadFile(file, path)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!ReadFile(folder.files.emplace_back(), path)) {
                 return false;
             }
         }
@@ -234,6 +234,15 @@ bool KAR3::ReadArchive(uint64_t position, void* buffer, int32_t count) {
     return true;
 }
 
+bool KAR3::CanUnpack(const Kar3File& file, const char16_t* name_for_log) {
+    int64_t limit = GetDecompressLimit(file.method, file.packed_size);
+    if (limit < 0 || file.size <= limit) {
+        return true;
+    }
+    LogError(u"解压文件<%s>失败，使用的是<%s>压缩算法！", name_for_log, GetCompressAlgorithmName(file.method));
+    return false;
+}
+
 bool KAR3::Unpack(const Kar3File& file, const char16_t* name_for_log, uint8_t* destination) {
     auto packed_size = static_cast<int32_t>(file.packed_size);
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[packed_size > 0 ? packed_size : 1]);
@@ -268,7 +277,8 @@ bool KAR3::ReadFilePart(KarFileHandle handle, int32_t offset, int32_t size, void
         LogError(u"压缩的文件不能只读取一部分<%s>,<%d,%d>", file->name.text, offset, size);
         return false;
     }
-    return Unpack(*file, file->name.text.GetText(), static_cast<uint8_t*>(buffer));
+    return CanUnpack(*file, file->name.text.GetText()) &&
+           Unpack(*file, file->name.text.GetText(), static_cast<uint8_t*>(buffer));
 }
 
 std::unique_ptr<Stream> KAR3::OpenFileInFolder(KarFolderHandle folder, const char16_t* path, bool into_memory) {
@@ -280,6 +290,10 @@ std::unique_ptr<Stream> KAR3::OpenFileInFolder(KarFolderHandle folder, const cha
     auto size = static_cast<int32_t>(file->size);
     if (file->method == 0 && !into_memory) {
         return std::make_unique<PartStream>(archive_.get(), file->offset, file->size, true);
+    }
+    // The memory of a packed entry is only taken when its packed bytes can give that much.
+    if (file->method != 0 && !CanUnpack(*file, path)) {
+        return nullptr;
     }
     auto memory = std::make_unique<MemStream>();
     if (!memory->Create(size, true)) {
@@ -301,6 +315,9 @@ bool KAR3::LoadFileInFolder(KarFolderHandle folder, const char16_t* path, std::u
         return false;
     }
     auto file_size = static_cast<int32_t>(file->size);
+    if (file->method != 0 && !CanUnpack(*file, path)) {
+        return false;
+    }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[file_size]);
     if (bytes == nullptr) {
         LogError(u"从KAR包<%s>读取文件<%s>失败！", archive_name_, file->name.text);

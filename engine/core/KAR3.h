@@ -50,6 +50,9 @@ private:
     bool ReadArchive(uint64_t position, void* buffer, int32_t count);
     // The same for an entry's bytes, logged for the entry on failure.
     bool ReadAt(const Kar3File& file, uint64_t position, void* buffer, int32_t count);
+    // False, with the unpacking failure line, when the entry declares more bytes than its packed
+    // bytes can give by its method's format.
+    bool CanUnpack(const Kar3File& file, const char16_t* name_for_log);
     // Reads the packed bytes and unpacks them into destination (file.size bytes).
     bool Unpack(const Kar3File& file, const char16_t* name_for_log, uint8_t* destination);
 

@@ -14,6 +14,27 @@
 
 namespace qel {
 
+// The first eight units of a name packed into two numbers, the first unit highest and missing
+// units 0: two prefixes order as their units do, so a search decides most steps without leaving
+// the directory entry for the name's text.
+struct KarPrefix {
+    uint64_t high = 0;
+    uint64_t low = 0;
+};
+
+inline KarPrefix MakeKarPrefix(const char16_t* units, int length) {
+    KarPrefix prefix;
+    for (int i = 0; i < 8; ++i) {
+        uint64_t unit = i < length ? units[i] : 0;
+        if (i < 4) {
+            prefix.high |= unit << (48 - 16 * i);
+        } else {
+            prefix.low |= unit << (48 - 16 * (i - 4));
+        }
+    }
+    return prefix;
+}
+
 // A name of the directory: the text, and its units at hand for the searches (they stay valid as
 // long as the text does, and the directory never changes).
 struct KarName {
@@ -21,11 +42,13 @@ struct KarName {
         text.Set(units, length);
         key = text.GetText();
         key_length = text.GetLength();
+        prefix = MakeKarPrefix(key, key_length);
     }
 
     String text;
     const char16_t* key = nullptr;
     int32_t key_length = 0;
+    KarPrefix prefix;
 };
 
 // Ordinal comparison of a name with a run of units: < 0, 0 or > 0 as the name sorts before, equal
@@ -46,11 +69,15 @@ public:
     // The entry of that name in a list in descending order, or null.
     template <class E>
     static const E* Search(const std::vector<E>& entries, const char16_t* units, int length) {
+        const KarPrefix sought = MakeKarPrefix(units, length);
         int low = 0;
         int high = static_cast<int>(entries.size()) - 1;
         while (high >= low) {
             int middle = low + (high - low) / 2;
-            int order = CompareKarName(entries[middle].name, units, length);
+            const KarName& name = entries[middle].name;
+            int order = name.prefix.high != sought.high ? (name.prefix.high < sought.high ? -1 : 1)
+                        : name.prefix.low != sought.low ? (name.prefix.low < sought.low ? -1 : 1)
+                                                         : CompareKarName(name, units, length);
             if (order == 0) {
                 return &entries[middle];
             }

@@ -1,16 +1,20 @@
 #pragma once
 // qel::List<T>: a growable array of plain values.
 //
-// Items are copied, moved and compared as raw bytes; the list runs no constructor, assignment or
-// destructor of T, so T must be trivially copyable. The list does not own what its items point to.
-// The array grows by exactly one item per insertion and is freed when the last item goes. Refused
-// indexes and missing items are reported by the result (false, -1) and change nothing; GetItem and
-// Exchange do not test their indexes (callers keep them within 0..count-1). Not locked: one thread
-// at a time.
+// Plain items (trivially copyable: pointers, numbers, colours) are copied, moved and compared as
+// raw bytes. Items that bind to themselves, such as a rectangle whose Right and Bottom properties
+// point back at the rectangle, cannot be copied as bytes without their properties pointing at the
+// item they came from; such items are copy-constructed, assigned and destroyed in place, and
+// compared with ==, so every item in the list is a value of its own. The list does not own what
+// its items point to. The array grows by exactly one item per insertion and is freed when the last
+// item goes. Refused indexes and missing items are reported by the result (false, -1) and change
+// nothing; GetItem and Exchange do not test their indexes (callers keep them within 0..count-1).
+// Not locked: one thread at a time.
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "engine/core/HeapSort.h"
@@ -22,7 +26,9 @@ namespace qel {
 
 template <class T>
 class List : public _Object {
-    static_assert(std::is_trivially_copyable_v<T>, "list items are copied as raw bytes");
+    static constexpr bool kRawItems = std::is_trivially_copyable_v<T>;
+    static_assert(kRawItems || (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>),
+                  "list items are plain bytes or copyable values");
 
 public:
     // Compares two items: negative when the item at a goes first.
@@ -42,11 +48,16 @@ public:
     // Appends a copy; gives its index (-1 when the array cannot grow).
     virtual int32_t Add(const T& item) {
         if (!Resize(count + 1)) return -1;
-        std::memcpy(static_cast<void*>(items + count), &item, sizeof(T));
+        if constexpr (kRawItems) {
+            std::memcpy(static_cast<void*>(items + count), &item, sizeof(T));
+        } else {
+            new (static_cast<void*>(items + count)) T(item);
+        }
         return count++;
     }
 
     virtual void Clear() {
+        DestroyItems(0, count);
         std::free(items);
         items = nullptr;
         count = 0;
@@ -66,6 +77,12 @@ public:
 
     virtual void Exchange(int32_t a, int32_t b) {
         assert(a >= 0 && a < count && b >= 0 && b < count);
+        if constexpr (!kRawItems) {
+            T saved(items[a]);
+            items[a] = items[b];
+            items[b] = saved;
+            return;
+        }
         unsigned char saved[sizeof(T)];
         std::memcpy(saved, static_cast<const void*>(items + a), sizeof(T));
         std::memmove(static_cast<void*>(items + a), static_cast<const void*>(items + b), sizeof(T));
@@ -80,7 +97,11 @@ public:
             return;
         }
         if (!OpenGap(index)) return;
-        std::memcpy(static_cast<void*>(items + index), &item, sizeof(T));
+        if constexpr (kRawItems) {
+            std::memcpy(static_cast<void*>(items + index), &item, sizeof(T));
+        } else {
+            items[index] = item;
+        }
     }
 
     // Nothing when source equals target or lies outside the list; the target is clamped into it.
@@ -88,6 +109,16 @@ public:
         if (source == target || source < 0 || source >= count) return;
         if (target < 0) target = 0;
         if (target > count - 1) target = count - 1;
+        if constexpr (!kRawItems) {
+            T saved(items[source]);
+            if (source < target) {
+                for (int32_t i = source; i < target; ++i) items[i] = items[i + 1];
+            } else {
+                for (int32_t i = source; i > target; --i) items[i] = items[i - 1];
+            }
+            items[target] = saved;
+            return;
+        }
         unsigned char saved[sizeof(T)];
         std::memcpy(saved, static_cast<const void*>(items + source), sizeof(T));
         if (source < target) {
@@ -100,10 +131,14 @@ public:
         std::memcpy(static_cast<void*>(items + target), saved, sizeof(T));
     }
 
-    // The index of the last item equal byte for byte, or -1.
+    // The index of the last equal item (byte for byte for plain items, else ==), or -1.
     virtual int32_t Find(const T& item) const {
         for (int32_t i = count - 1; i >= 0; --i) {
-            if (std::memcmp(static_cast<const void*>(items + i), &item, sizeof(T)) == 0) return i;
+            if constexpr (kRawItems) {
+                if (std::memcmp(static_cast<const void*>(items + i), &item, sizeof(T)) == 0) return i;
+            } else {
+                if (items[i] == item) return i;
+            }
         }
         return -1;
     }
@@ -115,21 +150,32 @@ public:
     virtual void Sort(CompareBinding binding) {
         compare = binding;
         if (!compare.IsSet()) return;
-        HeapSort(items, count, sizeof(T), HeapSortCompare(&List::HeapCompareItems, this));
+        if constexpr (kRawItems) {
+            HeapSort(items, count, sizeof(T), HeapSortCompare(&List::HeapCompareItems, this));
+        } else {
+            SortValues();
+        }
     }
 
-    // n <= 0 clears; otherwise the array takes exactly n items. New items are zero bytes, so that
-    // nothing reads memory that was never written.
+    // n <= 0 clears; otherwise the array takes exactly n items. New plain items are zero bytes, so
+    // that nothing reads memory that was never written; other new items are default-constructed.
     virtual void SetCount(int32_t n) {
         if (n == count) return;
         if (n <= 0) {
             Clear();
             return;
         }
-        int32_t old_count = count;
+        if (n < count) {
+            DestroyItems(n, count);
+            count = n;
+            Resize(n);
+            return;
+        }
         if (!Resize(n)) return;
-        if (n > old_count) {
-            std::memset(static_cast<void*>(items + old_count), 0, sizeof(T) * static_cast<std::size_t>(n - old_count));
+        if constexpr (kRawItems) {
+            std::memset(static_cast<void*>(items + count), 0, sizeof(T) * static_cast<std::size_t>(n - count));
+        } else {
+            for (int32_t i = count; i < n; ++i) new (static_cast<void*>(items + i)) T();
         }
         count = n;
     }
@@ -148,33 +194,62 @@ public:
     Property<T*> Data;
 
 protected:
-    // Reallocates the array to exactly n items (n > 0), keeping its contents.
+    // Reallocates the array to exactly n slots (n > 0), keeping the first count items (count <= n).
     bool Resize(int32_t n) {
-        void* grown = std::realloc(static_cast<void*>(items), sizeof(T) * static_cast<std::size_t>(n));
-        if (grown == nullptr) return false;
-        items = static_cast<T*>(grown);
+        std::size_t bytes = sizeof(T) * static_cast<std::size_t>(n);
+        if constexpr (kRawItems) {
+            void* grown = std::realloc(static_cast<void*>(items), bytes);
+            if (grown == nullptr) return false;
+            items = static_cast<T*>(grown);
+        } else {
+            T* grown = static_cast<T*>(std::malloc(bytes));
+            if (grown == nullptr) return false;
+            for (int32_t i = 0; i < count; ++i) new (static_cast<void*>(grown + i)) T(items[i]);
+            DestroyItems(0, count);
+            std::free(items);
+            items = grown;
+        }
         return true;
     }
 
-    // Grows the array by one and moves the items from index on up one place.
+    // Grows the array by one and moves the items from index on up one place. The slot at index
+    // then holds the item that was there (a value to assign over, for non-plain items).
     bool OpenGap(int32_t index) {
         if (!Resize(count + 1)) return false;
-        std::memmove(static_cast<void*>(items + index + 1), static_cast<const void*>(items + index),
-                     sizeof(T) * static_cast<std::size_t>(count - index));
+        if constexpr (kRawItems) {
+            std::memmove(static_cast<void*>(items + index + 1), static_cast<const void*>(items + index),
+                         sizeof(T) * static_cast<std::size_t>(count - index));
+        } else {
+            new (static_cast<void*>(items + count)) T(items[count - 1]);
+            for (int32_t i = count - 1; i > index; --i) items[i] = items[i - 1];
+        }
         ++count;
         return true;
     }
 
     // Removes the entry at a valid index; the array is freed with the last item.
     void RemoveEntry(int32_t index) {
+        if constexpr (!kRawItems) {
+            for (int32_t i = index; i + 1 < count; ++i) items[i] = items[i + 1];
+            DestroyItems(count - 1, count);
+        }
         --count;
         if (count == 0) {
             std::free(items);
             items = nullptr;
             return;
         }
-        std::memmove(static_cast<void*>(items + index), static_cast<const void*>(items + index + 1),
-                     sizeof(T) * static_cast<std::size_t>(count - index));
+        if constexpr (kRawItems) {
+            std::memmove(static_cast<void*>(items + index), static_cast<const void*>(items + index + 1),
+                         sizeof(T) * static_cast<std::size_t>(count - index));
+        }
+    }
+
+    // Runs the destructors of the items first..last-1 (nothing for plain items).
+    void DestroyItems(int32_t first, int32_t last) {
+        if constexpr (!kRawItems) {
+            for (int32_t i = first; i < last; ++i) items[i].~T();
+        }
     }
 
     int32_t count = 0;
@@ -184,6 +259,30 @@ protected:
 private:
     static int32_t HeapCompareItems(void* list, const void* a, const void* b, int32_t) {
         return static_cast<List*>(list)->CompareItems(static_cast<const T*>(a), static_cast<const T*>(b));
+    }
+    static int32_t HeapCompareItemAddresses(void* list, const void* a, const void* b, int32_t) {
+        return static_cast<List*>(list)->CompareItems(*static_cast<T* const*>(a), *static_cast<T* const*>(b));
+    }
+
+    // Non-plain items: the heap sort orders their addresses, then the items are copied into a new
+    // array in that order.
+    void SortValues() {
+        if (count < 2) return;
+        std::size_t n = static_cast<std::size_t>(count);
+        T** order = static_cast<T**>(std::malloc(sizeof(T*) * n));
+        T* sorted = static_cast<T*>(std::malloc(sizeof(T) * n));
+        if (order == nullptr || sorted == nullptr) {
+            std::free(order);
+            std::free(sorted);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) order[i] = items + i;
+        HeapSort(order, count, sizeof(T*), HeapSortCompare(&List::HeapCompareItemAddresses, this));
+        for (int32_t i = 0; i < count; ++i) new (static_cast<void*>(sorted + i)) T(*order[i]);
+        std::free(order);
+        DestroyItems(0, count);
+        std::free(items);
+        items = sorted;
     }
 };
 

@@ -37,6 +37,16 @@ public:
         return true;
     }
 
+    // Appends n objects made elsewhere in one growth of the array and takes them over; false (and
+    // nothing taken) when the array cannot grow.
+    bool AdoptObjects(T* const* objects, int32_t n) {
+        if (n <= 0) return true;
+        if (!this->Resize(this->count + n)) return false;
+        std::memcpy(static_cast<void*>(this->items + this->count), objects, sizeof(T*) * static_cast<std::size_t>(n));
+        this->count += n;
+        return true;
+    }
+
     // Count through the property behaves as SetObjectCount: no entry is ever left unset.
     void SetCount(int32_t n) override { SetObjectCount(n); }
 

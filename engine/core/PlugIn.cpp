@@ -155,9 +155,11 @@ void ClearPlugInSlots() {
 }
 
 void UnloadAllPlugIns() {
-    // No table into a library about to be unloaded may stay reachable.
-    ClearPlugInRegistries();
-    // The slots go too: they would point at deleted plug-ins.
+    // No table into a library about to be unloaded may stay reachable; a failed method holds no
+    // plug-in and stays remembered for the rest of the run.
+    DropPlugInTables();
+    // Every plug-in in a slot is in the list and is deleted here: a slot kept would point at a
+    // deleted plug-in, so the slots are emptied too.
     ClearPlugInSlots();
     GetPlugInList().DeleteAll();
 }

@@ -2,7 +2,8 @@
 // The registries of the plug-in kinds that the engine loads by method name ("Compress", "Audio",
 // "Keyboard"): for each method, its operation table and the plug-in that gave it, or a remembered
 // failure (no table) that is never tried again. A registry owns its tables; the plug-ins stay
-// loaded until UnloadAllPlugIns, which empties the registries first. Main thread only.
+// loaded until UnloadAllPlugIns, which first drops the tables they gave (their functions lie in
+// the libraries about to go) and keeps the remembered failures. Main thread only.
 #include <cstdint>
 
 #include "engine/core/IndexObject.h"
@@ -30,6 +31,8 @@ PlugInRegistry<AudioPlugInInterface>& GetAudioRegistry();
 PlugInRegistry<InputPlugInInterface>& GetKeyboardRegistry();
 // Deletes every table of the three registries and forgets every method, failed ones too.
 void ClearPlugInRegistries();
+// Deletes the tables that plug-ins gave and forgets those methods; failed methods stay remembered.
+void DropPlugInTables();
 
 // The table of a method of a kind: the one remembered (null for a remembered failure, silently),
 // else loaded from the plug-in "<kind>.<method>" when its version is at least the one asked and

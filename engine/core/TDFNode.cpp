@@ -89,17 +89,23 @@ public:
         if (count == 0) return true;
         if (count > Left() / kMinRecordBytes) return Fail(u"子节点数超出文件范围");
         if (depth >= TDFNode::kMaxDepth) return Fail(u"节点层数过多");
-        int first = node.children.GetCount();
-        node.children.SetObjectCount(first + int(count));
-        if (node.children.GetCount() != first + int(count)) return Fail(u"子节点无法分配");
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!LoadNode(**node.children.GetItem(first + int(i)), depth + 1)) {
-                // Keep what was read, drop the children that never arrived.
-                node.children.SetObjectCount(first + int(i) + 1);
-                return false;
-            }
+        // Each child is made when its record is read, so a count that only claims the bytes left
+        // costs nothing until those bytes really hold records. The children gather in a list of
+        // this depth and join the node in one go; a child that fails joins with what it read.
+        if (pending.size() <= size_t(depth)) pending.resize(size_t(depth) + 1);
+        bool ok = true;
+        for (uint32_t i = 0; i < count && ok; ++i) {
+            auto* child = new TDFNode;
+            pending[size_t(depth)].push_back(child);
+            ok = LoadNode(*child, depth + 1);
         }
-        return true;
+        std::vector<TDFNode*>& made = pending[size_t(depth)];
+        if (!node.children.AdoptObjects(made.data(), int32_t(made.size()))) {
+            for (TDFNode* child : made) delete child;
+            ok = Fail(u"子节点无法分配");
+        }
+        made.clear();
+        return ok;
     }
 
 private:
@@ -138,6 +144,14 @@ private:
         value.Clear();
         if (length == 0) return true;
         if (length > Left() || length > uint32_t(INT32_MAX)) return Fail(u"节点数据超出文件范围");
+        if (filled - cursor >= length) {
+            // The whole value is in the buffer: the empty stream's first write takes exactly it.
+            if (value.Write(buffer.data() + cursor, int(length)) != int(length)) return Fail(u"节点数据无法分配");
+            cursor += length;
+            consumed += length;
+            value.SetPosition(0);
+            return true;
+        }
         if (!value.Create(int64_t(length), false)) return Fail(u"节点数据无法分配");
         value.SetPosition(0);
         if (!ReadBytes(value.GetBuffer(), length)) return Fail(u"节点数据不完整");
@@ -206,40 +220,54 @@ private:
     size_t cursor = 0;
     size_t filled = 0;
     const char16_t* failure = nullptr;
+    std::vector<std::vector<TDFNode*>> pending;  // children read but not yet joined, by depth
 };
 
 // Puts node records together in one buffer, which then goes out in one write: a stream that grows
-// with each write (a memory stream) is then reallocated once, not once a record.
+// with each write (a memory stream) is then reallocated once, not once a record. The tree's size
+// is taken first, so the buffer is allocated once and each field is stored straight into it.
 class TDFTreeSaver {
 public:
     const std::vector<uint8_t>& Bytes() const { return buffer; }
 
-    void SaveNode(const TDFNode& node) {
-        int name_length = node.name.GetLength();
-        AppendU32(uint32_t(name_length));
-        const char16_t* text = node.name.GetText();
-        size_t at = buffer.size();
-        buffer.resize(at + size_t(name_length) * 2);
-        for (int i = 0; i < name_length; ++i) {
-            buffer[at + 2 * size_t(i)] = uint8_t(text[i]);
-            buffer[at + 2 * size_t(i) + 1] = uint8_t(text[i] >> 8);
-        }
-        int value_size = node.GetValueSize();
-        AppendU32(uint32_t(value_size));
-        if (value_size > 0) buffer.insert(buffer.end(), node.GetValueBytes(), node.GetValueBytes() + value_size);
-        int count = node.children.GetCount();
-        AppendU32(uint32_t(count));
-        for (int i = count - 1; i >= 0; --i) SaveNode(**node.children.GetItem(i));
+    void Save(const TDFNode& node) {
+        buffer.resize(size_t(RecordBytes(node)));
+        cursor = buffer.data();
+        SaveNode(node);
     }
 
 private:
-    void AppendU32(uint32_t v) {
-        uint8_t b[4];
-        PutU32(b, v);
-        buffer.insert(buffer.end(), b, b + 4);
+    static uint64_t RecordBytes(const TDFNode& node) {
+        uint64_t bytes = 12 + uint64_t(node.name.GetLength()) * 2 + uint64_t(node.GetValueSize());
+        for (int i = node.children.GetCount() - 1; i >= 0; --i) bytes += RecordBytes(**node.children.GetItem(i));
+        return bytes;
+    }
+
+    void SaveNode(const TDFNode& node) {
+        int name_length = node.name.GetLength();
+        PutU32(cursor, uint32_t(name_length));
+        cursor += 4;
+        const char16_t* text = node.name.GetText();
+        for (int i = 0; i < name_length; ++i) {
+            cursor[0] = uint8_t(text[i]);
+            cursor[1] = uint8_t(text[i] >> 8);
+            cursor += 2;
+        }
+        int value_size = node.GetValueSize();
+        PutU32(cursor, uint32_t(value_size));
+        cursor += 4;
+        if (value_size > 0) {
+            std::memcpy(cursor, node.GetValueBytes(), size_t(value_size));
+            cursor += value_size;
+        }
+        int count = node.children.GetCount();
+        PutU32(cursor, uint32_t(count));
+        cursor += 4;
+        for (int i = count - 1; i >= 0; --i) SaveNode(**node.children.GetItem(i));
     }
 
     std::vector<uint8_t> buffer;
+    uint8_t* cursor = nullptr;
 };
 
 // ---- construction and files -------------------------------------------------------------------
@@ -260,20 +288,28 @@ TDFNode::TDFNode(KAR* archive, const char16_t* path) {
 
 TDFNode::~TDFNode() { Clear(); }
 
+// Reads the tree and logs one line when it is damaged, naming the file when there is one.
+static bool LoadTree(TDFNode& node, Stream* stream, const char16_t* path) {
+    TDFTreeLoader loader(stream);
+    bool ok = loader.LoadNode(node, 0);
+    loader.Finish();
+    if (ok) return true;
+    if (path)
+        LogError(u"TDF文件<%s>不完整或已损坏:%s(偏移%d)", path, loader.Failure(), int(loader.Offset()));
+    else
+        LogError(u"TDF数据已损坏:%s(偏移%d)", loader.Failure(), int(loader.Offset()));
+    return false;
+}
+
 bool TDFNode::LoadFromStream(Stream* stream) {
     if (!stream) return false;
-    TDFTreeLoader loader(stream);
-    bool ok = loader.LoadNode(*this, 0);
-    loader.Finish();
-    if (!ok)
-        LogError(u"TDF数据已损坏:%s(偏移%d)", loader.Failure(), int(loader.Offset()));
-    return ok;
+    return LoadTree(*this, stream, nullptr);
 }
 
 bool TDFNode::SaveToStream(Stream* stream) const {
     if (!stream) return false;
     TDFTreeSaver saver;
-    saver.SaveNode(*this);
+    saver.Save(*this);
     return stream->WriteAll(saver.Bytes().data(), int64_t(saver.Bytes().size()));
 }
 
@@ -281,8 +317,7 @@ bool TDFNode::LoadFromFile(const char16_t* path) {
     Clear();
     FileStream file;
     if (!path || !file.Open(path, 2)) return false;
-    if (LoadFromStream(&file)) return true;
-    LogError(u"TDF文件<%s>不完整或已损坏", path);
+    if (LoadTree(*this, &file, path)) return true;
     Clear();
     return false;
 }
@@ -291,7 +326,7 @@ bool TDFNode::SaveToFile(const char16_t* path) const {
     if (!path || !path[0]) return false;
     // The whole tree is put together in memory and written in one go.
     TDFTreeSaver saver;
-    saver.SaveNode(*this);
+    saver.Save(*this);
     const std::vector<uint8_t>& bytes = saver.Bytes();
     if (!platform::WriteFileReplacing(path, bytes.data(), bytes.size())) {
         LogError(u"保存TDF文件<%s>失败", path);

@@ -87,6 +87,9 @@ public:
 
     // The address of an OpenGL entry point of the current context's library, or null.
     static void* GetProcAddress(const char* name);
+    // The window system's OpenGL extension words of the window's display and screen, separated by
+    // blanks; null when closed or when the host does not tell. Valid while the window is open.
+    const char* GetWindowSystemExtensions() const;
 
 private:
     void FreeCursor();

@@ -175,6 +175,12 @@ void VexaEngine::Clear()
         LogError(u"脚本正在运行，不能清除脚本函数");
         return;
     }
+    // A host call run by the compile-time hook comes back into the compilation, which goes on
+    // to call the functions compiled so far.
+    if (compile_depth > 0) {
+        LogError(u"脚本正在编译，不能清除脚本函数");
+        return;
+    }
     Stop();
     script_funcs.Clear();
     literal_pool.Clear();

@@ -71,6 +71,9 @@ private:
     // Nesting depth of running run loops (a host call may run the engine again); while it is
     // above 0 the script functions and their commands must stay.
     int run_depth = 0;
+    // Nesting depth of running compilations (a host call made by the compile-time hook runs
+    // inside AddScript); while it is above 0 the script functions must stay as well.
+    int compile_depth = 0;
 };
 
 // A new engine: Stopped, no bindings, no script functions, an empty stack and literal pool.

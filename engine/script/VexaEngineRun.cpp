@@ -104,7 +104,8 @@ bool VexaEngine::RunFrom(const String& func_name, const String& label)
 
 bool VexaEngine::Resume(const char16_t* func_name)
 {
-    bool named = func_name != nullptr && func_name[0] != 0;
+    // Only null means "no name": an empty name is a name, and no function has it.
+    bool named = func_name != nullptr;
     if (call_stack.GetCount() == 0) {
         if (!named) {
             LogInfo(u"不知道从那里开始运行");

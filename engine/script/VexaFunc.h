@@ -3,9 +3,8 @@
 // local variables. Owned by the engine's script function table; it owns its commands and locals.
 
 #include <memory>
-#include <utility>
-#include <vector>
 
+#include "engine/core/IndexData.h"
 #include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
 #include "engine/script/VexaCommand.h"
@@ -40,8 +39,7 @@ public:
     VexaEngine* engine;
     String name;
     ObjectList<VexaCommand> commands;
-    // TODO: IndexData and IndexObject once the sorted index containers stand on main.
-    std::vector<std::pair<String, int>> labels;  // sorted by name
+    IndexData<String, int> labels;  // label name -> index of the command after the label
     VexaNameTable<VexaValueInterface> locals;
 };
 

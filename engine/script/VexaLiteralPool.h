@@ -21,8 +21,9 @@ public:
     void Clear();
 
 private:
-    // Each text in an allocation of its own, so that adding never moves an earlier one.
-    // TODO: a StringList once it stands on main, if it can keep the same promises.
+    // Each text in an allocation of its own, so that adding never moves an earlier one. Not a
+    // StringList: its lines are shared, changeable strings whose buffers may move and whose empty
+    // line has no text, while a bound host function keeps these addresses until Clear.
     std::vector<std::unique_ptr<char16_t[]>> texts;
 };
 

@@ -1,13 +1,12 @@
 #pragma once
-// Objects by name, sorted with the case-sensitive ordinal String comparison and searched by
-// binary search; the table owns its objects.
-// TODO: IndexObject<String,V> once the sorted index containers stand on main.
+// Objects by name over the engine's owning sorted index (qel::IndexObject): names compare with
+// the case-sensitive ordinal String comparison and are found by binary search. This adapter only
+// gives the lookups the engine needs: the object itself (or null) and an add that refuses a name
+// that is already there.
 
-#include <algorithm>
 #include <memory>
-#include <utility>
-#include <vector>
 
+#include "engine/core/IndexObject.h"
 #include "engine/core/String.h"
 
 namespace qel {
@@ -17,32 +16,22 @@ class VexaNameTable {
 public:
     V* Find(const String& name) const
     {
-        auto it = LowerBound(name);
-        return it != entries.end() && it->first.Compare(name) == 0 ? it->second.get() : nullptr;
+        int32_t index = table.Find(name);
+        return index >= 0 ? table.GetItem(index)->value : nullptr;
     }
 
     // Adds `object` under `name` and takes it; false (and `object` deleted) when the name is there.
     bool Add(const String& name, std::unique_ptr<V> object)
     {
-        auto it = LowerBound(name);
-        if (it != entries.end() && it->first.Compare(name) == 0) return false;
-        entries.emplace(it, name, std::move(object));
-        return true;
+        if (table.Find(name) >= 0) return false;
+        return table.Add(name, object.release()) != nullptr;
     }
 
-    int GetCount() const { return int(entries.size()); }
-    void Clear() { entries.clear(); }
+    int GetCount() const { return table.GetCount(); }
+    void Clear() { table.Clear(); }
 
 private:
-    using Entry = std::pair<String, std::unique_ptr<V>>;
-
-    typename std::vector<Entry>::const_iterator LowerBound(const String& name) const
-    {
-        return std::lower_bound(entries.begin(), entries.end(), name,
-                                [](const Entry& e, const String& n) { return e.first.Compare(n) < 0; });
-    }
-
-    std::vector<Entry> entries;
+    IndexObject<String, V> table;
 };
 
 } // namespace qel

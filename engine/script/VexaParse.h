@@ -56,6 +56,9 @@ public:
     // The next token's number when it is a comparison operator or ")", else 0.
     int32_t ParseCompareOperator();
 
+    // Deepest nesting of statements (ifs within ifs) that a function body may have.
+    static constexpr int kMaxNesting = 512;
+
     VexaEngine* engine;
     const char16_t* text;
     const char16_t* cursor;
@@ -63,6 +66,9 @@ public:
     VexaTokenizer tokenizer;
 
 private:
+    int nesting = 0;
+    bool too_deep = false;  // set once the nesting passed kMaxNesting: the function fails
+
     bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text);
     void ParseCall(VexaFunc* func, const String& name);
     bool PackArgument(int32_t param, uint32_t& word);

@@ -37,6 +37,11 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
     if (length == -1) length = GetStrLen(text);
     if (length < 1) return false;
     VexaParse parse(this, text, length);
+    struct CompileDepth {
+        explicit CompileDepth(int& d) : depth(d) { ++depth; }
+        ~CompileDepth() { --depth; }
+        int& depth;
+    } compiling(compile_depth);
     for (;;) {
         String token_text;
         VexaTokenType kind = parse.GetToken(token_text);
@@ -71,6 +76,19 @@ bool VexaParse::ParseFunc(VexaFunc* func)
 // body: "{" { statement-start } "}" | statement-start { token } ";"
 bool VexaParse::ParseStatement(VexaFunc* func)
 {
+    // Each if nests one statement inside another through this call: deeper text is refused
+    // before it can exhaust the stack.
+    if (too_deep) return false;
+    if (nesting >= kMaxNesting) {
+        LogError(u"函数<%s>的语句嵌套超过%d层", func->name, kMaxNesting);
+        too_deep = true;
+        return false;
+    }
+    struct Nest {
+        explicit Nest(int& d) : depth(d) { ++depth; }
+        ~Nest() { --depth; }
+        int& depth;
+    } nest(nesting);
     String token_text;
     VexaTokenType kind = GetToken(token_text);
     if (kind == VexaToken_End) return false;
@@ -102,7 +120,7 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
     case VexaToken_Identifier: {
         String next_text;
         VexaTokenType next = GetToken(next_text);
-        if (next == VexaToken_End) return false;
+        if (next == VexaToken_End) return true;  // a name at the end of the text: nothing
         if (next == VexaToken_Colon) {
             if (func->AddGotoFlag(token_text)) return true;
             LogError(u"冒号后面的字段无法解析!");
@@ -113,8 +131,7 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
     }
     case VexaToken_Goto: {
         String label;
-        if (GetToken(label) == VexaToken_End) return false;
-        func->AddGoto(label);
+        if (GetToken(label) != VexaToken_End) func->AddGoto(label);  // at the end: nothing
         return true;
     }
     case VexaToken_Return:
@@ -122,7 +139,7 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
         return true;
     case VexaToken_If:
         if (ParseIf(func)) return true;
-        LogError(u"if解析错误");
+        if (!too_deep) LogError(u"if解析错误");  // text nested too deeply fails the function once
         return false;
     default:
         if (IsDeclarationWord(kind)) ParseValueDefine(func, kind);
@@ -154,13 +171,17 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name)
 // if: "if" "(" term operator term { token } ")" body [ "else" body ]
 bool VexaParse::ParseIf(VexaFunc* func)
 {
-    String base;
-    base.Format(u"%s_%d", func->name, func->GetCommandCount());
+    // The base label is the function's name, "_" and the command count, joined without the
+    // formatter's length cut, so two ifs of a long-named function never share one.
+    String base = func->name;
+    base.Append(u"_");
+    base.AppendFormat(u"%d", func->GetCommandCount());
     VexaCompInterface* comp = ParseCompare(func);
     if (comp == nullptr) return false;
     auto* jump = new VexaCompGoto(engine, comp, func);  // taken when the condition is false
     func->AddCommand(jump);
     ParseStatement(func);
+    if (too_deep) return false;
 
     String end_label = base;
     end_label.Append(u"_end");
@@ -171,13 +192,15 @@ bool VexaParse::ParseIf(VexaFunc* func)
         func->AddGoto(end_label);
         GetToken(token_text);
         jump->label = else_label;
-        func->AddGotoFlag(else_label);
+        // A generated label that the script already holds would send the jump to the script's
+        // own label: the if fails instead.
+        if (!func->AddGotoFlag(else_label)) return false;
         ParseStatement(func);
+        if (too_deep) return false;
     } else {
         jump->label = end_label;
     }
-    func->AddGotoFlag(end_label);
-    return true;
+    return func->AddGotoFlag(end_label);
 }
 
 // declaration: TYPE NAME [ "=" term ]
@@ -185,16 +208,18 @@ void VexaParse::ParseValueDefine(VexaFunc* func, VexaTokenType type)
 {
     String name;
     if (GetToken(name) != VexaToken_Identifier) return;
-    if (func->AddValue(type, name) == nullptr) {
+    VexaValueInterface* variable = func->AddValue(type, name);
+    if (variable == nullptr) {
         LogError(u"函数<%s>的变量<%s>定义式无法解析", func->name, name);
         return;
     }
     String token_text;
     if (GetToken(token_text) != VexaToken_Assign) return;
-    // The term is made and checked but not asked for its value: nothing reads script variables,
-    // and asking would call host functions while the script compiles.
+    // The variable takes the term's value once, while the declaration compiles (a host variable
+    // is read and a host function called then, as the compile-time hook may call one too).
     std::unique_ptr<VexaValueInterface> term(ParseTerm(func));
-    if (!term) LogError(u"函数<%s>的变量<%s>定义时的赋值式无法解析", func->name, name);
+    if (!term || !SetVexaScriptValue(variable, term.get()))
+        LogError(u"函数<%s>的变量<%s>定义时的赋值式无法解析", func->name, name);
 }
 
 } // namespace qel

@@ -2,6 +2,8 @@
 
 #include "engine/script/VexaCommand.h"
 
+#include <type_traits>
+
 namespace qel {
 
 template <class T>
@@ -99,6 +101,71 @@ VexaValueInterface* CreateVexaScriptValue(VexaEngine* engine, int32_t type_id,
     case VexaType_Float: return new VexaScriptValue<float>(engine, type_id, func_name, name);
     case VexaType_Double: return new VexaScriptValue<double>(engine, type_id, func_name, name);
     default: return nullptr;
+    }
+}
+
+namespace {
+
+// A term's value as one of three kinds of number.
+struct TermNumber {
+    enum Kind { Signed, Unsigned, Real } kind = Signed;
+    int64_t s = 0;
+    uint64_t u = 0;
+    double r = 0;
+};
+
+bool ReadTerm(VexaValueInterface* term, TermNumber& n)
+{
+    const void* p = term->Get();
+    switch (term->type) {
+    case VexaType_Bool: n.kind = TermNumber::Unsigned; n.u = *static_cast<const bool*>(p) ? 1 : 0; return true;
+    case VexaType_Int: n.kind = TermNumber::Signed; n.s = *static_cast<const int32_t*>(p); return true;
+    case VexaType_Int64: n.kind = TermNumber::Signed; n.s = *static_cast<const int64_t*>(p); return true;
+    case VexaType_UInt: n.kind = TermNumber::Unsigned; n.u = *static_cast<const uint32_t*>(p); return true;
+    case VexaType_UInt64: n.kind = TermNumber::Unsigned; n.u = *static_cast<const uint64_t*>(p); return true;
+    case VexaType_Float: n.kind = TermNumber::Real; n.r = *static_cast<const float*>(p); return true;
+    case VexaType_Double: n.kind = TermNumber::Real; n.r = *static_cast<const double*>(p); return true;
+    default: return false;
+    }
+}
+
+template <class T>
+bool Assign(VexaValueInterface* variable, const TermNumber& n)
+{
+    T& value = static_cast<VexaScriptValue<T>*>(variable)->value;
+    if constexpr (std::is_same_v<T, bool>) {
+        value = n.kind == TermNumber::Real ? n.r != 0 : n.kind == TermNumber::Signed ? n.s != 0 : n.u != 0;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        value = n.kind == TermNumber::Real ? T(n.r) : n.kind == TermNumber::Signed ? T(n.s) : T(n.u);
+    } else if (n.kind == TermNumber::Real) {
+        constexpr double limit = 9223372036854775808.0;  // 2^63
+        if (!(n.r >= -limit && n.r < limit)) return false;
+        value = T(static_cast<int64_t>(n.r));
+    } else {
+        value = n.kind == TermNumber::Signed ? T(n.s) : T(n.u);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SetVexaScriptValue(VexaValueInterface* variable, VexaValueInterface* term)
+{
+    TermNumber n;
+    if (variable == nullptr || term == nullptr || !ReadTerm(term, n)) return false;
+    switch (variable->type) {
+    case VexaType_Bool: return Assign<bool>(variable, n);
+    case VexaType_Int: return Assign<int32_t>(variable, n);
+    case VexaType_Int8: return Assign<int8_t>(variable, n);
+    case VexaType_Int16: return Assign<int16_t>(variable, n);
+    case VexaType_Int64: return Assign<int64_t>(variable, n);
+    case VexaType_UInt: return Assign<uint32_t>(variable, n);
+    case VexaType_UInt8: return Assign<uint8_t>(variable, n);
+    case VexaType_UInt16: return Assign<uint16_t>(variable, n);
+    case VexaType_UInt64: return Assign<uint64_t>(variable, n);
+    case VexaType_Float: return Assign<float>(variable, n);
+    case VexaType_Double: return Assign<double>(variable, n);
+    default: return false;  // a string variable takes no term
     }
 }
 

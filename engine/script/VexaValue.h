@@ -141,4 +141,10 @@ VexaValueInterface* CreateVexaFuncMapValue(VexaEngine* engine, VexaSystemFuncCal
 VexaValueInterface* CreateVexaScriptValue(VexaEngine* engine, int32_t type_id,
                                           const String& func_name, const String& name);
 
+// Gives a script variable (made by CreateVexaScriptValue) the current value of a term, converted
+// as C++ converts numbers: integers wrap to the variable's width, reals go toward zero. False
+// (the variable unchanged) for a string variable, a term of no number type or a real that no
+// 64-bit integer holds.
+bool SetVexaScriptValue(VexaValueInterface* variable, VexaValueInterface* term);
+
 } // namespace qel

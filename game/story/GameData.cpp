@@ -2,6 +2,9 @@
 
 #include "engine/core/FileHelpers.h"
 #include "game/story/ChapterTable.h"
+#include "game/story/Music.h"
+#include "game/story/SoundEffect.h"
+#include "game/story/Voice.h"
 
 namespace avg {
 
@@ -29,14 +32,20 @@ const char16_t* GetSystemText(const char16_t* key) {
 }
 
 void InitGameData() {
-    // The message skin, the picture cache, the character, music and sound tables and the voice
-    // volume take their places around the chapter table, in this order: skin, chapters, pictures,
-    // characters, music, system sounds, voice volume.
+    // The message skin, the picture cache and the character table take their places among these,
+    // in this order: skin, chapters, pictures, characters, music, system sounds, voice volume.
     data::LoadChapterTable();
+    LoadMusicTable();
+    InitSoundEffects();
+    ApplyVoiceVolume();
 }
 
 void FreeGameData() {
-    // The skin, the picture caches and the players go first; the archives they read from last.
+    // The skin and the picture caches go first, then the players (each joins its worker), and the
+    // archives they read from last.
+    FreeMusicPlayer();
+    ReleaseSoundEffects();
+    ReleaseVoice();
     DataArchive.reset();
     LocalArchive.reset();
     VoiceArchive.reset();

@@ -29,7 +29,8 @@ bool OpenArchives();
 const char16_t* GetSystemText(const char16_t* key);
 
 // The start and end of the game's global data, after and before the engine runs: the tables
-// that the data scripts fill, and at the end the archives.
+// that the data scripts fill, the system sounds and the voice volume; at the end the music,
+// effect and voice players (before OpenAL closes), then the archives.
 void InitGameData();
 void FreeGameData();
 

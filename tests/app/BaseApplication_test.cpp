@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +14,30 @@
 #include "engine/core/SystemPaths.h"
 
 using namespace qel;
+
+namespace {
+
+// The non-empty lines of a log file (UTF-16LE after its byte-order mark, lines ended by CR LF).
+std::vector<std::u16string> LogLines(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        char16_t unit = char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+        if (unit == u'\r') continue;
+        if (unit != u'\n') {
+            line += unit;
+        } else if (!line.empty()) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
 
 TEST(BaseApplication, StartsAndStopsTheEngineCore) {
     unsetenv("TALVO");
@@ -34,5 +61,15 @@ TEST(BaseApplication, StartsAndStopsTheEngineCore) {
     EXPECT_EQ(GetLogInterface(), nullptr);
     EXPECT_EQ(GetPlugInList().GetCount(), 0);
     EXPECT_EQ(GetSystemString(StartFolder), nullptr);
+    // The log opened before the paths were collected, so their lines are in it; it closed before
+    // the plug-ins were unloaded, so their release lines are not.
+    std::vector<std::u16string> lines = LogLines(log_file);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front().rfind(u"创建日志", 0), 0u);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::u16string& line) { return line.find(u"程序启动路径:") != line.npos; }));
+    EXPECT_EQ(lines.back(), u"关闭日志!");
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const std::u16string& line) { return line.find(u"释放插件") != line.npos; }));
     std::filesystem::remove(log_file);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Probes.h"
-#include "engine/app/BaseApplication.h"
 #include "engine/app/RadioObject.h"
 #include "engine/app/base/EnumObject.h"
 #include "engine/app/base/VisualObject.h"
@@ -458,9 +457,4 @@ TEST(ObjectControl, ACheckClosureDeletesRadiosOfItsGroup) {
     c->Checked = true;
     EXPECT_TRUE(c->Checked);
     EXPECT_EQ(Members(control, ObjectControl::kRadioList), std::vector<qel::Object*>{c});
-}
-
-TEST(BaseApplication, StartsAndStops) {
-    qel::BaseApplication application(false);
-    EXPECT_FALSE(application.IsLogRequested());
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Stream.h"
 #include "engine/core/SystemPaths.h"
 #include "support/LogRecorder.h"
+#include "support/PeakMemory.h"
 
 namespace qel {
 namespace {
@@ -109,6 +110,30 @@ TEST_F(KAR3PackedTest, EntriesThatCannotBeUnpackedFailCleanly) {
     auto stored = kar->OpenFile(u"stored", true);
     ASSERT_NE(stored, nullptr) << "an unknown method reads as stored";
     EXPECT_EQ(test::ReadStream(*stored), Bytes("as it is"));
+}
+
+// An entry whose declared size is far beyond what its packed bytes can give by its method is
+// refused before its memory is taken; one that packs as tightly as the method allows still reads.
+TEST_F(KAR3PackedTest, DeclaredSizesAreBoundedByWhatThePackedBytesCanGive) {
+    std::vector<uint8_t> zeros(4 << 20, 0);
+    std::vector<uint8_t> tight = Zip(zeros);
+    ASSERT_FALSE(tight.empty());
+    karpack::KarWriter writer;
+    ASSERT_TRUE(writer.AddPackedFile(u"bomb", u"Zip", Zip(Bytes("x")), 0x7FFFFFFFu));
+    ASSERT_TRUE(writer.AddPackedFile(u"zeros", u"Zip", tight, static_cast<uint32_t>(zeros.size())));
+    auto kar = Open(writer);
+    ASSERT_NE(kar, nullptr);
+
+    int64_t before = kestrin_test::PeakResidentBytes();
+    std::unique_ptr<uint8_t[]> buffer;
+    int32_t size = -1;
+    EXPECT_EQ(kar->OpenFile(u"bomb", true), nullptr);
+    EXPECT_FALSE(kar->LoadFile(u"bomb", buffer, size));
+    EXPECT_LT(kestrin_test::PeakResidentBytes() - before, int64_t(64) << 20);
+    EXPECT_EQ(log.Errors(), std::vector<std::u16string>(2, u"解压文件<bomb>失败，使用的是<Zip>压缩算法！"));
+
+    ASSERT_TRUE(kar->LoadFile(u"zeros", buffer, size));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.get(), buffer.get() + size), zeros);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/ArchiveFixtures.h"
 #include "engine/core/Stream.h"
 #include "support/LogRecorder.h"
+#include "support/PeakMemory.h"
 
 namespace qel {
 namespace {
@@ -202,6 +203,40 @@ TEST_F(KAR3Test, DamagedDirectoriesFailToOpen) {
         EXPECT_EQ(Open(c.bytes), nullptr) << c.what;
         EXPECT_TRUE(log.Has(u"无法支持或已损坏的KAR文件<" + path + u">")) << c.what;
     }
+}
+
+// A chain of folders in which each claims as many sub-folders as the rest of the directory could
+// hold, then a megabyte of zero bytes (each 12 of them an empty folder record): every count passes
+// the check against the bytes left, yet the directory holds one tree's worth of records. The
+// archive is refused, and the memory it took stays a small multiple of its size.
+TEST_F(KAR3Test, ClaimedFoldersCostNothingUntilTheyAreRead) {
+    const int depth = 300;
+    const size_t padding = 1 << 20;
+    const size_t directory = 8 + 10 * size_t(depth) + padding;
+    std::vector<uint8_t> bytes = Bytes(std::string("KAR-3\x1A\0\0", 8));
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (int level = 0; level <= depth; ++level) {
+        if (level == 0) {
+            put32(0);  // the root's empty name
+        } else {
+            put32(1);
+            bytes.push_back('d');
+            bytes.push_back(0);
+        }
+        size_t read = bytes.size() + 4 - 8;
+        put32(level < depth ? static_cast<uint32_t>((directory - read) / 12) : static_cast<uint32_t>(padding / 12));
+        if (level == depth) break;
+    }
+    bytes.resize(bytes.size() + padding, 0);
+    ASSERT_EQ(bytes.size(), 8 + directory);
+    put32(8);
+
+    int64_t before = kestrin_test::PeakResidentBytes();
+    EXPECT_EQ(Open(bytes), nullptr);
+    EXPECT_LT(kestrin_test::PeakResidentBytes() - before, int64_t(64) << 20);
+    EXPECT_TRUE(log.Has(u"无法支持或已损坏的KAR文件<" + path + u">"));
 }
 
 TEST_F(KAR3Test, DeletingRightAfterOpeningIsImmediate) {

@@ -1,5 +1,7 @@
 #include "engine/core/List.h"
 
+#include "engine/core/Geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,38 @@ TEST(List, ExchangeAndSort) {
         &calls));
     EXPECT_EQ(Items(list), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 9}));
     EXPECT_GT(calls, 0);
+}
+
+// Rectangles bind their Right and Bottom to themselves: every rectangle in the list reads and
+// writes its own edges, whatever the list did to it, and nothing is left behind when it goes.
+TEST(List, RectanglesStayRectanglesOfTheirOwn) {
+    List<RectScope> list;
+    {
+        RectScope source(0, 0, 1, 1);
+        for (int i = 0; i < 5; ++i) list.Add(source.Set(float(10 * i), 0, 1, 2));
+    }  // the rectangle the items were copied from is gone
+    list.Insert(1, RectScope(100, 0, 5, 5));   // 0 100 10 20 30 40
+    list.Move(0, 4);                           // 100 10 20 30 0 40
+    list.Exchange(0, 5);                       // 40 10 20 30 0 100
+    EXPECT_TRUE(list.Delete(2));               // 40 10 30 0 100
+    list.Sort(List<RectScope>::CompareBinding(
+        [](void*, const RectScope* a, const RectScope* b) { return int32_t(a->Left - b->Left); }, nullptr));
+    std::vector<float> lefts;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        RectScope& rect = *list.GetItem(i);
+        lefts.push_back(rect.Left);
+        EXPECT_EQ(float(rect.Right), rect.Left + rect.Width) << i;
+        rect.Bottom = 50;  // moves this rectangle only
+        EXPECT_EQ(rect.Top, 50 - rect.Height) << i;
+    }
+    EXPECT_EQ(lefts, (std::vector<float>{0, 10, 30, 40, 100}));
+    EXPECT_EQ(list.Find(RectScope(30, 48, 1, 2)), 2);
+    EXPECT_EQ(list.Find(RectScope(30, 0, 1, 2)), -1);
+    list.SetCount(7);
+    EXPECT_EQ(*list.GetItem(6), RectScope());
+    EXPECT_EQ(float(list.GetItem(6)->Right), 0.0f);
+    list.SetCount(2);
+    EXPECT_EQ(list.GetItem(1)->Left, 10);
 }
 
 // The one sort, over raw items: descending ints, a large random run and the cases it leaves alone.

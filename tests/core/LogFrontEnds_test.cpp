@@ -4,24 +4,27 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/LogRecorder.h"
 
 using qel::test::LogRecorder;
 
+// With no log table set, every front end writes nothing and nothing breaks (a null text
+// included); once the table is back, lines reach it again.
 TEST(LogFrontEnds, SilentWithoutALog) {
-    ASSERT_EQ(qel::GetLogInterface(), nullptr);
+    LogRecorder log;
+    const auto* table = qel::SetLogInterface(nullptr);
     const char16_t* null_text = nullptr;
     qel::LogInfo(u"%s %d", null_text, 1);
     qel::LogError(u"x");
     qel::LogMessageBox(u"x");
     qel::LogPrint(936, "%s", "x");
     qel::LogNewLine();
-    {
-        LogRecorder log;
-        EXPECT_EQ(log.Count(), 0u);
-    }
-    EXPECT_EQ(qel::GetLogInterface(), nullptr);
+    EXPECT_EQ(qel::SetLogInterface(table), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
+    qel::LogInfo(u"back");
+    EXPECT_EQ(log.Infos(), std::vector<std::u16string>{u"back"});
 }
 
 TEST(LogFrontEnds, EachFrontEndReachesItsOperation) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/DataObject.h"
+#include "engine/core/MemStream.h"
 #include "engine/core/Property.h"
 #include "support/TextPrinters.h"
 
@@ -111,8 +112,15 @@ TEST(Object, SetOwnerCallsLeaveThenJoinEvenForTheSameOwner) {
     EXPECT_EQ(calls, (std::vector<std::string>{"join", "leave", "join", "leave"}));
 }
 
+// The base form writes no byte and reads none, and says so.
 TEST(DataObject, BaseSavesAndLoadsNothing) {
     qel::DataObject data;
-    EXPECT_FALSE(data.SaveToStream(nullptr));
-    EXPECT_FALSE(data.LoadFromStream(nullptr));
+    qel::MemStream stream;
+    EXPECT_FALSE(data.SaveToStream(&stream));
+    EXPECT_EQ(stream.GetSize(), 0);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    stream.Write(bytes, 4);
+    stream.SetPosition(0);
+    EXPECT_FALSE(data.LoadFromStream(&stream));
+    EXPECT_EQ(stream.GetPosition(), 0);
 }

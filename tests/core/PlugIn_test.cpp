@@ -227,6 +227,14 @@ TEST_F(PlugInHost, KindRequestsAreRememberedAndFailuresLoggedOnce) {
     // Failed plug-ins were released; the one that serves stays loaded for its table.
     EXPECT_EQ(GetPlugInList().GetCount(), 2);
 
+    // Unloading drops the table (its functions lie in the library that goes) and keeps the
+    // remembered failures, which no later request retries.
+    ASSERT_EQ(registry.GetCount(), 5);
     UnloadAllPlugIns();
-    EXPECT_EQ(registry.GetCount(), 0);
+    EXPECT_EQ(registry.GetCount(), 4);
+    EXPECT_LT(registry.Find(String(u"Copy")), 0);
+    log.Clear();
+    EXPECT_EQ(LoadPlugInInterface(registry, u"Compress", 3, String(u"Refuse")), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
+    ClearPlugInRegistries();
 }

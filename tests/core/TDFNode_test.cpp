@@ -15,6 +15,7 @@
 #include "engine/core/MemStream.h"
 #include "engine/core/StringList.h"
 #include "support/LogRecorder.h"
+#include "support/PeakMemory.h"
 #include "tools/tdfdump/TDFPrinter.h"
 
 namespace qel {
@@ -270,6 +271,37 @@ TEST(TDFNode, DepthIsLimited) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+int CountNodes(const TDFNode& node) {
+    int n = 1;
+    for (int i = 0; i < node.GetChildCount(); ++i) n += CountNodes(*node.GetChild(i));
+    return n;
+}
+
+// A chain of nodes in which each claims as many children as the rest of the data could hold,
+// followed by a megabyte of zero bytes (each 12 of them an empty leaf record): every count passes
+// the check against the bytes left, yet the data holds only one tree's worth of records. The tree
+// fails at the chain's second level and holds no more nodes than there were records.
+TEST(TDFNode, ClaimedChildrenCostNothingUntilTheyAreRead) {
+    LogRecorder log;
+    const int depth = 200;
+    const size_t padding = 1 << 20;
+    Bytes bytes;
+    for (int i = 0; i < depth; ++i) {
+        size_t after = size_t(depth - i - 1) * 14 + padding;
+        Bytes r = Record(u"n", {}, uint32_t(after / 12));
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    bytes.resize(bytes.size() + padding, 0);
+    const int records = depth + int(padding / 12);
+    int64_t before = kestrin_test::PeakResidentBytes();
+    TDFNode tree;
+    EXPECT_FALSE(Load(tree, bytes));
+    EXPECT_LT(kestrin_test::PeakResidentBytes() - before, int64_t(128) << 20);
+    EXPECT_LE(CountNodes(tree), records + depth);
+    EXPECT_GE(CountNodes(tree), records);  // what was read stays
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
 // ---- files ------------------------------------------------------------------------------------
 
 class TDFFile : public ::testing::Test {
@@ -308,6 +340,8 @@ TEST_F(TDFFile, MissingOrTruncatedFilesLeaveAnEmptyNode) {
     EXPECT_FALSE(node.LoadFromFile(Path("cut.TDF").c_str()));
     EXPECT_EQ(node.GetChildCount(), 0);
     EXPECT_EQ(node.GetName().GetLength(), 0);
+    ASSERT_EQ(log.Errors().size(), 1u);  // one line (a message box in the game) naming the file
+    EXPECT_NE(log.Errors()[0].find(u"cut.TDF"), std::u16string::npos);
 }
 
 TEST_F(TDFFile, AFailedSaveKeepsTheOldFile) {

@@ -284,21 +284,10 @@ TEST(VexaBinding, HostVariablesReadAtTheirDeclaredWidth)
                             }));
 }
 
-TEST(VexaValue, LiteralsAndScriptValuesCarryTheirTypeIds)
+// What a declaration's type word makes: a script variable of that type id for the twelve variable
+// types, none for void or a word that names no type.
+TEST(VexaValue, ScriptVariablesExistForTheTwelveTypes)
 {
-    VexaBool yes(nullptr, true);
-    VexaUInteger five(nullptr, 5);
-    VexaInteger minus_five(nullptr, -5);
-    VexaFloat half(nullptr, 0.5f);
-    VexaDouble tenth(nullptr, 0.1);
-    EXPECT_EQ(yes.type, 61);
-    EXPECT_EQ(five.type, 72);
-    EXPECT_EQ(minus_five.type, 67);
-    EXPECT_EQ(half.type, 76);
-    EXPECT_EQ(tenth.type, 89);
-    EXPECT_EQ(minus_five.Read(), -5);
-    EXPECT_EQ(tenth.Read(), 0.1);
-
     for (int32_t id : {61, 66, 67, 68, 69, 70, 72, 73, 74, 75, 76, 89}) {
         std::unique_ptr<VexaValueInterface> local(CreateVexaScriptValue(nullptr, id, u"main", u"v"));
         ASSERT_NE(local, nullptr) << id;

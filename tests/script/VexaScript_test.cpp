@@ -174,6 +174,104 @@ TEST_F(VexaScript, FailuresStopTheCompile)
     EXPECT_EQ(engine->FindScriptFunc(u"g"), nullptr);
 }
 
+// A label the compiler makes for an if is never taken for one the script wrote: the if fails
+// instead of jumping to the script's label (which looped for ever). A long function name does not
+// make two ifs share their labels.
+TEST_F(VexaScript, GeneratedLabelsNeverTakeAnother)
+{
+    for (const char16_t* text : {u"func main() { main_1_end: A(7); if (X == 2) A(2); B(1); }",
+                                 u"func main() { A(7); main_1_else: if (X == 2) A(2); else A(3); }"}) {
+        log.Clear();
+        EXPECT_FALSE(Compile(text));
+        EXPECT_EQ(engine->FindScriptFunc(u"main"), nullptr);
+        ASSERT_EQ(log.Errors().size(), 2u);
+        EXPECT_EQ(log.Errors()[1], u"if解析错误");
+        EXPECT_EQ(log.Infos(), (Calls{u"解晰函数<main>失败!"}));
+    }
+
+    std::u16string name(3000, u'f');
+    ASSERT_TRUE(Compile(u"func " + name + u"() { if (X == 1) { A(1); } if (X == 1) { A(2); } B(3); }"));
+    for (int32_t value : {0, 1}) {
+        x = value;
+        calls.clear();
+        EXPECT_TRUE(engine->Run(String(name.c_str())));
+        EXPECT_EQ(calls, (value == 0 ? Calls{u"B3"} : Calls{u"A1", u"A2", u"B3"}));
+    }
+}
+
+// Ifs within ifs: real scripts nest a few levels and far more still compile; text nested deeper
+// than the bound fails the function with one line of its own, before it can exhaust the stack.
+TEST_F(VexaScript, NestingIsBounded)
+{
+    auto nested = [](int depth) {
+        std::u16string text = u"func main() { ";
+        for (int i = 0; i < depth; ++i) text += u"if (X == 1) { ";
+        text += u"A(1); ";
+        for (int i = 0; i < depth; ++i) text += u"} ";
+        return text + u"B(2); }";
+    };
+    x = 1;
+    ASSERT_TRUE(Compile(nested(300)));
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"B2"}));
+
+    engine->Clear();
+    log.Clear();
+    EXPECT_FALSE(Compile(nested(11562)));
+    EXPECT_EQ(engine->FindScriptFunc(u"main"), nullptr);
+    EXPECT_EQ(log.Errors(), (Calls{u"函数<main>的语句嵌套超过512层"}));
+    EXPECT_EQ(log.Infos(), (Calls{u"解晰函数<main>失败!"}));
+}
+
+TEST_F(VexaScript, NameOrGotoAtTheEndCompilesNothing)
+{
+    EXPECT_TRUE(Compile(u"func f() A"));
+    EXPECT_TRUE(Compile(u"func g() goto"));
+    EXPECT_EQ(Shape(u"f") + Shape(u"g"), "");
+    ASSERT_NE(engine->FindScriptFunc(u"g"), nullptr);
+    EXPECT_FALSE(Compile(u"func h() { A"));  // the text ends inside the block
+    EXPECT_EQ(engine->FindScriptFunc(u"h"), nullptr);
+}
+
+TEST_F(VexaScript, ClearIsRefusedWhileCompiling)
+{
+    ASSERT_TRUE(Compile(u"func sub() { A(1); }"));
+    auto hook = [](void* object, const char16_t*) {
+        static_cast<VexaEngine*>(object)->Clear();
+        return false;
+    };
+    engine->OnParseHostCall.Set(hook, engine.get());
+    ASSERT_TRUE(Compile(u"func main() { B(2); sub(); }"));
+    EXPECT_EQ(log.Errors(), (Calls{u"脚本正在编译，不能清除脚本函数"}));
+    EXPECT_EQ(RunMain(), (Calls{u"B2", u"A1"}));
+    engine->OnParseHostCall = MethodBinding<bool(const char16_t*)>();
+    engine->Clear();
+    EXPECT_EQ(engine->FindScriptFunc(u"sub"), nullptr);
+}
+
+// Resume with a name: the top function's name continues it, another function's name (the empty
+// name included: no function has it) discards the stack and runs that function from its start.
+TEST_F(VexaScript, ResumeByName)
+{
+    ASSERT_TRUE(Compile(u"func other() { C(1); } func main() { A(1); Wait(); A(2); }"));
+    struct Case { const char16_t* name; bool result; Calls after; };
+    const Case cases[] = {
+        {u"main", true, {u"A2"}},
+        {u"other", true, {u"C1"}},
+        {u"", false, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunMain(), (Calls{u"A1"}));
+        calls.clear();
+        log.Clear();
+        EXPECT_EQ(engine->Resume(c.name), c.result) << c.after.size();
+        EXPECT_EQ(calls, c.after);
+        EXPECT_EQ(engine->call_stack.GetCount(), 0);
+    }
+    EXPECT_EQ(log.Infos(), (Calls{u"没有找到起始函数<>"}));
+    EXPECT_FALSE(engine->Resume(u""));  // on an empty stack the empty name is still a name
+    EXPECT_EQ(log.Infos(), (Calls{u"没有找到起始函数<>", u"没有找到起始函数<>"}));
+}
+
 TEST_F(VexaScript, DeclarationsCompileNoCommand)
 {
     ASSERT_TRUE(Compile(u"func main() { int v; int w = 3; uint u = X; int v; float f = \"s\"; void q; A(1); }"));
@@ -181,6 +279,27 @@ TEST_F(VexaScript, DeclarationsCompileNoCommand)
     EXPECT_EQ(log.Errors(), (Calls{u"添加变量失败，变量名称<v>重复！", u"函数<main>的变量<v>定义式无法解析",
                                    u"函数<main>的变量<f>定义时的赋值式无法解析"}));
     EXPECT_EQ(engine->FindScriptFunc(u"main")->locals.GetCount(), 4);
+}
+
+// The initialiser's term gives the variable its value, converted to the variable's type.
+TEST_F(VexaScript, DeclarationsTakeTheirInitialValue)
+{
+    x = -7;
+    y = 3;
+    ASSERT_TRUE(Compile(u"func main() { int a = 3; int b = -5; uint c = X; int8 d = 300; float e = 2.5; "
+                        u"bool f = true; double g = Y; int64 h = -1.75; uint16 i; }"));
+    VexaFunc* main = engine->FindScriptFunc(u"main");
+    auto read = [&](const char16_t* name) -> const void* { return main->locals.Find(name)->Get(); };
+    EXPECT_EQ(*static_cast<const int32_t*>(read(u"a")), 3);
+    EXPECT_EQ(*static_cast<const int32_t*>(read(u"b")), -5);
+    EXPECT_EQ(*static_cast<const uint32_t*>(read(u"c")), uint32_t(-7));
+    EXPECT_EQ(*static_cast<const int8_t*>(read(u"d")), int8_t(44));  // wraps to the width
+    EXPECT_EQ(*static_cast<const float*>(read(u"e")), 2.5f);
+    EXPECT_TRUE(*static_cast<const bool*>(read(u"f")));
+    EXPECT_EQ(*static_cast<const double*>(read(u"g")), 3.0);
+    EXPECT_EQ(*static_cast<const int64_t*>(read(u"h")), -1);  // toward zero
+    EXPECT_EQ(*static_cast<const uint16_t*>(read(u"i")), 0);
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(VexaScript, HookRunsAcceptedCallsWhileCompiling)

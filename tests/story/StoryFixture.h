@@ -15,6 +15,8 @@
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/MsgHistory.h"
+#include "game/story/Music.h"
+#include "game/story/SkipMode.h"
 #include "game/story/SystemFlag.h"
 #include "support/TempFolder.h"
 #include "support/TextPrinters.h"
@@ -85,6 +87,8 @@ protected:
             avg::history::ReleaseScriptHistory(record);
         }
         avg::FreeGameData();
+        avg::ExitMusicGlobals();
+        avg::SkipMode = false;
         avg::SystemText.Clear();
         avg::data::ChapterTable.Clear();
         for (qel::StringList* list : {&avg::ChapterSeenList, &avg::EventSeenList, &avg::BGMSeenList,

@@ -128,3 +128,22 @@ KQ_FORWARD(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first
 KQ_FORWARD(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
            (mode, count, type, indices), mode, count, type,
            reinterpret_cast<std::uintptr_t>(indices))
+KQ_FORWARD(glTexParameteri, (GLenum target, GLenum name, GLint value), (target, name, value), target, name,
+           value)
+KQ_FORWARD(glTexImage1D,
+           (GLenum target, GLint level, GLint internal, GLsizei width, GLint border, GLenum format,
+            GLenum type, const void* pixels),
+           (target, level, internal, width, border, format, type, pixels), target, level, internal, width,
+           format, type)
+KQ_FORWARD(glTexImage2D,
+           (GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height, GLint border,
+            GLenum format, GLenum type, const void* pixels),
+           (target, level, internal, width, height, border, format, type, pixels), target, level, internal,
+           width, height, format, type)
+KQ_FORWARD(glTexSubImage2D,
+           (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+            GLenum type, const void* pixels),
+           (target, level, x, y, width, height, format, type, pixels), target, level, x, y, width, height,
+           format, type)
+KQ_FORWARD(glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z), x, y, z)
+KQ_FORWARD(glScalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z), x, y, z)

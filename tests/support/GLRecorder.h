@@ -11,7 +11,8 @@
 // Recorded: glEnable, glDisable, glBindTexture, glDeleteTextures, glBlendFunc, glScissor,
 // glMatrixMode, glPushMatrix, glPopMatrix, glLoadIdentity, glLineWidth, glHint,
 // glEnableClientState, glDisableClientState, glDepthMask, glPixelStorei, glDrawArrays,
-// glDrawElements; from the loader glActiveTexture, glBindBuffer, glDeleteBuffers, glUseProgram,
+// glDrawElements, glTexParameteri, glTexImage1D and glTexImage2D (without border and pixels),
+// glTexSubImage2D (without pixels), glTranslatef, glScalef; from the loader glActiveTexture, glBindBuffer, glDeleteBuffers, glUseProgram,
 // glDeleteProgram.
 #include <ostream>
 #include <string>

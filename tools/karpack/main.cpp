@@ -131,7 +131,9 @@ int PackFolder(const std::string& folder, const std::string& archive, const std:
             return Fail("cannot read " + walk->path().string() + " (files must be below 2 GiB)");
         }
         bool added = false;
-        if (method.empty()) {
+        // An empty file is stored whatever the method: there is nothing to pack, and a method
+        // gives no bytes for it.
+        if (method.empty() || bytes.empty()) {
             added = writer.AddFile(path, std::move(bytes));
         } else {
             std::vector<uint8_t> packed;

@@ -1,6 +1,10 @@
 #include "engine/platform/GLWindow.h"
 
+#include <GL/glx.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib names one of its requests as a macro; ours is a function of the same name.
+#undef DisableScreenSaver
 
 #include "engine/platform/Utf8.h"
 
@@ -285,6 +289,23 @@ void ShowPointer(bool show) {
 
 void DisableScreenSaver() {
     if (StartVideo()) SDL_DisableScreenSaver();
+}
+
+}  // namespace qel::platform
+
+namespace qel::platform {
+
+const char* GLWindow::GetWindowSystemExtensions() const {
+    if (window_ == nullptr) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(AsWindow(window_), &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    // Taken from the context's library, so that the platform layer does not link it itself.
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (query == nullptr) return nullptr;
+    Display* display = info.info.x11.display;
+    return query(display, DefaultScreen(display));
 }
 
 }  // namespace qel::platform

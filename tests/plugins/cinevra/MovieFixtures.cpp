@@ -50,11 +50,14 @@ void PutOtherStream(ogg_stream_state& stream, bool first, Bytes& out) {
     Flush(stream, out);
 }
 
-void FillFrame(th_ycbcr_buffer planes, std::vector<Bytes>& storage, int frame) {
+void FillFrame(const MovieSpec& spec, th_ycbcr_buffer planes, std::vector<Bytes>& storage, int frame) {
     for (int p = 0; p < 3; ++p) {
         for (int y = 0; y < planes[p].height; ++y) {
             for (int x = 0; x < planes[p].width; ++x) {
-                uint8_t value = p == 0 ? SourceY(frame, x, y) : p == 1 ? SourceCb(frame, x, y) : SourceCr(frame, x, y);
+                uint8_t value = spec.source            ? spec.source(p, frame, x, y)
+                                : p == 0               ? SourceY(frame, x, y)
+                                : p == 1               ? SourceCb(frame, x, y)
+                                                       : SourceCr(frame, x, y);
                 storage[size_t(p)][size_t(y * planes[p].stride + x)] = value;
             }
         }
@@ -146,7 +149,7 @@ Bytes EncodeMovie(const MovieSpec& spec) {
             int count = repeat->second;
             th_encode_ctl(encoder, TH_ENCCTL_SET_DUP_COUNT, &count, sizeof count);
         }
-        FillFrame(planes, storage, frame);
+        FillFrame(spec, planes, storage, frame);
         th_encode_ycbcr_in(encoder, planes);
         while (th_encode_packetout(encoder, frame + 1 == spec.frames, &packet) > 0) {
             // One frame a page, so that every packet carries its granule position.

@@ -36,6 +36,9 @@ struct MovieSpec {
     bool other_stream_first = false;
     // No Theora stream at all: only the other stream's pages.
     bool no_theora = false;
+    // The samples of the frames (plane 0 Y', 1 Cb, 2 Cr, at that plane's coordinates); empty: the
+    // Source functions below.
+    std::function<uint8_t(int plane, int frame, int x, int y)> source;
     // Changes the three header packets before they go into pages.
     std::function<void(std::vector<Bytes>& headers)> patch_headers;
 };

@@ -42,6 +42,7 @@ TEST_F(KarpackTest, PacksListsAndExtractsATree) {
     qel::test::WriteHostFile(source / "Script" / "MAIN00", Bytes("main script"));
     qel::test::WriteHostFile(source / "BGM" / "Track 01.ogg", Pattern(70000));
     qel::test::WriteHostFile(source / "中文.txt", Bytes("abc"));
+    qel::test::WriteHostFile(source / "zero.bin", {});  // stored also when a method is asked for
     fs::create_directories(source / "Empty");
 
     for (const char* method : {"", " --method Zip"}) {
@@ -50,11 +51,13 @@ TEST_F(KarpackTest, PacksListsAndExtractsATree) {
         fs::remove_all(target);
         ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive) + method), 0) << Output("err.txt");
         ASSERT_EQ(Run("list " + Quoted(archive)), 0) << Output("err.txt");
-        EXPECT_EQ(Output(), "script\\main00 11\nbgm\\track 01.ogg 70000\n中文.txt 3\n") << method;
+        EXPECT_EQ(Output(), "script\\main00 11\nbgm\\track 01.ogg 70000\n中文.txt 3\nzero.bin 0\n") << method;
         ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0) << Output("err.txt");
         EXPECT_EQ(ReadHost(target / "script" / "main00"), Bytes("main script"));
         EXPECT_EQ(ReadHost(target / "bgm" / "track 01.ogg"), Pattern(70000));
         EXPECT_EQ(ReadHost(target / "中文.txt"), Bytes("abc"));
+        EXPECT_TRUE(fs::exists(target / "zero.bin"));
+        EXPECT_EQ(fs::file_size(target / "zero.bin"), 0u);
         EXPECT_TRUE(fs::is_directory(target / "empty"));
     }
 }

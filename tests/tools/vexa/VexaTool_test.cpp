@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,12 +29,7 @@ protected:
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
         ASSERT_NE(bin, nullptr);
         tool = fs::path(bin) / "vexa";
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("vexa_tool_") + info->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::string Write(const std::string& name, const std::string& bytes)
     {
@@ -75,7 +72,8 @@ protected:
     }
 
     fs::path tool;
-    fs::path folder;
+    kestrin_test::TempFolder temp;  // a folder of its own, so that suites may run side by side
+    const fs::path& folder = temp.Path();
 };
 
 using Lines = std::vector<std::string>;
@@ -186,6 +184,10 @@ TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
     Result missing = Run("\"" + (folder / "missing.vx").string() + "\"");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("missing.vx: cannot be read"), std::string::npos);
+    Result no_decls = Run("--decls \"" + (folder / "missing.txt").string() + "\" \"" +
+                          Write("main.vx", "func main() {}") + "\"");
+    EXPECT_EQ(no_decls.status, 2);
+    EXPECT_NE(no_decls.err.find("missing.txt"), std::string::npos) << no_decls.err;
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// qel::FadeObject<T>: any visual object T that moves its Alpha from one value to another over a
+// time of the engine clock on every draw, then (unless told otherwise) has its owner delete it
+// and reports the end once. With the default range 2 to 0 the object shows fully for the first
+// half of the time and fades out over the second; alphas above 1 are passed on as they are.
+// Main thread only.
+#include <utility>
+
+#include "engine/core/Clock.h"
+#include "engine/core/MethodBinding.h"
+
+namespace qel {
+
+template <class T>
+class FadeObject : public T {
+public:
+    template <class... Args>
+    explicit FadeObject(double duration, Args&&... args) : T(std::forward<Args>(args)...), duration_(duration) {}
+
+    // Sets the alpha the object keeps: no fade runs, nothing is deleted.
+    virtual void SetAlpha(float alpha) {
+        from_ = alpha;
+        to_ = alpha;
+        delta_ = 0;
+    }
+    // A new range; a running fade follows it from its next draw without starting again.
+    virtual void SetFadeRange(double from, double to) {
+        from_ = from;
+        to_ = to;
+        delta_ = to - from;
+    }
+    // Starts the fade now; -1 keeps the duration.
+    virtual void StartFade(double duration) {
+        if (duration != -1) duration_ = duration;
+        Start(GetDoubleTime());
+    }
+
+    void Draw() override {
+        if (from_ == to_) {
+            this->Alpha = static_cast<float>(from_);
+            T::Draw();
+            return;
+        }
+        const double now = GetDoubleTime();
+        // Waiting has a flag of its own: the engine clock reads 0 at its first call, so a start
+        // time of 0 is a real start.
+        if (waiting_) {
+            Start(now);
+            this->Alpha = static_cast<float>(from_);
+            T::Draw();
+            return;
+        }
+        if (now >= end_time_ || duration_ == 0) {
+            this->Alpha = static_cast<float>(to_);
+            if (delete_when_done) this->DeleteLater();
+            T::Draw();
+            if (report_pending_) {
+                report_pending_ = false;
+                if (OnFadeEnd) OnFadeEnd(this);
+            }
+            return;
+        }
+        this->Alpha = static_cast<float>((now - start_time_) * delta_ / duration_ + from_);
+        T::Draw();
+    }
+
+    bool IsWaiting() const { return waiting_; }
+    double GetDuration() const { return duration_; }
+
+    // When set, the owner deletes the object at its next update after the end.
+    bool delete_when_done = true;
+    MethodBinding<void(FadeObject* sender)> OnFadeEnd;
+
+private:
+    void Start(double now) {
+        waiting_ = false;
+        start_time_ = now;
+        end_time_ = now + duration_;
+    }
+
+    bool waiting_ = true;
+    bool report_pending_ = true;
+    double start_time_ = 0;
+    double end_time_ = 0;
+    double duration_;
+    double from_ = 2.0;
+    double to_ = 0.0;
+    double delta_ = -2.0;
+};
+
+}  // namespace qel

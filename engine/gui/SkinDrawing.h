@@ -1,0 +1,29 @@
+#pragma once
+// The drawing that all widgets share: a nine-slice frame around a rectangle, the three skinned
+// frames built on it, and the shaded face of buttons and combo boxes. Each works in the current
+// model-view space and leaves the model-view matrix as it found it; a frame with an empty or
+// absent texture draws nothing. Main thread only.
+#include "engine/core/Color.h"
+
+namespace qel {
+class Texture2D;
+}
+
+namespace qel::gui {
+
+// The texture as a frame around (x, y, width, height): corners of half the texture's size, placed
+// so that the frame reaches a quarter of the texture's width and height beyond the rectangle, and
+// edges stretched from the texture's middle column and row. The centre is left untouched.
+void DrawNineSlice(float x, float y, float width, float height, Texture2D* texture);
+
+// Each takes only the alpha of colour into its skin texture ("RoundedBox.TEX",
+// "RoundedShadow.TEX", "RectangleShadow.TEX") and draws it with DrawNineSlice.
+void DrawRoundedBox(float x, float y, float width, float height, const Color4f& colour);
+void DrawRoundedShadow(float x, float y, float width, float height, const Color4f& colour);
+void DrawRectangleShadow(float x, float y, float width, float height, const Color4f& colour);
+
+// A face shaded from base toward base + highlight: bright at the top and fading to the middle, a
+// sharp step to base at half height, brightening again toward the bottom; alpha is base's.
+void DrawButtonFace(float x, float y, float width, float height, const Color4f& base, const Color4f& highlight);
+
+}  // namespace qel::gui

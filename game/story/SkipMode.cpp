@@ -1,0 +1,7 @@
+#include "game/story/SkipMode.h"
+
+namespace avg {
+
+bool SkipMode = false;
+
+}  // namespace avg

@@ -1,0 +1,11 @@
+#pragma once
+// The global skip flag of the whole game (not one per story unit). While it is set the stage
+// runs its animations at once, voices and system sounds are not played, no music or sound
+// effect starts, and the story advances every message. Main thread only: a plain flag read and
+// written there.
+
+namespace avg {
+
+extern bool SkipMode;
+
+}  // namespace avg

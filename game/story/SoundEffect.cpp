@@ -1,0 +1,158 @@
+#include "game/story/SoundEffect.h"
+
+#include <array>
+#include <memory>
+
+#include "Source/OpenALEE/OpenALTypes.h"
+#include "engine/core/Format.h"
+#include "game/story/Config.h"
+#include "game/story/GameData.h"
+#include "game/story/SkipMode.h"
+#include "game/story/StoryAudio.h"
+
+namespace avg {
+
+namespace {
+
+constexpr int32_t kChannelCount = 2;
+
+struct EffectChannel {
+    std::unique_ptr<qel::AudioPlayer> player;
+    qel::String looping_name;
+};
+
+std::array<EffectChannel, kChannelCount> channels;
+std::unique_ptr<qel::AudioSource> system_source;
+std::array<std::unique_ptr<qel::AudioBuffer>, kSystemSoundCount> system_buffers;
+bool exclusive_playing = false;
+
+bool IsChannel(int32_t channel) { return channel >= 0 && channel < kChannelCount; }
+
+bool EndsInL(const qel::String& name) {
+    char16_t last = name.GetChar(name.GetLength() - 1);
+    return last == u'L' || last == u'l';
+}
+
+template <int32_t Channel>
+void PlayOnChannel(const char16_t* name) {
+    PlaySoundEffect(Channel, name);
+}
+
+template <int32_t Channel>
+void StopChannel() {
+    StopSoundEffect(Channel);
+}
+
+}  // namespace
+
+void InitSoundEffects() {
+    ReleaseSoundEffects();
+    system_source = std::make_unique<qel::AudioSource>(false);
+    for (int32_t n = 1; n <= kSystemSoundCount; ++n) {
+        auto buffer = std::make_unique<qel::AudioBuffer>();
+        char16_t name[32];
+        qel::FormatStr(name, u"SystemSE\\sysse%02d.ogg", n);
+        if (DataArchive != nullptr && DataArchive->FileExists(name)) {
+            buffer->LoadFromKAR(DataArchive.get(), name, qel::AudioFileVorbisOGG);
+        }
+        system_buffers[size_t(n - 1)] = std::move(buffer);
+    }
+    exclusive_playing = false;
+}
+
+void ReleaseSoundEffects() {
+    StopAllSoundEffects();
+    // The source goes before the buffers: OpenAL refuses to delete a buffer a source still holds.
+    system_source.reset();
+    for (auto& buffer : system_buffers) buffer.reset();
+    for (EffectChannel& channel : channels) channel.player.reset();
+    exclusive_playing = false;
+}
+
+void PlaySoundEffect(int32_t channel, const char16_t* name) {
+    if (SkipMode || !IsChannel(channel) || name == nullptr || name[0] == 0) return;
+    EffectChannel& target = channels[size_t(channel)];
+    qel::String effect(name);
+    bool loop = EndsInL(effect);
+    if (loop) {
+        target.looping_name = effect;
+    } else {
+        target.looping_name.Clear();
+    }
+    qel::String path = u"SE\\" + effect + u".ogg";
+    if (DataArchive == nullptr || !DataArchive->FileExists(path.GetText())) return;
+    target.player.reset();
+    target.player = MakeStoryPlayer(*DataArchive, path);
+    if (target.player == nullptr) return;
+    SetSoundEffectVolume(ConfigGlobals.audio.se);
+    target.player->Play(loop);
+}
+
+void StopSoundEffect(int32_t channel) {
+    if (!IsChannel(channel)) return;
+    EffectChannel& target = channels[size_t(channel)];
+    if (target.player != nullptr) target.player->Stop();
+    target.looping_name.Clear();
+}
+
+void StopAllSoundEffects() {
+    for (EffectChannel& channel : channels) {
+        if (channel.player != nullptr) channel.player->Stop();
+    }
+}
+
+void SetSoundEffectVolume(uint32_t volume) {
+    float gain = VolumeToGain(volume);
+    for (EffectChannel& channel : channels) {
+        if (channel.player != nullptr) channel.player->SetGain(gain);
+    }
+    if (system_source != nullptr) system_source->SetGain(gain);
+}
+
+const char16_t* GetLoopingSoundEffectName(int32_t channel) {
+    if (!IsChannel(channel)) return nullptr;
+    const qel::String& name = channels[size_t(channel)].looping_name;
+    return name.IsEmpty() ? nullptr : name.GetText();
+}
+
+void PlaySystemSound(int32_t n, bool exclusive) {
+    if (SkipMode || n < 1 || n > kSystemSoundCount || system_source == nullptr) return;
+    if (exclusive_playing && system_source->GetState() == qel::AL_PLAYING) return;
+    system_source->Stop();
+    if (!system_source->Link(system_buffers[size_t(n - 1)].get())) return;
+    SetSoundEffectVolume(ConfigGlobals.audio.se);
+    system_source->Play(false);
+    exclusive_playing = exclusive;
+}
+
+bool RegisterSoundEffectFunctions(qel::VexaVM& engine) {
+    struct Command {
+        const char16_t* declaration;
+        void (*play)(const char16_t*);
+    };
+    static const Command kPlayCommands[] = {
+        {u"void SE_STA0(string)", &PlayOnChannel<0>},   {u"void SE_STA1(string)", &PlayOnChannel<1>},
+        {u"void SE_PLY(string)", &PlayOnChannel<0>},    {u"void SE_PLY0(string)", &PlayOnChannel<0>},
+        {u"void SE_PLY1(string)", &PlayOnChannel<1>},   {u"void SE_STA0_L(string)", &PlayOnChannel<0>},
+        {u"void SE_STA1_L(string)", &PlayOnChannel<1>}, {u"void SE_PLY_L(string)", &PlayOnChannel<0>},
+        {u"void SE_PLY0_L(string)", &PlayOnChannel<0>}, {u"void SE_PLY1_L(string)", &PlayOnChannel<1>},
+    };
+    bool bound = true;
+    for (const Command& command : kPlayCommands) bound = engine.MapFunction(command.declaration, command.play) && bound;
+    bound = engine.MapFunction(u"void SE_STP0()", &StopChannel<0>) && bound;
+    return engine.MapFunction(u"void SE_STP1()", &StopChannel<1>) && bound;
+}
+
+qel::AudioPlayer* GetSoundEffectPlayer(int32_t channel) {
+    return IsChannel(channel) ? channels[size_t(channel)].player.get() : nullptr;
+}
+
+qel::AudioSource* GetSystemSoundSource() { return system_source.get(); }
+
+qel::AudioBuffer* GetSystemSoundBuffer(int32_t n) {
+    if (n < 1 || n > kSystemSoundCount) return nullptr;
+    qel::AudioBuffer* buffer = system_buffers[size_t(n - 1)].get();
+    return buffer != nullptr && buffer->IsValid() ? buffer : nullptr;
+}
+
+}  // namespace avg

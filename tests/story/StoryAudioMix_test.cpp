@@ -1,0 +1,149 @@
+// The whole mix heard through OpenAL's wave writer: music, both effect channels, a voice and a
+// system sound, each a tone of its own pitch, found by frequency in the captured file while they
+// should sound and missing once they were stopped.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "story/StoryAudioFixture.h"
+
+namespace {
+
+using namespace story_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kMusicHz = 300, kEffect0Hz = 500, kEffect1Hz = 700, kVoiceHz = 900, kSystemHz = 1100;
+constexpr double kSilentHz = 1300;
+
+uint32_t ReadU32(const Bytes& bytes, size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+// The captured mix as mono samples from -1 to 1.
+struct Capture {
+    int rate = 0;
+    std::vector<float> samples;
+
+    bool Load(const Bytes& file) {
+        int channels = 0, bits = 0;
+        for (size_t at = 12; at + 8 <= file.size();) {
+            std::string id(file.begin() + long(at), file.begin() + long(at) + 4);
+            size_t size = ReadU32(file, at + 4);
+            size_t body = at + 8;
+            if (id == "fmt " && body + 16 <= file.size()) {
+                channels = file[body + 2] | file[body + 3] << 8;
+                rate = int(ReadU32(file, body + 4));
+                bits = file[body + 14] | file[body + 15] << 8;
+            } else if (id == "data") {
+                // The writer may not have fixed the size up: take what is there.
+                size_t end = std::min(file.size(), body + size);
+                if (channels < 1 || bits != 16) return false;
+                size_t frame = size_t(channels) * 2;
+                for (size_t p = body; p + frame <= end; p += frame) {
+                    float sum = 0;
+                    for (int c = 0; c < channels; ++c)
+                        sum += float(int16_t(file[p + 2 * c] | file[p + 2 * c + 1] << 8)) / 32768.0f;
+                    samples.push_back(sum / float(channels));
+                }
+                return rate > 0;
+            }
+            at = body + size + (size & 1);
+        }
+        return false;
+    }
+    // The amplitude of that frequency between the two times (seconds from the capture's start).
+    double Amplitude(double hertz, double from, double to) const {
+        size_t first = size_t(from * rate), last = std::min(samples.size(), size_t(to * rate));
+        if (last <= first) return -1.0;
+        double re = 0, im = 0;
+        for (size_t i = first; i < last; ++i) {
+            double phase = 2.0 * M_PI * hertz * double(i) / rate;
+            re += samples[i] * std::cos(phase);
+            im += samples[i] * std::sin(phase);
+        }
+        return 2.0 * std::sqrt(re * re + im * im) / double(last - first);
+    }
+};
+
+class StoryAudioMix : public StoryAudioTest {
+protected:
+    StoryAudioMix() { open_audio_ = false; }
+    void SetUp() override {
+        StoryAudioTest::SetUp();
+        for (const char* name : {"ALSOFT_CONF", "ALSOFT_DRIVERS"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        wave_ = folder_.Path() / "mix.wav";
+        folder_.WriteFile("alsoft.conf", "[general]\ndrivers=wave\nsample-type=int16\nfrequency=44100\n"
+                                         "[wave]\nfile=" + wave_.string() + "\n");
+        setenv("ALSOFT_CONF", (folder_.Path() / "alsoft.conf").c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    void TearDown() override {
+        StoryAudioTest::TearDown();
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+    std::filesystem::path wave_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
+    WriteArchive("Voice.KAR", ArchiveFiles().Add(u"line.ogg", Tone(kVoiceHz, 4.0, 0.15)));
+    OpenGame({}, ArchiveFiles()
+                     .Add(u"BGM\\theme.ogg", Tone(kMusicHz, 4.0, 0.15))
+                     .Add(u"SE\\humL.ogg", Tone(kEffect0Hz, 1.0, 0.15))
+                     .Add(u"SE\\bell.ogg", Tone(kEffect1Hz, 4.0, 0.15))
+                     .Add(u"SystemSE\\sysse01.ogg", Tone(kSystemHz, 4.0, 0.15)));
+    avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
+    ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
+    Clock::time_point opened = Clock::now();
+    auto since = [opened] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
+    avg::InitGameData();
+
+    double started = since();
+    avg::PlayMusic(u"theme", true);
+    avg::PlaySoundEffect(0, u"humL");  // loops past its one second
+    avg::PlaySoundEffect(1, u"bell");
+    avg::PlayVoice(u"line");
+    avg::PlaySystemSound(avg::SystemSoundStart, true);
+    PauseFor(1500);
+    double stopped = since();
+    avg::StopMusic();
+    avg::StopVoice();
+    PauseFor(1000);
+    double ended = since();
+    avg::FreeGameData();
+    qel::CloseOpenAL();  // the writer completes the file as the device closes
+
+    Capture capture;
+    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
+    ASSERT_GT(capture.samples.size(), size_t(capture.rate * 2));
+    struct Case {
+        double hertz;
+        bool after_stop;  // still heard after the music and the voice were stopped
+    } cases[] = {{kMusicHz, false}, {kEffect0Hz, true}, {kEffect1Hz, true}, {kVoiceHz, false}, {kSystemHz, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hertz);
+        EXPECT_GT(capture.Amplitude(c.hertz, started + 0.3, stopped - 0.2), 0.03);
+        double after = capture.Amplitude(c.hertz, stopped + 0.3, ended - 0.2);
+        if (c.after_stop) {
+            EXPECT_GT(after, 0.03);
+        } else {
+            EXPECT_LT(after, 0.005);
+        }
+    }
+    EXPECT_LT(capture.Amplitude(kSilentHz, started + 0.3, stopped - 0.2), 0.005);
+}
+
+}  // namespace

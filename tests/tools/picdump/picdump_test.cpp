@@ -1,0 +1,163 @@
+// Runs the picdump tool from the build's bin folder on pictures made in code.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/TDFNode.h"
+#include "support/KPTTrees.h"
+#include "support/TempFolder.h"
+#include "tools/karpack/KarWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using qel::test::FillPixels;
+using qel::test::KPTLayerSpec;
+
+struct Image {
+    int width = 0, height = 0;
+    Bytes rgba;
+    std::array<int, 4> At(int x, int y) const {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+    }
+};
+
+Image ReadPNG(const fs::path& path) {
+    Image image;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+    png.format = PNG_FORMAT_RGBA;
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return {};
+    image.width = int(png.width);
+    image.height = int(png.height);
+    return image;
+}
+
+KPTLayerSpec Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, Bytes pixel) {
+    KPTLayerSpec spec;
+    spec.left = left;
+    spec.top = top;
+    spec.width = w;
+    spec.height = h;
+    spec.color_type = type;
+    spec.pixels = FillPixels(w, h, pixel);
+    return spec;
+}
+
+class PicdumpTest : public ::testing::Test {
+protected:
+    int Run(const std::string& arguments) {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/picdump' " + arguments + " >'" +
+                              (temp.Path() / "out.txt").string() + "' 2>'" + (temp.Path() / "err.txt").string() + "'";
+        return std::system(command.c_str());
+    }
+    std::string Output(const char* name = "out.txt") const {
+        std::ifstream in(temp.Path() / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+
+    // Layer 0: 4 x 2 opaque red RGB; layer 1: 2 x 2 RGBA blue at (2, 0), alpha 128; layer 2 hidden.
+    Bytes TwoLayerPicture() const {
+        KPTLayerSpec top = Solid(2, 0, 2, 2, 4, {0, 0, 255, 128});
+        top.name = u"脸";
+        top.blend = std::string("a\x01z\\", 4);
+        KPTLayerSpec hidden = Solid(0, 0, 1, 1, 3, {0, 255, 0});
+        hidden.visible = false;
+        hidden.opacity = 7;
+        return qel::test::TreeToBytes(*qel::test::MakeKPTTree(4, 2, {Solid(0, 0, 4, 2, 3, {255, 0, 0}), top, hidden}));
+    }
+    fs::path Write(const std::string& name, const Bytes& bytes) const {
+        temp.WriteBytes(name, bytes);
+        return temp.Path() / name;
+    }
+
+    kestrin_test::TempFolder temp;
+};
+
+TEST_F(PicdumpTest, DrawsEveryVisibleLayerOverTransparentBlack) {
+    const fs::path kpt = Write("pic.KPT", TwoLayerPicture());
+    ASSERT_EQ(Run(Quoted(kpt) + " " + Quoted(temp.Path() / "out.png")), 0) << Output("err.txt");
+    Image image = ReadPNG(temp.Path() / "out.png");
+    ASSERT_EQ(image.width, 4);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.At(0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+    const auto blended = image.At(3, 1);  // blue at 128 over red
+    EXPECT_NEAR(blended[0], 127, 1);
+    EXPECT_NEAR(blended[2], 128, 1);
+
+    // --same draws every layer as a variant of layer 0: layer 1 is the composed picture, clipped to
+    // the base, and layer 2's own visibility does not count.
+    ASSERT_EQ(Run("--same " + Quoted(kpt) + " " + Quoted(temp.Path() / "same.png")), 0) << Output("err.txt");
+    image = ReadPNG(temp.Path() / "same.png");
+    ASSERT_EQ(image.width, 4);
+    EXPECT_EQ(image.At(1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(image.At(0, 0), (std::array<int, 4>{0, 255, 0, 255}));  // layer 2's patch, last drawn
+}
+
+TEST_F(PicdumpTest, InfoListsTheLayers) {
+    const fs::path kpt = Write("pic.kpt", TwoLayerPicture());
+    ASSERT_EQ(Run("--info " + Quoted(kpt)), 0) << Output("err.txt");
+    EXPECT_EQ(Output(), "4 2\n"
+                        "0\t层\t0\t0\t4\t2\t3\t255\t1\tnorm\n"
+                        "1\t脸\t2\t0\t2\t2\t4\t255\t1\ta\\x01z\\x5C\n"
+                        "2\t层\t0\t0\t1\t1\t3\t7\t0\tnorm\n");
+
+    qel::TDFNode tex;
+    tex.SetInt32(u"宽", 3);
+    tex.SetInt32(u"高", 1);
+    tex.SetInt8(u"色彩", 3);
+    const Bytes pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    tex.SetData(u"象素数据", pixels.data(), int32_t(pixels.size()));
+    const fs::path tex_path = Write("pic.Tex", qel::test::TreeToBytes(tex));
+    ASSERT_EQ(Run("--info " + Quoted(tex_path)), 0) << Output("err.txt");
+    EXPECT_EQ(Output(), "3 1\n3\n");
+    ASSERT_EQ(Run(Quoted(tex_path) + " " + Quoted(temp.Path() / "tex.png")), 0) << Output("err.txt");
+    const Image image = ReadPNG(temp.Path() / "tex.png");
+    ASSERT_EQ(image.width, 3);
+    EXPECT_EQ(image.At(1, 0), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST_F(PicdumpTest, ReadsEntriesOfArchivesAndMappedFolders) {
+    karpack::KarWriter writer;
+    ASSERT_TRUE(writer.AddFile(u"pics\\face.kpt", TwoLayerPicture()));
+    ASSERT_TRUE(writer.WriteFile((temp.Path() / "data.kar").string()));
+    ASSERT_EQ(Run(Quoted(temp.Path() / "data.kar") + ":pics\\\\face.kpt " + Quoted(temp.Path() / "a.png")), 0)
+        << Output("err.txt");
+    EXPECT_EQ(ReadPNG(temp.Path() / "a.png").At(0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+
+    fs::create_directories(temp.Path() / "mapped" / "pics");
+    Write("mapped/pics/face.kpt", TwoLayerPicture());
+    ASSERT_EQ(Run("--info " + Quoted(temp.Path() / "mapped") + ":pics\\\\face.kpt"), 0) << Output("err.txt");
+    EXPECT_EQ(Output().substr(0, 4), "4 2\n");
+
+    EXPECT_NE(Run(Quoted(temp.Path() / "data.kar") + ":pics\\\\none.kpt " + Quoted(temp.Path() / "b.png")), 0);
+    EXPECT_FALSE(fs::exists(temp.Path() / "b.png"));
+}
+
+TEST_F(PicdumpTest, DamagedPicturesFailWithoutAPNG) {
+    Bytes bytes = TwoLayerPicture();
+    bytes.resize(bytes.size() / 2);
+    const fs::path cut = Write("cut.kpt", bytes);
+    EXPECT_NE(Run(Quoted(cut) + " " + Quoted(temp.Path() / "cut.png")), 0);
+    EXPECT_FALSE(fs::exists(temp.Path() / "cut.png"));
+    EXPECT_FALSE(Output("err.txt").empty());
+    EXPECT_NE(Run("--info " + Quoted(cut)), 0);
+    EXPECT_NE(Run(Quoted(Write("pic.txt", TwoLayerPicture())) + " " + Quoted(temp.Path() / "x.png")), 0);
+    const fs::path good = Write("good.kpt", TwoLayerPicture());
+    EXPECT_NE(Run(Quoted(good) + " " + Quoted(temp.Path() / "no" / "x.png")), 0);
+    EXPECT_NE(Run(""), 0);
+}
+
+}  // namespace

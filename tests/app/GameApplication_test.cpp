@@ -221,8 +221,7 @@ TEST_F(MainLoop, TheQuitMessageEndsTheRunAndTheFlowObjectsGo) {
     app.OnActivate = MethodBinding<void(bool)>([](void* flag, bool active) { *static_cast<bool*>(flag) = active; },
                                                &activated);
     app.Run();
-    // The run deleted the flow object: its count is read from the closure's copy.
-    EXPECT_EQ(updates, 2) << "the pass that posted still draws";
+    EXPECT_EQ(updates, 2) << "the quit message ends the loop at the next pass";
     EXPECT_EQ(journal.back(), "a:destroyed");
     // Run clears the closures.
     app.OnWindowActivate(true);

@@ -9,11 +9,12 @@ namespace qel::platform {
 namespace {
 
 TEST(ClockSource, AnInstalledSourceDrivesTheClocksAndTheSleep) {
+    GetDoubleTime();  // the engine's clock has its zero before the source comes
     int64_t before = GetSteadyNanoseconds();
-    double engine_before = GetDoubleTime();
     {
         test::SteppedClock clock;
         int64_t start = GetSteadyNanoseconds();
+        double engine_start = GetDoubleTime();
         EXPECT_GE(start, before);
         // Nothing moves until the test steps the clock.
         EXPECT_EQ(GetSteadyNanoseconds(), start);
@@ -21,8 +22,7 @@ TEST(ClockSource, AnInstalledSourceDrivesTheClocksAndTheSleep) {
         clock.AdvanceMilliseconds(5);
         EXPECT_EQ(GetSteadyNanoseconds() - start, 16000000);
         EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{11}));
-        // The two first readings are a moment apart on the host's clock, longer in a sanitizer build.
-        EXPECT_NEAR(GetDoubleTime() - engine_before, (start - before) * 1e-9 + 0.016, 1e-3);
+        EXPECT_NEAR(GetDoubleTime() - engine_start, 0.016, 1e-9);
     }
     // Back on the host's clock, which has not gone back.
     EXPECT_GE(GetSteadyNanoseconds(), before);

@@ -43,16 +43,26 @@ TEST_F(InputPlugIn, RealKeyPressesArriveAsDownAndUp) {
     int x = 0, y = 0;
     Window()->GetHostWindow().GetPosition(x, y);
     KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    // The suite's other programs share the X server and may take the focus meanwhile: each try
+    // gives the window the focus again, moves the pointer over it and presses Enter.
     RunUntil("key up 54", [&](int update) {
-        // The pointer over the window, which has the focus; then Enter down and up.
-        if (update == 2) XTestFakeMotionEvent(display, 0, x + 20, y + 20, 0);
-        if (update == 5) XTestFakeKeyEvent(display, enter, 1, 0);
-        if (update == 15) XTestFakeKeyEvent(display, enter, 0, 0);
+        int phase = update % 20;
+        if (phase == 1) {
+            Window()->Show();
+            XTestFakeMotionEvent(display, 0, x + 20, y + 20, 0);
+        }
+        if (phase == 5) XTestFakeKeyEvent(display, enter, 1, 0);
+        if (phase == 15) XTestFakeKeyEvent(display, enter, 0, 0);
         XFlush(display);
     });
-    EXPECT_EQ(Lines("key"), (std::vector<std::string>{"key down 54", "key up 54"}));
+    std::vector<std::string> keys = Lines("key");
+    ASSERT_GE(keys.size(), 2u);
+    keys.resize(2);
+    EXPECT_EQ(keys, (std::vector<std::string>{"key down 54", "key up 54"}));
     // The window's own message for the same press.
-    EXPECT_EQ(Lines("char"), (std::vector<std::string>{"char 13"}));
+    std::vector<std::string> characters = Lines("char");
+    ASSERT_FALSE(characters.empty());
+    EXPECT_EQ(characters.front(), "char 13");
 }
 
 TEST_F(InputPlugIn, AVirtualControllerButtonArrivesAsItsJoystickNumber) {

@@ -14,20 +14,20 @@ namespace qel {
 namespace {
 
 using test::FillPixels;
-using test::KPTLayerSpec;
+using test::KPTLayerRecipe;
 using test::MakeKPTTree;
 using test::ReadCanvasPixel;
 using Pixel = std::array<uint8_t, 4>;
 
-KPTLayerSpec Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
-    KPTLayerSpec spec;
-    spec.left = left;
-    spec.top = top;
-    spec.width = w;
-    spec.height = h;
-    spec.color_type = type;
-    spec.pixels = FillPixels(w, h, pixel);
-    return spec;
+KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
+    KPTLayerRecipe recipe;
+    recipe.left = left;
+    recipe.top = top;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.color_type = type;
+    recipe.pixels = FillPixels(w, h, pixel);
+    return recipe;
 }
 
 class KPTSameTest : public test::GLTest {};
@@ -67,9 +67,9 @@ TEST_F(KPTSameTest, PatchesReplaceClipAndBlendOverTheBase) {
 }
 
 TEST_F(KPTSameTest, LayerZeroDecidesVisibilityAndOpacityForAll) {
-    KPTLayerSpec base = Solid(0, 0, 4, 4, 3, {200, 200, 200});
+    KPTLayerRecipe base = Solid(0, 0, 4, 4, 3, {200, 200, 200});
     base.opacity = 128;
-    KPTLayerSpec patch = Solid(0, 0, 1, 1, 3, {0, 0, 0});
+    KPTLayerRecipe patch = Solid(0, 0, 1, 1, 3, {0, 0, 0});
     patch.opacity = 255;
     patch.visible = false;
     patch.blend = "dark";
@@ -93,14 +93,14 @@ TEST_F(KPTSameTest, LayerZeroDecidesVisibilityAndOpacityForAll) {
 TEST_F(KPTSameTest, UnusableLayersDrawNothing) {
     struct Case {
         const char* what;
-        KPTLayerSpec base;
-        KPTLayerSpec patch;
+        KPTLayerRecipe base;
+        KPTLayerRecipe patch;
         bool base_draws;
     };
-    KPTLayerSpec good = Solid(0, 0, 2, 2, 3, {9, 9, 9});
-    KPTLayerSpec bad_type = good;
+    KPTLayerRecipe good = Solid(0, 0, 2, 2, 3, {9, 9, 9});
+    KPTLayerRecipe bad_type = good;
     bad_type.color_type = 8;
-    KPTLayerSpec short_raw = good;
+    KPTLayerRecipe short_raw = good;
     short_raw.pixels.resize(5);
     const Case cases[] = {
         {"patch of type 8", good, bad_type, true},

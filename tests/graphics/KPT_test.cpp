@@ -23,7 +23,7 @@ namespace qel {
 namespace {
 
 using test::FillPixels;
-using test::KPTLayerSpec;
+using test::KPTLayerRecipe;
 using test::LogRecorder;
 using test::MakeKPTTree;
 using test::ReadCanvasPixel;
@@ -35,15 +35,15 @@ void UseProgramPlugIns() {
     SetSystemString(PlugInsFolder, std::u16string(folder.begin(), folder.end()).c_str());
 }
 
-KPTLayerSpec Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
-    KPTLayerSpec spec;
-    spec.left = left;
-    spec.top = top;
-    spec.width = w;
-    spec.height = h;
-    spec.color_type = type;
-    spec.pixels = FillPixels(w, h, pixel);
-    return spec;
+KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
+    KPTLayerRecipe recipe;
+    recipe.left = left;
+    recipe.top = top;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.color_type = type;
+    recipe.pixels = FillPixels(w, h, pixel);
+    return recipe;
 }
 
 class KPTTest : public test::GLTest {
@@ -88,11 +88,11 @@ TEST_F(KPTTest, BlendFollowsKeyOpacityAndAlphaChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KPTLayerSpec spec = Solid(0, 0, 2, 2, c.type, std::vector<uint8_t>(size_t(ColorTypeBytes[c.type]), 200));
-        spec.opacity = c.opacity;
-        spec.blend = c.key;
+        KPTLayerRecipe recipe = Solid(0, 0, 2, 2, c.type, std::vector<uint8_t>(size_t(ColorTypeBytes[c.type]), 200));
+        recipe.opacity = c.opacity;
+        recipe.blend = c.key;
         KPT picture;
-        ASSERT_TRUE(picture.LoadNode(MakeKPTTree(2, 2, {spec}).get(), 0, false));
+        ASSERT_TRUE(picture.LoadNode(MakeKPTTree(2, 2, {recipe}).get(), 0, false));
         const KPTLayer* layer = picture.GetLayer(0);
         EXPECT_EQ(layer->blend.enabled, c.on);
         EXPECT_EQ(layer->blend.source, BlendModeTable[c.mode].source);
@@ -102,7 +102,7 @@ TEST_F(KPTTest, BlendFollowsKeyOpacityAndAlphaChannel) {
 }
 
 TEST_F(KPTTest, SetAlphaSwitchesTheBlendOfOpaqueLayersOnlyWithModeOne) {
-    KPTLayerSpec dark = Solid(0, 0, 2, 2, 3, {10, 10, 10});
+    KPTLayerRecipe dark = Solid(0, 0, 2, 2, 3, {10, 10, 10});
     dark.blend = "dark";
     KPT picture;
     ASSERT_TRUE(picture.LoadNode(
@@ -132,9 +132,9 @@ TEST_F(KPTTest, SetAlphaSwitchesTheBlendOfOpaqueLayersOnlyWithModeOne) {
 }
 
 TEST_F(KPTTest, LayersDrawInIndexOrderWithTheirOpacity) {
-    KPTLayerSpec half = Solid(0, 2, 4, 1, 3, {0, 0, 255});
+    KPTLayerRecipe half = Solid(0, 2, 4, 1, 3, {0, 0, 255});
     half.opacity = 128;
-    KPTLayerSpec hidden = Solid(0, 0, 4, 4, 3, {50, 50, 50});
+    KPTLayerRecipe hidden = Solid(0, 0, 4, 4, 3, {50, 50, 50});
     hidden.visible = false;
     KPT picture;
     ASSERT_TRUE(picture.LoadNode(
@@ -240,7 +240,7 @@ TEST_F(KPTTest, SaveScreenWritesTheCanvasScaledTopRowFirst) {
 }
 
 TEST_F(KPTTest, DamagedTreesFailOrGiveEmptyLayersWithALogLine) {
-    const KPTLayerSpec good = Solid(0, 0, 2, 2, 3, {1, 2, 3});
+    const KPTLayerRecipe good = Solid(0, 0, 2, 2, 3, {1, 2, 3});
     struct Case {
         const char* what;
         std::function<void(TDFNode&)> damage;

@@ -32,12 +32,12 @@ inline void UseRealPlugIns() {
 
 // A movie whose frames are all one Y'CbCr colour, or two: the left half left, the right half right.
 inline cinevra_test::Bytes EncodeSplitMovie(int width, int height, int frames, Colour left, Colour right) {
-    cinevra_test::MovieSpec spec = cinevra_test::SizedMovie(width, height, frames, 48);
-    spec.source = [width, left, right](int plane, int, int x, int) {
+    cinevra_test::MovieRecipe recipe = cinevra_test::SizedMovie(width, height, frames, 48);
+    recipe.source = [width, left, right](int plane, int, int x, int) {
         int half = plane == 0 ? width / 2 : width / 4;
         return x < half ? left[size_t(plane)] : right[size_t(plane)];
     };
-    return cinevra_test::EncodeMovie(spec);
+    return cinevra_test::EncodeMovie(recipe);
 }
 
 inline cinevra_test::Bytes EncodeFlatMovie(int width, int height, int frames, Colour colour) {

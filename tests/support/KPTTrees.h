@@ -11,7 +11,7 @@
 
 namespace qel::test {
 
-struct KPTLayerSpec {
+struct KPTLayerRecipe {
     std::u16string name = u"层";
     int32_t left = 0, top = 0, width = 1, height = 1;
     int8_t color_type = 4;
@@ -29,20 +29,20 @@ inline std::vector<uint8_t> FillPixels(int32_t width, int32_t height, const std:
     return out;
 }
 
-inline void WriteKPTLayer(TDFNode* node, const KPTLayerSpec& spec) {
-    node->SetString(u"名称", String(spec.name.c_str()));
-    node->SetInt32(u"左", spec.left);
-    node->SetInt32(u"上", spec.top);
-    node->SetInt32(u"宽", spec.width);
-    node->SetInt32(u"高", spec.height);
-    node->SetInt8(u"色彩", spec.color_type);
-    node->SetInt16(u"透明度", spec.opacity);
-    node->SetBool(u"显示", spec.visible);
-    if (!spec.blend.empty()) node->SetData(u"混合方式", spec.blend.data(), int32_t(spec.blend.size()));
-    node->SetData(u"象素数据", spec.pixels.data(), int32_t(spec.pixels.size()));
+inline void WriteKPTLayer(TDFNode* node, const KPTLayerRecipe& recipe) {
+    node->SetString(u"名称", String(recipe.name.c_str()));
+    node->SetInt32(u"左", recipe.left);
+    node->SetInt32(u"上", recipe.top);
+    node->SetInt32(u"宽", recipe.width);
+    node->SetInt32(u"高", recipe.height);
+    node->SetInt8(u"色彩", recipe.color_type);
+    node->SetInt16(u"透明度", recipe.opacity);
+    node->SetBool(u"显示", recipe.visible);
+    if (!recipe.blend.empty()) node->SetData(u"混合方式", recipe.blend.data(), int32_t(recipe.blend.size()));
+    node->SetData(u"象素数据", recipe.pixels.data(), int32_t(recipe.pixels.size()));
 }
 
-inline std::unique_ptr<TDFNode> MakeKPTTree(int32_t width, int32_t height, const std::vector<KPTLayerSpec>& layers) {
+inline std::unique_ptr<TDFNode> MakeKPTTree(int32_t width, int32_t height, const std::vector<KPTLayerRecipe>& layers) {
     auto root = std::make_unique<TDFNode>();
     root->SetInt32(u"宽", width);
     root->SetInt32(u"高", height);

@@ -23,12 +23,12 @@ void PutOtherStream(gen::OggWriter& stream, bool first) {
     stream.Flush();
 }
 
-void FillFrame(const MovieSpec& spec, gen::FramePlanes& planes, int frame) {
+void FillFrame(const MovieRecipe& recipe, gen::FramePlanes& planes, int frame) {
     for (int p = 0; p < 3; ++p) {
         for (int y = 0; y < planes.Height(p); ++y) {
             uint8_t* row = planes.Row(p, y);
             for (int x = 0; x < planes.Width(p); ++x) {
-                row[x] = spec.source            ? spec.source(p, frame, x, y)
+                row[x] = recipe.source            ? recipe.source(p, frame, x, y)
                          : p == 0               ? SourceY(frame, x, y)
                          : p == 1               ? SourceCb(frame, x, y)
                                                 : SourceCr(frame, x, y);
@@ -41,33 +41,33 @@ uint8_t Clamp(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)
 
 }  // namespace
 
-MovieSpec SizedMovie(int width, int height, int frames, int quality) {
-    MovieSpec spec;
-    spec.picture_width = width;
-    spec.picture_height = height;
-    spec.frames = frames;
-    spec.quality = quality;
-    return spec;
+MovieRecipe SizedMovie(int width, int height, int frames, int quality) {
+    MovieRecipe recipe;
+    recipe.picture_width = width;
+    recipe.picture_height = height;
+    recipe.frames = frames;
+    recipe.quality = quality;
+    return recipe;
 }
 
 uint8_t SourceY(int frame, int x, int y) { return static_cast<uint8_t>(16 + (x * 3 + y * 2 + frame * 7) % 220); }
 uint8_t SourceCb(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x * 5 + y + frame * 3) % 128); }
 uint8_t SourceCr(int frame, int x, int y) { return static_cast<uint8_t>(64 + (x + y * 4 + frame * 5) % 128); }
 
-Bytes EncodeMovie(const MovieSpec& spec) {
-    gen::TheoraEncoder encoder(spec);
+Bytes EncodeMovie(const MovieRecipe& recipe) {
+    gen::TheoraEncoder encoder(recipe);
     if (!encoder.Ready()) return {};
 
     Bytes out;
     gen::OggWriter other(kOtherSerial, out);
-    if (spec.other_stream_first || spec.no_theora) PutOtherStream(other, true);
-    if (spec.no_theora) {
+    if (recipe.other_stream_first || recipe.no_theora) PutOtherStream(other, true);
+    if (recipe.no_theora) {
         PutOtherStream(other, false);
         return out;
     }
 
     std::vector<Bytes> headers = encoder.Headers();
-    if (spec.patch_headers) spec.patch_headers(headers);
+    if (recipe.patch_headers) recipe.patch_headers(headers);
 
     gen::OggWriter stream(kTheoraSerial, out);
     // The identification header goes alone on the first page; every stream's first page comes
@@ -76,14 +76,14 @@ Bytes EncodeMovie(const MovieSpec& spec) {
     stream.Flush();
     for (size_t i = 1; i < headers.size(); ++i) stream.Packet(headers[i], false, 0, int64_t(i));
     stream.Flush();
-    if (spec.other_stream_first) PutOtherStream(other, false);
+    if (recipe.other_stream_first) PutOtherStream(other, false);
 
     gen::FramePlanes planes(encoder.FrameWidth(), encoder.FrameHeight());
-    for (int frame = 0; frame < spec.frames; ++frame) {
-        auto repeat = spec.repeats.find(frame);
-        FillFrame(spec, planes, frame);
+    for (int frame = 0; frame < recipe.frames; ++frame) {
+        auto repeat = recipe.repeats.find(frame);
+        FillFrame(recipe, planes, frame);
         // One frame a page, so that every packet carries its granule position.
-        encoder.AddFrame(planes.Buffer(), frame + 1 == spec.frames, repeat != spec.repeats.end() ? repeat->second : 0,
+        encoder.AddFrame(planes.Buffer(), frame + 1 == recipe.frames, repeat != recipe.repeats.end() ? repeat->second : 0,
                          [&stream](ogg_packet& packet) {
                              stream.Packet(packet);
                              stream.Flush();

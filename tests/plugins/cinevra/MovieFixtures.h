@@ -18,7 +18,7 @@ namespace cinevra_test {
 using Bytes = std::vector<uint8_t>;
 
 // The encoder's settings (picture and frame size, offset, frame rate, quality, key frames), and:
-struct MovieSpec : gen::TheoraSettings {
+struct MovieRecipe : gen::TheoraSettings {
     int frames = 10;
     // Frame index to the number of times it repeats right after it (as zero-byte packets).
     std::map<int, int> repeats;
@@ -34,8 +34,8 @@ struct MovieSpec : gen::TheoraSettings {
     std::function<void(std::vector<Bytes>& headers)> patch_headers;
 };
 
-// A movie of that picture size and length at that quality, the rest as MovieSpec has it.
-MovieSpec SizedMovie(int width, int height, int frames, int quality = 40);
+// A movie of that picture size and length at that quality, the rest as MovieRecipe has it.
+MovieRecipe SizedMovie(int width, int height, int frames, int quality = 40);
 
 // The source samples of a frame at full-resolution (Y') or chroma-plane (Cb, Cr) coordinates.
 uint8_t SourceY(int frame, int x, int y);
@@ -43,7 +43,7 @@ uint8_t SourceCb(int frame, int x, int y);
 uint8_t SourceCr(int frame, int x, int y);
 
 // The movie's bytes: Ogg pages of one Theora stream (and others as asked).
-Bytes EncodeMovie(const MovieSpec& spec);
+Bytes EncodeMovie(const MovieRecipe& recipe);
 
 // Fields of the Theora identification header (the first header packet), big-endian in it.
 enum class InfoField { FrameWidthInBlocks, FrameHeightInBlocks, FpsNumerator, FpsDenominator, PixelFormat };

@@ -15,7 +15,7 @@ namespace {
 using cinevra_test::Bytes;
 using cinevra_test::InfoField;
 using cinevra_test::MemoryStream;
-using cinevra_test::MovieSpec;
+using cinevra_test::MovieRecipe;
 
 double ReadClock(void* user) { return *static_cast<const double*>(user); }
 
@@ -95,12 +95,12 @@ TEST_F(TheoraMovies, ReportAndConvertThePictureOfEverySize) {
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
-        MovieSpec spec = cinevra_test::SizedMovie(c.width, c.height, 6);
-        spec.picture_x = c.x;
-        spec.picture_y = c.y;
-        spec.fps_numerator = c.fps_numerator;
-        spec.fps_denominator = c.fps_denominator;
-        const Bytes bytes = cinevra_test::EncodeMovie(spec);
+        MovieRecipe recipe = cinevra_test::SizedMovie(c.width, c.height, 6);
+        recipe.picture_x = c.x;
+        recipe.picture_y = c.y;
+        recipe.fps_numerator = c.fps_numerator;
+        recipe.fps_denominator = c.fps_denominator;
+        const Bytes bytes = cinevra_test::EncodeMovie(recipe);
         const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(bytes);
         ASSERT_EQ(reference.size(), 6u);
         Movie movie(host.table, bytes);
@@ -145,22 +145,22 @@ TEST_F(TheoraMovies, ReportAndConvertThePictureOfEverySize) {
 
 struct StreamCase {
     const char* name;
-    std::function<void(MovieSpec&)> spec;
+    std::function<void(MovieRecipe&)> recipe;
     std::function<void(Bytes&)> damage;
     bool video;
 };
 
 TEST_F(TheoraMovies, StreamsWithAndWithoutPlayableVideo) {
     auto patch = [](InfoField field, uint32_t value) {
-        return [field, value](MovieSpec& spec) {
-            spec.patch_headers = [field, value](std::vector<Bytes>& headers) {
+        return [field, value](MovieRecipe& recipe) {
+            recipe.patch_headers = [field, value](std::vector<Bytes>& headers) {
                 cinevra_test::SetInfoField(headers[0], field, value);
             };
         };
     };
     const StreamCase cases[] = {
-        {"a first stream that is not Theora", [](MovieSpec& s) { s.other_stream_first = true; }, nullptr, true},
-        {"no Theora stream", [](MovieSpec& s) { s.no_theora = true; }, nullptr, false},
+        {"a first stream that is not Theora", [](MovieRecipe& s) { s.other_stream_first = true; }, nullptr, true},
+        {"no Theora stream", [](MovieRecipe& s) { s.no_theora = true; }, nullptr, false},
         {"no Ogg pages", nullptr,
          [](Bytes& b) {
              for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t(i * 131 + 7);
@@ -168,7 +168,7 @@ TEST_F(TheoraMovies, StreamsWithAndWithoutPlayableVideo) {
          false},
         {"no bytes", nullptr, [](Bytes& b) { b.clear(); }, false},
         {"a damaged setup header",
-         [](MovieSpec& s) { s.patch_headers = [](std::vector<Bytes>& headers) { headers[2].resize(12); }; }, nullptr,
+         [](MovieRecipe& s) { s.patch_headers = [](std::vector<Bytes>& headers) { headers[2].resize(12); }; }, nullptr,
          false},
         {"a frame rate numerator of 0", patch(InfoField::FpsNumerator, 0), nullptr, false},
         {"a frame rate denominator of 0", patch(InfoField::FpsDenominator, 0), nullptr, false},
@@ -179,19 +179,19 @@ TEST_F(TheoraMovies, StreamsWithAndWithoutPlayableVideo) {
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
-        MovieSpec spec;
-        if (c.spec) c.spec(spec);
-        Bytes bytes = cinevra_test::EncodeMovie(spec);
+        MovieRecipe recipe;
+        if (c.recipe) c.recipe(recipe);
+        Bytes bytes = cinevra_test::EncodeMovie(recipe);
         if (c.damage) c.damage(bytes);
         Movie movie(host.table, bytes);
         if (!c.video) {
             ExpectNoVideo(movie);
             continue;
         }
-        EXPECT_EQ(movie.width, spec.picture_width);
+        EXPECT_EQ(movie.width, recipe.picture_width);
         double clock = 0;
         UseClock(movie, clock);
-        EXPECT_EQ(movie.PlayAll(clock), cinevra_test::ReferenceFrames(cinevra_test::EncodeMovie(MovieSpec{})));
+        EXPECT_EQ(movie.PlayAll(clock), cinevra_test::ReferenceFrames(cinevra_test::EncodeMovie(MovieRecipe{})));
     }
 }
 
@@ -215,7 +215,7 @@ struct ReadFailureCase {
 };
 
 TEST_F(TheoraMovies, AFailingReadEndsTheStreamForGood) {
-    const Bytes bytes = cinevra_test::EncodeMovie(MovieSpec{});
+    const Bytes bytes = cinevra_test::EncodeMovie(MovieRecipe{});
     const size_t frames = cinevra_test::ReferenceFrames(bytes).size();
     const ReadFailureCase cases[] = {{-1, false, 0}, {0, false, 0}, {0, true, 0},
                                      {-1, false, 1}, {0, false, 1}, {0, true, 1}};
@@ -265,7 +265,7 @@ TEST_F(TheoraMovies, ReadSizeIsKeptInBounds) {
 // ---- timing --------------------------------------------------------------------------------
 
 TEST_F(TheoraMovies, TheFirstFrameKeepsItsFullDurationOnAnyClock) {
-    const Bytes bytes = cinevra_test::EncodeMovie(MovieSpec{});
+    const Bytes bytes = cinevra_test::EncodeMovie(MovieRecipe{});
     for (bool own_clock : {false, true}) {
         SCOPED_TRACE(own_clock ? "the plug-in's clock" : "a caller's clock far from 0");
         Movie movie(host.table, bytes);
@@ -276,9 +276,9 @@ TEST_F(TheoraMovies, TheFirstFrameKeepsItsFullDurationOnAnyClock) {
 }
 
 TEST_F(TheoraMovies, ALateCallerGetsTheFrameDueNowWholeAndThenTheNext) {
-    MovieSpec spec;
-    spec.frames = 30;
-    const Bytes bytes = cinevra_test::EncodeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 30;
+    const Bytes bytes = cinevra_test::EncodeMovie(recipe);
     const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(bytes);
     Movie movie(host.table, bytes);
     double clock = 0;
@@ -301,7 +301,7 @@ TEST_F(TheoraMovies, ALateCallerGetsTheFrameDueNowWholeAndThenTheNext) {
 }
 
 TEST_F(TheoraMovies, TwoMoviesInOneLoadEachStartAtZero) {
-    const Bytes bytes = cinevra_test::EncodeMovie(MovieSpec{});
+    const Bytes bytes = cinevra_test::EncodeMovie(MovieRecipe{});
     double clock = 100;
     Movie first(host.table, bytes);
     UseClock(first, clock);
@@ -318,7 +318,7 @@ TEST_F(TheoraMovies, TwoMoviesInOneLoadEachStartAtZero) {
 }
 
 TEST_F(TheoraMovies, AMovieKeepsItsTimeWhenItsClockIsReplaced) {
-    const Bytes bytes = cinevra_test::EncodeMovie(MovieSpec{});
+    const Bytes bytes = cinevra_test::EncodeMovie(MovieRecipe{});
     Movie movie(host.table, bytes);
     double first = 0, second = 500;
     UseClock(movie, first);
@@ -332,10 +332,10 @@ TEST_F(TheoraMovies, AMovieKeepsItsTimeWhenItsClockIsReplaced) {
 }
 
 TEST_F(TheoraMovies, RepeatedFramesKeepThePictureForTheirTime) {
-    MovieSpec spec;
-    spec.frames = 6;
-    spec.repeats = {{2, 2}};
-    const Bytes bytes = cinevra_test::EncodeMovie(spec);
+    MovieRecipe recipe;
+    recipe.frames = 6;
+    recipe.repeats = {{2, 2}};
+    const Bytes bytes = cinevra_test::EncodeMovie(recipe);
     const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(bytes);
     ASSERT_EQ(reference.size(), 8u);
     Movie movie(host.table, bytes);

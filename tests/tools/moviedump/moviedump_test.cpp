@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using cinevra_test::Bytes;
-using cinevra_test::MovieSpec;
+using cinevra_test::MovieRecipe;
 
 class MovieDump : public ::testing::Test {
 protected:
@@ -109,11 +109,11 @@ TEST_F(MovieDump, AFileCutShortGivesTheFramesBeforeTheCut) {
 }
 
 TEST_F(MovieDump, FailsWithAMessageWhenThereIsNothingToDump) {
-    MovieSpec none;
+    MovieRecipe none;
     none.no_theora = true;
-    MovieSpec damaged;
+    MovieRecipe damaged;
     damaged.patch_headers = [](std::vector<Bytes>& headers) { headers[2].resize(12); };
-    MovieSpec out_of_range;
+    MovieRecipe out_of_range;
     out_of_range.patch_headers = [](std::vector<Bytes>& headers) {
         cinevra_test::SetInfoField(headers[0], cinevra_test::InfoField::FrameWidthInBlocks, 600);
     };
@@ -140,7 +140,7 @@ TEST_F(MovieDump, FailsWithAMessageWithoutThePlugIn) {
     fs::create_directories(folder / "alone");
     fs::copy_file(tool, folder / "alone" / "moviedump");
     fs::permissions(folder / "alone" / "moviedump", fs::perms::owner_all);
-    const Bytes movie = cinevra_test::EncodeMovie(MovieSpec{});
+    const Bytes movie = cinevra_test::EncodeMovie(MovieRecipe{});
     temp.WriteBytes("in.ogv", movie);
     std::string command = "cd " + (folder / "alone").string() + " && env -u TALVO ./moviedump " +
                           (folder / "in.ogv").string() + " " + (folder / "frames").string() + " 2>" +
@@ -154,7 +154,7 @@ TEST_F(MovieDump, FailsWithAMessageWithoutThePlugIn) {
 TEST_F(MovieDump, AWrongCommandLineShowsTheUsage) {
     for (const char* options : {"--first", "--count -1", "--first x", "--fast", "extra"}) {
         SCOPED_TRACE(options);
-        EXPECT_EQ(Run(cinevra_test::EncodeMovie(MovieSpec{}), options), 2);
+        EXPECT_EQ(Run(cinevra_test::EncodeMovie(MovieRecipe{}), options), 2);
         EXPECT_NE(err.find("usage: moviedump"), std::string::npos);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using qel::test::FillPixels;
-using qel::test::KPTLayerSpec;
+using qel::test::KPTLayerRecipe;
 
 struct Image {
     int width = 0, height = 0;
@@ -42,15 +42,15 @@ Image ReadPNG(const fs::path& path) {
     return image;
 }
 
-KPTLayerSpec Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, Bytes pixel) {
-    KPTLayerSpec spec;
-    spec.left = left;
-    spec.top = top;
-    spec.width = w;
-    spec.height = h;
-    spec.color_type = type;
-    spec.pixels = FillPixels(w, h, pixel);
-    return spec;
+KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, Bytes pixel) {
+    KPTLayerRecipe recipe;
+    recipe.left = left;
+    recipe.top = top;
+    recipe.width = w;
+    recipe.height = h;
+    recipe.color_type = type;
+    recipe.pixels = FillPixels(w, h, pixel);
+    return recipe;
 }
 
 class PicdumpTest : public ::testing::Test {
@@ -71,10 +71,10 @@ protected:
 
     // Layer 0: 4 x 2 opaque red RGB; layer 1: 2 x 2 RGBA blue at (2, 0), alpha 128; layer 2 hidden.
     Bytes TwoLayerPicture() const {
-        KPTLayerSpec top = Solid(2, 0, 2, 2, 4, {0, 0, 255, 128});
+        KPTLayerRecipe top = Solid(2, 0, 2, 2, 4, {0, 0, 255, 128});
         top.name = u"脸";
         top.blend = std::string("a\x01z\\", 4);
-        KPTLayerSpec hidden = Solid(0, 0, 1, 1, 3, {0, 255, 0});
+        KPTLayerRecipe hidden = Solid(0, 0, 1, 1, 3, {0, 255, 0});
         hidden.visible = false;
         hidden.opacity = 7;
         return qel::test::TreeToBytes(*qel::test::MakeKPTTree(4, 2, {Solid(0, 0, 4, 2, 3, {255, 0, 0}), top, hidden}));

@@ -7,6 +7,7 @@
 
 #include "engine/core/SystemPaths.h"
 #include "engine/core/TDFNode.h"
+#include "support/ProgramPlugIns.h"
 #include "support/LogRecorder.h"
 
 namespace qel {
@@ -33,10 +34,7 @@ TEST(TDFPackedImage, ImagesWithoutAPlugInAreStoredRaw) {
 }
 
 TEST(TDFPackedImage, ImagesPackWithTheirPlugIn) {
-    // The compression plug-ins lie in the Plug-Ins folder beside the program.
-    const char* bin = std::getenv("KESTRIN_BIN_DIR");
-    std::string folder = std::string(bin ? bin : ".") + "/Plug-Ins";
-    SetSystemString(PlugInsFolder, std::u16string(folder.begin(), folder.end()).c_str());
+    test::UseProgramPlugIns();
     LogRecorder log;
     const int32_t n = 64 * 64 * 4;
     Bytes pixels(n);

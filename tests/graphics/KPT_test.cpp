@@ -14,6 +14,7 @@
 #include "engine/graphics/KPT.h"
 #include "engine/graphics/KPTLayerPOT.h"
 #include "engine/graphics/RenderState.h"
+#include "support/ProgramPlugIns.h"
 #include "support/GLContext.h"
 #include "support/KPTTrees.h"
 #include "support/LogRecorder.h"
@@ -29,11 +30,7 @@ using test::MakeKPTTree;
 using test::ReadCanvasPixel;
 using Pixel = std::array<uint8_t, 4>;
 
-void UseProgramPlugIns() {
-    const char* bin = std::getenv("KESTRIN_BIN_DIR");
-    std::string folder = std::string(bin ? bin : ".") + "/Plug-Ins";
-    SetSystemString(PlugInsFolder, std::u16string(folder.begin(), folder.end()).c_str());
-}
+using test::UseProgramPlugIns;
 
 KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
     KPTLayerRecipe recipe;

@@ -13,6 +13,7 @@
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/TEXPicture.h"
 #include "engine/graphics/VSBitmap.h"
+#include "support/ProgramPlugIns.h"
 #include "support/LogRecorder.h"
 #include "support/TempFolder.h"
 #include "tools/karpack/KarWriter.h"
@@ -62,12 +63,7 @@ Picture Read(const TDFNode& root, uint32_t internal_format = 0) {
     return p;
 }
 
-// The compression plug-ins lie in the Plug-Ins folder beside the program.
-void UseProgramPlugIns() {
-    const char* bin = std::getenv("KESTRIN_BIN_DIR");
-    std::string folder = std::string(bin ? bin : ".") + "/Plug-Ins";
-    SetSystemString(PlugInsFolder, std::u16string(folder.begin(), folder.end()).c_str());
-}
+using test::UseProgramPlugIns;
 
 TEST(TEXPicture, ColourKeyAddsAlphaToLuminanceAndRGB) {
     std::unique_ptr<TDFNode> rgb = MakePicture(2, 1, ColorTypeRGB, {255, 0, 255, 1, 2, 3});

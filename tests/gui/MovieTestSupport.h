@@ -18,17 +18,14 @@
 #include "engine/platform/HostPath.h"
 #include "gui/FakeCinevra.h"
 #include "plugins/cinevra/MovieFixtures.h"
+#include "support/ProgramPlugIns.h"
 
 namespace movie_test {
 
 using Colour = std::array<uint8_t, 3>;
 
 // The program's Plug-Ins folder, with the real movie and sound plug-ins.
-inline void UseRealPlugIns() {
-    const char* bin = std::getenv("KESTRIN_BIN_DIR");
-    std::string folder = std::string(bin != nullptr ? bin : ".") + "/Plug-Ins";
-    qel::SetSystemString(qel::PlugInsFolder, qel::platform::ToEnginePath(folder).c_str());
-}
+inline void UseRealPlugIns() { qel::test::UseProgramPlugIns(); }
 
 // A movie whose frames are all one Y'CbCr colour, or two: the left half left, the right half right.
 inline cinevra_test::Bytes EncodeSplitMovie(int width, int height, int frames, Colour left, Colour right) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/MemStream.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Projection.h"
 #include "engine/graphics/RenderState.h"
@@ -22,6 +23,7 @@
 #include "game/story/GameData.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameValue.h"
+#include "game/story/LittleEndian.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 #include "game/story/SkipMode.h"
@@ -34,6 +36,19 @@ namespace {
 // The large message font of the message skin; none until the skin provides it, and a label
 // without a font draws nothing.
 qel::TileFont* LargeFont() { return nullptr; }
+
+// True when the engine holds a frame: the current one, or frames restored from a caller's record,
+// which become current only when the engine resumes.
+bool HasCallStack(const qel::VexaVM& engine) {
+    qel::String function;
+    int index = 0;
+    if (engine.GetPosition(function, index)) return true;
+    qel::MemStream frames;
+    uint8_t count[4] = {};
+    if (!engine.SaveState(frames) || frames.GetSize() < 4) return false;
+    frames.SetPosition(0);
+    return frames.Read(count, 4) == 4 && ReadInt32LE(count) > 0;
+}
 
 }  // namespace
 
@@ -159,7 +174,8 @@ void GameUnit::LoadGameScript(const qel::String& name) {
 
 bool GameUnit::CompileScript(const qel::String& name) {
     SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
-    const qel::String path = u"Script\\" + name + u".CPP";
+    // ReadScriptText looks in the "Script\\" folder.
+    const qel::String path = name + u".CPP";
     std::unique_ptr<char16_t[]> text;
     const int32_t count = ReadScriptText(path.GetText(), text);
     if (count <= 0 || text == nullptr) return false;
@@ -212,10 +228,7 @@ void GameUnit::StartScript() {
 // A return from a called script restores the caller's frames: the top frame continues, whatever
 // function it is. Only an engine without a frame starts main again.
 void GameUnit::ResumeScript() {
-    qel::String function;
-    int index = 0;
-    const bool has_frame = vm->GetPosition(function, index);
-    if (!vm->Resume(has_frame ? nullptr : u"main")) EndStory();
+    if (!vm->Resume(HasCallStack(*vm) ? nullptr : u"main")) EndStory();
 }
 
 void GameUnit::WaitMessageStep() {

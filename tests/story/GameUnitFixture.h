@@ -103,8 +103,12 @@ protected:
         for (int i = 0; i < count; ++i) Frame();
     }
 
-    // The active unit (the flow control may have replaced the first one).
-    avg::GameUnit* Unit() const { return dynamic_cast<avg::GameUnit*>(flow_->GetActiveObject()); }
+    // The active unit (the flow control may have replaced the first one); the first one while a
+    // screen it called is active.
+    avg::GameUnit* Unit() const {
+        auto* active = dynamic_cast<avg::GameUnit*>(flow_->GetActiveObject());
+        return active != nullptr ? active : unit_;
+    }
     int Var(const char16_t* name) const { return Unit()->game_value->GetOperandValue(name); }
     std::u16string Message() const { return Text(Unit()->dialog_box->raw_message); }
 

@@ -111,6 +111,14 @@ bool GameValue::LoadFromStream(qel::Stream* stream) {
     return true;
 }
 
+bool GameValue::GetDivisor(const char16_t* name, const char16_t* operand, int32_t& divisor) const {
+    if (name == nullptr) return false;
+    divisor = GetNumberOrOperand(operand);
+    if (divisor != 0) return true;
+    qel::LogInfo(u"变量<%s>不能除以0", name);
+    return false;
+}
+
 int GameValue::RGET(const char16_t* name) { return GetOperandValue(name); }
 
 void GameValue::RSET(const char16_t* name, const char16_t* operand) {
@@ -135,24 +143,16 @@ void GameValue::RMUL(const char16_t* name, const char16_t* operand) {
 
 // Division by 0 keeps the variable as it was; INT_MIN by -1 wraps to INT_MIN, as RMUL by -1 does.
 void GameValue::RDIV(const char16_t* name, const char16_t* operand) {
-    if (name == nullptr) return;
-    const int32_t divisor = GetNumberOrOperand(operand);
-    if (divisor == 0) {
-        qel::LogInfo(u"变量<%s>不能除以0", name);
-        return;
-    }
+    int32_t divisor = 0;
+    if (!GetDivisor(name, operand, divisor)) return;
     const int32_t current = GetOperandValue(name);
     StoreValue(name, divisor == -1 ? WrapMul(current, -1) : current / divisor);
 }
 
 // As RDIV; INT_MIN % -1 gives 0. The result has the sign of the current value.
 void GameValue::RMOD(const char16_t* name, const char16_t* operand) {
-    if (name == nullptr) return;
-    const int32_t divisor = GetNumberOrOperand(operand);
-    if (divisor == 0) {
-        qel::LogInfo(u"变量<%s>不能除以0", name);
-        return;
-    }
+    int32_t divisor = 0;
+    if (!GetDivisor(name, operand, divisor)) return;
     const int32_t current = GetOperandValue(name);
     StoreValue(name, divisor == -1 ? 0 : current % divisor);
 }

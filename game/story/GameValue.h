@@ -55,6 +55,8 @@ public:
     void RCOMBO2(const char16_t* name, const char16_t* a, const char16_t* b);
 
 private:
+    // The operand of RDIV and RMOD; false (logged) for 0 or a null name.
+    bool GetDivisor(const char16_t* name, const char16_t* operand, int32_t& divisor) const;
     bool WriteItem(qel::Stream* stream, qel::String* key, int* value);
     bool ReadItem(qel::Stream* stream, qel::String* key, int* value);
 };

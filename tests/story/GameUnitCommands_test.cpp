@@ -186,7 +186,9 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         EXPECT_EQ(unit_->state, c.state);
         EXPECT_EQ(Message(), c.message);
         EXPECT_EQ(made_, c.screens);
-        if (c.steps[0].key == 67 || c.steps[0].key == 71) EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+        if (c.steps[0].key == 67 || c.steps[0].key == 71) {
+            EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+        }
         if (c.screens > 0) {
             flow_->UpdateState();
             EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/story/GameData.h"
+#include "game/story/PictureBuffer.h"
 #include "story/StoryFixture.h"
 #include "support/LogRecorder.h"
 
@@ -131,6 +132,21 @@ TEST_F(CharacterTableTest, TheDataScriptFillsTheTableAndTheCacheExistsEitherWay)
     EXPECT_NE(avg::data::CharacterPictureBuffer, nullptr);
     EXPECT_EQ(CharacterTable.GetCount(), 0);
     EXPECT_EQ(avg::data::LoadCharacterPicture(u"AI01"), nullptr);
+}
+
+TEST_F(CharacterTableTest, TheGameDataMakesAndFreesBothPictureCaches) {
+    OpenGame(ArchiveFiles().Script(u"Character.CPP", u"func main() { SetCharacter(\"AI\", \"爱\", 1); }"));
+    avg::InitGameData();
+    ASSERT_NE(avg::PictureBuffer, nullptr);
+    EXPECT_EQ(avg::PictureBuffer->GetMaxCount(), avg::kPictureCacheSize);
+    EXPECT_EQ(avg::PictureBuffer->GetArchive(), avg::DataArchive.get());
+    ASSERT_NE(avg::data::CharacterPictureBuffer, nullptr);
+    EXPECT_EQ(avg::data::CharacterPictureBuffer->GetArchive(), avg::DataArchive.get());
+    EXPECT_EQ(GetCharacterIndex(u"AI01"), 0);
+    avg::FreeGameData();
+    EXPECT_EQ(avg::PictureBuffer, nullptr);
+    EXPECT_EQ(avg::data::CharacterPictureBuffer, nullptr);
+    EXPECT_EQ(CharacterTable.GetCount(), 1);  // the table lives as long as the program
 }
 
 TEST(CharacterPicturePathTest, TheCodePicksTheFolder) {

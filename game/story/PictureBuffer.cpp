@@ -67,7 +67,7 @@ namespace {
 // The resolved path, after recording a shown event picture as seen.
 qel::String PreparePicture(const char16_t* name, bool mark_as_seen) {
     qel::String text(name);
-    if (mark_as_seen && IsEventPictureName(text)) SetReadyCG(text.GetText() != nullptr ? text.GetText() : u"");
+    if (mark_as_seen && IsEventPictureName(text)) SetReadyCG(text.GetText());  // never empty here
     return ResolvePictureName(text);
 }
 

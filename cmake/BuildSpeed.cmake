@@ -29,11 +29,23 @@ function(kestrin_test_pch)
   add_executable(kestrin_test_pch ${source})
   target_link_libraries(kestrin_test_pch PRIVATE GTest::gtest GTest::gtest_main)
   target_precompile_headers(kestrin_test_pch PRIVATE <gtest/gtest.h>)
+  kestrin_test_compile_options(kestrin_test_pch)
   set_target_properties(kestrin_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# Lets a test program use the shared header.
+# The sources of the test programs carry line tables only (-g1): the framework reports failures by
+# file and line, and full debug information of the many assertions costs more to compile than the
+# tests themselves. It never changes the code the compiler makes; the libraries keep theirs.
+option(KESTRIN_TEST_LINE_TABLES "Compile the test programs' own sources with line tables only" ON)
+function(kestrin_test_compile_options target)
+  if(KESTRIN_TEST_LINE_TABLES)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+endfunction()
+
+# The compile options of a test program, and the shared header.
 function(kestrin_use_test_pch target)
+  kestrin_test_compile_options(${target})
   if(TARGET kestrin_test_pch)
     target_precompile_headers(${target} REUSE_FROM kestrin_test_pch)
   endif()

@@ -1,0 +1,8 @@
+#include "game/story/GameUnit.h"
+#include "game/story/GameValue.h"
+#include "game/story/GameScreenMakers.h"
+#include "game/story/BackManage.h"
+#include "game/story/CharManage.h"
+#include "game/story/SelectUnit.h"
+#include "game/story/EffectManage.h"
+#include "game/story/GameDialogBox.h"

@@ -133,6 +133,11 @@ public:
     void GotoFlagStep();
 
 private:
+    // A fading label at (columns, rows) cells of the large message font.
+    void ShowLabelInCells(float columns, float rows, const qel::String& text);
+    // Names the successor and the flow state (none: the state stays); a different successor held
+    // before is deleted.
+    void CallScreen(qel::FlowObject* screen, int flow);
     void ShowChapterTitle();
     void EndStory();
     bool OpenMenu();

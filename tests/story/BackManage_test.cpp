@@ -101,7 +101,7 @@ TEST_F(BackManageTest, BindsTheSixteenCommandsInOrder) {
 
 TEST_F(BackManageTest, RealEngineRunsEveryCommand) {
     std::unique_ptr<qel::VexaVM> engine(qel::CreateVexaEngine());
-    RecordingStateControl state;
+    StageStateControl state;
     BackManage real(&state, engine.get());
     ASSERT_TRUE(engine->AddScript(
         u"func main() { SetStartRect(0, 0, 0, 640, 448); SetEndRect(0, 0, 0, 320, 224);"

@@ -81,7 +81,7 @@ TEST_F(CharManageTest, BindsTheFortyCommandsOnARealEngine) {
     EXPECT_EQ(vm.declarations.back(), u"void FadeClean(int,float)");
 
     std::unique_ptr<qel::VexaVM> engine(qel::CreateVexaEngine());
-    RecordingStateControl state;
+    StageStateControl state;
     CharManage real(&state, engine.get());
     ASSERT_TRUE(engine->AddScript(
         u"func main() { SetPosition(0, 320, 0); RotateCharacter(0, 5); SetCharacterScale(0, 1.0, 1.0);"

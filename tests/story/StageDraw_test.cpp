@@ -8,7 +8,7 @@
 #include "game/story/CharacterTable.h"
 #include "game/story/PictureBuffer.h"
 #include "story/PictureFixture.h"
-#include "story/RecordingVM.h"
+#include "story/ScriptedVM.h"
 #include "story/StageFixture.h"
 
 namespace story_test {
@@ -37,8 +37,8 @@ protected:
         manager->Update();
         manager->Draw();
     }
-    RecordingStateControl control;
-    RecordingVM vm;
+    StageStateControl control;
+    ScriptedVM vm;
     std::unique_ptr<avg::BackManage> manager;
 };
 

@@ -8,13 +8,13 @@
 
 #include "game/story/GameStateControl.h"
 #include "game/story/SkipMode.h"
-#include "story/RecordingVM.h"
+#include "story/ScriptedVM.h"
 #include "story/StoryFixture.h"
 #include "support/SteppedClock.h"
 
 namespace story_test {
 
-class RecordingStateControl : public avg::GameStateControl {
+class StageStateControl : public avg::GameStateControl {
 public:
     void OnStateChange(avg::GameState value) override { states.push_back(value); }
     void QuickSave() override {}
@@ -38,8 +38,8 @@ protected:
     }
 
     qel::test::SteppedClock clock;
-    RecordingVM vm;
-    RecordingStateControl control;
+    ScriptedVM vm;
+    StageStateControl control;
 };
 
 }  // namespace story_test

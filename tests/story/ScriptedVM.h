@@ -1,5 +1,5 @@
 #pragma once
-// A script engine for the stage tests: it records every binding and counts Pause and Resume. A
+// A script engine for the stage tests, with no engine behind it: it records every binding and counts Pause and Resume. A
 // test may queue host calls that Resume runs, one per resume, as the story's next commands after
 // a completion callback let it go on. Header-only.
 #include <deque>
@@ -12,7 +12,7 @@
 
 namespace story_test {
 
-class RecordingVM : public qel::VexaVM {
+class ScriptedVM : public qel::VexaVM {
 public:
     bool MapHostVariable(const char16_t* declaration, const qel::VexaHostVariable&) override {
         variables.emplace_back(declaration);

@@ -153,7 +153,7 @@ void CharManage::Crossfade(const int32_t* slots, const char16_t* const* names, i
         const int32_t s = slots[k];
         if (current[s] != nullptr) {
             current[s]->Restart(kCrossfadeSeconds);
-            start_positions[s] = end_positions[s];
+        start_positions[s] = end_positions[s];
             // Above 1 draws opaque: the old picture stays whole for the first half, the new one
             // is whole from the middle on.
             old_start_alpha[s] = 2;
@@ -302,70 +302,52 @@ void CharManage::ClearCharacterAll() {
 }
 
 void CharManage::OnFadeDone(Picture* picture) {
-    bool marked[kSlotCount];
-    TakeMarks(picture, marked);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (!marked[s]) continue;
+    ForEachMarked(picture, [&](int s) {
         RetirePicture(current[s]);
         current[s] = incoming[s];
         incoming[s] = nullptr;
-    }
+    });
     ResumeEngine();
 }
 
 void CharManage::OnClearDone(Picture* picture) {
-    bool marked[kSlotCount];
-    TakeMarks(picture, marked);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (!marked[s]) continue;
+    ForEachMarked(picture, [&](int s) {
         RetirePicture(current[s]);
         current[s] = incoming[s];
         incoming[s] = nullptr;
         ResetSlotLook(s);
-    }
+    });
     ResumeEngine();
 }
 
 void CharManage::OnMoveDone(Picture* picture) {
-    bool marked[kSlotCount];
-    TakeMarks(picture, marked);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (!marked[s]) continue;
+    ForEachMarked(picture, [&](int s) {
         start_positions[s] = end_positions[s];
         start_alpha[s] = 0;
-    }
+    });
 }
 
 void CharManage::OnChangeDone(Picture* picture) {
-    bool marked[kSlotCount];
-    TakeMarks(picture, marked);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (!marked[s]) continue;
+    ForEachMarked(picture, [&](int s) {
         start_positions[s] = end_positions[s];
         start_alpha[s] = end_alpha[s];
-    }
+    });
 }
 
 void CharManage::OnScaleDone(Picture* picture) {
-    bool marked[kSlotCount];
-    TakeMarks(picture, marked);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (!marked[s]) continue;
+    ForEachMarked(picture, [&](int s) {
         start_scale_x[s] = end_scale_x[s];
         start_scale_y[s] = end_scale_y[s];
-    }
+    });
 }
 
 void CharManage::OnMoveScaleDone(Picture* picture) {
-    bool marked[kSlotCount];
-    TakeMarks(picture, marked);
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (!marked[s]) continue;
+    ForEachMarked(picture, [&](int s) {
         start_positions[s] = end_positions[s];
         start_alpha[s] = 0;
         start_scale_x[s] = end_scale_x[s];
         start_scale_y[s] = end_scale_y[s];
-    }
+    });
 }
 
 void CharManage::AnimatePicture(Picture* picture, int32_t s, float alpha_from, float alpha_to) {

@@ -153,6 +153,15 @@ private:
     void ResetSlotLook(int32_t s);
     // Which slots are marked with the picture; their marks are cleared.
     void TakeMarks(const Picture* picture, bool marked[kSlotCount]);
+    // Runs act(slot) for each slot marked with the picture, the marks taken first.
+    template <class Act>
+    void ForEachMarked(const Picture* picture, Act act) {
+        bool marked[kSlotCount];
+        TakeMarks(picture, marked);
+        for (int s = 0; s < kSlotCount; ++s) {
+            if (marked[s]) act(s);
+        }
+    }
     void Crossfade(const int32_t* slots, const char16_t* const* names, int count);
     // Restarts the slot's picture with the callback and marks it; nothing on an empty slot.
     void RestartMarked(int32_t s, double seconds, Picture::DoneBinding on_done);

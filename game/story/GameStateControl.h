@@ -46,6 +46,8 @@ public:
     virtual ~GameStateControl();
     // Writes the quick save "LastGame".
     virtual void QuickSave() = 0;
+    // The unit's WAIT: the script pauses and goes on after the seconds (state 8).
+    virtual void Wait(float seconds) = 0;
 
     GameStateControl(const GameStateControl&) = delete;
     GameStateControl& operator=(const GameStateControl&) = delete;

@@ -40,6 +40,7 @@ public:
     void OnStateChange(GameState value) override;
     // The quick save "LastGame" of this unit.
     void QuickSave() override;
+    void Wait(float seconds) override { WAIT(seconds); }
 
     // Makes the script current: its record, its compile, the start step, the chapter title and
     // the define script.

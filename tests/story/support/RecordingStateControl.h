@@ -14,10 +14,12 @@ public:
 
     void OnStateChange(avg::GameState value) override { states.push_back(value); }
     void QuickSave() override { ++quick_saves; }
+    void Wait(float seconds) override { waits.push_back(seconds); }
 
     // Every state that SetState accepted, in order.
     std::vector<avg::GameState> states;
     int quick_saves = 0;
+    std::vector<float> waits;  // every wait asked for, in seconds
 };
 
 }  // namespace story_test

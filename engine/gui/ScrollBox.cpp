@@ -87,6 +87,12 @@ void ScrollBox::StepScroll() {
     Approach(target_y_, current_y_, speed_y_);
 }
 
+bool ScrollBox::Unlink(Object* object) {
+    if (!Panel::Unlink(object)) return false;
+    ResetLayout();
+    return true;
+}
+
 void ScrollBox::Layout() {
     ObjectControl::Layout();
     const float width = GetWidth(), height = GetHeight();

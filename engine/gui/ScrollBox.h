@@ -21,6 +21,8 @@ public:
     bool Proc_JoystickPress(int button) override;
     bool Proc_KeyDown(int key) override;
     bool Proc_KeyPress(int key) override;
+    // A child that leaves changes the client area: the layout is redone.
+    bool Unlink(Object* object) override;
     // The container's layout, then the scroll ranges from the children's extent.
     void Layout() override;
     void OnObjectFocus(Object* object, bool focused) override;

@@ -28,6 +28,16 @@ void CountClick(void* count, MenuItem*) { ++*static_cast<int*>(count); }
 class MenuTest : public test::GLTest {
 protected:
     void Update() { flow.objects.Update(); }
+    // Gives root an item with one sub-item, opens root at (10, 10) and the item's page by moving
+    // onto it; gives the item.
+    MenuItem* OpenCascade(MenuItem& root) {
+        MenuItem* sub = root.AddItem(u"AAAA");
+        sub->AddItem(u"leaf");
+        root.Open(&flow.objects, 10, 10);
+        Update();
+        flow.Proc_MouseMove(20, 20, 0);
+        return sub;
+    }
     // Moves there and presses, as the window delivers a click.
     bool Press(int x, int y) {
         flow.Proc_MouseMove(x, y, 0);
@@ -213,11 +223,7 @@ TEST_F(MenuTest, FormDeletedWithItsPopupAndACascadeOpen) {
 
 TEST_F(MenuTest, ScreenClearedWithAMenuOpen) {
     auto root = std::make_unique<MenuItem>(u"root", -1);
-    MenuItem* sub = root->AddItem(u"AAAA");
-    sub->AddItem(u"leaf");
-    root->Open(&flow.objects, 10, 10);
-    Update();
-    flow.Proc_MouseMove(20, 20, 0);
+    MenuItem* sub = OpenCascade(*root);
     ASSERT_NE(sub->GetPage(), nullptr);
     flow.objects.Clear();
     EXPECT_EQ(root->GetPage(), nullptr);
@@ -229,11 +235,7 @@ TEST_F(MenuTest, ScreenClearedWithAMenuOpen) {
 
 TEST_F(MenuTest, RootItemDeletedWhileItsPageIsOpen) {
     auto* root = new MenuItem(u"root", -1);
-    MenuItem* sub = root->AddItem(u"AAAA");
-    sub->AddItem(u"leaf");
-    root->Open(&flow.objects, 10, 10);
-    Update();
-    flow.Proc_MouseMove(20, 20, 0);
+    MenuItem* sub = OpenCascade(*root);
     ASSERT_NE(sub->GetPage(), nullptr);
     delete root;
     Update();

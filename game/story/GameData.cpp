@@ -2,6 +2,7 @@
 
 #include "engine/core/FileHelpers.h"
 #include "game/story/ChapterTable.h"
+#include "game/story/MessageSkin.h"
 #include "game/story/Music.h"
 #include "game/story/SoundEffect.h"
 #include "game/story/Voice.h"
@@ -32,8 +33,9 @@ const char16_t* GetSystemText(const char16_t* key) {
 }
 
 void InitGameData() {
-    // The message skin, the picture cache and the character table take their places among these,
-    // in this order: skin, chapters, pictures, characters, music, system sounds, voice volume.
+    // The picture cache and the character table take their places among these, in this order:
+    // skin, chapters, pictures, characters, music, system sounds, voice volume.
+    InitMessageSkin();
     data::LoadChapterTable();
     LoadMusicTable();
     InitSoundEffects();
@@ -41,8 +43,9 @@ void InitGameData() {
 }
 
 void FreeGameData() {
-    // The skin and the picture caches go first, then the players (each joins its worker), and the
-    // archives they read from last.
+    // The skin and the picture caches go first (while the context lives), then the players (each
+    // joins its worker), and the archives they read from last.
+    FreeMessageSkin();
     FreeMusicPlayer();
     ReleaseSoundEffects();
     ReleaseVoice();

@@ -2,7 +2,9 @@
 
 #include <GL/glew.h>
 
+#include "engine/core/LogFrontEnds.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/OpenGLCaps.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/WinFont.h"
 #include "game/story/Config.h"
@@ -138,8 +140,14 @@ qel::String TranslateSpeakerName(const qel::String& key) {
     return SpeakerNames.GetItem(index)->value;
 }
 
-void InitMessageSkin() {
+bool InitMessageSkin() {
     FreeMessageSkin();
+    // Textures and fonts live in the OpenGL context; without one (a tool, a test without a
+    // window) the skin stays empty.
+    if (qel::OpenGLCaps.texture_units < 1) {
+        qel::LogInfo(u"没有OpenGL环境，消息界面资源未载入");
+        return false;
+    }
     qel::KAR* data = DataArchive.get();
     for (int i = 0; i < MessageSkin_Count; ++i) {
         MessageBoxTextures[i] = LoadSkinTexture(data, kMessageBoxFiles[i]);
@@ -166,6 +174,7 @@ void InitMessageSkin() {
     GetMenuFont(cjk, latin);
     MenuFont.reset();
     MenuFont = MakeFont(cjk, latin, small, 32);
+    return true;
 }
 
 void FreeMessageSkin() {

@@ -63,8 +63,9 @@ int32_t GetSkinFontHeight(int32_t canvas_width, float factor);
 // The key's display name, or the key itself when the table has none.
 qel::String TranslateSpeakerName(const qel::String& key);
 
-// Loads the nineteen textures, "Name.list" and the three fonts (each made again).
-void InitMessageSkin();
+// Loads the nineteen textures, "Name.list" and the three fonts (each made again). False, with a
+// log line and nothing loaded, before the OpenGL capabilities are known (no context).
+bool InitMessageSkin();
 // Deletes the textures and the three fonts, and nulls their globals.
 void FreeMessageSkin();
 

@@ -9,6 +9,7 @@
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/script/VexaVM.h"
+#include "game/story/CharManage.h"
 #include "game/story/CharacterTable.h"
 #include "game/story/Config.h"
 #include "game/story/GameStateControl.h"
@@ -98,8 +99,12 @@ private:
 double MessageSpeech::PlayVoice(const qel::String& name) { return avg::PlayVoice(name); }
 void MessageSpeech::StopVoice() { avg::StopVoice(); }
 int32_t MessageSpeech::GetCharacterIndex(const char16_t* code) { return data::GetCharacterIndex(code); }
-void MessageSpeech::StartMouthAnimation(CharManage*, int32_t, double) {}
-void MessageSpeech::StopMouthAnimation(CharManage*) {}
+void MessageSpeech::StartMouthAnimation(CharManage* stage, int32_t char_index, double seconds) {
+    if (stage != nullptr) stage->StartMouthAnimation(char_index, seconds);
+}
+void MessageSpeech::StopMouthAnimation(CharManage* stage) {
+    if (stage != nullptr) stage->StopMouthAnimation();
+}
 
 // ---- life ---------------------------------------------------------------------------------------
 

@@ -117,6 +117,22 @@ void DrawSkinPicture(Texture2D* texture, float x, float y, float scale, const Co
     texture->UseDraw(x, y, scale, scale);
 }
 
+void DrawSlicedStrip(const float* along, const float* tex, int n, float across0, float across1, float tex0,
+                     float tex1, bool vertical, bool along_is_u) {
+    auto vertex = [&](float a, float b, float ta, float tb) {
+        if (along_is_u) glTexCoord2f(ta, tb);
+        else glTexCoord2f(tb, ta);
+        if (vertical) glVertex2f(b, a);
+        else glVertex2f(a, b);
+    };
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < n; ++i) {
+        vertex(along[i], across0, tex[i], tex0);
+        vertex(along[i], across1, tex[i], tex1);
+    }
+    glEnd();
+}
+
 void DrawStripeRect(float x0, float y0, float x1, float y1, const Color4f& colour) {
     if (!BindSkinTexture(GUISkinTable.stripe)) return;
     SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

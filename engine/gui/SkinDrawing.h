@@ -35,6 +35,13 @@ bool BindSkinTexture(Texture* texture);
 // texture is absent or holds no picture.
 void DrawSkinPicture(Texture2D* texture, float x, float y, float scale, const Color4f& colour);
 
+// A strip of the bound texture cut into slices along one axis: slice edges at along[i] with the
+// texture coordinate tex[i] (n edges), from across0 to across1 with the other coordinate running
+// from tex0 to tex1. Horizontal strips run along x; vertical ones along y. along_is_u tells whether
+// the coordinate along the strip is u (else v).
+void DrawSlicedStrip(const float* along, const float* tex, int n, float across0, float across1, float tex0,
+                     float tex1, bool vertical, bool along_is_u);
+
 // The skin's stripe over (x0, y0)-(x1, y1) in colour, source alpha over the destination: the
 // 4-texel stripe repeats every 4 pixels down from y0. Nothing without a stripe.
 void DrawStripeRect(float x0, float y0, float x1, float y1, const Color4f& colour);

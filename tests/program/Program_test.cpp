@@ -5,32 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/LogFile.h"
 
-// The lines of a UTF-16 log file, without its byte-order mark and empty lines.
-std::vector<std::u16string> LogLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        char16_t unit = char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
-        if (unit == u'\r') continue;
-        if (unit != u'\n') {
-            line += unit;
-        } else if (!line.empty()) {
-            lines.push_back(line);
-            line.clear();
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
+namespace {
 
 bool HasLine(const std::vector<std::u16string>& lines, const std::u16string& text) {
     for (const std::u16string& line : lines)
@@ -48,7 +28,7 @@ TEST(Program, StartsSwapsFramesAndEndsCleanly) {
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::vector<std::u16string> lines = LogLines(log_file);
+    std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(HasLine(lines, u"OpenGL 初始化完成！"));
     EXPECT_FALSE(HasLine(lines, u"游戏工程初始化失败！"));

@@ -24,7 +24,7 @@ TEST(Program, StartsSwapsFramesAndEndsCleanly) {
     std::filesystem::path folder(bin);
     std::filesystem::path log_file = folder / "kestrin.Loginfo";
     std::filesystem::remove(log_file);
-    std::string command = "cd '" + folder.string() + "' && KESTRIN_QUIT_AFTER_FRAMES=5 ./kestrin >/dev/null 2>&1";
+    std::string command = "cd '" + folder.string() + "' && KESTRIN_QUIT_AFTER_FRAMES=5 timeout 60 ./kestrin >/dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -205,6 +205,8 @@ TEST_F(StartUp, QuitAfterFramesEndsTheRunAfterThatManySwaps) {
         {"3 frames", 9},
         {"-2", 9},
     };
+    // Frames are drawn and swapped also while another window of the X server has the focus.
+    info.no_draw_inactive = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         setenv("KESTRIN_QUIT_AFTER_FRAMES", c.setting, 1);

@@ -1,5 +1,7 @@
 # Helpers shared by the subsystem, plug-in, tool, test and benchmark folders.
 
+include(${CMAKE_CURRENT_LIST_DIR}/BuildSpeed.cmake)
+
 # LeakSanitizer ignores the leaks of the system libraries named in this file (never our own code).
 set(KESTRIN_LSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 
@@ -75,6 +77,7 @@ function(kestrin_tests)
     # The recorder comes first, so that its OpenGL functions stand in for the library's.
     target_link_libraries(${target} PRIVATE ${support} ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    kestrin_use_test_pch(${target})
     add_test(NAME ${prefix}.${stem} COMMAND ${target} WORKING_DIRECTORY ${KESTRIN_BIN_DIR})
     set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT
       "KESTRIN_NO_MESSAGE_BOX=1;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=x11;KESTRIN_BIN_DIR=${KESTRIN_BIN_DIR};KESTRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=${KESTRIN_LSAN_OPTIONS}")

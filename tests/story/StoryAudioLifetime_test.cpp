@@ -22,7 +22,9 @@ class StoryAudioLifetime : public StoryAudioTest {
 protected:
     void OpenAll() {
         WriteArchive("Voice.KAR", ArchiveFiles().Add(u"v001.ogg", Tone(500, 1.5)));
-        OpenGame(ArchiveFiles().Script(u"Music.CPP", u"func main() { SetMusic(\"Theme\", 0, 2, \"Theme\"); }"),
+        OpenGame(ArchiveFiles()
+                     .Script(u"Music.CPP", u"func main() { SetMusic(\"Theme\", 0, 2, \"Theme\"); }")
+                     .Script(u"Character.CPP", u"func main() { SetCharacter(\"AI\", \"Ai\", 1); }"),
                  SoundData());
         avg::InitGameData();
     }

@@ -1,0 +1,342 @@
+#include "game/story/GameUnit.h"
+
+#include <GL/glew.h>
+
+#include <memory>
+
+#include "engine/core/Clock.h"
+#include "engine/core/LogFrontEnds.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/Projection.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/graphics/ScreenShot.h"
+#include "engine/graphics/TileFont.h"
+#include "engine/gui/FadeObject.h"
+#include "engine/gui/Label.h"
+#include "engine/script/VexaEngine.h"
+#include "game/story/BackManage.h"
+#include "game/story/ChapterTable.h"
+#include "game/story/CharManage.h"
+#include "game/story/Config.h"
+#include "game/story/EffectManage.h"
+#include "game/story/GameData.h"
+#include "game/story/GameDialogBox.h"
+#include "game/story/GameValue.h"
+#include "game/story/LittleEndian.h"
+#include "game/story/ScriptFile.h"
+#include "game/story/SelectUnit.h"
+#include "game/story/SkipMode.h"
+#include "game/story/SystemFlag.h"
+
+namespace avg {
+
+namespace {
+
+// The large message font of the message skin; none until the skin provides it, and a label
+// without a font draws nothing.
+qel::TileFont* LargeFont() { return nullptr; }
+
+// True when the engine holds a frame: the current one, or frames restored from a caller's record,
+// which become current only when the engine resumes.
+bool HasCallStack(const qel::VexaVM& engine) {
+    qel::String function;
+    int index = 0;
+    if (engine.GetPosition(function, index)) return true;
+    qel::MemStream frames;
+    uint8_t count[4] = {};
+    if (!engine.SaveState(frames) || frames.GetSize() < 4) return false;
+    frames.SetPosition(0);
+    return frames.Read(count, 4) == 4 && ReadInt32LE(count) > 0;
+}
+
+}  // namespace
+
+GameUnit::GameUnit() {
+    InstallInputHandlers();
+    vm = qel::CreateVexaEngine();
+    BindGameUnitFunctions(vm, this);
+    game_value = new GameValue(vm);
+
+    back_manage = new BackManage(this, vm);
+    objects.Add(back_manage);
+    char_manage = new CharManage(this, vm);
+    objects.Add(char_manage);
+    dialog_box = new GameDialogBox(this, vm, char_manage);
+    objects.Add(dialog_box);
+    select_unit = new SelectUnit(this, game_value, vm);
+    objects.Add(select_unit);
+    effect_manage = new EffectManage(vm, back_manage, char_manage, dialog_box);
+
+    // Bottom to top: backgrounds, characters, choices, the message box.
+    objects.MoveToTop(dialog_box);
+    objects.MoveAfter(select_unit, dialog_box);
+    objects.MoveAfter(char_manage, select_unit);
+
+    play_mark = qel::GetMilliTime();
+    if (LocalArchive != nullptr) date_list.LoadTextFromKAR(LocalArchive.get(), u"Date.list", 0);
+    date_index = -1;
+}
+
+GameUnit::~GameUnit() {
+    SaveConfig();
+    // The managers point at the engine and at this control, which go before the flow object part
+    // would delete its container.
+    objects.Clear();
+    back_manage = nullptr;
+    char_manage = nullptr;
+    dialog_box = nullptr;
+    select_unit = nullptr;
+    delete effect_manage;
+    effect_manage = nullptr;
+    delete game_value;
+    game_value = nullptr;
+}
+
+void GameUnit::Update() {
+    // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
+    // unit is the active flow object only while its own state is 0 or 1.
+    if (flow_state != fosNone && flow_state != fosRun) return;
+    if (movie_ended) {
+        movie_ended = false;
+        vm->Resume(nullptr);
+        if (flow_state != fosNone && flow_state != fosRun) return;
+    }
+    if (step) step();
+}
+
+void GameUnit::Draw() {
+    qel::ResetRenderState();
+    qel::SetOrtho2D(float(qel::GetWindowWidth()), float(qel::GetWindowHeight()));
+    if (shake) {
+        qel::PushMatrix(GL_MODELVIEW);
+        shake_pushed = true;
+        shake_dx = int(qel::GetRandom() % 5u) - 2;
+        shake_dy = int(qel::GetRandom() % 5u) - 2;
+        glTranslatef(float(shake_dx), float(shake_dy), 0.0f);
+    }
+}
+
+void GameUnit::DrawTop() {
+    // Popped only when pushed: VIB_STP inside a draw must not unbalance the stack.
+    if (shake_pushed) {
+        qel::PopMatrix(GL_MODELVIEW);
+        shake_pushed = false;
+    }
+    if (screenshot_pending) {
+        screenshot_pending = false;
+        qel::SaveScreenShot(nullptr, -1, -1);
+    }
+}
+
+void GameUnit::OnStateChange(GameState value) {
+    switch (value) {
+        case gsMessage:
+        case gsMessageFixed:
+            wait_duration = 0;
+            step = decltype(step)::Bind<&GameUnit::WaitMessageStep>(this);
+            break;
+        case gsWait:
+            step = decltype(step)::Bind<&GameUnit::WaitTimerStep>(this);
+            break;
+        case gsFadeOut:
+            ClearInputHandlers();
+            step = decltype(step)::Bind<&GameUnit::FadeOutStep>(this);
+            wait_start = qel::GetDoubleTime();
+            wait_duration = 3.0;
+            wait_deadline = wait_start + 3.0;
+            break;
+        case gsStartScript:
+            step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+            break;
+        default:
+            step.Reset();
+            break;
+    }
+}
+
+void GameUnit::QuickSave() {
+    // The saved games write "LastGame" from script_stack, script_name, game_value, date_index,
+    // play_time and play_mark; until they exist a quick save writes nothing.
+}
+
+void GameUnit::LoadGameScript(const qel::String& name) {
+    qel::String lowered = name;
+    lowered.MakeLower();
+    script_name = lowered;
+    dialog_box->BeginScriptHistory(script_name);
+    CompileScript(script_name);
+    dialog_box->EndScriptCollect();
+    step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+    ShowChapterTitle();
+    RunDefineScript();
+}
+
+bool GameUnit::CompileScript(const qel::String& name) {
+    SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
+    // ReadScriptText looks in the "Script\\" folder.
+    const qel::String path = name + u".CPP";
+    std::unique_ptr<char16_t[]> text;
+    const int32_t count = ReadScriptText(path.GetText(), text);
+    if (count <= 0 || text == nullptr) return false;
+    vm->AddScript(text.get(), count);
+    return true;
+}
+
+void GameUnit::ShowChapterTitle() {
+    chapter_title.Clear();
+    if (!data::GetChapterName(script_name, chapter_title)) {
+        chapter_title.Clear();
+        return;
+    }
+    ShowLabelInCells(0.5f, 0.5f, chapter_title);
+}
+
+void GameUnit::ShowLabelInCells(float columns, float rows, const qel::String& text) {
+    qel::TileFont* font = LargeFont();
+    const float width = font != nullptr ? float(font->GetCharWidth()) : 0.0f;
+    const float height = font != nullptr ? float(font->GetCharHeight()) : 0.0f;
+    ShowFadingLabel(columns * width, rows * height, text);
+}
+
+void GameUnit::ShowFadingLabel(float x, float y, const qel::String& text) {
+    auto* label = new qel::FadeObject<qel::gui::Label>(8.0, x, y, text.GetText() != nullptr ? text.GetText() : u"");
+    label->font = LargeFont();
+    label->UpdateSize();
+    label->TextShadow = true;
+    label->theme[7].SetFromColorTable(144, 1.0f);
+    label->theme[2].SetFromColorTable(8, 1.0f);
+    label->SetFadeRange(2.0, 0.0);
+    objects.Add(label);
+    objects.MoveToTop(label);
+}
+
+void GameUnit::EndStory() {
+    // The run ends unless a caller is stacked beneath the unit.
+    if (next_object != nullptr) {
+        delete next_object;
+        next_object = nullptr;
+    }
+    flow_state = fosReplace;
+}
+
+void GameUnit::StartScript() {
+    step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+    if (!vm->Run(qel::String(u"main"))) EndStory();
+}
+
+// A return from a called script restores the caller's frames: the top frame continues, whatever
+// function it is. Only an engine without a frame starts main again.
+void GameUnit::ResumeScript() {
+    if (!vm->Resume(HasCallStack(*vm) ? nullptr : u"main")) EndStory();
+}
+
+void GameUnit::WaitMessageStep() {
+    if (dialog_box->IsTextComplete()) {
+        if (wait_duration > 0) {
+            if (qel::GetDoubleTime() > wait_deadline) Advance();
+        } else if (ConfigGlobals.audio.auto_continue) {
+            const double now = qel::GetDoubleTime();
+            if (now > char_manage->voice_end_time) {
+                wait_start = now;
+                wait_duration = ConfigGlobals.graphics.end_wait_time;
+                wait_deadline = now + ConfigGlobals.graphics.end_wait_time;
+            }
+        }
+    }
+    if (SkipMode) Advance();
+}
+
+void GameUnit::WaitTimerStep() {
+    if (SkipMode || qel::GetDoubleTime() > wait_duration) vm->Resume(nullptr);
+}
+
+void GameUnit::FadeOutStep() {
+    const double now = qel::GetDoubleTime();
+    if (now > wait_deadline) {
+        flow_state = fosReplace;
+        return;
+    }
+    SetManagersAlpha(float(1.0 - (now - wait_start) / wait_duration));
+}
+
+void GameUnit::SetManagersAlpha(float alpha) {
+    back_manage->Alpha = alpha;
+    dialog_box->Alpha = alpha;
+    char_manage->Alpha = alpha;
+    select_unit->Alpha = alpha;
+}
+
+void GameUnit::NextScriptStep() {
+    SaveSystemFlag();
+    vm->Clear();
+    const qel::String called = script_name;
+    LoadGameScript(called);
+    step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+    QuickSave();
+}
+
+void GameUnit::ReturnScriptStep() {
+    vm->Clear();
+    GameStack* caller = nullptr;
+    if (!script_stack.Pop(caller) || caller == nullptr) {
+        // The story stands still; the player leaves through the menu.
+        if (!empty_return_logged) qel::LogInfo(u"堆栈中无上级脚本<%s>!", script_name.GetText());
+        empty_return_logged = true;
+        step.Reset();
+        return;
+    }
+    std::unique_ptr<GameStack> record(caller);
+    LoadGameScript(record->script_name);
+    record->state.SetPosition(0);
+    // Frames that no longer fit the script are refused: the caller then starts from main.
+    if (vm->LoadState(record->state)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+}
+
+void GameUnit::GotoFlagStep() {
+    vm->Clear();
+    const qel::String target = goto_script;
+    const qel::String label = goto_label;
+    LoadGameScript(target);
+    // A missing label leaves the start step: main runs from its beginning.
+    if (!vm->Start(qel::String(u"main"), label)) return;
+    step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+    if (!vm->Resume(nullptr)) EndStory();
+}
+
+void GameUnit::Advance() {
+    if (state != gsMessage && state != gsMessageFixed) return;
+    if (SkipMode) {
+        if (skip_read_only && !dialog_box->IsMessageRead()) {
+            StopSkip();
+            return;
+        }
+        dialog_box->FinishTyping(true);
+    } else if (dialog_box->FinishTyping(false)) {
+        return;
+    }
+    dialog_box->MarkMessageRead();
+    select_unit->Clear();
+    vm->Resume(nullptr);
+}
+
+void GameUnit::HideMessageWindow() {
+    if (state != gsMessage) return;
+    dialog_box->HideWindow();
+    SetState(gsWindowHidden);
+}
+
+void GameUnit::ShowMessageWindow() {
+    if (state != gsWindowHidden) return;
+    dialog_box->ShowWindow();
+    SetState(gsMessage);
+}
+
+void GameUnit::StartSkip(bool read_only) {
+    SkipMode = true;
+    skip_read_only = read_only;
+}
+
+void GameUnit::StopSkip() { SkipMode = false; }
+
+}  // namespace avg

@@ -1,0 +1,162 @@
+#pragma once
+// avg::GameUnit: the flow object that plays the story. It owns one script engine and the stage
+// managers, loads a story script from "Local.KAR", runs its main function and keeps it running
+// frame by frame. A script command that takes time pauses the engine and sets the unit's wait
+// state; the per-frame step chosen by that state decides when the engine goes on.
+//
+// Nothing that runs inside the engine deletes the unit or clears the engine: the commands that end
+// or replace the story only set the flow state and a step; the steps run in the next frame,
+// outside every command. Main thread only.
+#include <cstdint>
+
+#include "engine/app/FlowObject.h"
+#include "engine/core/String.h"
+#include "engine/core/StringList.h"
+#include "game/story/GameStateControl.h"
+
+namespace avg {
+
+class BackManage;
+class CharManage;
+class EffectManage;
+class GameDialogBox;
+class GameValue;
+class SelectUnit;
+
+class GameUnit : public qel::FlowObject, public GameStateControl {
+public:
+    GameUnit();
+    // Saves the settings, empties the container (the managers point at the engine and at this
+    // control), then deletes the variables, the effects and the engine.
+    ~GameUnit() override;
+
+    // The step, only while the unit is the active flow object.
+    void Update() override;
+    // The 2D projection and, while shaking, the pushed and moved model-view matrix.
+    void Draw() override;
+    // Pops the shake's matrix; writes a requested screenshot.
+    void DrawTop() override;
+
+    void OnStateChange(GameState value) override;
+    // The quick save "LastGame" of this unit.
+    void QuickSave() override;
+    void Wait(float seconds) override { WAIT(seconds); }
+
+    // Makes the script current: its record, its compile, the start step, the chapter title and
+    // the define script.
+    void LoadGameScript(const qel::String& name);
+    // Marks the chapter seen and compiles "Script\<name>.CPP"; true when any text was read.
+    bool CompileScript(const qel::String& name);
+
+    // The player's actions.
+    void Advance();
+    void HideMessageWindow();
+    void ShowMessageWindow();
+    void StartSkip(bool read_only);
+    void StopSkip();
+
+    // A caption that fades out over 8 seconds, at (x, y) in pixels, in the large message font;
+    // nothing without that font.
+    void ShowFadingLabel(float x, float y, const qel::String& text);
+
+    // The unit's script commands.
+    void WAIT(float seconds);
+    void ShowDate();
+    void IncreaseCalendar(int32_t days);
+    void SetCalendar(const char16_t* name);
+    void WIN_OFF();
+    void GRAPH_ERS();
+    void PlayMovie(const char16_t* name, const char16_t* sound);
+    void VIB_DOUKI();
+    void VIB_DOKA();
+    void VIB_STP();
+    void EXT_CALLX(const char16_t* name);
+    void EXT_GOTO(const char16_t* name);
+    void ExitGotoFlag(const char16_t* name, const char16_t* flag);
+    void PopupForm(const char16_t* text);
+    void GameEnd();
+    void RET();
+
+    // A movie called by PlayMovie is being deleted: the story goes on at the next update.
+    void MovieEnded(qel::FlowObject* sender);
+    // The in-game menu is being deleted.
+    void MenuClosed(qel::FlowObject* sender);
+
+    // The seven input handlers, installed in the flow object's closures by the constructor and
+    // cleared when the fade-out starts.
+    void InstallInputHandlers();
+    void ClearInputHandlers();
+    bool OnMouseLeftDown(int x, int y, uint32_t state);
+    bool OnMouseRightDown(int x, int y, uint32_t state);
+    bool OnMouseRightUp(int x, int y, uint32_t state);
+    bool OnMouseMidDown(int x, int y, uint32_t state);
+    bool OnMouseWheel(int x, int y, int delta);
+    bool OnKeyDown(int key);
+    bool OnKeyUp(int key);
+
+    GameValue* game_value = nullptr;        // owned
+    BackManage* back_manage = nullptr;      // in the container
+    CharManage* char_manage = nullptr;      // in the container
+    GameDialogBox* dialog_box = nullptr;    // in the container
+    SelectUnit* select_unit = nullptr;      // in the container
+    EffectManage* effect_manage = nullptr;  // owned
+    // The lines of "Date.list", and the current line (-1: no calendar set yet).
+    qel::StringList date_list;
+    int32_t date_index = -1;
+    // The per-frame step; none when unset.
+    qel::MethodBinding<void()> step;
+    bool shake = false;
+    bool skip_read_only = false;
+    // The open in-game menu, or null; owned by the flow control.
+    qel::FlowObject* menu_form = nullptr;
+    // Accumulated play time (milliseconds) and the millisecond clock at its last update.
+    int64_t play_time = 0;
+    int64_t play_mark = 0;
+    // The message wait, the WAIT command's wake time and the fade-out, in clock seconds.
+    double wait_start = 0;
+    double wait_duration = 0;
+    double wait_deadline = 0;
+    // The last shake offsets, whole pixels in -2..2.
+    int shake_dx = 0;
+    int shake_dy = 0;
+    // A screenshot asked for by the player, written after the next draw.
+    bool screenshot_pending = false;
+
+    // The steps.
+    void StartScript();
+    void ResumeScript();
+    void WaitMessageStep();
+    void WaitTimerStep();
+    void FadeOutStep();
+    void NextScriptStep();
+    void ReturnScriptStep();
+    void GotoFlagStep();
+
+private:
+    // A fading label at (columns, rows) cells of the large message font.
+    void ShowLabelInCells(float columns, float rows, const qel::String& text);
+    // Names the successor and the flow state (none: the state stays); a different successor held
+    // before is deleted.
+    void CallScreen(qel::FlowObject* screen, int flow);
+    void ShowChapterTitle();
+    void EndStory();
+    bool OpenMenu();
+    bool OpenHistory();
+    bool KeyAction(int setting);
+    void SetManagersAlpha(float alpha);
+
+    // ExitGotoFlag's target, copied: the engine's texts die with its Clear.
+    qel::String goto_script;
+    qel::String goto_label;
+    // A movie ended: the story resumes at the next update.
+    bool movie_ended = false;
+    // A return with no caller was logged once.
+    bool empty_return_logged = false;
+    bool shake_pushed = false;
+};
+
+// Binds the unit's commands on vm, in their order, then the two plain commands and the music and
+// sound-effect commands.
+void BindGameUnitFunctions(qel::VexaVM* vm, GameUnit* unit);
+
+}  // namespace avg

@@ -1,0 +1,186 @@
+// The script commands that the story unit binds on its own engine.
+#include <cmath>
+
+#include "engine/core/Clock.h"
+#include "engine/gui/TheoraMovie.h"
+#include "engine/script/VexaVM.h"
+#include "game/story/BackManage.h"
+#include "game/story/CharManage.h"
+#include "game/story/Config.h"
+#include "game/story/EffectManage.h"
+#include "game/story/GameData.h"
+#include "game/story/GameDialogBox.h"
+#include "game/story/GameScreenMakers.h"
+#include "game/story/GameUnit.h"
+#include "game/story/GameValue.h"
+#include "game/story/Music.h"
+#include "game/story/SkipMode.h"
+#include "game/story/SoundEffect.h"
+#include "game/story/SystemFlag.h"
+#include "game/story/Voice.h"
+
+namespace avg {
+
+GameScreenMakers ScreenMakers;
+
+namespace {
+
+const char16_t* OrEmpty(const char16_t* text) { return text != nullptr ? text : u""; }
+
+// The movie folder for the quality setting; none for values outside 1..3.
+const char16_t* MovieFolder(int quality) {
+    switch (quality) {
+        case 1: return u"1mb\\";
+        case 2: return u"2mb\\";
+        case 3: return u"4mb\\";
+        default: return u"";
+    }
+}
+
+}  // namespace
+
+void GameUnit::WAIT(float seconds) {
+    if (!(seconds > 0)) return;
+    vm->Pause();
+    wait_duration = qel::GetDoubleTime() + seconds;
+    SetState(gsWait);
+}
+
+void GameUnit::ShowDate() {
+    if (date_index < 0 || date_index >= date_list.GetCount()) return;
+    ShowLabelInCells(0.5f, 1.5f, *date_list.GetItem(date_index));
+}
+
+// The calendar has no bound; it wraps in 32 bits.
+void GameUnit::IncreaseCalendar(int32_t days) {
+    date_index = static_cast<int32_t>(static_cast<uint32_t>(date_index) + static_cast<uint32_t>(days));
+}
+
+void GameUnit::SetCalendar(const char16_t* name) { date_index = game_value->GetOperandValue(name); }
+
+void GameUnit::WIN_OFF() {
+    dialog_box->HideWindow();
+    WAIT(0.2f);
+}
+
+void GameUnit::GRAPH_ERS() {
+    back_manage->ClearBackgroundAll();
+    char_manage->ClearCharacters();
+    effect_manage->StopAllEffects();
+    // The message colour code "TU" joins here with the message skin's SetMessageColor.
+}
+
+void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
+    vm->Pause();
+    SkipMode = false;
+    StopMusic();
+    StopAllSoundEffects();
+    StopVoice();
+    const qel::String video = u"Movie\\" + (MovieFolder(ConfigGlobals.graphics.movie_quality) + qel::String(OrEmpty(name))) + u".ogv";
+    const qel::String audio = u"BGM\\" + qel::String(OrEmpty(sound)) + u".ogg";
+    const bool seen = IsMovieSeen(OrEmpty(name));
+    if (!seen) SetMovieSeen(OrEmpty(name));
+    auto* movie = new qel::TheoraMovie(DataArchive.get(), video.GetText(), audio.GetText(), seen, seen);
+    movie->OnDestroy = decltype(movie->OnDestroy)::Bind<&GameUnit::MovieEnded>(this);
+    CallScreen(movie, fosCall);
+}
+
+// The movie is being deleted inside the flow control's return, before that return hands the unit
+// its state back; the story goes on at the unit's next update, so that what it does then (a second
+// movie, the end of the game) is not overwritten.
+void GameUnit::MovieEnded(qel::FlowObject* /*sender*/) { movie_ended = true; }
+
+void GameUnit::VIB_DOUKI() {}
+
+void GameUnit::VIB_DOKA() { shake = true; }
+
+void GameUnit::VIB_STP() { shake = false; }
+
+void GameUnit::EXT_CALLX(const char16_t* name) {
+    vm->Pause();
+    auto* caller = new GameStack;
+    caller->script_name = script_name;
+    vm->SaveState(caller->state);
+    script_stack.Push(caller);
+    script_name = OrEmpty(name);
+    step = decltype(step)::Bind<&GameUnit::NextScriptStep>(this);
+}
+
+void GameUnit::EXT_GOTO(const char16_t* name) {
+    vm->Stop();
+    auto* next = new GameUnit;
+    CallScreen(next, fosNone);
+    next->game_value->CopyGameValues(*game_value);
+    next->LoadGameScript(qel::String(OrEmpty(name)));
+    SetState(gsFadeOut);
+}
+
+// The engine is running this command: its functions are replaced by a step in the next frame.
+void GameUnit::ExitGotoFlag(const char16_t* name, const char16_t* flag) {
+    vm->Stop();
+    goto_script = OrEmpty(name);
+    goto_label = OrEmpty(flag)[0] == 0 ? qel::String(u"Start") : u"F_" + qel::String(flag);
+    step = decltype(step)::Bind<&GameUnit::GotoFlagStep>(this);
+}
+
+void GameUnit::PopupForm(const char16_t* text) {
+    if (!ScreenMakers.pop_form) {
+        qel::LogInfo(u"%s", OrEmpty(text));
+        return;
+    }
+    const char16_t* caption = GetSystemText(u"OK");
+    qel::FlowObject* form = ScreenMakers.pop_form(qel::String(OrEmpty(text)), qel::String(caption != nullptr ? caption : u"OK"));
+    if (form == nullptr) return;
+    vm->Pause();
+    CallScreen(form, fosCallOverlay);
+}
+
+void GameUnit::GameEnd() {
+    SkipMode = false;
+    vm->Stop();
+    qel::FlowObject* menu = ScreenMakers.start_menu ? ScreenMakers.start_menu() : nullptr;
+    if (menu == nullptr) {
+        EndStory();
+        return;
+    }
+    CallScreen(menu, fosReplace);
+}
+
+void GameUnit::RET() {
+    vm->Stop();
+    step = decltype(step)::Bind<&GameUnit::ReturnScriptStep>(this);
+    SaveSystemFlag();
+}
+
+void GameUnit::CallScreen(qel::FlowObject* screen, int flow) {
+    if (next_object != nullptr && next_object != screen) delete next_object;
+    next_object = screen;
+    if (flow != fosNone) flow_state = flow;
+}
+
+void BindGameUnitFunctions(qel::VexaVM* vm, GameUnit* unit) {
+    vm->MapMemberFunction(u"void WAIT(float)", unit, &GameUnit::WAIT);
+    vm->MapMemberFunction(u"void ShowDate()", unit, &GameUnit::ShowDate);
+    vm->MapMemberFunction(u"void IncreaseCalendar(int)", unit, &GameUnit::IncreaseCalendar);
+    vm->MapMemberFunction(u"void SetCalendar(string)", unit, &GameUnit::SetCalendar);
+    vm->MapMemberFunction(u"void WIN_OFF()", unit, &GameUnit::WIN_OFF);
+    vm->MapMemberFunction(u"void GRAPH_ERS()", unit, &GameUnit::GRAPH_ERS);
+    vm->MapMemberFunction(u"void GRAPH_INI()", unit, &GameUnit::GRAPH_ERS);
+    vm->MapMemberFunction(u"void PlayMovie(string,string)", unit, &GameUnit::PlayMovie);
+    vm->MapMemberFunction(u"void VIB_DOUKI()", unit, &GameUnit::VIB_DOUKI);
+    vm->MapMemberFunction(u"void VIB_DOKA()", unit, &GameUnit::VIB_DOKA);
+    vm->MapMemberFunction(u"void VIB_BOKA()", unit, &GameUnit::VIB_DOKA);
+    vm->MapMemberFunction(u"void VIB_STP()", unit, &GameUnit::VIB_STP);
+    vm->MapMemberFunction(u"void EXT_CALLX(string)", unit, &GameUnit::EXT_CALLX);
+    vm->MapMemberFunction(u"void EXT_GOTO(string)", unit, &GameUnit::EXT_GOTO);
+    vm->MapMemberFunction(u"void ExitGotoFlag(string,string)", unit, &GameUnit::ExitGotoFlag);
+    vm->MapMemberFunction(u"void PopupForm(string)", unit, &GameUnit::PopupForm);
+    vm->MapMemberFunction(u"void GameEnd()", unit, &GameUnit::GameEnd);
+    vm->MapMemberFunction(u"void RET()", unit, &GameUnit::RET);
+    vm->MapFunction(u"void SetReadyCG(string)", &SetReadyCG);
+    vm->MapFunction(u"void SetReadyMusic(string)", &SetReadyMusic);
+    BindMusicFunctions(*vm);
+    RegisterSoundEffectFunctions(*vm);
+}
+
+}  // namespace avg

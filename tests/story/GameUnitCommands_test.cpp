@@ -1,0 +1,224 @@
+// The unit's own commands and the player's input, on stepped frames.
+#include "engine/gui/TheoraMovie.h"
+#include "game/story/Config.h"
+#include "game/story/SkipMode.h"
+#include "game/story/SystemFlag.h"
+#include "GameUnitFixture.h"
+
+namespace story_test {
+namespace {
+
+// A screen the unit opens: it counts what it was made for and lives until the test ends it.
+struct ProbeScreen : qel::FlowObject {
+    explicit ProbeScreen(int* made) { ++*made; }
+};
+
+class GameUnitCommandsTest : public GameUnitTest {
+protected:
+    // Ends the active screen as its own return would.
+    void ReturnFromScreen() {
+        flow_->GetActiveObject()->flow_state = qel::FlowObject::fosReturn;
+        flow_->UpdateState();
+    }
+    int made_ = 0;
+};
+
+TEST_F(GameUnitCommandsTest, ShowDateShowsOnlyLinesInRange) {
+    ArchiveFiles extra;
+    extra.Add(u"Date.list", Utf16(u"一日\r\n二日\r\n"));
+    Start({{u"a", u"func main() { ShowDate(); SetCalendar(\"ON\"); ShowDate(); IncreaseCalendar(5); ShowDate(); "
+                  u"IncreaseCalendar(-6); ShowDate(); HOLD(); }"}},
+          extra);
+    ASSERT_EQ(unit_->date_list.GetCount(), 2);
+    const int before = unit_->objects.GetObjects().GetCount();
+    Frame();
+    // Only index 1 and, after 1 + 5 - 6, index 0 show.
+    EXPECT_EQ(unit_->objects.GetObjects().GetCount(), before + 2);
+    EXPECT_EQ(unit_->date_index, 0);
+}
+
+TEST_F(GameUnitCommandsTest, TheCalendarWrapsWithoutOverflow) {
+    Start({{u"a", u"func main() { IncreaseCalendar(2147483647); IncreaseCalendar(2147483647); HOLD(); }"}});
+    Frame();
+    EXPECT_EQ(unit_->date_index, -3);
+}
+
+TEST_F(GameUnitCommandsTest, WinOffHidesTheWindowThenWaits) {
+    Start({{u"a", u"func main() { WIN_OFF(); RSET(\"FL_A\", \"1\"); HOLD(); }"}});
+    Frame();
+    EXPECT_FALSE(unit_->dialog_box->shown);
+    EXPECT_EQ(unit_->state, avg::gsWait);
+    Frames(11);
+    EXPECT_EQ(Var(u"FL_A"), 0);
+    Frames(2);
+    EXPECT_EQ(Var(u"FL_A"), 1);
+}
+
+TEST_F(GameUnitCommandsTest, GameEndHandsOverToTheStartMenuOrEndsTheRun) {
+    Start({{u"a", u"func main() { GameEnd(); }"}});
+    avg::SkipMode = true;
+    Frame();
+    EXPECT_FALSE(avg::SkipMode);
+    EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+    EXPECT_EQ(flow_->flow_state, qel::FlowObject::fosExit);
+    flow_.reset();
+
+    avg::ScreenMakers.start_menu = [this] { return new ProbeScreen(&made_); };
+    Start({{u"a", u"func main() { GameEnd(); }"}});
+    Frame();
+    EXPECT_EQ(made_, 1);
+    EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+}
+
+TEST_F(GameUnitCommandsTest, PopupFormPausesOnlyWithAScreenAndItsCloseResumesNothing) {
+    Start({{u"a", u"func main() { PopupForm(\"hello\"); RSET(\"FL_A\", \"1\"); HOLD(); }"}});
+    Frame();
+    EXPECT_TRUE(log_.Has(u"hello"));
+    EXPECT_EQ(Var(u"FL_A"), 1);
+    flow_.reset();
+
+    // Under the start step's successor (ResumeScript) the story goes on after the pop-up.
+    avg::ScreenMakers.pop_form = [this](const qel::String&, const qel::String&) { return new ProbeScreen(&made_); };
+    Start({{u"a", u"func main() { PopupForm(\"hello\"); RSET(\"FL_A\", \"1\"); HOLD(); }"}});
+    Frame();
+    ASSERT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+    Frame();
+    EXPECT_EQ(Var(u"FL_A"), 0);
+    ReturnFromScreen();
+    EXPECT_EQ(Var(u"FL_A"), 0);
+    Frame();
+    EXPECT_EQ(Var(u"FL_A"), 1);
+    flow_.reset();
+
+    // In a state without a step, closing it resumes nothing.
+    Start({{u"a", u"func main() { WAIT(0.1); PopupForm(\"x\"); RSET(\"FL_A\", \"1\"); HOLD(); }"}});
+    Frame();
+    unit_->SetState(avg::gsBackground);
+    unit_->PopupForm(u"x");
+    flow_->UpdateState();
+    ReturnFromScreen();
+    Frames(10);
+    EXPECT_EQ(Var(u"FL_A"), 0);
+}
+
+TEST_F(GameUnitCommandsTest, MoviesPlayOneAfterTheOtherAndEachResumesOnce) {
+    avg::ConfigGlobals.graphics.movie_quality = 0;
+    avg::ScreenMakers.start_menu = [this] { return new ProbeScreen(&made_); };
+    Start({{u"a", u"func main() { PlayMovie(\"op\", \"s\"); RADD(\"FLAG\", \"1\"); PlayMovie(\"ed\", \"s\"); "
+                  u"RADD(\"FLAG\", \"1\"); GameEnd(); }"}});
+    Frame();
+    for (int movie = 0; movie < 2; ++movie) {
+        SCOPED_TRACE(movie);
+        auto* playing = dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject());
+        ASSERT_NE(playing, nullptr);
+        // The unit's state flag counts the resumptions: it goes when the game ends.
+        EXPECT_EQ(avg::GetSystemFlag(u"FLAG"), movie);
+        ReturnFromScreen();
+        ASSERT_EQ(flow_->GetActiveObject(), unit_);
+        Frame();
+        EXPECT_EQ(avg::GetSystemFlag(u"FLAG"), movie + 1);
+    }
+    // The first showing marks each seen; the end of the game after the second takes over.
+    EXPECT_TRUE(avg::IsMovieSeen(u"op"));
+    EXPECT_TRUE(avg::IsMovieSeen(u"ed"));
+    EXPECT_EQ(made_, 1);
+    EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+}
+
+// Input: one table of event sequences on a unit that waits after its first message.
+TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
+    enum Event { LeftDown, RightDown, RightUp, MidDown, WheelUp, WheelDown, KeyDown, KeyUp, Tick };
+    struct Step {
+        Event event;
+        int key = 0;
+    };
+    struct Case {
+        const char* what;
+        uint8_t space = avg::config::KeyHideMessage;
+        std::vector<Step> steps;
+        bool skipping;
+        int state;
+        std::u16string message;
+        int screens = 0;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl held skips", 1, {{KeyDown, 67}, {Tick}, {Tick}}, true, avg::gsMessage, u"c"},
+        {"ctrl released stops", 1, {{KeyDown, 71}, {Tick}, {KeyUp, 71}, {Tick}}, false, avg::gsMessage, u"b"},
+        {"29 toggles on", 1, {{KeyDown, 29}}, true, avg::gsMessage, u"a"},
+        {"29 toggles off", 1, {{KeyDown, 29}, {KeyDown, 29}}, false, avg::gsMessage, u"a"},
+        {"click stops a skip first", 1, {{KeyDown, 67}, {LeftDown}}, false, avg::gsMessage, u"b"},
+        {"space hides", 1, {{KeyDown, 69}}, false, avg::gsWindowHidden, u"a"},
+        {"space release shows", 1, {{KeyDown, 69}, {KeyUp, 69}}, false, avg::gsMessage, u"a"},
+        {"space advances by setting 0", 0, {{KeyDown, 69}}, false, avg::gsMessage, u"b"},
+        {"setting 7 does nothing", 7, {{KeyDown, 69}}, false, avg::gsMessage, u"a"},
+        {"click shows a hidden window", 1, {{KeyDown, 69}, {LeftDown}}, false, avg::gsMessage, u"a"},
+        {"enter advances", 1, {{KeyDown, 54}, {KeyDown, 101}}, false, avg::gsMessage, u"c"},
+        {"right button opens the menu", 1, {{RightDown}}, false, avg::gsMessage, u"a", 1},
+        {"two escapes open one menu", 1, {{KeyDown, 1}, {KeyDown, 1}}, false, avg::gsMessage, u"a", 1},
+        {"middle button opens the history", 1, {{MidDown}}, false, avg::gsMessage, u"a", 1},
+        {"wheel up opens the history", 1, {{WheelUp}}, false, avg::gsMessage, u"a", 1},
+        {"wheel down opens the history", 1, {{WheelDown}}, false, avg::gsMessage, u"a", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        made_ = 0;
+        avg::ScreenMakers.menu_form = [this](avg::GameUnit*) { return new ProbeScreen(&made_); };
+        avg::ScreenMakers.history_unit = [this](avg::GameDialogBox*) { return new ProbeScreen(&made_); };
+        Start({{u"a", u"func main() { MSG(\"a\"); MSG(\"b\"); MSG(\"c\"); MSG(\"d\"); MSG(\"e\"); }"}});
+        avg::ConfigGlobals.space_key = c.space;
+        avg::ConfigGlobals.audio.auto_continue = true;
+        Frame();
+        ASSERT_EQ(Message(), u"a");
+        for (const Step& s : c.steps) {
+            switch (s.event) {
+                case LeftDown: unit_->Proc_MouseLeftDown(1, 1, 0); break;
+                case RightDown: unit_->Proc_MouseRightDown(1, 1, 0); break;
+                case RightUp: unit_->Proc_MouseRightUp(1, 1, 0); break;
+                case MidDown: unit_->Proc_MouseMidDown(1, 1, 0); break;
+                case WheelUp: unit_->Proc_MouseWheel(1, 1, 120); break;
+                case WheelDown: unit_->Proc_MouseWheel(1, 1, -120); break;
+                case KeyDown: unit_->Proc_KeyDown(s.key); break;
+                case KeyUp: unit_->Proc_KeyUp(s.key); break;
+                case Tick: Frame(); break;
+            }
+        }
+        EXPECT_EQ(avg::SkipMode, c.skipping);
+        EXPECT_EQ(unit_->state, c.state);
+        EXPECT_EQ(Message(), c.message);
+        EXPECT_EQ(made_, c.screens);
+        if (c.steps[0].key == 67 || c.steps[0].key == 71) {
+            EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+        }
+        if (c.screens > 0) {
+            flow_->UpdateState();
+            EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+            ReturnFromScreen();
+            EXPECT_EQ(unit_->menu_form, nullptr);
+            EXPECT_EQ(flow_->GetActiveObject(), unit_);
+        }
+        flow_.reset();
+        avg::SkipMode = false;
+    }
+}
+
+TEST_F(GameUnitCommandsTest, WithoutScreensTheKeysAreTakenAndOpenNothing) {
+    Start({{u"a", u"func main() { MSG(\"a\"); }"}});
+    Frame();
+    EXPECT_TRUE(unit_->Proc_KeyDown(1));
+    EXPECT_TRUE(unit_->Proc_MouseMidDown(0, 0, 0));
+    EXPECT_EQ(unit_->next_object, nullptr);
+    EXPECT_EQ(unit_->flow_state, qel::FlowObject::fosNone);
+    EXPECT_FALSE(unit_->Proc_KeyDown(2));
+}
+
+TEST_F(GameUnitCommandsTest, TheFadeOutIgnoresInput) {
+    Start({{u"a", u"func main() { EXT_GOTO(\"b\"); }"}, {u"b", u"func main() { HOLD(); }"}});
+    Frame();
+    ASSERT_EQ(unit_->state, avg::gsFadeOut);
+    EXPECT_FALSE(unit_->Proc_KeyDown(67));
+    EXPECT_FALSE(unit_->Proc_MouseLeftDown(0, 0, 0));
+    EXPECT_FALSE(avg::SkipMode);
+}
+
+}  // namespace
+}  // namespace story_test

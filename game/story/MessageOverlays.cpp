@@ -86,7 +86,8 @@ void FrameAnimation::Update() {
     opacity = std::min(opacity + 0.05f, 1.0f);
     const double now = qel::GetDoubleTime();
     if (has_frame_time) {
-        if (now - last_frame_time < interval) return;
+        // A microsecond's grace: a step of exactly one interval shows the next frame.
+        if (now - last_frame_time < double(interval) - 1e-6) return;
         ++frame;
         if (frame >= frame_count || frame >= kpt->GetLayerCount()) {
             frame = 0;

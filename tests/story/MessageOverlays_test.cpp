@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/TDFNode.h"
 #include "game/story/GameDialogBox.h"
@@ -105,9 +106,11 @@ TEST_F(MessageOverlaysTest, WhileSkippingEachFilterCommandEndsNextFrame) {
 TEST_F(MessageOverlaysTest, AFadeStartedByTheResumedScriptRuns) {
     vm.on_resume.push_back([&] { box->FADE_IN(1); });
     box->FADE_OUT(0.1f);
-    for (int i = 0; i < 3; ++i) Frame();
+    for (int i = 0; i < 4; ++i) Frame();
     EXPECT_EQ(vm.resumes, 1);
     EXPECT_TRUE(box->GetFilter().running);
+    Frame();  // its first step
+    EXPECT_EQ(At(400, 300), (Pixel{0, 0, 0, 255}));
     Frame(500);
     EXPECT_LE(Near(At(400, 300), {128, 128, 128, 255}), 2);
     Frame(600);

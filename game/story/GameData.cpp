@@ -1,8 +1,11 @@
 #include "game/story/GameData.h"
 
 #include "engine/core/FileHelpers.h"
+#include "game/story/CharacterTable.h"
 #include "game/story/ChapterTable.h"
+#include "game/story/MessageSkin.h"
 #include "game/story/Music.h"
+#include "game/story/PictureBuffer.h"
 #include "game/story/SoundEffect.h"
 #include "game/story/Voice.h"
 
@@ -32,17 +35,22 @@ const char16_t* GetSystemText(const char16_t* key) {
 }
 
 void InitGameData() {
-    // The message skin, the picture cache and the character table take their places among these,
-    // in this order: skin, chapters, pictures, characters, music, system sounds, voice volume.
+    // In this order: skin, chapters, pictures, characters, music, system sounds, voice volume.
+    InitMessageSkin();
     data::LoadChapterTable();
+    CreatePictureBuffer();
+    data::LoadCharacterTable();
     LoadMusicTable();
     InitSoundEffects();
     ApplyVoiceVolume();
 }
 
 void FreeGameData() {
-    // The skin and the picture caches go first, then the players (each joins its worker), and the
-    // archives they read from last.
+    // The skin and the picture caches go first (while the context lives), then the players (each
+    // joins its worker), and the archives they read from last.
+    FreeMessageSkin();
+    FreePictureBuffer();
+    data::FreeCharacterPictureBuffer();
     FreeMusicPlayer();
     ReleaseSoundEffects();
     ReleaseVoice();

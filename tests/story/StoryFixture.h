@@ -12,6 +12,7 @@
 #include "engine/core/String.h"
 #include "engine/core/SystemPaths.h"
 #include "game/story/ChapterTable.h"
+#include "game/story/CharacterTable.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/MsgHistory.h"
@@ -91,6 +92,7 @@ protected:
         avg::SkipMode = false;
         avg::SystemText.Clear();
         avg::data::ChapterTable.Clear();
+        avg::data::CharacterTable.Clear();
         for (qel::StringList* list : {&avg::ChapterSeenList, &avg::EventSeenList, &avg::BGMSeenList,
                                       &avg::MovieSeenList, &avg::SelectList})
             list->Clear();

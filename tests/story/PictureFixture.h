@@ -1,0 +1,56 @@
+#pragma once
+// Fixtures for the picture tests: the story fixture with the test program's OpenGL context made
+// current and the canvas reset, and pictures made in code for the archives.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/TDFNode.h"
+#include "engine/graphics/RenderState.h"
+#include "story/StoryFixture.h"
+#include "support/GLContext.h"
+#include "support/KPTTrees.h"
+
+namespace story_test {
+
+using Pixel = std::array<uint8_t, 4>;
+
+// A layered picture of width x height whose layers are each one opaque RGBA colour over the whole
+// picture.
+inline Bytes SolidPicture(int32_t width, int32_t height, const std::vector<Pixel>& layer_colours) {
+    std::vector<qel::test::KPTLayerRecipe> layers;
+    for (const Pixel& colour : layer_colours) {
+        qel::test::KPTLayerRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.color_type = 4;
+        recipe.pixels = qel::test::FillPixels(width, height, {colour[0], colour[1], colour[2], colour[3]});
+        layers.push_back(recipe);
+    }
+    return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, layers));
+}
+
+class PictureTest : public StoryTest {
+protected:
+    void SetUp() override {
+        StoryTest::SetUp();
+        qel::platform::GLWindow* window = qel::test::GetTestWindow();
+        ASSERT_NE(window, nullptr);
+        window->MakeCurrent();
+        qel::test::TakeGLErrors();
+        qel::ResetRenderState();
+        qel::test::UseCanvas(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+        ClearCanvas();
+    }
+
+    static void ClearCanvas() {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+};
+
+}  // namespace story_test

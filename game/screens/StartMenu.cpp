@@ -121,6 +121,8 @@ bool StartMenu::OnRightClick(int /*x*/, int /*y*/, uint32_t /*state*/) {
 
 void StartMenu::CloseButtons() {
     for (KSMenuButton* button : buttons_) {
+        if (objects.GetSelectObject() == button) objects.SetSelectObject(nullptr);
+        button->Focus = false;
         // Out of the draw, input, update and selection lists at once; deleted at the next update,
         // since this may run inside the click of one of them.
         button->Visible = false;

@@ -261,9 +261,9 @@ int RunProgram(int argc, char** argv, int (*game_main)(int count, char16_t** arg
     std::vector<char16_t*> arguments;
     for (std::u16string& text : texts) arguments.push_back(text.data());
     arguments.push_back(nullptr);
-    if (game_main != nullptr) game_main(argc, arguments.data());
+    int status = game_main != nullptr ? game_main(argc, arguments.data()) : 0;
     delete app;
-    return 0;
+    return status;
 }
 
 }  // namespace qel

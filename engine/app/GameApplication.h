@@ -133,11 +133,12 @@ FlowControl* GetFlowControl();
 TileFont* GetDefaultFont();                     // global object 2
 
 // The program's entry: makes the application, hands the arguments (UTF-8, as the host gives
-// them) to game_main as UTF-16 texts, deletes the application and returns 0 whatever happened.
+// them) to game_main as UTF-16 texts, deletes the application and returns game_main's result
+// (0 without a game_main).
 int RunProgram(int argc, char** argv, int (*game_main)(int count, char16_t** arguments));
 
 }  // namespace qel
 
 // The game's entry, which RunProgram is given by the program's entry: the game's library supplies
-// it (the program has a provisional one until then). Its result is not used.
+// it. 0 after a run, 1 when the game could not start.
 int GameMain(int count, char16_t** arguments);

@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+
 #include "engine/core/Geometry.h"
 #include "engine/graphics/Projection.h"
 #include "engine/graphics/RenderState.h"
@@ -13,7 +15,8 @@ namespace {
 
 bool PassedByCosine(float dot, float lengths) {
     if (!(lengths > 0)) return false;
-    const float c = dot / lengths;
+    // Rounding can put the cosine of opposite vectors just below -1; such a mover has passed.
+    const float c = std::max(dot / lengths, -1.0f);
     return c >= -1 && c < 0;
 }
 

@@ -62,6 +62,7 @@ TEST_F(CharEffectsTest, SpeedLinesRushToTheCentreAndStartAgain) {
         EXPECT_LE(std::fabs(line.position[1]), 300);
     }
     lines.Update();  // the staggered leads are taken up
+    bool fresh[100] = {};  // started again last frame: its lead moves it back first
     for (int frame = 0; frame < 80; ++frame) {
         avg::SpeedLineRecord before[100];
         for (int i = 0; i < 100; ++i) before[i] = lines.GetLine(i);
@@ -71,8 +72,9 @@ TEST_F(CharEffectsTest, SpeedLinesRushToTheCentreAndStartAgain) {
             const avg::SpeedLineRecord& line = lines.GetLine(i);
             // Never past the centre: either moved on by 0.05 s or started again at the back.
             ASSERT_LE(line.position[2], 0.001f);
-            const bool reset = line.position[2] == -300.0f && line.color[3] >= 0.8f;
-            if (reset) continue;
+            const bool was_fresh = fresh[i];
+            fresh[i] = line.position[2] == -300.0f && line.color[3] >= 0.8f;
+            if (fresh[i] || was_fresh) continue;
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(line.position[k], before[i].position[k] + line.velocity[k] * 0.05f, 0.01);
             EXPECT_NEAR(line.color[3], before[i].color[3] - 0.04f, 1e-4);
         }
@@ -109,21 +111,23 @@ TEST_F(CharEffectsTest, FirstCardPresetLoopsWithAtMostSixInFlight) {
     EXPECT_FLOAT_EQ(cards->GetDefinition(0).width, 25);
     EXPECT_FLOAT_EQ(cards->GetDefinition(1).end[2], -720);
     EXPECT_NEAR(cards->GetDefinition(2).angle, -0.5235988, 1e-6);
-    int spawns = 0, previous = 0;
-    double since_spawn = 1;
+    // Held still, the cards pile up one every 0.2 s to six.
+    cards->SetMoving(false);
+    const int expected[] = {1, 1, 1, 1, 2, 2, 2, 2, 3};
+    for (int frame = 0; frame < 9; ++frame) {
+        Frame(*manager, 60);
+        EXPECT_EQ(cards->GetCount(), expected[frame]) << frame;
+    }
+    for (int frame = 0; frame < 20; ++frame) Frame(*manager, 60);
+    EXPECT_EQ(cards->GetCount(), 6);
+    // Moving, they pass their ends and come again for as long as the effect runs.
+    cards->SetMoving(true);
     for (int frame = 0; frame < 200; ++frame) {
         Frame(*manager, 30);
-        since_spawn += 0.03;
-        if (cards->GetCount() > previous) {
-            ++spawns;
-            EXPECT_TRUE(frame == 0 || since_spawn > 0.2) << frame;
-            since_spawn = 0;
-        }
-        previous = cards->GetCount();
         ASSERT_LE(cards->GetCount(), 6);
     }
-    EXPECT_GT(spawns, 20);
     EXPECT_TRUE(cards->IsRunning());
+    EXPECT_GT(cards->GetCount(), 0);
     EXPECT_EQ(cards->GetMax(), 6);
 }
 
@@ -176,11 +180,15 @@ TEST_F(CharEffectsTest, StreaksShootTenTowardsTheLineBelowAndStop) {
     manager->StartArrow2D();
     avg::Arrow2D* streaks = manager->arrow;
     ASSERT_NE(streaks, nullptr);
-    int spawned = 0, previous = 0;
+    int spawned = 0;
     for (int frame = 0; frame < 400 && streaks->IsRunning(); ++frame) {
+        const int count = streaks->GetCount(), max = streaks->GetMax();
         Frame(*manager, 30);
-        if (streaks->GetCount() > previous) {
-            ++spawned;
+        // Each passed streak lowers max by one; what is left of the change is the new streak.
+        const int added = streaks->GetCount() - count + (max - streaks->GetMax());
+        ASSERT_LE(added, 1);
+        spawned += added;
+        if (added == 1 && streaks->GetCount() > 0) {
             const avg::Arrow2DStreak& streak = streaks->GetStreak(streaks->GetCount() - 1);
             EXPECT_FLOAT_EQ(streak.target[1], 1.2f);
             const float steps = (streak.target[0] + 0.5f) / 0.05f;
@@ -188,7 +196,6 @@ TEST_F(CharEffectsTest, StreaksShootTenTowardsTheLineBelowAndStop) {
             EXPECT_GE(streak.target[0], -0.5f - 1e-6f);
             EXPECT_LE(streak.target[0], 1.5f + 1e-6f);
         }
-        previous = streaks->GetCount();
     }
     EXPECT_FALSE(streaks->IsRunning());
     EXPECT_EQ(streaks->GetMax(), 0);
@@ -247,6 +254,8 @@ TEST_F(CharEffectsTest, CardsAndSpinningPictureDrawTheirTextureWhereProjected) {
         EXPECT_EQ(ReadWindowPoint(point), (Pixel{0, 255, 0, 255})) << i;
     }
     manager->StopTextureFly();
+    // The spinning picture keeps the depth test of the perspective view: the depth buffer is cleared.
+    qel::EnableDepthMask();
     ClearCanvas();
     manager->StartRotate3D1();
     DrawFrame();

@@ -94,7 +94,9 @@ TEST_F(EffectManageTest, EveryNameStartsItsEffectAndStopsIt) {
         effects->EffectStart(2, name);
         EXPECT_EQ(effects->GetSlotId(2), id) << id;
         const bool observable = id != 8 && id != 16 && id != 5 && id != 6;
-        if (observable) EXPECT_TRUE(IsRunning(id)) << id;
+        if (observable) {
+            EXPECT_TRUE(IsRunning(id)) << id;
+        }
         effects->EffectStop(2);
         EXPECT_EQ(effects->GetSlotId(2), 0);
         EXPECT_FALSE(IsRunning(id)) << id;

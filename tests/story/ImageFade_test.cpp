@@ -168,7 +168,7 @@ TEST_F(ImageFadeTest, ColourMasksUseTheirRedChannel) {
     ASSERT_NE(fade, nullptr);
     fade->Compose();  // a soft cover at level 0: alpha 255 - m
     EXPECT_EQ(fade->GetPixels()[3], 155);  // a grey keeps its value
-    EXPECT_EQ(fade->GetPixels()[7], 48);   // red 7
+    EXPECT_EQ(fade->GetPixels()[7], 248);  // red 7
 }
 
 }  // namespace

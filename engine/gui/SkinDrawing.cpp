@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/graphics/RenderState.h"
+#include "engine/graphics/Texture1D.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/gui/GUISkin.h"
 
@@ -101,6 +102,50 @@ void DrawButtonFace(float x, float y, float width, float height, const Color4f& 
     Vertex(width, height, bottom);
     glEnd();
     if (moved) glTranslatef(-x, -y, 0);
+}
+
+bool BindSkinTexture(Texture* texture) {
+    if (texture == nullptr || texture->GetGLName() == 0) return false;
+    texture->Bind();
+    return true;
+}
+
+void DrawSkinPicture(Texture2D* texture, float x, float y, float scale, const Color4f& colour) {
+    if (texture == nullptr || texture->GetGLName() == 0) return;
+    texture->color = colour;
+    texture->color.Clamp();
+    texture->UseDraw(x, y, scale, scale);
+}
+
+void DrawSlicedStrip(const float* along, const float* tex, int n, float across0, float across1, float tex0,
+                     float tex1, bool vertical, bool along_is_u) {
+    auto vertex = [&](float a, float b, float ta, float tb) {
+        if (along_is_u) glTexCoord2f(ta, tb);
+        else glTexCoord2f(tb, ta);
+        if (vertical) glVertex2f(b, a);
+        else glVertex2f(a, b);
+    };
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i < n; ++i) {
+        vertex(along[i], across0, tex[i], tex0);
+        vertex(along[i], across1, tex[i], tex1);
+    }
+    glEnd();
+}
+
+void DrawStripeRect(float x0, float y0, float x1, float y1, const Color4f& colour) {
+    if (!BindSkinTexture(GUISkinTable.stripe)) return;
+    SetBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(colour.r, colour.g, colour.b, colour.a);
+    const float end = (y1 - y0) * 0.25f;
+    glBegin(GL_QUADS);
+    glTexCoord1f(0);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glTexCoord1f(end);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
 }
 
 }  // namespace qel::gui

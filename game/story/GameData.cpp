@@ -3,6 +3,7 @@
 #include "engine/core/FileHelpers.h"
 #include "game/story/CharacterTable.h"
 #include "game/story/ChapterTable.h"
+#include "game/story/MessageSkin.h"
 #include "game/story/Music.h"
 #include "game/story/PictureBuffer.h"
 #include "game/story/SoundEffect.h"
@@ -34,8 +35,8 @@ const char16_t* GetSystemText(const char16_t* key) {
 }
 
 void InitGameData() {
-    // The message skin takes its place first, in this order: skin, chapters, pictures,
-    // characters, music, system sounds, voice volume.
+    // In this order: skin, chapters, pictures, characters, music, system sounds, voice volume.
+    InitMessageSkin();
     data::LoadChapterTable();
     CreatePictureBuffer();
     data::LoadCharacterTable();
@@ -45,13 +46,18 @@ void InitGameData() {
 }
 
 void FreeGameData() {
-    // The skin and the picture caches go first, then the players (each joins its worker), and the
-    // archives they read from last.
+    // The skin and the picture caches go first (while the context lives), then the players (each
+    // joins its worker), and the archives they read from last.
+    FreeMessageSkin();
     FreePictureBuffer();
     data::FreeCharacterPictureBuffer();
     FreeMusicPlayer();
     ReleaseSoundEffects();
     ReleaseVoice();
+    CloseArchives();
+}
+
+void CloseArchives() {
     DataArchive.reset();
     LocalArchive.reset();
     VoiceArchive.reset();

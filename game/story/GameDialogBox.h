@@ -1,55 +1,125 @@
 #pragma once
-// The story's message window. It shows one message at a time, puts the unit into its message wait,
-// feeds the read-message record of the current script and keeps the log of shown messages. This
-// is the part the game unit drives: the record, typing completion, the read marks and showing and
-// hiding the window. Main thread only.
+// avg::GameDialogBox, the story's message window. It shows one message at a time: it splits off
+// the speaker and the end code, lays the page out in lines inside the message box or in columns
+// on the right of the screen, types the page in at the configured speed, shows the speaker's name,
+// starts the voice and the speaker's mouth animation, and puts the story unit into its
+// message-wait state. It keeps the log of the messages shown since the current script was loaded,
+// feeds that script's read-message record (and, while the script compiles, collects the ids of
+// all its messages), and saves and restores its page. It takes no input itself: the unit's input
+// handlers call its operations. Main thread only; drawing needs the OpenGL context.
+#include <cstdint>
+
 #include "engine/app/ObjectControl.h"
+#include "engine/core/Color.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Limit.h"
 #include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
+#include "engine/graphics/Makeup.h"
 #include "game/story/MsgHistory.h"
 
 namespace qel {
+class TDFNode;
 class VexaVM;
-}
+}  // namespace qel
 
 namespace avg {
 
 class CharManage;
 class GameStateControl;
 
-// One shown message: the voice name (empty for a plain message) and the raw message text.
+// One entry of the message log: the voice (empty for MES) and the message as the script gave it.
 struct VT3Message {
     qel::String voice;
     qel::String message;
 };
 
+// The end-of-page cursor's frame 0..9, shared by every box.
+extern int32_t CursorFrame;
+
+// What a message sets off besides the page: the voice and the speaker's mouth. The default plays
+// through the story's voice player and moves the stage's mouths; tests put a recorder in its place.
+class MessageSpeech {
+public:
+    virtual ~MessageSpeech() = default;
+    // The voice's length in seconds; 0 or less when none plays.
+    virtual double PlayVoice(const qel::String& name);
+    virtual void StopVoice();
+    // The character table's index of a speaker code (its first two units); -1 for none.
+    virtual int32_t GetCharacterIndex(const char16_t* code);
+    virtual void StartMouthAnimation(CharManage* characters, int32_t index, double seconds);
+    virtual void StopMouthAnimation(CharManage* characters);
+};
+
 class GameDialogBox : public qel::ObjectControl {
 public:
+    // Installs the parse hook on the engine and binds "void MES(string)",
+    // "void ShowMessage(string,string,string)" and "void SetMessageColor(string)".
     GameDialogBox(GameStateControl* control, qel::VexaVM* vm, CharManage* characters);
-    // Ends the current script's record (writes and releases it).
+    // Ends the script's record (written and released) and clears the log.
     ~GameDialogBox() override;
 
-    // Ends the record of the previous script, opens the script's record and starts collecting the
-    // message ids its compile finds (its set of all messages is emptied first).
-    virtual void BeginScriptHistory(const qel::String& script);
-    // Ends collecting; read ids the script no longer holds are dropped.
-    virtual void EndScriptCollect();
-    // With a record: writes its file and releases it. Always empties the message log.
-    virtual void EndScriptHistory();
+    void Update() override;
+    void Draw() override;
 
-    // True when the whole page is shown.
-    virtual bool IsTextComplete();
-    // Not forced and already complete: false, nothing changes. Else the whole page shows: true.
-    virtual bool FinishTyping(bool force);
-    // The last message in the record's read set (false without a record).
-    virtual bool IsMessageRead();
-    // Adds the last message to the record's read set (nothing without a record).
-    virtual void MarkMessageRead();
-    virtual void HideWindow();
+    // One message (in collect mode only its id is collected).
+    void ShowMessageLine(const qel::String& text);
+    void AddLogEntry(const qel::String& voice, const qel::String& text);
+    // While skipping, the window's opacity jumps to the target at once.
     virtual void ShowWindow();
+    virtual void HideWindow();
+    // Completes the page; without force false (and nothing) when it is complete already.
+    virtual bool FinishTyping(bool force);
+    virtual bool IsTextComplete();
+    virtual void MarkMessageRead();
+    virtual bool IsMessageRead();
+    // Opens the script's record and starts collecting its messages.
+    virtual void BeginScriptHistory(const qel::String& script_name);
+    // Stops collecting and drops read ids of messages the script no longer holds.
+    virtual void EndScriptCollect();
+    // Writes and releases the record; always empties the log.
+    virtual void EndScriptHistory();
+    // The record's read and total counts; -1 and -1 without a record.
+    void GetMessageCounts(int32_t& read, int32_t& total) const;
+    void SaveDialogState(qel::TDFNode* node) const;
+    void LoadDialogState(qel::TDFNode* node);
 
+    // The compile-time hook: true for the message commands, which then run at once.
+    bool ParseHook(const char16_t* name);
+    // Takes the message apart and lays out the page.
+    void ParseMessageText(const qel::String& message);
+
+    // The commands.
+    void MES(const char16_t* text);
+    void ShowMessage(const char16_t* speaker, const char16_t* voice, const char16_t* text);
+    void SetMessageColor(const char16_t* code);
+
+    // One frame's typing step: the typed count grows by TextSpeed / the frame rate.
+    void StepTyping();
+
+    // Replaces the voice and mouth seam (null: the default); the box does not own it.
+    void SetSpeech(MessageSpeech* speech);
+
+    // The page origin on the canvas.
+    int32_t GetOriginX() const;
+    int32_t GetOriginY() const;
+
+    // Read access for the history view, the tools and tests.
+    const qel::ObjectList<VT3Message>& GetMessageLog() const { return message_log; }
+    const qel::Makeup& GetLayout() const { return layout; }
+    const qel::String& GetPageText() const { return page_text; }
+    const qel::String& GetSpeakerName() const { return speaker_name; }
+    const char16_t* GetColourCode() const { return colour_code; }
+    const qel::RectScope& GetTextArea() const { return text_area; }
+    bool IsNewPage() const { return new_page; }
+    bool IsVertical() const { return vertical; }
+    float GetTypedCount() const { return typed_count.value; }
+    float GetTypedMax() const { return typed_count.GetMax(); }
     history::MsgHistory* GetHistory() const { return history; }
+    int32_t GetMessageLogIndex() const { return message_log_index; }
+    int32_t GetVoiceLogIndex() const { return voice_log_index; }
 
+    qel::Color4f box_colour{0.34f, 0.4f, 0.45f, 1.0f};
     // The window is to be visible.
     bool shown = true;
     // True while a script is compiled: its messages are collected into the record.
@@ -60,10 +130,38 @@ public:
     qel::ObjectList<VT3Message> message_log;
 
 protected:
-    GameStateControl* control = nullptr;  // not owned
-    qel::VexaVM* vm = nullptr;            // not owned
-    CharManage* characters = nullptr;     // not owned
+    GameStateControl* control = nullptr;     // not owned
+    qel::VexaVM* vm = nullptr;               // not owned
+    CharManage* characters = nullptr;        // not owned
     history::MsgHistory* history = nullptr;  // shared, reference counted
+
+private:
+    void DrawHorizontalPage();
+    void DrawVerticalPage();
+    void DrawBoxAndName();
+    void DrawPageText();
+    void DrawMessageChar(float origin_x, float origin_y, const qel::RectScope& rect, const qel::Color4f& colour,
+                         float opacity, char16_t unit);
+    void DrawCursor();
+    void LayOutHorizontal();
+    void LayOutVertical();
+
+    MessageSpeech default_speech;
+    MessageSpeech* speech = &default_speech;
+    bool vertical = false;
+    bool has_page = false;  // a page drawing was chosen by a message
+    qel::Makeup layout;
+    bool new_page = false;
+    int64_t cursor_time = 0;
+    int64_t start_time = 0;
+    history::MsgIndex message_id{};
+    qel::String speaker_name;
+    qel::String page_text;
+    char16_t colour_code[3] = {u' ', u' ', 0};
+    qel::RectScope text_area;
+    qel::Limit<float> typed_count{0.0f, 0.0f};
+    int32_t message_log_index = -1;
+    int32_t voice_log_index = -1;
 };
 
 }  // namespace avg

@@ -1,7 +1,8 @@
 #pragma once
 // A tile font for widget tests, made in code: every character advances 8 pixels and has a solid
-// glyph filling its 14-pixel tile (the space has none). While a DefaultFontScope lives it is the
-// engine's default font, which widgets take at construction. Needs the suite's OpenGL context.
+// glyph filling its tile, 14 pixels square unless given (the space has none). While a
+// DefaultFontScope lives it is the engine's default font, which widgets take at construction.
+// Needs the suite's OpenGL context.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -18,9 +19,10 @@ constexpr int kAdvance = 8;
 
 class CodeFont : public TileFont {
 public:
-    CodeFont() : TileFont(std::make_unique<TileData>(kFontHeight, kFontHeight, 64, GL_ALPHA), 64) {
-        SetCharWidth(kFontHeight);
-        SetCharHeight(kFontHeight);
+    explicit CodeFont(int height = kFontHeight)
+        : TileFont(std::make_unique<TileData>(height, height, 64, GL_ALPHA), 64), height_(height) {
+        SetCharWidth(height);
+        SetCharHeight(height);
         SetLineGap(2);
     }
 
@@ -28,10 +30,13 @@ public:
                        int32_t&, int32_t&) override {
         advance = kAdvance;
         if (c == u' ' || c == u'\n') return;
-        pixels = std::make_unique<uint8_t[]>(kFontHeight * kFontHeight);
-        std::fill(pixels.get(), pixels.get() + kFontHeight * kFontHeight, uint8_t{255});
+        pixels = std::make_unique<uint8_t[]>(std::size_t(height_ * height_));
+        std::fill(pixels.get(), pixels.get() + height_ * height_, uint8_t{255});
         format = GL_ALPHA;
     }
+
+private:
+    int height_;
 };
 
 class DefaultFontScope {

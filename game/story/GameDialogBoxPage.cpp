@@ -1,0 +1,188 @@
+// The message box's page: taking a message apart, laying the page out and drawing it.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Clock.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/graphics/TileFont.h"
+#include "game/story/Config.h"
+#include "game/story/GameDialogBox.h"
+#include "game/story/MessageSkin.h"
+#include "game/story/MessageText.h"
+#include "game/story/SkipMode.h"
+
+namespace avg {
+
+namespace {
+
+std::u16string ToU16(const qel::String& text) {
+    return text.IsEmpty() ? std::u16string() : std::u16string(text.GetText(), size_t(text.GetLength()));
+}
+
+qel::String FromU16(const std::u16string& text) {
+    return text.empty() ? qel::String() : qel::String(text.data(), int(text.size()));
+}
+
+int32_t FontHeight() { return MessageFont != nullptr ? MessageFont->GetCharHeight() : 0; }
+
+}  // namespace
+
+void GameDialogBox::ParseMessageText(const qel::String& message) {
+    raw_message = message;
+    raw_message.Unshare();
+    MessageParts parts = SplitMessage(ToU16(message));
+    speaker_name = parts.has_speaker ? TranslateSpeakerName(FromU16(parts.speaker_key)) : qel::String();
+    std::u16string page = new_page ? std::u16string() : ToU16(page_text);
+    if (new_page) typed_count.value = typed_count.GetMin();
+    page += parts.body;
+    new_page = parts.ends_page;
+    vertical = parts.vertical;
+    RemoveMessageMarkers(page);
+    page_text = FromU16(page);
+
+    layout.rects.Clear();
+    layout.end = qel::RectScope();
+    if (vertical)
+        LayOutVertical();
+    else
+        LayOutHorizontal();
+    has_page = true;
+    typed_count.SetMax(float(layout.rects.GetCount()));
+    if (SkipMode) typed_count.value = typed_count.GetMax();
+}
+
+void GameDialogBox::LayOutHorizontal() {
+    int32_t h = FontHeight();
+    int32_t g = MessageFont != nullptr ? MessageFont->GetLineGap() : 0;
+    float width = float(qel::GetCanvasWidth() - 32);
+    float height = float(4 * h + 3 * g);
+    text_area = qel::RectScope(16, float(qel::GetCanvasHeight()) - height - 18, width, height);
+    if (MessageFont == nullptr || page_text.IsEmpty()) return;
+    MessageFont->LayoutWrapped(layout, page_text.GetText(), static_cast<int32_t>(text_area.Width - 48), 1);
+    int32_t count = layout.rects.GetCount();
+    if (count > 0) {
+        layout.end = *layout.rects.GetItem(count - 1);
+        layout.end.Left += layout.end.Width;
+    }
+}
+
+void GameDialogBox::LayOutVertical() {
+    int32_t h = FontHeight();
+    int32_t canvas_w = qel::GetCanvasWidth(), canvas_h = qel::GetCanvasHeight();
+    text_area = qel::RectScope(float(canvas_w - 4 * h - 24), float(3 * h - 12), 0, float(canvas_h - 5 * h));
+    // The vertical forms of the ellipsis and the corner brackets go into the page text itself.
+    std::u16string page = ToU16(page_text);
+    LayoutVerticalText(layout, page.data(), int32_t(page.size()), static_cast<int32_t>(text_area.Height), h);
+    page_text = FromU16(page);
+}
+
+int32_t GameDialogBox::GetOriginX() const { return static_cast<int32_t>(text_area.Left + 24); }
+int32_t GameDialogBox::GetOriginY() const { return static_cast<int32_t>(text_area.Top + 12); }
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void GameDialogBox::Draw() {
+    if (!has_page || page_text.IsEmpty()) return;
+    box_colour.a = ConfigGlobals.graphics.alpha * Alpha;
+    if (vertical)
+        DrawVerticalPage();
+    else
+        DrawHorizontalPage();
+    // The window follows its target by a tenth per drawn frame, ten frames each way; float steps
+    // of 0.1 would otherwise end a hair short of the bound and take an eleventh.
+    if (shown && Alpha < 1.0f) {
+        Alpha += 0.1f;
+        if (Alpha > 0.999f) Alpha = 1.0f;
+    } else if (!shown && Alpha > 0.0f) {
+        Alpha -= 0.1f;
+        if (Alpha < 0.001f) Alpha = 0.0f;
+    }
+}
+
+void GameDialogBox::DrawHorizontalPage() {
+    if (Alpha <= 0) return;
+    DrawBoxAndName();
+    DrawPageText();
+}
+
+void GameDialogBox::DrawVerticalPage() {
+    if (Alpha <= 0) return;
+    DrawPageText();
+}
+
+void GameDialogBox::DrawBoxAndName() {
+    DrawMessageBox(colour_code, text_area, box_colour, Alpha);
+    if (speaker_name.IsEmpty() || MessageFont == nullptr) return;
+    int32_t h = FontHeight();
+    float width = MessageFont->GetStringWidth(speaker_name.GetText(), -1) + float(2 * h);
+    qel::RectScope name_box(text_area.Left, text_area.Top - float(h + 8) - 2, width, float(h + 8));
+    DrawNameBox(colour_code, name_box, box_colour, Alpha);
+    float x = name_box.Left + float(h), y = name_box.Top + 4;
+    MessageFont->color = qel::Color4f(0, 0, 0, Alpha);
+    MessageFont->DrawString(x + 1, y + 1, speaker_name.GetText(), -1);
+    MessageFont->color = qel::Color4f(1, 1, 1, Alpha);
+    MessageFont->DrawString(x, y, speaker_name.GetText(), -1);
+}
+
+void GameDialogBox::DrawPageText() {
+    if (page_text.IsEmpty()) return;
+    const float ox = float(GetOriginX()), oy = float(GetOriginY());
+    const qel::Color4f white(1, 1, 1, 1);
+    const char16_t* text = page_text.GetText();
+    const int32_t count = std::min(layout.rects.GetCount(), page_text.GetLength());
+    int32_t n = std::min(static_cast<int32_t>(typed_count.value), count);
+    for (int32_t i = 0; i < n; ++i) DrawMessageChar(ox, oy, *layout.rects.GetItem(i), white, 1, text[i]);
+    if (typed_count.value < typed_count.GetMax()) {
+        StepTyping();
+        if (n < count)
+            DrawMessageChar(ox, oy, *layout.rects.GetItem(n), white, std::min(1.0f, typed_count.value - float(n)),
+                            text[n]);
+    } else {
+        DrawCursor();
+    }
+}
+
+void GameDialogBox::DrawMessageChar(float ox, float oy, const qel::RectScope& rect, const qel::Color4f& colour,
+                                    float opacity, char16_t unit) {
+    opacity *= Alpha;
+    if (IsSymbolCell(unit)) {
+        if (SymbolTexture == nullptr || SymbolTexture->GetGLName() == 0) return;
+        float u = unit == kVerticalEllipsis ? 0.0f : unit == kVerticalOpenBracket ? 0.25f : 0.5f;
+        float scale = float(qel::GetCanvasWidth()) * 0.001f;
+        float x = ox + rect.Left, y = oy + rect.Top;
+        SymbolTexture->color = qel::Color4f(colour.r, colour.g, colour.b, opacity);
+        SymbolTexture->blend.Set(6);
+        SymbolTexture->DrawPartScaled(x + 1, y + 1, u, 0, 0.25f, 1, scale, scale);
+        SymbolTexture->blend.Set(1);
+        SymbolTexture->DrawPartScaled(x, y, u, 0, 0.25f, 1, scale, scale);
+        return;
+    }
+    if (MessageFont == nullptr || rect.Width <= 0 || rect.Height <= 0) return;
+    MessageFont->color = qel::Color4f(0, 0, 0, opacity);
+    MessageFont->DrawChar(ox + rect.Left + 1, oy + rect.Top + 1, unit);
+    MessageFont->color = qel::Color4f(colour.r, colour.g, colour.b, opacity);
+    MessageFont->DrawChar(ox + rect.Left, oy + rect.Top, unit);
+}
+
+void GameDialogBox::DrawCursor() {
+    int64_t now = qel::GetMilliTime();
+    if (CursorTexture != nullptr && CursorTexture->GetGLName() != 0 && CursorTexture->GetWidth() > 0) {
+        int32_t f = CursorFrame;
+        double t = double(now - start_time) / 1000.0;
+        float x = float(GetOriginX()) + layout.end.Left + float(2 * std::sin(4 * t));
+        float y = float(GetOriginY()) + layout.end.Top + float(4 * std::cos(2 * t));
+        float sx = layout.end.Width / (0.125f * float(CursorTexture->GetWidth()));
+        float sy = layout.end.Height / (0.5f * float(CursorTexture->GetHeight()));
+        CursorTexture->color.a = Alpha;
+        CursorTexture->DrawPartScaled(x, y, float(f % 5) * 32 / 256, float(f / 5) * 32 / 64, 0.125f, 0.5f, sx, sy);
+    }
+    if (now - cursor_time > 150) {
+        CursorFrame = (CursorFrame + 1) % 10;
+        cursor_time = now;
+    }
+}
+
+}  // namespace avg

@@ -9,6 +9,7 @@
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/script/VexaVM.h"
+#include "game/story/CharacterTable.h"
 #include "game/story/Config.h"
 #include "game/story/GameStateControl.h"
 #include "game/story/LittleEndian.h"
@@ -96,7 +97,7 @@ private:
 
 double MessageSpeech::PlayVoice(const qel::String& name) { return avg::PlayVoice(name); }
 void MessageSpeech::StopVoice() { avg::StopVoice(); }
-int32_t MessageSpeech::GetCharacterIndex(const char16_t*) { return -1; }
+int32_t MessageSpeech::GetCharacterIndex(const char16_t* code) { return data::GetCharacterIndex(code); }
 void MessageSpeech::StartMouthAnimation(CharManage*, int32_t, double) {}
 void MessageSpeech::StopMouthAnimation(CharManage*) {}
 

@@ -9,6 +9,7 @@
 #include "engine/graphics/WinFont.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
+#include "game/story/PictureLoaders.h"
 
 namespace avg {
 
@@ -38,10 +39,10 @@ constexpr const char16_t* kNameBoxFiles[MessageSkin_Count] = {
 
 constexpr uint32_t Code(char16_t a, char16_t b) { return uint32_t(a) * 256 + b; }
 
-qel::Texture2D* LoadSkinTexture(qel::KAR* archive, const char16_t* name) {
-    auto* texture = new qel::Texture2D(archive, name, 0, false);
-    MessageSkinObjects.Add(texture);
-    return texture;
+qel::Texture2D* Keep(std::unique_ptr<qel::Texture2D> texture) {
+    qel::Texture2D* kept = texture.release();
+    MessageSkinObjects.Add(kept);
+    return kept;
 }
 
 std::unique_ptr<qel::TileFont> MakeFont(const qel::String& cjk, const qel::String& latin, int32_t height,
@@ -148,16 +149,15 @@ bool InitMessageSkin() {
         qel::LogInfo(u"没有OpenGL环境，消息界面资源未载入");
         return false;
     }
-    qel::KAR* data = DataArchive.get();
     for (int i = 0; i < MessageSkin_Count; ++i) {
-        MessageBoxTextures[i] = LoadSkinTexture(data, kMessageBoxFiles[i]);
-        NameBoxTextures[i] = LoadSkinTexture(data, kNameBoxFiles[i]);
+        MessageBoxTextures[i] = Keep(LoadTexture2D(kMessageBoxFiles[i], 0));
+        NameBoxTextures[i] = Keep(LoadTexture2D(kNameBoxFiles[i], 0));
     }
-    SelectBoxTexture = LoadSkinTexture(data, u"System\\SelectBox.TEX");
-    SymbolTexture = LoadSkinTexture(LocalArchive.get(), u"Symbol.TEX");
-    CursorTexture = LoadSkinTexture(data, u"System\\Cursor.TEX");
-    SelectCursorTexture = LoadSkinTexture(data, u"System\\SelectCursor.TEX");
-    SelectCurrentTexture = LoadSkinTexture(data, u"System\\SelectCurrent.TEX");
+    SelectBoxTexture = Keep(LoadTexture2D(u"System\\SelectBox.TEX", 0));
+    SymbolTexture = Keep(LoadLocalTexture2D(u"Symbol.TEX", 0));
+    CursorTexture = Keep(LoadTexture2D(u"System\\Cursor.TEX", 0));
+    SelectCursorTexture = Keep(LoadTexture2D(u"System\\SelectCursor.TEX", 0));
+    SelectCurrentTexture = Keep(LoadTexture2D(u"System\\SelectCurrent.TEX", 0));
 
     SpeakerNames.Clear();
     if (LocalArchive != nullptr) SpeakerNames.LoadFromKAR(LocalArchive.get(), u"Name.list");

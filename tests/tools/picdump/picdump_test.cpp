@@ -223,4 +223,112 @@ TEST_F(PicdumpTest, TextCommandLineAndWriteFailures) {
         EXPECT_NE(entry.path().extension(), ".png") << "no picture and no partial file";
 }
 
+
+// The listing of --message: its lines split into words.
+std::vector<std::vector<std::string>> Words(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream words(line);
+        std::vector<std::string> list;
+        for (std::string word; words >> word;) list.push_back(word);
+        lines.push_back(list);
+    }
+    return lines;
+}
+
+int InkIn(const Image& image, int left, int top, int width, int height) {
+    int ink = 0;
+    for (int y = std::max(0, top); y < std::min(image.height, top + height); ++y)
+        for (int x = std::max(0, left); x < std::min(image.width, left + width); ++x) ink += image.At(x, y)[3] > 0;
+    return ink;
+}
+
+TEST_F(PicdumpTest, MessagePagesAreListedAndInkedWhereTheyLie) {
+    struct Case {
+        std::string arguments;
+        std::string head;  // the first line
+        std::string speaker;
+    } cases[] = {
+        {"--message '【MI】AB你好%K%P' --code AM", "horizontal 4 1 MA", "speaker MI"},
+        {"--message 'a…「b」' --vertical", "vertical 5 1 Normal", "speaker"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const fs::path out = temp.Path() / "page.png";
+        ASSERT_EQ(Run(c.arguments + " " + Quoted(out)), 0) << Output("err.txt");
+        const auto lines = Words(Output());
+        ASSERT_GE(lines.size(), 4u);
+        std::string head;
+        for (const std::string& word : lines[0]) head += (head.empty() ? "" : " ") + word;
+        EXPECT_EQ(head, c.head);
+        ASSERT_EQ(lines[1].size(), 11u);
+        const int h = std::stoi(lines[1][9]), g = std::stoi(lines[1][10]);
+        const int ox = std::stoi(lines[1][6]), oy = std::stoi(lines[1][7]);
+        EXPECT_EQ(h, 23) << "the message font of an 800-pixel canvas";
+        if (lines[0][0] == "horizontal") {
+            EXPECT_EQ(std::stoi(lines[1][2]), 600 - (4 * h + 3 * g) - 18);
+            EXPECT_EQ(ox, 40);
+        } else {
+            EXPECT_EQ(ox, 800 - 4 * h);
+            EXPECT_EQ(oy, 3 * h);
+        }
+        std::string speaker;
+        for (const std::string& word : lines[2]) speaker += (speaker.empty() ? "" : " ") + word;
+        EXPECT_EQ(speaker, c.speaker);
+        const Image image = ReadPNG(out);
+        ASSERT_EQ(image.width, 800);
+        ASSERT_EQ(image.height, 600);
+        int listed_ink = 0;
+        const int rects = std::stoi(lines[0][1]);
+        ASSERT_EQ(lines.size(), size_t(rects) + 4);
+        for (int i = 0; i < rects; ++i) {
+            const auto& r = lines[3 + i];
+            ASSERT_EQ(r.size(), 6u);
+            const int left = ox + std::stoi(r[2]), top = oy + std::stoi(r[3]);
+            const int ink = InkIn(image, left, top, std::stoi(r[4]), std::stoi(r[5]));
+            // Symbol cells draw from the skin's texture, which this canvas has not got.
+            if (r[1] == "U+FE33" || r[1] == "U+FE41" || r[1] == "U+FE42")
+                EXPECT_EQ(ink, 0) << r[1];
+            else
+                EXPECT_GT(ink, 0) << r[1];
+            listed_ink += ink;
+        }
+        EXPECT_EQ(lines.back()[0], "end");
+        EXPECT_EQ(InkIn(image, 0, 0, 800, 600), listed_ink) << "no ink outside the rectangles";
+    }
+}
+
+TEST_F(PicdumpTest, AnEmptyMessageIsTransparentAndBadMessagesAreRefused) {
+    const fs::path out = temp.Path() / "empty.png";
+    ASSERT_EQ(Run("--message '' " + Quoted(out)), 0) << Output("err.txt");
+    const auto lines = Words(Output());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"horizontal", "0", "1", "Normal"}));
+    EXPECT_EQ(lines[3], (std::vector<std::string>{"end", "0", "0", "0", "0"}));
+    EXPECT_EQ(InkIn(ReadPNG(out), 0, 0, 800, 600), 0);
+
+    const std::string png = Quoted(temp.Path() / "refused.png");
+    struct Case {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"--message", 2},
+        {"--message abc", 2},
+        {"--message abc --code", 2},
+        {"--message abc --frame " + png, 2},
+        {"--message \"$(printf '\\377')\" " + png, 1},
+        {"--message 'a%K%N' --vertical " + png, 1},
+        {"--message abc " + Quoted(temp.Path() / "missing" / "out.png"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        int status = Run(c.arguments);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+        EXPECT_FALSE(Output("err.txt").empty());
+        EXPECT_FALSE(fs::exists(temp.Path() / "refused.png"));
+    }
+}
+
 }  // namespace

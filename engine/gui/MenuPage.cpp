@@ -83,8 +83,18 @@ bool MenuPage::Proc_MouseMove(int x, int y, uint32_t state) {
     return IsMouseOver();
 }
 
+bool MenuPage::Covers(int x, int y) const {
+    if (Hits(*this, x, y)) return true;
+    const List<Object*>& children = *GetClassList(kContainerList);
+    for (int32_t i = 0; i < children.GetCount(); ++i) {
+        const auto* cascade = dynamic_cast<const MenuPage*>(*children.GetItem(i));
+        if (cascade != nullptr && cascade->IsVisible() && cascade->Covers(x, y)) return true;
+    }
+    return false;
+}
+
 bool MenuPage::Proc_MouseLeftDown(int x, int y, uint32_t state) {
-    if (Hits(*this, x, y)) {
+    if (Covers(x, y)) {
         ObjectControl::Proc_MouseLeftDown(x, y, state);
     } else if (owner_item_ != nullptr) {
         owner_item_->Close();

@@ -39,6 +39,9 @@ public:
     Color4f color{1, 1, 1, 0.9f};
     MethodBinding<void(GUIObject* sender)> OnDraw;
 
+    // The pointer over the page or over a cascaded page open inside it.
+    bool Covers(int x, int y) const;
+
 private:
     void Release();
 

@@ -41,14 +41,19 @@ void SaveRecordUnit::SelectRecord(RecordButton* button, int32_t slot) {
         SaveToSlot(true);
         return;
     }
-    // The question comes from data: a conversion that does not fit the slot number is shown as
-    // it stands.
-    qel::String question;
-    question.Format(qel::RuntimeFormat(SystemTextOrEmpty(u"IsOverRecord")), slot);
+    const qel::String question = OverwriteQuestion(slot);
     auto* confirm = new VT3Select(question.GetText() != nullptr ? question.GetText() : u"",
                                   SystemTextOrEmpty(u"OverRecord"), SystemTextOrEmpty(u"NoOverRecord"));
     confirm->OnResult = decltype(confirm->OnResult)::Bind<&SaveRecordUnit::SaveToSlot>(this);
     HandOver(*this, confirm, fosCallOverlay);
+}
+
+qel::String SaveRecordUnit::OverwriteQuestion(int32_t slot) {
+    // The text comes from data: a conversion that does not fit the slot number is shown as it
+    // stands.
+    qel::String question;
+    question.Format(qel::RuntimeFormat(SystemTextOrEmpty(u"IsOverRecord")), slot);
+    return question;
 }
 
 void SaveRecordUnit::SaveToSlot(bool yes) {

@@ -20,6 +20,8 @@ public:
     void SelectRecord(RecordButton* button, int32_t slot) override;
     // Saves to the chosen slot when the answer is yes and refreshes its row; the screen stays.
     void SaveToSlot(bool yes);
+    // The "IsOverRecord" text with the slot number; empty when the text is missing.
+    static qel::String OverwriteQuestion(int32_t slot);
 
     GameUnit* game_unit = nullptr;
     int32_t chosen_slot = -1;

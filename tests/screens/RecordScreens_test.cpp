@@ -19,6 +19,7 @@
 #include "game/story/SaveGame.h"
 #include "game/story/SoundEffect.h"
 #include "screens/ScreenFixture.h"
+#include "support/LogRecorder.h"
 #include "support/SteppedClock.h"
 
 namespace screen_test {
@@ -33,6 +34,8 @@ protected:
         ArchiveFiles local;
         local.Script(u"main.CPP", u"func main() { WAIT(100); }");
         local.Script(u"ch7.CPP", u"func main() { WAIT(100); }");
+        local.Script(u"choice.CPP",
+                     u"func main() { SELECT(\"FL_R\", 2); SELDT(\"a\", \"ON\"); SELDT(\"b\", \"ON\"); WAIT(1); }");
         local.Add(u"Date.list", story_test::Utf16(u"Monday\r\nTuesday\r\n"));
         OpenGame(local);
         avg::SystemText.AddLine(qel::String(u"IsOverRecord\tSlot %d?"));
@@ -321,6 +324,37 @@ TEST_F(RecordScreenTest, LoadingReplacesTheFlowOrStays) {
     EXPECT_EQ(dates, 1);
     delete unit;
     screen.next_object = nullptr;
+}
+
+TEST_F(RecordScreenTest, AReopenedChoiceWritesTheQuickSaveOnceWithTheLoadedPlayTime) {
+    auto unit = std::make_unique<avg::GameUnit>();
+    unit->LoadGameScript(qel::String(u"choice"));
+    for (int i = 0; i < 4; ++i) {
+        clock_.AdvanceMilliseconds(16);
+        unit->Update();
+    }
+    ASSERT_EQ(unit->state, avg::gsSelect);
+    ASSERT_TRUE(avg::SaveGame(*unit, qel::String(u"3"), false, false));
+    {
+        qel::TDFNode root;
+        ASSERT_TRUE(root.LoadFromFile(UserFile("3.save").c_str()));
+        root.SetInt64(avg::kPlayTimeNode, 123456);
+        ASSERT_TRUE(root.SaveToFile(UserFile("3.save").c_str()));
+    }
+    std::filesystem::remove(UserFolder() / "LastGame.save");
+    qel::test::LogRecorder log;
+    avg::GameUnit loaded;
+    ASSERT_TRUE(avg::LoadGame(loaded, qel::String(u"3")));
+    EXPECT_EQ(loaded.state, avg::gsSelect);
+    int writes = 0;
+    for (const std::u16string& line : log.Infos())
+        writes += line.rfind(u"保存存档到<", 0) == 0 && line.find(u"LastGame>") != std::u16string::npos;
+    EXPECT_EQ(writes, 1);
+    qel::TDFNode quick;
+    ASSERT_TRUE(quick.LoadFromFile(UserFile("LastGame.save").c_str()));
+    int64_t played = 0;
+    ASSERT_TRUE(quick.GetInt64(avg::kPlayTimeNode, played));
+    EXPECT_EQ(played, 123456);
 }
 
 TEST_F(RecordScreenTest, ContinueStaysOnTheTitleWhenTheQuickSaveCannotRun) {

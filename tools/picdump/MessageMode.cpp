@@ -42,6 +42,7 @@ class QuietControl : public avg::GameStateControl {
 public:
     void OnStateChange(avg::GameState) override {}
     void QuickSave() override {}
+    void Wait(float) override {}
 };
 
 int Fail(const std::string& message) {

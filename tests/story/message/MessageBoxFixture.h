@@ -33,6 +33,7 @@ class RecordingControl : public avg::GameStateControl {
 public:
     void OnStateChange(avg::GameState value) override { states.push_back(value); }
     void QuickSave() override {}
+    void Wait(float) override {}
     std::vector<int> states;
 };
 

@@ -231,7 +231,12 @@ void StartMenu::OnContinue(qel::gui::Button* /*sender*/) {
     StopMusic();
     PlayScreenSound(SystemSoundPress);
     auto* unit = new GameUnit;
-    StartScreens.load_last_game(*unit);
+    if (!StartScreens.load_last_game(*unit)) {
+        // Nothing could run on its empty stage: the title stays, with its music again.
+        delete unit;
+        music_started_ = false;
+        return;
+    }
     // The story replaces the title, as a new start does: called over it, the title would stay
     // stacked and drawn under the whole story.
     Hand(unit, fosReplace);

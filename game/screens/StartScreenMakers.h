@@ -25,8 +25,8 @@ struct StartScreenMakers {
     std::function<qel::FlowObject*()> clear_list;
     // True when the quick save "LastGame" exists.
     std::function<bool()> last_game_exists;
-    // Loads "LastGame" into the unit (the unit reports its own failure).
-    std::function<void(GameUnit& unit)> load_last_game;
+    // Loads "LastGame" into the unit; false (reported to the player) when it cannot run.
+    std::function<bool(GameUnit& unit)> load_last_game;
 };
 
 // The one table; all entries empty until the screens fill them.

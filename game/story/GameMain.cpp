@@ -5,6 +5,7 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/gui/TheoraMovie.h"
+#include "game/screens/RecordScreens.h"
 #include "game/screens/StartMenu.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
@@ -81,12 +82,14 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     InitGameData();
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
+    InstallRecordScreens();
     // The logo cannot be skipped; the title follows it.
     auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
     logo->SetNext(new StartMenu);
     qel::SetStartFlowObject(logo);
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
+    RemoveRecordScreens();
     SaveConfig();
     SaveSystemFlag();
     FreeGameData();

@@ -1,5 +1,7 @@
 #include "game/story/SaveGame.h"
 
+#include "game/story/EffectManage.h"
+
 #include <map>
 #include <memory>
 
@@ -166,6 +168,7 @@ bool SaveGame(GameUnit& unit, const qel::String& name, bool with_thumbnail, bool
     unit.char_manage->SaveCharacters(&root);
     unit.dialog_box->SaveDialogState(&root);
     unit.select_unit->SaveChoiceState(&root);
+    if (unit.effect_manage != nullptr) unit.effect_manage->SaveEffects(&root);
     const int64_t now = qel::GetMilliTime();
     unit.play_time += now - unit.play_mark;
     unit.play_mark = now;
@@ -234,6 +237,7 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     unit.char_manage->LoadCharacters(&root);
     unit.dialog_box->LoadDialogState(&root);
     unit.select_unit->LoadChoiceState(&root);
+    if (unit.effect_manage != nullptr) unit.effect_manage->LoadEffects(&root);
     int64_t play_time = 0;
     root.GetInt64(kPlayTimeNode, play_time);
     unit.play_time = play_time > 0 ? play_time : 0;

@@ -264,7 +264,7 @@ void GameUnit::SetManagersAlpha(float alpha) {
     back_manage->Alpha = alpha;
     dialog_box->Alpha = alpha;
     char_manage->Alpha = alpha;
-    select_unit->Alpha = alpha;
+    select_unit->SetAlpha(alpha);
 }
 
 void GameUnit::NextScriptStep() {

@@ -1,0 +1,46 @@
+#include "game/screens/KSFlowObject.h"
+
+#include "engine/app/InputCodes.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/gui/Label.h"
+#include "game/screens/KSForm.h"
+#include "game/story/PictureLoaders.h"
+
+namespace avg {
+KSFlowObject::KSFlowObject() = default;
+
+KSFlowObject::~KSFlowObject() = default;
+
+bool KSFlowObject::Proc_MouseRightDown(int, int, uint32_t) {
+    return Proc_KeyDown(qel::KeyEscape);
+}
+
+bool KSFlowObject::Proc_KeyDown(int key) {
+    if (key == qel::KeyEscape) {
+        flow_state = fosReturn;
+        return true;
+    }
+    return FlowObject::Proc_KeyDown(key);
+}
+
+KSTitleFlow::KSTitleFlow(const char16_t* title) {
+    if (title == nullptr) return;
+    title_texture = LoadLocalTexture2D(title, 0).release();
+    objects.Add(new qel::gui::TexLabel(8, 8, title_texture, true));
+}
+
+KSTitleFlow::~KSTitleFlow() = default;
+
+KSFormFlow::KSFormFlow(const char16_t* title, int32_t width, int32_t height) : KSTitleFlow(title) {
+    const int32_t title_height = title_texture != nullptr ? title_texture->GetHeight() : 0;
+    if (width == -1) width = qel::GetCanvasWidth() - 32;
+    if (height == -1) height = qel::GetCanvasHeight() - 32 - title_height;
+    back_form = new KSForm(16, title_height + 16, width, height);
+    back_form->name = u"BackForm";
+    objects.Add(back_form);
+}
+
+KSFormFlow::~KSFormFlow() = default;
+
+}  // namespace avg

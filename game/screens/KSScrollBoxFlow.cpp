@@ -1,0 +1,18 @@
+#include "game/screens/KSScrollBoxFlow.h"
+
+#include "engine/gui/ScrollBox.h"
+#include "game/screens/KSForm.h"
+
+namespace avg {
+
+KSScrollBoxFlow::KSScrollBoxFlow(const char16_t* title) : KSFormFlow(title, -1, -1) {
+    back_form->Movable = false;
+    scroll_box = new qel::gui::ScrollBox(8, 8, back_form->GetWidth() - 16, back_form->GetHeight() - 16);
+    scroll_box->SetStyle(0);
+    scroll_box->Align = qel::vaTop;
+    back_form->Add(scroll_box);
+}
+
+KSScrollBoxFlow::~KSScrollBoxFlow() = default;
+
+}  // namespace avg

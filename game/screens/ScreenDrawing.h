@@ -1,0 +1,16 @@
+#pragma once
+// Drawing helpers of the screens' widgets. Main thread only, with the OpenGL context current.
+#include <cstdint>
+
+namespace qel {
+class Texture2D;
+}
+
+namespace avg {
+
+// The whole texture stretched over (x, y, width, height), with its own colour and blend mode.
+// Nothing for a null or empty texture (a picture that was missing), so no division by a zero
+// size reaches the drawing.
+void DrawTextureOver(qel::Texture2D* texture, float x, float y, float width, float height);
+
+}  // namespace avg

@@ -5,7 +5,11 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/gui/TheoraMovie.h"
+#include "game/screens/Ablum.h"
+#include "game/screens/Movie.h"
+#include "game/screens/Music.h"
 #include "game/screens/StartMenu.h"
+#include "game/screens/StartScreenMakers.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
@@ -81,12 +85,18 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     InitGameData();
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
+    StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
+    StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
+    StartScreens.movie_list = [] { return static_cast<qel::FlowObject*>(new Movie); };
     // The logo cannot be skipped; the title follows it.
     auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
     logo->SetNext(new StartMenu);
     qel::SetStartFlowObject(logo);
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
+    StartScreens.album = nullptr;
+    StartScreens.music_room = nullptr;
+    StartScreens.movie_list = nullptr;
     SaveConfig();
     SaveSystemFlag();
     FreeGameData();

@@ -25,6 +25,7 @@ class RecordingControl : public avg::GameStateControl {
 public:
     void OnStateChange(avg::GameState value) override { states.push_back(value); }
     void QuickSave() override { ++quick_saves; }
+    void Wait(float) override {}
     std::vector<int32_t> states;
     int quick_saves = 0;
 };

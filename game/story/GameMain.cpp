@@ -6,7 +6,11 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/gui/TheoraMovie.h"
 #include "game/screens/RecordScreens.h"
+#include "game/screens/Ablum.h"
+#include "game/screens/Movie.h"
+#include "game/screens/Music.h"
 #include "game/screens/StartMenu.h"
+#include "game/screens/StartScreenMakers.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
@@ -83,6 +87,9 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
     InstallRecordScreens();
+    StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
+    StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
+    StartScreens.movie_list = [] { return static_cast<qel::FlowObject*>(new Movie); };
     // The logo cannot be skipped; the title follows it.
     auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
     logo->SetNext(new StartMenu);
@@ -90,6 +97,9 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
     RemoveRecordScreens();
+    StartScreens.album = nullptr;
+    StartScreens.music_room = nullptr;
+    StartScreens.movie_list = nullptr;
     SaveConfig();
     SaveSystemFlag();
     FreeGameData();

@@ -149,7 +149,7 @@ TEST_F(MessageOverlaysTest, DamagedFilterNodes) {
     auto node = [](std::vector<float> values) {
         auto root = std::make_unique<qel::TDFNode>();
         std::vector<uint8_t> bytes(values.size() * 4);
-        std::memcpy(bytes.data(), values.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
         root->SetData(u"Filter", bytes.data(), int32_t(bytes.size()));
         return root;
     };

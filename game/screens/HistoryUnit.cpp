@@ -1,12 +1,10 @@
 #include "game/screens/HistoryUnit.h"
 
-#include <GL/glew.h>
-
 #include "engine/core/LogFrontEnds.h"
-#include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TileFont.h"
 #include "engine/gui/ScrollBox.h"
+#include "game/screens/ScreenDrawing.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/MessageSkin.h"
 #include "game/story/PictureLoaders.h"
@@ -113,17 +111,7 @@ HistoryUnit::~HistoryUnit() {
 }
 
 void HistoryUnit::Draw() {
-    qel::UnbindAllTextures();
-    qel::SetBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    const float w = float(qel::GetCanvasWidth());
-    const float h = float(qel::GetCanvasHeight());
-    glColor4f(darkness_, darkness_, darkness_, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(w, 0);
-    glVertex2f(w, h);
-    glVertex2f(0, h);
-    glEnd();
+    DarkenCanvas(darkness_, darkness_);
     if (darkness_ < kDarknessLimit) darkness_ += kDarknessStep;
 }
 

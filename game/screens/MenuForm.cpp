@@ -1,16 +1,14 @@
 #include "game/screens/MenuForm.h"
 
-#include <GL/glew.h>
-
 #include "engine/app/FlowControl.h"
 #include "engine/app/GameApplication.h"
 #include "engine/core/LogFrontEnds.h"
-#include "engine/graphics/RenderState.h"
 #include "engine/graphics/TileFont.h"
 #include "engine/gui/Label.h"
 #include "game/screens/HistoryUnit.h"
 #include "game/screens/KSForm.h"
 #include "game/screens/RecordScreens.h"
+#include "game/screens/ScreenDrawing.h"
 #include "game/screens/ScreenSound.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/StartScreenMakers.h"
@@ -181,19 +179,8 @@ void MenuForm::ReturnToTitle(bool yes) {
 }
 
 void MenuForm::Draw() {
-    qel::UnbindAllTextures();
-    // Each pixel of the scene is multiplied by one minus the drawn grey.
-    qel::SetBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    const float w = float(qel::GetCanvasWidth());
-    const float h = float(qel::GetCanvasHeight());
-    glBegin(GL_QUADS);
-    glColor4f(darkening_, darkening_, darkening_, 1.0f);
-    glVertex2f(0, 0);
-    glVertex2f(w, 0);
-    glColor4f(0, 0, 0, 1.0f);
-    glVertex2f(w, h);
-    glVertex2f(0, h);
-    glEnd();
+    // Darkest at the top, untouched at the bottom.
+    DarkenCanvas(darkening_, 0.0f);
     if (darkening_ < kDarkeningLimit) darkening_ += kDarkeningStep;
 }
 

@@ -155,4 +155,19 @@ TEST_F(ListsTest, SceneRowsShowProgressOfSeenChapters) {
     EXPECT_TRUE(list.rows[0]->IsFocused());
 }
 
+TEST_F(ListsTest, TheBackgroundFillsTheCanvasAndAMissingOneDrawsNothing) {
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "present" : "missing");
+        ArchiveFiles data;
+        if (present) data.Add(u"System\\ListBackground.KPT", story_test::SolidPicture(4, 4, {{0, 255, 0, 255}}));
+        OpenGame(ArchiveFiles(), data);
+        ClearCanvas();
+        avg::SceneTitle list;
+        list.Draw();
+        const std::array<uint8_t, 4> expected = present ? std::array<uint8_t, 4>{0, 255, 0, 255} : std::array<uint8_t, 4>{0, 0, 0, 0};
+        EXPECT_EQ(qel::test::ReadCanvasPixel(1, 1), expected);
+        EXPECT_EQ(qel::test::ReadCanvasPixel(798, 598), expected);
+    }
+}
+
 }  // namespace

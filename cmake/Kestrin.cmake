@@ -15,14 +15,18 @@ function(kestrin_add_subfolders dir)
   endforeach()
 endfunction()
 
-# kestrin_library(NAME [LIBS ...]): a static subsystem library of every .cpp in the current folder
-# and in the sub-folders given with SUBDIRS.
+# kestrin_library(NAME [LIBS ...] [SUBDIRS ...] [EXCLUDE ...]): a static subsystem library of every
+# .cpp in the current folder and in the sub-folders given with SUBDIRS, but for the files named in
+# EXCLUDE (they build into a library of a higher layer).
 function(kestrin_library name)
-  cmake_parse_arguments(arg "" "" "LIBS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "LIBS;SUBDIRS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub ${arg_SUBDIRS})
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND sources ${more})
+  endforeach()
+  foreach(excluded ${arg_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   if(NOT sources)
     # A subsystem whose folder holds no sources yet still gives its dependents a library to link.
@@ -45,6 +49,8 @@ function(kestrin_plugin name file_name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".DLL" OUTPUT_NAME ${file_name}
     LIBRARY_OUTPUT_DIRECTORY ${KESTRIN_PLUGIN_DIR} C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+  # The program depends on every plug-in, so that building it fills its Plug-Ins folder.
+  set_property(GLOBAL APPEND PROPERTY KESTRIN_PLUGIN_TARGETS ${name})
 endfunction()
 
 # kestrin_tests([GL] [GL_RECORD] LIBS ...): one test program per *_test.cpp of the current folder,

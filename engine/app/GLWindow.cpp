@@ -44,11 +44,13 @@ GLWindow::GLWindow(const char16_t* title) : WinWindow(title) {
 }
 
 GLWindow::~GLWindow() {
+    // The host deletes the context before the window in one step; the window's own close then
+    // still sees an open window and says so.
     if (context_ready_) {
-        host_.Close();
         LogInfo(u"关闭OpenGL完成！");
         context_ready_ = false;
     }
+    Close();
 }
 
 void GLWindow::SetPixelFormat(int color_bits, int alpha_bits, int depth_bits, int stencil_bits, int accum_bits,

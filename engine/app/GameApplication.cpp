@@ -46,93 +46,6 @@ void GameApplication::SetShowCursor(bool show) {
     cursor_shown_ = show;
 }
 
-// ---- start-up and shut-down -------------------------------------------------------------------
-
-bool GameApplication::Init(SystemInitInfo* description) {
-    if (description != nullptr) description_ = description;
-    if (description_ == nullptr) return false;
-    description_->Complete();
-    game_name = description_->info.game_name;
-    code_name = description_->info.code_name;
-    if (!CheckSingleInstance(description_)) return false;
-    if (!CreateWindowAndGL()) {
-        LogError(u"游戏工程初始化失败！");
-        return false;
-    }
-    run_mode_ = description_->run_mode;
-    const SystemInitInfo::Graphics& graphics = description_->graphics;
-    SetWindowSize(graphics.screen_width, graphics.screen_height);
-    SetCanvasSize(graphics.screen_width, graphics.screen_height);
-    SetFrameRate(static_cast<uint32_t>(graphics.frame_rate));
-    if (!StartInputPlugIn(main_window, description_->input_param)) {
-        LogError(u"游戏工程初始化失败！");
-        return false;
-    }
-    InstallMessageHandlers(main_window, false);
-    CreateFlowControl();
-    return true;
-}
-
-bool GameApplication::CreateWindowAndGL() {
-    auto* window = new GLWindow(description_->window.title.GetText());
-    SetMainWindow(window);
-    window->OnActivate = MethodBinding<void(bool)>::Bind<&GameApplication::OnWindowActivate>(this);
-    window->OnResize = MethodBinding<void(int, int)>::Bind<&GameApplication::OnWindowResize>(this);
-    const SystemInitInfo::Graphics& g = description_->graphics;
-    // The buffers are fixed when the window is made: named first, the window needs no second try.
-    window->SetPixelFormat(g.color_bits, g.alpha_bits, g.depth_bits, g.stencil_bits, g.accum_bits, g.multisample);
-    if (!SetDisplayMode()) return false;
-    if (!window->SetupGL(g.color_bits, g.alpha_bits, g.depth_bits, g.stencil_bits, g.accum_bits, g.multisample))
-        return false;
-    window->Show();
-    minimized_ = false;
-    window->SetViewport();
-    return true;
-}
-
-bool GameApplication::SetDisplayMode() {
-    SystemInitInfo::Graphics& g = description_->graphics;
-    if (g.full_screen) {
-        if (ChangeDisplayMode(g.screen_width, g.screen_height, g.color_bits, g.frequency)) {
-            LogInfo(u"更改显示模式<%dx%d,%d bit,%dhz>成功！", g.screen_width, g.screen_height, g.color_bits, g.frequency);
-            if (!main_window->CreateFullScreen(g.screen_width, g.screen_height, description_->window.top_most))
-                return false;
-            no_draw_inactive = false;
-            wait_inactive = false;
-            return true;
-        }
-        LogError(u"更改显示模式<%dx%d,%d bit,%dhz>失败！", g.screen_width, g.screen_height, g.color_bits, g.frequency);
-        g.screen_width = g.window_width;
-        g.screen_height = g.window_height;
-        g.full_screen = false;
-    }
-    if (!main_window->CreateWindowed(g.screen_width, g.screen_height, description_->window)) return false;
-    no_draw_inactive = description_->no_draw_inactive;
-    wait_inactive = description_->wait_inactive;
-    return true;
-}
-
-void GameApplication::CreateFlowControl() {
-    if (flow_control_ == nullptr) flow_control_ = new FlowControl;
-    if (run_mode_ != 4 && run_mode_ != 5)
-        flow_control_->OnChange = MethodBinding<void(FlowObject*)>::Bind<&GameApplication::OnActiveObjectChange>(this);
-}
-
-void GameApplication::Shutdown() {
-    ClearMessageHandlers();
-    if (flow_control_ != nullptr) {
-        flow_control_->OnChange.Reset();
-        delete flow_control_;
-        flow_control_ = nullptr;
-    }
-    SetInputReceiver(nullptr);
-    if (run_mode_ != 4 && main_window != nullptr) {
-        CloseInputPlugIn();
-        delete main_window;
-        main_window = nullptr;
-    }
-}
-
 // ---- window and flow control callbacks ------------------------------------------------------
 
 void GameApplication::OnWindowActivate(bool active) {
@@ -193,7 +106,10 @@ bool GameApplication::UpdateFrame() {
 
 void GameApplication::DrawFrame() {
     flow_control_->Draw();
-    if (main_window != nullptr) main_window->SwapBuffers();
+    if (main_window != nullptr) {
+        main_window->SwapBuffers();
+        if (quit_after_frames_ > 0 && ++swapped_frames_ == quit_after_frames_) platform::PostQuitMessage();
+    }
     flow_control_->UpdateState();
 }
 
@@ -345,9 +261,9 @@ int RunProgram(int argc, char** argv, int (*game_main)(int count, char16_t** arg
     std::vector<char16_t*> arguments;
     for (std::u16string& text : texts) arguments.push_back(text.data());
     arguments.push_back(nullptr);
-    if (game_main != nullptr) game_main(argc, arguments.data());
+    int status = game_main != nullptr ? game_main(argc, arguments.data()) : 0;
     delete app;
-    return 0;
+    return status;
 }
 
 }  // namespace qel

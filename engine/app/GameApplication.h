@@ -24,19 +24,23 @@ public:
     ~GameApplication() override;
 
     // Engine start-up with a description (null: the one kept before): completes it, copies the
-    // names, takes the single-instance lock, then makes the window with its context, the frame
-    // rate, the input plug-in, the message table and the flow control. False when a step fails.
-    //
-    // This is the part of start-up the main loop and the window need; the engine's full start-up
-    // adds its other systems (graphics checks, sound, fonts, GUI, projection) between the input
-    // plug-in and the flow control, through the steps below.
+    // names, takes the single-instance lock, then makes the window with its context and brings up
+    // the engine's systems (InitSystems). False when the lock, the window, the display mode, the
+    // context or the input plug-in fails ("游戏工程初始化失败！" after the part's own line); the
+    // parts already made stay until Shutdown. Sound and the GUI skin are optional.
     bool Init(SystemInitInfo* description);
     // The parts of start-up, in their order.
     bool CreateWindowAndGL();
     bool SetDisplayMode();
+    // After the context exists: the start-up plug-in, screen saver, run mode, sizes, graphics
+    // checks and information, render state, frame rate, fonts, input plug-in, message table,
+    // OpenAL, default font, GUI skin, projection and the flow control. False only when the input
+    // plug-in does not start.
+    bool InitSystems();
     void CreateFlowControl();
-    // Shut-down: the message table, the flow control with its flow objects, the input plug-in and
-    // the window (kept in run mode 4). Tolerates a start-up that failed half-way.
+    // Shut-down in the reverse order: the message table, the flow control with its flow objects,
+    // the GUI skin, the default font, the font units, OpenAL, the input plug-in and the window.
+    // Tolerates a start-up that failed half-way; a second call does nothing.
     void Shutdown();
 
     // The loop of the run mode until the quit message or flow state 7; then the closures are
@@ -103,6 +107,10 @@ private:
     void DrawFrame();
 
     int run_mode_ = 1;
+    // KESTRIN_QUIT_AFTER_FRAMES (for tests and benchmarks): the quit message is posted after this
+    // many swapped frames; 0 never.
+    long quit_after_frames_ = 0;
+    long swapped_frames_ = 0;
     bool cursor_shown_ = true;
     bool minimized_ = false;
     bool active_ = true;
@@ -125,7 +133,12 @@ FlowControl* GetFlowControl();
 TileFont* GetDefaultFont();                     // global object 2
 
 // The program's entry: makes the application, hands the arguments (UTF-8, as the host gives
-// them) to game_main as UTF-16 texts, deletes the application and returns 0 whatever happened.
+// them) to game_main as UTF-16 texts, deletes the application and returns game_main's result
+// (0 without a game_main).
 int RunProgram(int argc, char** argv, int (*game_main)(int count, char16_t** arguments));
 
 }  // namespace qel
+
+// The game's entry, which RunProgram is given by the program's entry: the game's library supplies
+// it. 0 after a run, 1 when the game could not start.
+int GameMain(int count, char16_t** arguments);

@@ -39,6 +39,9 @@ bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>* entries);
 // The process's current folder in engine form, without a trailing separator; empty on failure.
 std::u16string GetCurrentFolder();
 
+// Makes the folder the process's current folder; false when it cannot (nothing changes then).
+bool SetCurrentFolder(std::u16string_view path);
+
 enum class ReadFileResult {
     Read,
     OpenFailed,

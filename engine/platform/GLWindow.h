@@ -126,7 +126,9 @@ void GetDesktopSize(int& width, int& height);
 
 // The pointer shown over the program's windows or hidden.
 void ShowPointer(bool show);
-// Keeps the screen saver from starting while the program runs.
+// Keeps the screen saver from starting while the program runs (the host's own setting is back
+// when the program ends), or lets it start again.
 void DisableScreenSaver();
+void AllowScreenSaver();
 
 }  // namespace qel::platform

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 namespace qel {
+class KPT;
 class Texture2D;
-}
+}  // namespace qel
 
 namespace avg {
 
@@ -12,5 +13,8 @@ namespace avg {
 // Nothing for a null or empty texture (a picture that was missing), so no division by a zero
 // size reaches the drawing.
 void DrawTextureOver(qel::Texture2D* texture, float x, float y, float width, float height);
+// A screen's background: the picture from (0, 0) stretched over the canvas; nothing for a null or
+// empty picture.
+void DrawPictureOverCanvas(qel::KPT* picture);
 
 }  // namespace avg

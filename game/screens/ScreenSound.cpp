@@ -9,9 +9,11 @@ SystemSoundListener listener_ = nullptr;
 
 }  // namespace
 
-void PlayScreenSound(int32_t n) {
+void PlayScreenSound(int32_t n) { PlaySystemSoundListened(n, false); }
+
+void PlaySystemSoundListened(int32_t n, bool exclusive) {
     if (listener_ != nullptr) listener_(n);
-    PlaySystemSound(n, false);
+    PlaySystemSound(n, exclusive);
 }
 
 SystemSoundListener SetSystemSoundListener(SystemSoundListener listener) {

@@ -10,6 +10,8 @@ using SystemSoundListener = void (*)(int32_t n);
 
 // Tells the listener, then plays system sound n, not exclusive.
 void PlayScreenSound(int32_t n);
+// Tells the listener, then plays system sound n with the exclusive flag as given.
+void PlaySystemSoundListened(int32_t n, bool exclusive);
 // Gives the listener that was set before; null sets none.
 SystemSoundListener SetSystemSoundListener(SystemSoundListener listener);
 

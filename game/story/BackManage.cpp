@@ -12,6 +12,8 @@
 #include "engine/graphics/Rain.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/script/VexaVM.h"
+#include "game/story/BGFUDA.h"
+#include "game/story/BackEffects.h"
 #include "game/story/GameStateControl.h"
 #include "game/story/SkipMode.h"
 
@@ -35,7 +37,12 @@ BackManage::BackManage(GameStateControl* game_state_value, qel::VexaVM* engine_v
 }
 
 BackManage::~BackManage() {
+    delete spark_fire;
+    delete sonar;
+    delete lens_flare;
+    delete radiation;
     delete rain;
+    delete fuda;
     delete incoming;
     for (Picture* picture : layers) delete picture;
 }
@@ -298,8 +305,13 @@ void BackManage::Update() {
                 break;
         }
     }
-    // The background effects update here: the gradient mesh (nothing to do), sparks, sonar ring,
-    // lens flare and radiation, each when present. The rain moves itself in its draw.
+    // The effects last, each read afresh (a callback above may have replaced one); the rain
+    // moves itself in its draw.
+    if (fuda != nullptr) fuda->Update();
+    if (spark_fire != nullptr) spark_fire->Update();
+    if (sonar != nullptr) sonar->Update();
+    if (lens_flare != nullptr) lens_flare->Update();
+    if (radiation != nullptr) radiation->Update();
 }
 
 void BackManage::Draw() {
@@ -332,8 +344,13 @@ void BackManage::Draw() {
     }
     if (shaking) qel::PopMatrix(GL_MODELVIEW);
     // The effects, unshaken: the gradient mesh first, then the rain, then sparks, sonar ring,
-    // lens flare and radiation, each when present.
+    // lens flare and radiation.
+    if (fuda != nullptr) fuda->Draw();
     if (rain != nullptr) rain->Draw();
+    if (spark_fire != nullptr) spark_fire->Draw();
+    if (sonar != nullptr) sonar->Draw();
+    if (lens_flare != nullptr) lens_flare->Draw();
+    if (radiation != nullptr) radiation->Draw();
 }
 
 void BackManage::SetAllAlpha(float alpha) {
@@ -366,5 +383,51 @@ void BackManage::StopRain() {
     }
     rain->Stop(true);
 }
+
+// Effects leaving while Update runs (a fade's end resumes the script there) are deleted when it
+// returns, like the layer pictures.
+
+void BackManage::StartSparkFire(int32_t count) {
+    retire_.Retire(spark_fire);
+    spark_fire = new SparkFire(count);
+}
+
+void BackManage::StopSparkFire() { retire_.Retire(spark_fire); }
+
+void BackManage::StartSonar(int32_t variant) {
+    retire_.Retire(sonar);
+    if (variant == 0) {
+        sonar = new Sonar(0.5f, 216.0f / kScriptHeight);
+    } else if (variant == 13) {
+        sonar = new Sonar(420.0f / kScriptWidth, 192.0f / kScriptHeight);
+    }
+}
+
+void BackManage::StopSonar() { retire_.Retire(sonar); }
+
+void BackManage::StartLensFlare() {
+    retire_.Retire(lens_flare);
+    lens_flare = new LensFlare();
+}
+
+void BackManage::StopLensFlare() { retire_.Retire(lens_flare); }
+
+void BackManage::StartRadiation(int32_t count, const char16_t* picture_name) {
+    retire_.Retire(radiation);
+    radiation = new Radiation(count, picture_name);
+}
+
+void BackManage::StopRadiation() { retire_.Retire(radiation); }
+
+void BackManage::StartFuda(int32_t type) {
+    retire_.Retire(fuda);
+    if (!BGFUDA::IsMeshType(type)) {
+        qel::LogError(u"渐变网格类型错误: %d", type);
+        return;
+    }
+    fuda = new BGFUDA(type);
+}
+
+void BackManage::StopFuda() { retire_.Retire(fuda); }
 
 }  // namespace avg

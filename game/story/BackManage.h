@@ -31,6 +31,11 @@ class Rain;
 namespace avg {
 
 class GameStateControl;
+class BGFUDA;
+class LensFlare;
+class Radiation;
+class Sonar;
+class SparkFire;
 
 class BackManage : public qel::ObjectControl {
 public:
@@ -85,11 +90,29 @@ public:
     void SetPictureFlutter(int32_t mode);
     void StartRain(int32_t max_drops, float drop_length, float speed_x, float speed_y, float speed_spread);
     void StopRain();
+    // Each Start replaces the effect of its kind. Sonar variant 0 grows from the script point
+    // (320, 216), variant 13 from (420, 192); any other variant only removes the old ring. A
+    // gradient mesh of a type other than 1 or 2 is not made (logged).
+    void StartSparkFire(int32_t count);
+    void StopSparkFire();
+    void StartSonar(int32_t variant);
+    void StopSonar();
+    void StartLensFlare();
+    void StopLensFlare();
+    void StartRadiation(int32_t count, const char16_t* picture_name);
+    void StopRadiation();
+    void StartFuda(int32_t type);
+    void StopFuda();
 
     GameStateControl* game_state;  // not owned
     qel::VexaVM* engine;           // not owned
+    SparkFire* spark_fire = nullptr;
+    Sonar* sonar = nullptr;
+    LensFlare* lens_flare = nullptr;
+    Radiation* radiation = nullptr;
     qel::GraphicsEffect::Rain* rain = nullptr;
     int32_t shake_mode = 0;
+    BGFUDA* fuda = nullptr;
     int32_t incoming_layer = -1;
     Picture* incoming = nullptr;
     Picture* layers[kLayerCount] = {};

@@ -8,8 +8,12 @@
 #include "engine/graphics/KPT.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/script/VexaVM.h"
+#include "game/story/Arrow2D.h"
 #include "game/story/GameStateControl.h"
+#include "game/story/Rotate3D.h"
 #include "game/story/SkipMode.h"
+#include "game/story/SpeedLine.h"
+#include "game/story/TextureFly.h"
 
 namespace avg {
 
@@ -42,6 +46,10 @@ CharManage::~CharManage() {
     }
     for (FaceEffect* face : faces) delete face;
     delete image_fade;
+    delete speed_line;
+    delete rotate3d;
+    delete texture_fly;
+    delete arrow;
 }
 
 bool CharManage::CheckSlot(int32_t s, const char16_t* command) const {
@@ -395,8 +403,10 @@ void CharManage::Update() {
             flutter_offsets[s] = qel::Vertex2f(0, 0);
         }
     }
-    // The character effects update here: speed lines, the turning picture, the flying cards and
-    // the streaks, each when present.
+    if (speed_line != nullptr) speed_line->Update();
+    if (rotate3d != nullptr) rotate3d->Update();
+    if (texture_fly != nullptr) texture_fly->Update();
+    if (arrow != nullptr) arrow->Update();
     for (FaceEffect* face : faces) face->Update();
     if (image_fade != nullptr) image_fade->Update();
 }
@@ -412,8 +422,10 @@ void CharManage::Draw() {
         overlay->Draw(0, 0, double(qel::GetCanvasWidth()) / overlay->GetWidth(),
                       double(qel::GetCanvasHeight()) / overlay->GetHeight());
     }
-    // The character effects draw here: speed lines, the turning picture, the flying cards and the
-    // streaks, each when present.
+    if (speed_line != nullptr) speed_line->Draw();
+    if (rotate3d != nullptr) rotate3d->Draw();
+    if (texture_fly != nullptr) texture_fly->Draw();
+    if (arrow != nullptr) arrow->Draw();
     for (FaceEffect* face : faces) face->Draw();
     if (image_fade != nullptr) image_fade->Draw();
 }

@@ -33,7 +33,11 @@ class TDFNode;
 
 namespace avg {
 
+class Arrow2D;
 class GameStateControl;
+class Rotate3D;
+class SpeedLine;
+class TextureFly;
 
 class CharManage : public qel::VisualObject {
 public:
@@ -112,6 +116,21 @@ public:
     void ShowOverlayPicture(const char16_t* picture_name);
     void HideOverlayPicture();
 
+    // The character effects with their fixed parameters. Starting one replaces the effect of its
+    // kind, stopping deletes it; an effect leaving during Update is deleted when Update returns.
+    void StartSpeedLine(int32_t count);
+    void StopSpeedLine();
+    void StartRotate3D1();
+    void StartRotate3D2();
+    void StopRotate3D();
+    void StartTextureFly1(const char16_t* picture_name);
+    void StartTextureFly2(const char16_t* picture_name);
+    void StartTextureFly3(const char16_t* picture_name);
+    void StartTextureFly4(const char16_t* picture_name);
+    void StopTextureFly();
+    void StartArrow2D();
+    void StopArrow2D();
+
     // The save-game node "人物" under node, with the faces beside it, and back.
     void SaveCharacters(qel::TDFNode* node) const;
     void LoadCharacters(const qel::TDFNode* node);
@@ -141,6 +160,10 @@ public:
     PictureHold overlay_picture;
     FaceEffect* faces[kFaceCount] = {};
     MaskTransition* image_fade = nullptr;
+    SpeedLine* speed_line = nullptr;    // owned
+    Rotate3D* rotate3d = nullptr;       // owned
+    TextureFly* texture_fly = nullptr;  // owned
+    Arrow2D* arrow = nullptr;           // owned
     double voice_end_time = 0;
 
 private:
@@ -161,6 +184,12 @@ private:
         for (int s = 0; s < kSlotCount; ++s) {
             if (marked[s]) act(s);
         }
+    }
+    // The effect in place is retired and replaced by the new one.
+    template <class Effect>
+    void ReplaceEffect(Effect*& place, Effect* effect) {
+        retire_.Retire(place);
+        place = effect;
     }
     void Crossfade(const int32_t* slots, const char16_t* const* names, int count);
     // Restarts the slot's picture with the callback and marks it; nothing on an empty slot.

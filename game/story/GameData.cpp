@@ -54,6 +54,10 @@ void FreeGameData() {
     FreeMusicPlayer();
     ReleaseSoundEffects();
     ReleaseVoice();
+    CloseArchives();
+}
+
+void CloseArchives() {
     DataArchive.reset();
     LocalArchive.reset();
     VoiceArchive.reset();

@@ -33,5 +33,7 @@ const char16_t* GetSystemText(const char16_t* key);
 // effect and voice players (before OpenAL closes), then the archives.
 void InitGameData();
 void FreeGameData();
+// Deletes the three archives (each may be none), which ends their loader threads.
+void CloseArchives();
 
 }  // namespace avg

@@ -115,6 +115,7 @@ GameDialogBox::GameDialogBox(GameStateControl* state, qel::VexaVM* engine, CharM
         vm->MapMemberFunction(u"void MES(string)", this, &GameDialogBox::MES);
         vm->MapMemberFunction(u"void ShowMessage(string,string,string)", this, &GameDialogBox::ShowMessage);
         vm->MapMemberFunction(u"void SetMessageColor(string)", this, &GameDialogBox::SetMessageColor);
+        BindOverlayCommands();
     }
     text_area = qel::RectScope(0, 0, float(qel::GetCanvasWidth()), float(qel::GetCanvasHeight()));
     cursor_time = start_time = qel::GetMilliTime();
@@ -123,6 +124,9 @@ GameDialogBox::GameDialogBox(GameStateControl* state, qel::VexaVM* engine, CharM
 
 GameDialogBox::~GameDialogBox() {
     EndScriptHistory();
+    delete frame_animation;
+    delete cocktail_light;
+    delete image_message;
     if (vm != nullptr && vm->OnParseHostCall.GetObject() == this) vm->OnParseHostCall.Reset();
 }
 
@@ -130,7 +134,11 @@ void GameDialogBox::SetSpeech(MessageSpeech* replacement) {
     speech = replacement != nullptr ? replacement : &default_speech;
 }
 
-void GameDialogBox::Update() { qel::ObjectControl::Update(); }
+void GameDialogBox::Update() {
+    StageRetire::UpdateScope scope(retire_);
+    qel::ObjectControl::Update();
+    UpdateOverlays();
+}
 
 // ---- messages -----------------------------------------------------------------------------------
 
@@ -273,6 +281,7 @@ void GameDialogBox::SaveDialogState(qel::TDFNode* node) const {
         }
         node->SetData(kLogNode, log.data(), int32_t(log.size()));
     }
+    SaveFilterState(node);
 }
 
 void GameDialogBox::LoadDialogState(qel::TDFNode* node) {
@@ -317,6 +326,7 @@ void GameDialogBox::LoadDialogState(qel::TDFNode* node) {
         }
         message_log_index = message_log.GetCount() - 1;
     }
+    LoadFilterState(node);
 }
 
 }  // namespace avg

@@ -16,7 +16,9 @@
 #include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Makeup.h"
+#include "game/story/MessageOverlays.h"
 #include "game/story/MsgHistory.h"
+#include "game/story/StageRetire.h"
 
 namespace qel {
 class TDFNode;
@@ -54,7 +56,8 @@ public:
 class GameDialogBox : public qel::ObjectControl {
 public:
     // Installs the parse hook on the engine and binds "void MES(string)",
-    // "void ShowMessage(string,string,string)" and "void SetMessageColor(string)".
+    // "void ShowMessage(string,string,string)", "void SetMessageColor(string)" and the eight
+    // overlay commands (the filter's four, the picture message's four).
     GameDialogBox(GameStateControl* control, qel::VexaVM* vm, CharManage* characters);
     // Ends the script's record (written and released) and clears the log.
     ~GameDialogBox() override;
@@ -83,6 +86,9 @@ public:
     void GetMessageCounts(int32_t& read, int32_t& total) const;
     void SaveDialogState(qel::TDFNode* node) const;
     void LoadDialogState(qel::TDFNode* node);
+    // The filter's child "Filter" (only while it shows), and back at once.
+    void SaveFilterState(qel::TDFNode* node) const;
+    void LoadFilterState(const qel::TDFNode* node);
 
     // The compile-time hook: true for the message commands, which then run at once.
     bool ParseHook(const char16_t* name);
@@ -93,6 +99,24 @@ public:
     void MES(const char16_t* text);
     void ShowMessage(const char16_t* speaker, const char16_t* voice, const char16_t* text);
     void SetMessageColor(const char16_t* code);
+    // The overlay commands. The filter's four set the unit's state 2 and pause the script until
+    // their fade ends (at the next frame while skipping).
+    void FILT_IN(float seconds, uint32_t colour);
+    void FILT_OUT(float seconds);
+    void FADE_OUT(float seconds);
+    void FADE_IN(float seconds);
+    // n outside 1 .. 1024 removes the old picture message and makes none (logged).
+    void CreateImageMessage(int32_t n, const char16_t* name, float x, float y, float w, float h);
+    void ShowImageMessage(int32_t i);
+    void ClearImageMessage();
+    void DeleteImageMessage();
+
+    // The effect dispatcher's overlays; each start replaces the one of its kind.
+    void StartFrameAnimation(const char16_t* picture_name, int32_t frames, bool backdrop);
+    void StartLoopFrameAnimation(const char16_t* picture_name, bool backdrop);
+    void EndFrameAnimation();
+    void StartCocktailLight();
+    void StopCocktailLight();
 
     // One frame's typing step: the typed count grows by TextSpeed / the frame rate.
     void StepTyping();
@@ -118,6 +142,10 @@ public:
     history::MsgHistory* GetHistory() const { return history; }
     int32_t GetMessageLogIndex() const { return message_log_index; }
     int32_t GetVoiceLogIndex() const { return voice_log_index; }
+    const Filter& GetFilter() const { return filter; }
+    FrameAnimation* GetFrameAnimation() const { return frame_animation; }
+    CocktailLight* GetCocktailLight() const { return cocktail_light; }
+    ImageMessage* GetImageMessage() const { return image_message; }
 
     qel::Color4f box_colour{0.34f, 0.4f, 0.45f, 1.0f};
     // The window is to be visible.
@@ -145,6 +173,11 @@ private:
     void DrawCursor();
     void LayOutHorizontal();
     void LayOutVertical();
+    void BindOverlayCommands();
+    void StartFilter(float from, float to, float seconds);
+    void OnFilterDone();
+    void UpdateOverlays();
+    void DrawOverlays();
 
     MessageSpeech default_speech;
     MessageSpeech* speech = &default_speech;
@@ -162,6 +195,14 @@ private:
     qel::Limit<float> typed_count{0.0f, 0.0f};
     int32_t message_log_index = -1;
     int32_t voice_log_index = -1;
+    // The overlays. The filter always exists; the others while a command keeps them. Any that
+    // leaves while Update runs (the filter's end resumes the script there) is deleted when Update
+    // returns, so every slot is read afresh.
+    Filter filter;
+    FrameAnimation* frame_animation = nullptr;
+    CocktailLight* cocktail_light = nullptr;
+    ImageMessage* image_message = nullptr;
+    StageRetire retire_;
 };
 
 }  // namespace avg

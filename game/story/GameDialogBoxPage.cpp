@@ -85,6 +85,7 @@ int32_t GameDialogBox::GetOriginY() const { return static_cast<int32_t>(text_are
 // ---- drawing ------------------------------------------------------------------------------------
 
 void GameDialogBox::Draw() {
+    DrawOverlays();
     if (!has_page || page_text.IsEmpty()) return;
     box_colour.a = ConfigGlobals.graphics.alpha * Alpha;
     if (vertical)

@@ -23,7 +23,9 @@
 #include "game/story/GameData.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameValue.h"
+#include "game/story/LastSave.h"
 #include "game/story/LittleEndian.h"
+#include "game/story/SaveGame.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 #include "game/story/SkipMode.h"
@@ -156,20 +158,39 @@ void GameUnit::OnStateChange(GameState value) {
 }
 
 void GameUnit::QuickSave() {
-    // The saved games write "LastGame" from script_stack, script_name, game_value, date_index,
-    // play_time and play_mark; until they exist a quick save writes nothing.
+    if (loading_save) {
+        quick_save_asked = true;
+        return;
+    }
+    if (!SaveGame(*this, qel::String(u"LastGame"), false, false)) return;
+    qel::VisualObject* notice = MakeLastSaveNotice();
+    objects.Add(notice);
+    objects.MoveToTop(notice);
 }
 
-void GameUnit::LoadGameScript(const qel::String& name) {
+void GameUnit::BeginLoading() {
+    loading_save = true;
+    quick_save_asked = false;
+}
+
+void GameUnit::EndLoading(bool loaded) {
+    loading_save = false;
+    const bool asked = quick_save_asked;
+    quick_save_asked = false;
+    if (loaded && asked) QuickSave();
+}
+
+bool GameUnit::LoadGameScript(const qel::String& name) {
     qel::String lowered = name;
     lowered.MakeLower();
     script_name = lowered;
     dialog_box->BeginScriptHistory(script_name);
-    CompileScript(script_name);
+    const bool compiled = CompileScript(script_name);
     dialog_box->EndScriptCollect();
     step = decltype(step)::Bind<&GameUnit::StartScript>(this);
     ShowChapterTitle();
     RunDefineScript();
+    return compiled;
 }
 
 bool GameUnit::CompileScript(const qel::String& name) {

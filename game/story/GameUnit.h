@@ -38,13 +38,19 @@ public:
     void DrawTop() override;
 
     void OnStateChange(GameState value) override;
-    // The quick save "LastGame" of this unit.
+    // The quick save "LastGame" of this unit, with its notice once it is written. While a saved
+    // game is being read the save waits for the end of the load.
     void QuickSave() override;
     void Wait(float seconds) override { WAIT(seconds); }
 
     // Makes the script current: its record, its compile, the start step, the chapter title and
-    // the define script.
-    void LoadGameScript(const qel::String& name);
+    // the define script. The compile's result: false when the script read nothing.
+    bool LoadGameScript(const qel::String& name);
+
+    // Around the reading of a saved game: quick saves asked for meanwhile (a reopened choice)
+    // are written once at the end, when the load succeeded, so that they hold the whole state.
+    void BeginLoading();
+    void EndLoading(bool loaded);
     // Marks the chapter seen and compiles "Script\<name>.CPP"; true when any text was read.
     bool CompileScript(const qel::String& name);
 
@@ -153,6 +159,8 @@ private:
     // A return with no caller was logged once.
     bool empty_return_logged = false;
     bool shake_pushed = false;
+    bool loading_save = false;
+    bool quick_save_asked = false;
 };
 
 // Binds the unit's commands on vm, in their order, then the two plain commands and the music and

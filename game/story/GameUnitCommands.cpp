@@ -13,6 +13,7 @@
 #include "game/story/GameScreenMakers.h"
 #include "game/story/GameUnit.h"
 #include "game/story/GameValue.h"
+#include "game/story/MoviePaths.h"
 #include "game/story/Music.h"
 #include "game/story/SkipMode.h"
 #include "game/story/SoundEffect.h"
@@ -26,16 +27,6 @@ GameScreenMakers ScreenMakers;
 namespace {
 
 const char16_t* OrEmpty(const char16_t* text) { return text != nullptr ? text : u""; }
-
-// The movie folder for the quality setting; none for values outside 1..3.
-const char16_t* MovieFolder(int quality) {
-    switch (quality) {
-        case 1: return u"1mb\\";
-        case 2: return u"2mb\\";
-        case 3: return u"4mb\\";
-        default: return u"";
-    }
-}
 
 }  // namespace
 
@@ -76,8 +67,8 @@ void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
     StopMusic();
     StopAllSoundEffects();
     StopVoice();
-    const qel::String video = u"Movie\\" + (MovieFolder(ConfigGlobals.graphics.movie_quality) + qel::String(OrEmpty(name))) + u".ogv";
-    const qel::String audio = u"BGM\\" + qel::String(OrEmpty(sound)) + u".ogg";
+    const qel::String video = MovieVideoPath(OrEmpty(name));
+    const qel::String audio = MovieSoundPath(OrEmpty(sound));
     const bool seen = IsMovieSeen(OrEmpty(name));
     if (!seen) SetMovieSeen(OrEmpty(name));
     auto* movie = new qel::TheoraMovie(DataArchive.get(), video.GetText(), audio.GetText(), seen, seen);

@@ -30,8 +30,8 @@ public:
     bool holds_script = false;
 };
 
-// The maker of transitions; none is installed until the mask transition exists, and then
-// CreateMaskTransition gives none. Tests install their own.
+// The maker of transitions: without one installed (null) CreateMaskTransition makes the mask
+// transition of ImageFade.h. Tests install their own.
 using MaskTransitionMaker = MaskTransition* (*)(int32_t mask);
 void SetMaskTransitionMaker(MaskTransitionMaker maker);
 // A new transition over mask number `mask`, owned by the caller; null when none can be made.

@@ -110,6 +110,8 @@ void SetMusicVolume(uint32_t volume) {
 
 double GetMusicPosition() { return player != nullptr ? player->GetPlayTime() : 0.0; }
 
+double GetMusicLength() { return player != nullptr ? player->GetLength() : 0.0; }
+
 int32_t GetMusicCount() { return bgm::MusicTable.GetCount(); }
 
 const bgm::MusicInfo* GetMusicInfo(int32_t index) {

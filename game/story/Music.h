@@ -57,6 +57,8 @@ void StopMusic();
 void SetMusicVolume(uint32_t volume);
 // Seconds played of the current pass; 0 without a player.
 double GetMusicPosition();
+// The current piece's whole length in seconds, also while it already plays; 0 without a player.
+double GetMusicLength();
 
 int32_t GetMusicCount();
 // The entry at the index in key order; null outside the table.

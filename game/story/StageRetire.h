@@ -5,6 +5,7 @@
 // the manager is inside its Update, objects that leave the stage are only retired: they are
 // deleted when the outermost Update returns. Outside an Update they are deleted at once.
 // Main thread only.
+#include <functional>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -38,13 +39,17 @@ public:
     void Retire(T*& slot) {
         T* object = slot;
         slot = nullptr;
-        Retire(static_cast<qel::Object*>(object));
+        RetireObject(object);
     }
 
-    void Retire(qel::Object* object) {
+    void Retire(qel::Object* object) { RetireObject(object); }
+
+    // Any object the manager owns (pictures, transitions, effects).
+    template <class T>
+    void RetireObject(T* object) {
         if (object == nullptr) return;
         if (depth_ > 0) {
-            retired_.push_back(object);
+            retired_.push_back([object] { delete object; });
         } else {
             delete object;
         }
@@ -56,13 +61,13 @@ public:
 private:
     void Flush() {
         // A destructor may not retire more, but take the list first all the same.
-        std::vector<qel::Object*> list;
+        std::vector<std::function<void()>> list;
         list.swap(retired_);
-        for (qel::Object* object : list) delete object;
+        for (const std::function<void()>& erase : list) erase();
     }
 
     int depth_ = 0;
-    std::vector<qel::Object*> retired_;
+    std::vector<std::function<void()>> retired_;
 };
 
 }  // namespace avg

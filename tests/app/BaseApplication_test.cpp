@@ -12,30 +12,13 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/PlugIn.h"
 #include "engine/core/SystemPaths.h"
+#include "support/LogFile.h"
 
 using namespace qel;
 
 namespace {
 
-// The non-empty lines of a log file (UTF-16LE after its byte-order mark, lines ended by CR LF).
-std::vector<std::u16string> LogLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::u16string> lines;
-    std::u16string line;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        char16_t unit = char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
-        if (unit == u'\r') continue;
-        if (unit != u'\n') {
-            line += unit;
-        } else if (!line.empty()) {
-            lines.push_back(line);
-            line.clear();
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
+using test::LogFileLines;
 
 }  // namespace
 
@@ -63,7 +46,7 @@ TEST(BaseApplication, StartsAndStopsTheEngineCore) {
     EXPECT_EQ(GetSystemString(StartFolder), nullptr);
     // The log opened before the paths were collected, so their lines are in it; it closed before
     // the plug-ins were unloaded, so their release lines are not.
-    std::vector<std::u16string> lines = LogLines(log_file);
+    std::vector<std::u16string> lines = LogFileLines(log_file);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.front().rfind(u"创建日志", 0), 0u);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),

@@ -288,7 +288,7 @@ TEST(Application, GlobalsWithoutAnApplicationGiveTheirDefaults) {
     RunMainLoop();
 }
 
-TEST(Application, TheProgramEntryHandsOverUtf16ArgumentsAndReturnsZero) {
+TEST(Application, TheProgramEntryHandsOverUtf16ArgumentsAndReturnsTheGameResult) {
     static std::vector<std::u16string> seen;
     static bool had_application = false;
     char program[] = "kestrin";
@@ -299,7 +299,7 @@ TEST(Application, TheProgramEntryHandsOverUtf16ArgumentsAndReturnsZero) {
         for (int i = 0; i < count; ++i) seen.emplace_back(arguments[i]);
         return 3;
     });
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 3);
     EXPECT_TRUE(had_application);
     EXPECT_EQ(seen, (std::vector<std::u16string>{u"kestrin", u"存档 1"}));
     EXPECT_EQ(GetApplication(), nullptr);

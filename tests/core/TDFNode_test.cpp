@@ -14,6 +14,7 @@
 #include "engine/core/KarMapping.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/StringList.h"
+#include "engine/platform/ReplaceFile.h"
 #include "support/LogRecorder.h"
 #include "support/PeakMemory.h"
 #include "tools/tdfdump/TDFPrinter.h"
@@ -349,10 +350,12 @@ TEST_F(TDFFile, AFailedSaveKeepsTheOldFile) {
     WriteBytes("Game.TDF", kGolden);
     TDFNode other;
     other.SetInt32(u"new", 2);
-    // The temporary beside the file cannot be made: the save fails and the old file stays.
-    std::filesystem::create_directory(folder.Path() / "Game.TDF.tmp");
+    // The write stops part-way: the save fails, the old file stays and no temporary is left.
+    platform::SetReplacingWriteFailure(3);
     EXPECT_FALSE(other.SaveToFile(Path("Game.TDF").c_str()));
+    platform::SetReplacingWriteFailure(platform::kNoWriteFailure);
     EXPECT_EQ(ReadBytes("Game.TDF"), kGolden);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
     // A folder that does not exist cannot be written either.
     EXPECT_FALSE(other.SaveToFile(Path("no/such/folder/Game.TDF").c_str()));
 }

@@ -71,7 +71,9 @@ TEST(FadeObject, EndReportedOnceAlsoAfterAnotherStart) {
     f.fade->StartFade(-1);
     EXPECT_FLOAT_EQ(f.DrawAt(3), 2.0f) << "restarted from now with the same duration";
     EXPECT_FLOAT_EQ(f.DrawAt(4), 1.0f);
-    EXPECT_FLOAT_EQ(f.DrawAt(5), 0.0f);
+    // The clock's seconds are not exact at the end instant: the end is checked a second later.
+    EXPECT_NEAR(f.DrawAt(5), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(f.DrawAt(6), 0.0f);
     EXPECT_EQ(f.ends, 1);
     f.control.Update();
     EXPECT_FALSE(f.destroyed);

@@ -208,9 +208,11 @@ TEST_F(MovieDecodeTest, PlanesWithAPictureOffsetAndPaddedRowsAreCopiedWhole) {
     auto decode = Open(false);
     struct Seen {
         MovieFrame frame;
-        MoviePlane records[3];
+        MoviePlane records[3]{};
+        bool taken = false;
         bool flat = true;
         bool Take(const MovieFrame& f) {
+            taken = true;
             frame = f;
             for (int p = 0; p < 3; ++p) {
                 records[p] = f.planes[p].record;
@@ -223,8 +225,11 @@ TEST_F(MovieDecodeTest, PlanesWithAPictureOffsetAndPaddedRowsAreCopiedWhole) {
     } seen;
     auto upload = MovieDecode::FrameUpload::Bind<&Seen::Take>(&seen);
     ASSERT_TRUE(decode->StartDecoding());
-    while (!decode->HasFinished()) decode->TakeFrame(upload);
+    // Nothing takes the lock until the thread is done, so none of the two frames is skipped for a
+    // busy lock and the last one waits to be taken.
+    ASSERT_TRUE(WaitFor([&] { return decode->HasFinished(); }));
     decode->TakeFrame(upload);
+    ASSERT_TRUE(seen.taken);
     EXPECT_EQ(seen.frame.picture_x, 6);
     EXPECT_EQ(seen.frame.picture_y, 4);
     EXPECT_EQ(seen.records[0].width, 46);

@@ -6,9 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/platform/DynamicLibrary.h"
 #include "engine/platform/LockedFile.h"
+#include "engine/platform/ReplaceFile.h"
 #include "support/TempFolder.h"
 
 using namespace qel::platform;
@@ -61,6 +66,46 @@ TEST(Files, RenameNeverReplaces) {
     EXPECT_TRUE(RenameNoReplace(temp.EnginePath() + u"\\OLD", temp.EnginePath() + u"\\new"));
     EXPECT_EQ(ReadAll(temp.Path() / "new"), "old");
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "old"));
+}
+
+// Two processes replacing one file over and over: every write has a temporary of its own, so the
+// file always ends as one whole copy, never a mix, and no temporary is left behind.
+TEST(Files, ConcurrentReplacingWritesLeaveOneWholeFile) {
+    kestrin_test::TempFolder temp;
+    const std::u16string path = temp.EnginePath() + u"\\1.save";
+    constexpr std::size_t kSize = 256 * 1024;
+    pid_t children[2] = {-1, -1};
+    for (int writer = 0; writer < 2; ++writer) {
+        children[writer] = fork();
+        ASSERT_GE(children[writer], 0);
+        if (children[writer] == 0) {
+            std::vector<char> bytes(kSize, char('a' + writer));
+            bool ok = true;
+            for (int round = 0; round < 20 && ok; ++round) ok = WriteFileReplacing(path, bytes.data(), bytes.size());
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string saved = ReadAll(temp.Path() / "1.save");
+    ASSERT_EQ(saved.size(), kSize);
+    EXPECT_TRUE(saved == std::string(kSize, 'a') || saved == std::string(kSize, 'b'));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(Files, InjectedWriteFailureKeepsTheOldFile) {
+    kestrin_test::TempFolder temp;
+    temp.WriteFile("Game.TDF", "old");
+    const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+    SetReplacingWriteFailure(2);
+    EXPECT_TRUE(WriteFileReplacing(path, "ab", 2));  // short enough to finish
+    EXPECT_FALSE(WriteFileReplacing(path, "abc", 3));
+    SetReplacingWriteFailure(kNoWriteFailure);
+    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ab");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
 }
 
 TEST(Files, ReadWholeFile) {

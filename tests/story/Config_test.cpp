@@ -1,6 +1,7 @@
 #include "game/story/Config.h"
 
 #include <gtest/gtest.h>
+#include "engine/platform/ReplaceFile.h"
 
 #include <cstring>
 
@@ -157,11 +158,12 @@ TEST_F(ConfigTest, AFailedSaveKeepsTheOldFile) {
     ASSERT_TRUE(avg::SaveConfig());
     Bytes before = ReadUserFile("Config.TDF");
     ASSERT_FALSE(before.empty());
-    // A folder where the temporary file would go stops the save, also for root.
-    std::filesystem::create_directories(UserFolder() / "Config.TDF.tmp");
+    // A write that fails part-way stops the save, also for root.
+    qel::platform::SetReplacingWriteFailure(8);
     avg::ConfigGlobals.audio.bgm = 78;
     qel::test::LogRecorder log;
     EXPECT_FALSE(avg::SaveConfig());
+    qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
     EXPECT_FALSE(log.Errors().empty());
     EXPECT_EQ(ReadUserFile("Config.TDF"), before);
     EXPECT_FALSE(HasUserFile("Config.TDF.backup"));

@@ -29,6 +29,7 @@ public:
         qel::String function;
         int index = 0;
         saves.push_back({Text(script_name), script_stack.GetCount(), vm->GetPosition(function, index)});
+        if (write_quick_saves) avg::GameUnit::QuickSave();
     }
 
     void MSG(const char16_t* text) {
@@ -44,6 +45,8 @@ public:
         bool engine_has_frame;
     };
     std::vector<Save> saves;
+    // The quick saves also write "LastGame".
+    bool write_quick_saves = false;
 
 private:
     void BindTestCommands() {

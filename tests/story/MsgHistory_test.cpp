@@ -1,6 +1,7 @@
 #include "game/story/MsgHistory.h"
 
 #include <gtest/gtest.h>
+#include "engine/platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -189,20 +190,20 @@ TEST_F(MsgHistoryTest, AFileThatCannotBeOpenedGivesNoIds) {
 TEST_F(MsgHistoryTest, AFailedWriteKeepsTheOldFileAndTheIds) {
     Bytes earlier = HistoryBytes(2, {GetMsgIndex(u"旧")});
     WriteHistory("main00", earlier);
-    std::filesystem::create_directories(UserFolder() / "History" / "main00.history.tmp");
     MsgHistory* record = OpenScriptHistory(u"main00");
     record->CollectMessage(u"旧");
     record->CollectMessage(u"新");
     record->MarkMessageRead(u"新");
     qel::test::LogRecorder log;
+    qel::platform::SetReplacingWriteFailure(8);
     EXPECT_FALSE(record->WriteHistoryFile());
+    qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
     ASSERT_FALSE(log.Errors().empty());
     std::u16string line = log.Errors().back();
     EXPECT_EQ(line.rfind(u"Create History File <", 0), 0u);
     EXPECT_NE(line.find(u"main00.history> error!"), std::u16string::npos);
     EXPECT_EQ(ReadHistory("main00"), earlier);
     EXPECT_EQ(record->GetReadCount(), 2);
-    std::filesystem::remove(UserFolder() / "History" / "main00.history.tmp");
     ReleaseScriptHistory(record);
     EXPECT_EQ(ReadHistory("main00").size(), 4u + 2 * 16);
 }

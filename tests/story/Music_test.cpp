@@ -45,7 +45,9 @@ TEST_F(MusicTest, ThePiecePlayingGoesOnWhenAskedForInAnyCase) {
     EXPECT_EQ(Current(), u"theme");
     EXPECT_TRUE(avg::IsMusicSeen(u"theme"));
 
-    PauseFor(300);
+    // Three tenths of a second are queued ahead: a worker starved that long on a busy machine lets
+    // the source run dry until its next wake. Wait for the piece to be well under way instead.
+    ASSERT_TRUE(WaitUntil([&] { return avg::GetMusicPosition() > 0.3 && IsPlaying(player); }, 5000));
     double position = avg::PlayMusic(u"THEME", true);
     EXPECT_EQ(avg::GetMusicPlayer(), player);
     EXPECT_GT(position, 0.1);

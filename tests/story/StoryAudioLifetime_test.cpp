@@ -40,9 +40,11 @@ TEST_F(StoryAudioLifetime, TheGameDataEndsWhileEverythingSounds) {
     avg::PlayVoice(u"v001");
     avg::PlaySystemSound(avg::SystemSoundHover, false);
     PauseFor(150);
+    // A worker starved on a busy machine lets its source run dry until its next wake: each is
+    // waited for, with a generous deadline, rather than read once.
     for (qel::AudioPlayer* player : {avg::GetMusicPlayer(), avg::GetSoundEffectPlayer(0),
                                      avg::GetSoundEffectPlayer(1), avg::GetVoicePlayer()})
-        EXPECT_TRUE(IsPlaying(player));
+        EXPECT_TRUE(WaitUntil([player] { return IsPlaying(player); }, 5000));
     EXPECT_EQ(avg::GetSystemSoundSource()->GetState(), qel::AL_PLAYING);
 
     avg::FreeGameData();

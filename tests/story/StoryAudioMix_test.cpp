@@ -1,7 +1,6 @@
 // The whole mix heard through OpenAL's wave writer: music, both effect channels, a voice and a
 // system sound, each a tone of its own pitch, found by frequency in the captured file while they
 // should sound and missing once they were stopped.
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +11,6 @@
 namespace {
 
 using namespace story_test;
-using Clock = std::chrono::steady_clock;
 
 constexpr double kMusicHz = 300, kEffect0Hz = 500, kEffect1Hz = 700, kVoiceHz = 900, kSystemHz = 1100;
 constexpr double kSilentHz = 1300;
@@ -54,18 +52,52 @@ struct Capture {
         }
         return false;
     }
-    // The amplitude of that frequency between the two times (seconds from the capture's start).
+    // The amplitude of that frequency between the two times (seconds from the capture's start): the
+    // mean over tenths of a second, in which every tone of the test has whole periods. Each tenth is
+    // measured apart, so that a looping sound whose restart shifts its phase still counts in full,
+    // and a sound heard in only part of the span counts for that part.
     double Amplitude(double hertz, double from, double to) const {
+        const size_t block = size_t(rate / 10);
         size_t first = size_t(from * rate), last = std::min(samples.size(), size_t(to * rate));
-        if (last <= first) return -1.0;
-        double re = 0, im = 0;
-        for (size_t i = first; i < last; ++i) {
-            double phase = 2.0 * M_PI * hertz * double(i) / rate;
-            re += samples[i] * std::cos(phase);
-            im += samples[i] * std::sin(phase);
+        if (block == 0 || last < first + block) return -1.0;
+        double sum = 0;
+        int blocks = 0;
+        for (size_t start = first; start + block <= last; start += block, ++blocks) {
+            double re = 0, im = 0;
+            for (size_t i = start; i < start + block; ++i) {
+                double phase = 2.0 * M_PI * hertz * double(i) / rate;
+                re += samples[i] * std::cos(phase);
+                im += samples[i] * std::sin(phase);
+            }
+            sum += 2.0 * std::sqrt(re * re + im * im) / double(block);
         }
-        return 2.0 * std::sqrt(re * re + im * im) / double(last - first);
+        return sum / blocks;
     }
+};
+
+// The device's own clock: how much of the mix it has rendered, in seconds. A change made now is
+// heard from there on in the captured file, however far the writer's thread lags behind or how
+// long opening took, which a wall clock cannot say on a busy machine.
+class DeviceClock {
+public:
+    bool Open() {
+        if (qel::ALC.alcGetCurrentContext == nullptr || qel::ALC.alcGetProcAddress == nullptr) return false;
+        device_ = qel::ALC.alcGetContextsDevice(qel::ALC.alcGetCurrentContext());
+        if (device_ == nullptr || !qel::ALC.alcIsExtensionPresent(device_, "ALC_SOFT_device_clock")) return false;
+        query_ = reinterpret_cast<Query>(qel::ALC.alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
+        return query_ != nullptr;
+    }
+    double Seconds() const {
+        constexpr qel::ALCenum kDeviceClock = 0x1600;  // in nanoseconds
+        int64_t nanoseconds = 0;
+        query_(device_, kDeviceClock, 1, &nanoseconds);
+        return double(nanoseconds) / 1e9;
+    }
+
+private:
+    using Query = void (*)(ALCdevice*, qel::ALCenum, qel::ALCsizei, int64_t*);
+    ALCdevice* device_ = nullptr;
+    Query query_ = nullptr;
 };
 
 class StoryAudioMix : public StoryAudioTest {
@@ -107,22 +139,25 @@ TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
                      .Add(u"SystemSE\\sysse01.ogg", Tone(kSystemHz, 4.0, 0.15)));
     avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
     ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
-    Clock::time_point opened = Clock::now();
-    auto since = [opened] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
+    DeviceClock clock;
+    ASSERT_TRUE(clock.Open()) << "the wave writer has no device clock";
     avg::InitGameData();
 
-    double started = since();
+    // Each sound is heard from before the clock is read after its start, and until after the
+    // clock is read before its stop.
     avg::PlayMusic(u"theme", true);
     avg::PlaySoundEffect(0, u"humL");  // loops past its one second
     avg::PlaySoundEffect(1, u"bell");
     avg::PlayVoice(u"line");
     avg::PlaySystemSound(avg::SystemSoundStart, true);
+    double started = clock.Seconds();
     PauseFor(1500);
-    double stopped = since();
+    double stopping = clock.Seconds();
     avg::StopMusic();
     avg::StopVoice();
+    double stopped = clock.Seconds();
     PauseFor(1000);
-    double ended = since();
+    double ended = clock.Seconds();
     avg::FreeGameData();
     qel::CloseOpenAL();  // the writer completes the file as the device closes
 
@@ -135,7 +170,7 @@ TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
     } cases[] = {{kMusicHz, false}, {kEffect0Hz, true}, {kEffect1Hz, true}, {kVoiceHz, false}, {kSystemHz, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hertz);
-        EXPECT_GT(capture.Amplitude(c.hertz, started + 0.3, stopped - 0.2), 0.03);
+        EXPECT_GT(capture.Amplitude(c.hertz, started + 0.3, stopping - 0.2), 0.03);
         double after = capture.Amplitude(c.hertz, stopped + 0.3, ended - 0.2);
         if (c.after_stop) {
             EXPECT_GT(after, 0.03);
@@ -143,7 +178,7 @@ TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
             EXPECT_LT(after, 0.005);
         }
     }
-    EXPECT_LT(capture.Amplitude(kSilentHz, started + 0.3, stopped - 0.2), 0.005);
+    EXPECT_LT(capture.Amplitude(kSilentHz, started + 0.3, stopping - 0.2), 0.005);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/story/SystemFlag.h"
 
 #include <gtest/gtest.h>
+#include "engine/platform/ReplaceFile.h"
 
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
@@ -187,11 +188,12 @@ TEST_F(SystemFlagTest, AFailedSaveKeepsTheOldFile) {
     avg::SetSystemFlag(u"A", 1);
     ASSERT_TRUE(avg::SaveSystemFlag());
     Bytes before = ReadUserFile("Game.TDF");
-    std::filesystem::create_directories(UserFolder() / "Game.TDF.tmp");
     avg::SetSystemFlag(u"A", 2);
     avg::SetChapterSeen(u"main00");
     qel::test::LogRecorder log;
+    qel::platform::SetReplacingWriteFailure(8);
     EXPECT_FALSE(avg::SaveSystemFlag());
+    qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
     EXPECT_FALSE(log.Errors().empty());
     EXPECT_EQ(ReadUserFile("Game.TDF"), before);
     EXPECT_FALSE(HasUserFile("Game.TDF.backup"));

@@ -103,6 +103,11 @@ std::u16string GetCurrentFolder() {
     return ToEnginePath(buffer);
 }
 
+bool SetCurrentFolder(std::u16string_view path) {
+    if (path.empty()) return false;
+    return chdir(ToHostPath(path).c_str()) == 0;
+}
+
 ReadFileResult ReadWholeFile(std::u16string_view path, std::unique_ptr<std::uint8_t[]>* bytes,
                              std::size_t* size) {
     std::string host = ToHostPath(path);

@@ -291,6 +291,10 @@ void DisableScreenSaver() {
     if (StartVideo()) SDL_DisableScreenSaver();
 }
 
+void AllowScreenSaver() {
+    if (StartVideo()) SDL_EnableScreenSaver();
+}
+
 }  // namespace qel::platform
 
 namespace qel::platform {

@@ -1,0 +1,22 @@
+#pragma once
+// The game's entry and its parts: the user folders, the start-up description filled from the
+// settings, and GameMain itself (declared with the application), which runs the whole game from
+// the user folders to the exit saves. Main thread only.
+
+namespace qel {
+class SystemInitInfo;
+}
+
+namespace avg {
+
+// Creates the game's user folder "<AppData>\Larkwood\Kestrin" and then its "History" folder;
+// false as soon as one cannot be made (the second is not tried then), also when the user has no
+// application-data folder at all.
+bool CreateUserFolders();
+
+// The game's choices in the start-up description, from "System.list" and the settings: names,
+// fonts (through their setters), sizes, display mode, switches, audio device and icon. The
+// multisampling setting of the settings is not passed on.
+void FillStartupDescription(qel::SystemInitInfo& description);
+
+}  // namespace avg

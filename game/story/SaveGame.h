@@ -1,0 +1,50 @@
+#pragma once
+// Saved games: the whole state of one story unit as a TDF tree "<name>.save" in the game's user
+// folder, with an optional thumbnail "<name>.kpt" beside it. The save screen names its files by
+// slot number ("1", "2", ...); the quick save is "LastGame".
+//
+// Saves are files players edit and swap: every value is read through the bounded tree reader and
+// checked against what is really there, and a load that could only leave a story that cannot run
+// is refused. Main thread only; the thumbnail needs the OpenGL context.
+#include "engine/core/String.h"
+
+namespace avg {
+
+class GameUnit;
+
+// The node names of the tree, in the order SaveGame adds them.
+inline constexpr char16_t kSaveTimeNode[] = u"存档时间";
+inline constexpr char16_t kDateIndexNode[] = u"日期索引";
+inline constexpr char16_t kVariablesNode[] = u"标志数据";
+inline constexpr char16_t kScriptNode[] = u"脚本";
+inline constexpr char16_t kMusicNode[] = u"背景音乐";
+inline constexpr char16_t kSoundNode0[] = u"游戏音效0";
+inline constexpr char16_t kSoundNode1[] = u"游戏音效1";
+inline constexpr char16_t kScriptStateNode[] = u"脚本状态";
+inline constexpr char16_t kScriptStackNode[] = u"脚本堆栈";
+inline constexpr char16_t kCallerScriptNode[] = u"脚本文件";
+inline constexpr char16_t kCallerStateNode[] = u"运行数据";
+inline constexpr char16_t kPlayTimeNode[] = u"游戏时间";
+
+// The thumbnail's width; its height follows the canvas's proportions.
+constexpr int kThumbnailWidth = 256;
+
+// The file of the save name with the extension (".save", ".kpt") in the user folder; empty when
+// the folder is unknown.
+qel::String GetSaveFilePath(const qel::String& name, const char16_t* extension);
+
+// Writes the unit's state to "<name>.save" (the play time is brought up to date first), and with
+// with_thumbnail draws the unit once and writes its scene, 256 pixels wide, to "<name>.kpt". With
+// with_sound, system sound 17 follows a save, 19 a failure. False (an error line naming the path,
+// both old files untouched) when the tree cannot be written; a thumbnail that cannot be written
+// only removes the old one, so that no other scene stands beside the new save.
+bool SaveGame(GameUnit& unit, const qel::String& name, bool with_thumbnail, bool with_sound);
+
+// Reads "<name>.save" into a freshly constructed unit. False, with system sound 19 and a message,
+// when the file is missing, is no tree, or holds no story that can run: no script, a script that
+// reads nothing, or a call stack the engine refuses. These refusals all come before the music and
+// the stage change. A quick save asked for while loading (a reopened choice) is written at the
+// end, after a successful load only. System sound 18 follows a load.
+bool LoadGame(GameUnit& unit, const qel::String& name);
+
+}  // namespace avg

@@ -7,6 +7,7 @@
 #include "engine/gui/ComboBox.h"
 #include "engine/gui/Label.h"
 #include "engine/gui/TrackBar.h"
+#include "game/screens/ConfigScreenMaker.h"
 #include "game/screens/KSForm.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
@@ -195,3 +196,9 @@ void ConfigForm::OnKeyChange(qel::gui::ComboBox* box) {
 }
 
 }  // namespace avg::config
+
+namespace avg {
+
+qel::FlowObject* MakeConfigScreen() { return new config::ConfigForm; }
+
+}  // namespace avg

@@ -12,6 +12,7 @@
 #include "engine/script/VexaEngine.h"
 #include "game/screens/KSButton.h"
 #include "game/screens/KSForm.h"
+#include "game/screens/ScreenDrawing.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/GameData.h"
 #include "game/story/MessageSkin.h"
@@ -31,13 +32,6 @@ constexpr int32_t kChoiceTotal = 124;
 int32_t MenuHeight() { return MenuFont != nullptr ? MenuFont->GetCharHeight() : 0; }
 
 std::unique_ptr<qel::KPT> LoadListBackground() { return LoadKPT(u"System\\ListBackground.KPT"); }
-
-// The picture over the whole canvas; nothing while it is missing or empty.
-void DrawBackground(qel::KPT* picture) {
-    if (picture == nullptr || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return;
-    picture->Draw(0, 0, double(qel::GetCanvasWidth()) / picture->GetWidth(),
-                  double(qel::GetCanvasHeight()) / picture->GetHeight());
-}
 
 // Runs "Ending.CPP" in an engine of its own with "void SetEnd(string,string)" bound to the screen.
 template <class Screen>
@@ -97,7 +91,7 @@ Ending::Ending() : KSScrollBoxFlow(u"Ending.TEX"), background_(LoadListBackgroun
 
 Ending::~Ending() = default;
 
-void Ending::Draw() { DrawBackground(background_.get()); }
+void Ending::Draw() { DrawPictureOverCanvas(background_.get()); }
 
 void Ending::SetEnd(const char16_t* flag, const char16_t* title) {
     const qel::String name(title);
@@ -162,7 +156,7 @@ ClearList::ClearList() : KSTitleFlow(u"ClearList.TEX"), background_(LoadListBack
 
 ClearList::~ClearList() = default;
 
-void ClearList::Draw() { DrawBackground(background_.get()); }
+void ClearList::Draw() { DrawPictureOverCanvas(background_.get()); }
 
 void ClearList::SetEnd(const char16_t* flag, const char16_t*) {
     ++ending_count;
@@ -195,6 +189,6 @@ SceneTitle::SceneTitle() : KSScrollBoxFlow(u"SceneTitle.TEX"), background_(LoadL
 
 SceneTitle::~SceneTitle() = default;
 
-void SceneTitle::Draw() { DrawBackground(background_.get()); }
+void SceneTitle::Draw() { DrawPictureOverCanvas(background_.get()); }
 
 }  // namespace avg

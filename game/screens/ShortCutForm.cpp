@@ -9,11 +9,13 @@
 #include "game/screens/Ending.h"
 #include "game/screens/KSForm.h"
 #include "game/screens/ScreenDrawing.h"
+#include "game/screens/ScreenSound.h"
 #include "game/story/GameUnit.h"
 #include "game/story/MessageSkin.h"
 #include "game/story/Music.h"
 #include "game/story/PictureLoaders.h"
 #include "game/story/ScriptFile.h"
+#include "game/story/SoundEffect.h"
 #include "game/story/SystemFlag.h"
 
 namespace avg {
@@ -121,10 +123,15 @@ void ShortCutForm::OnJump(qel::gui::Button* button) {
     if (row == nullptr || row->entry == nullptr || row->entry->jump_function.IsEmpty()) return;
     // Copied: the row and its entry die with the screen.
     const qel::String function = row->entry->jump_function;
+    auto unit = std::make_unique<GameUnit>();
+    if (!unit->LoadGameScript(qel::String(u"ShortCutGoto"))) {
+        // Nothing could run: the unit would end the game at once. The player stays here.
+        PlayScreenSound(SystemSoundLoadFailed);
+        return;
+    }
     StopMusic();
     if (engine != nullptr) engine->Clear();
-    jump_unit = new GameUnit;
-    jump_unit->LoadGameScript(qel::String(u"ShortCutGoto"));
+    jump_unit = unit.release();
     jump_unit->ResumeAt(function);
     // The flow control deletes this screen and every caller at its next state step.
     if (next_object != nullptr && next_object != jump_unit) delete next_object;

@@ -14,6 +14,7 @@
 #include "game/story/GameScreenMakers.h"
 #include "game/story/GameUnit.h"
 #include "game/story/Music.h"
+#include "game/story/SoundEffect.h"
 #include "game/story/SystemFlag.h"
 #include "screens/ExtrasFixture.h"
 #include "support/LogRecorder.h"
@@ -225,6 +226,20 @@ TEST_F(ShortCutTest, TwoClicksInOnePollMakeOneUnit) {
     Frame();
     EXPECT_EQ(Active(), unit);
     EXPECT_EQ(unit->date_index, 0);
+}
+
+TEST_F(ShortCutTest, WithoutTheStoryScriptAJumpStaysOnTheScreen) {
+    OpenGame(ArchiveFiles().Script(u"ShortCut.CPP", Entries(Call(u"", u"Jump", u"", u"go_end", u""))));
+    auto* screen = Run(new avg::ShortCutForm);
+    avg::PlayMusic(u"theme", true);
+    Sounds().clear();
+    screen->rows[0]->OnClick(screen->rows[0]);
+    EXPECT_EQ(Sounds(), std::vector<int32_t>{avg::SystemSoundLoadFailed});
+    EXPECT_EQ(screen->jump_unit, nullptr);
+    EXPECT_EQ(screen->next_object, nullptr);
+    EXPECT_NE(avg::GetCurrentMusicName(), nullptr);
+    Frame();
+    EXPECT_EQ(Active(), screen);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/screens/Music.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/StartScreenMakers.h"
+#include "game/screens/TitleScreenEntries.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
@@ -89,6 +90,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
     InstallRecordScreens();
     InstallGameScreens();
+    InstallTitleScreenEntries();
     StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
     StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
     StartScreens.movie_list = [] { return static_cast<qel::FlowObject*>(new Movie); };
@@ -100,6 +102,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     ScreenMakers.start_menu = nullptr;
     RemoveRecordScreens();
     RemoveGameScreens();
+    RemoveTitleScreenEntries();
     StartScreens.album = nullptr;
     StartScreens.music_room = nullptr;
     StartScreens.movie_list = nullptr;

@@ -5,12 +5,14 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/gui/TheoraMovie.h"
+#include "game/screens/MenuForm.h"
 #include "game/screens/RecordScreens.h"
 #include "game/screens/Ablum.h"
 #include "game/screens/Movie.h"
 #include "game/screens/Music.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/StartScreenMakers.h"
+#include "game/screens/TitleScreenEntries.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
@@ -87,6 +89,8 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
     InstallRecordScreens();
+    InstallGameScreens();
+    InstallTitleScreenEntries();
     StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
     StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
     StartScreens.movie_list = [] { return static_cast<qel::FlowObject*>(new Movie); };
@@ -97,6 +101,8 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
     RemoveRecordScreens();
+    RemoveGameScreens();
+    RemoveTitleScreenEntries();
     StartScreens.album = nullptr;
     StartScreens.music_room = nullptr;
     StartScreens.movie_list = nullptr;

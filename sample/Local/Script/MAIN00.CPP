@@ -20,9 +20,9 @@ func main()
 	GRAPH_ERS();
 	SetMessageColor("  ");
 	SetBackgroundColor(0, 0, 0, 0);
-	RSET("F_LOVE", "0");
-	RSET("F_DAY", "0");
-	RSET("F_UMB", "0");
+	RSET("FL_LOVE", "0");
+	RSET("FL_DAY", "0");
+	RSET("FL_UMB", "0");
 
 	// 序：黑底上的竖排独白，光点在画面中旋转。
 	ALFrameAnimation("BGIANM01");
@@ -35,7 +35,7 @@ func main()
 
 	// 樱花坡道，早晨。
 	MUS_STA("BGM01");
-	SetCalendar("F_DAY");
+	SetCalendar("FL_DAY");
 	FadeBackground(0, "BG01", 1.5);
 	ShowDate();
 	EFF_STA0("LENS_00");
@@ -68,7 +68,7 @@ func main()
 	SetMessageColor("MI");
 	FadeCharacter(0, "MI_B");
 	ShowMessage("MI", "MI003", "【MI】嘿嘿，睡过头了。所以才要跟你一起走嘛，迟到也有个伴。");
-	RADD("F_LOVE", "1");
+	RADD("FL_LOVE", "1");
 	SetMessageColor("  ");
 	MES("林美绪，住在我家隔壁的青梅竹马。从幼儿园开始，她就一直是这个样子。");
 
@@ -222,7 +222,7 @@ func main()
 	ShowMessage("KA", "KA002", "【KA】好得很！倒是你，听妈妈说你们班来了转学生？是女生吧？嘿嘿。");
 	SetMessageColor("  ");
 	MES("【CH】……挂了。");
-	RSET("F_UMB", "1");
+	RSET("FL_UMB", "1");
 	WAIT(0.1);
 	PopupForm("得到了物品：折叠伞");
 	MES("我把折叠伞塞进书包，关掉了台灯。窗外的月亮很亮，明天大概不会下雨吧。");

@@ -6,6 +6,7 @@
 // 片尾：背景、遮罩和帧动画，最后解锁附加内容。
 func Finale()
 {
+	WIN_OFF();
 	EFF_STP0();
 	EFF_STP1();
 	EffectStop(2);

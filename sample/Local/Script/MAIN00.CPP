@@ -169,6 +169,41 @@ func main()
 	ClearCharacterAll();
 	ResetSlots();
 
+	// 午休：美绪把桌子拼到了爱华旁边。
+	MES("午休的时候，美绪拉着我和透，把桌子拼到了白同学旁边。");
+	SetPosition(0, 200, 0);
+	SetPosition(1, 440, 0);
+	FadeCharacterW(0, 1, "MI_B", "AI_A");
+	SetMessageColor("MI");
+	ShowMessage("MI", "MI012", "【MI】白同学！一起吃午饭吧！我叫林美绪，就住在阿澈家隔壁。");
+	SetMessageColor("AI");
+	ShowMessage("AI", "AI022", "【AI】……可以吗？我以为大家都已经有自己的小圈子了。");
+	SetMessageColor("MI");
+	ShowMessage("MI", "MI013", "【MI】当然可以！多一个人多一份热闹嘛。你看，这是我自己做的煎蛋卷，尝一个？");
+	SetMessageColor("AI");
+	FadeCharacter(1, "AI_B");
+	ShowMessage("AI", "AI023", "【AI】……好吃。甜甜的。");
+	SetMessageColor("  ");
+	MES("【CH】美绪的煎蛋卷放了太多糖，只有她自己觉得好吃。");
+	SetMessageColor("MI");
+	ShowMessage("MI", "MI014", "【MI】阿澈，你刚才是不是说了什么？");
+	SetMessageColor("  ");
+	MES("【CH】……没什么。");
+	ChangeCharacter(0, 140, 0, 1.0, 0.5);
+	ChangeCharacter(1, 500, 0, 1.0, 0.5);
+	WAIT(0.5);
+	SetPosition(2, 320, 0);
+	FadeCharacter(2, "TO_B");
+	SetMessageColor("TO");
+	ShowMessage("TO", "TO010", "【TO】我说白同学，你以前是不是来过这个城市？你说话的口音，跟我们这边很像。");
+	SetMessageColor("AI");
+	FadeCharacter(1, "AI_A");
+	ShowMessage("AI", "AI024", "【AI】……嗯。小时候，在这里住过一年。");
+	SetMessageColor("  ");
+	MES("她说完，低下头，安静地咬了一口面包。她的目光，好像一直落在窗外的坡道上。");
+	ClearCharacterAll();
+	ResetSlots();
+
 	// 屋顶，黄昏。画面旋转着切换。
 	SetBackgroundAngle(1, -30, 0);
 	SetStartRect(1, -160, -112, 960, 672);

@@ -40,6 +40,15 @@ func main()
 	SetMessageColor("AI");
 	ShowMessage("AI", "AI005", "【AI】……陈同学。我在等末班车。");
 	ShowMessage("AI", "AI006", "【AI】雨太大了，电车好像晚点了。");
+	SetMessageColor("  ");
+	MES("【CH】那我陪你一起等吧。反正我也要坐这班车。");
+	SetMessageColor("AI");
+	ShowMessage("AI", "AI025", "【AI】……谢谢。");
+	SetMessageColor("  ");
+	MES("我们并排坐在长椅上，谁都没有说话。雨水顺着屋檐落下来，在月台边上连成一道帘子。");
+	MES("【CH】那个……在这里的生活，还习惯吗？");
+	SetMessageColor("AI");
+	ShowMessage("AI", "AI026", "【AI】嗯。美绪同学每天都会跟我说话，唐同学也很有趣。……这个班，很温暖。");
 	SetCharacterFlutter(0, 0);
 
 	// 站内广播。

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <thread>
 
@@ -88,7 +91,7 @@ bool GameDriver::Start(std::chrono::milliseconds window_wait) {
     std::map<std::string, std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const char* equals = std::strchr(*entry, '=');
-        if (equals != nullptr) env[std::string(*entry, equals)] = equals + 1;
+        if (equals != nullptr) env[std::string(*entry, static_cast<std::size_t>(equals - *entry))] = equals + 1;
     }
     env["XDG_DATA_HOME"] = DataHome().string();
     env["XDG_STATE_HOME"] = (work_ / "state").string();
@@ -160,13 +163,93 @@ bool GameDriver::Focus() {
     if (!XGetWindowAttributes(display_, window_, &attributes) || attributes.map_state != IsViewable) return false;
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), attributes.width / 2, attributes.height / 2,
+    // The pointer inside, in a corner where no button lies (a hovered button takes the keys).
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 2, 2,
                           &x, &y, &child);
     XRaiseWindow(display_, window_);
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     XSync(display_, False);
     return true;
+}
+
+bool GameDriver::ReadPixels(std::vector<unsigned long>& pixels, int& width, int& height) {
+    XWindowAttributes attributes;
+    if (window_ == 0 || !XGetWindowAttributes(display_, window_, &attributes)) return false;
+    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    width = image->width;
+    height = image->height;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(y * width + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+    XDestroyImage(image);
+    return true;
+}
+
+bool GameDriver::SavePicture(const std::filesystem::path& file) {
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    if (!ReadPixels(pixels, width, height)) return false;
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (unsigned long pixel : pixels) {
+        const char rgb[3] = {char(pixel >> 16 & 0xFF), char(pixel >> 8 & 0xFF), char(pixel & 0xFF)};
+        out.write(rgb, 3);
+    }
+    return bool(out);
+}
+
+std::vector<unsigned char> GameDriver::Glance() {
+    constexpr int kCell = 25;  // 32 x 24 cells on the 800 x 600 window
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    std::vector<unsigned char> cells;
+    if (!ReadPixels(pixels, width, height)) return cells;
+    for (int top = 0; top + kCell <= height; top += kCell) {
+        for (int left = 0; left + kCell <= width; left += kCell) {
+            unsigned long sum[3] = {};
+            for (int y = top; y < top + kCell; ++y) {
+                for (int x = left; x < left + kCell; ++x) {
+                    const unsigned long pixel = pixels[static_cast<std::size_t>(y * width + x)];
+                    sum[0] += pixel >> 16 & 0xFF;
+                    sum[1] += pixel >> 8 & 0xFF;
+                    sum[2] += pixel & 0xFF;
+                }
+            }
+            for (unsigned long channel : sum) cells.push_back(static_cast<unsigned char>(channel / (kCell * kCell)));
+        }
+    }
+    return cells;
+}
+
+int GameDriver::CountPixelsNear(int left, int top, int right, int bottom, unsigned long rgb, int tolerance) {
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    if (!ReadPixels(pixels, width, height)) return -1;
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+            const unsigned long pixel = pixels[static_cast<std::size_t>(y * width + x)];
+            bool close = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                close = close && std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= tolerance;
+            if (close) ++count;
+        }
+    }
+    return count;
+}
+
+double GameDriver::Likeness(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {
+    if (a.empty() || a.size() != b.size()) return 0;
+    std::size_t alike = 0;
+    for (std::size_t i = 0; i + 2 < a.size(); i += 3) {
+        bool close = true;
+        for (std::size_t c = 0; c < 3; ++c) close = close && std::abs(int(a[i + c]) - int(b[i + c])) <= tolerance;
+        if (close) ++alike;
+    }
+    return double(alike) / double(a.size() / 3);
 }
 
 bool GameDriver::IsRunning() {
@@ -246,13 +329,18 @@ void GameDriver::Tap(unsigned long keysym, std::chrono::milliseconds hold) {
     Pause(hold);
 }
 
-void GameDriver::Click(int x, int y) {
+void GameDriver::MovePointer(int x, int y) {
     if (display_ == nullptr || window_ == 0) return;
     int root_x = 0, root_y = 0;
     Window child = 0;
     XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &root_x, &root_y, &child);
     XTestFakeMotionEvent(display_, -1, root_x, root_y, CurrentTime);
     XSync(display_, False);
+}
+
+void GameDriver::Click(int x, int y) {
+    if (display_ == nullptr || window_ == 0) return;
+    MovePointer(x, y);
     Pause(std::chrono::milliseconds(80));
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XSync(display_, False);

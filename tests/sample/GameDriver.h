@@ -59,11 +59,27 @@ public:
     void Click(int x, int y);
     // Gives the window the keyboard focus again and puts the pointer inside it.
     bool Focus();
+    // Moves the pointer to (x, y) in the window's pixels (out of the way of hovered buttons).
+    void MovePointer(int x, int y);
+    // What the window shows, as a binary PPM picture (for a failure's record).
+    bool SavePicture(const std::filesystem::path& file);
+    // What the window shows, coarsely: the mean colour of each cell of a grid (RGB bytes, row by
+    // row); empty when the window cannot be read.
+    std::vector<unsigned char> Glance();
+    // The pixels in the rectangle [left, right) x [top, bottom) whose channels each lie within
+    // tolerance of the colour 0xRRGGBB; -1 when the window cannot be read.
+    int CountPixelsNear(int left, int top, int right, int bottom, unsigned long rgb, int tolerance);
+    // The share (0 to 1) of grid cells whose colours lie within tolerance of each other, channel
+    // by channel; 0 for glances of different sizes.
+    static double Likeness(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                           int tolerance = 24);
 
     const std::string& Error() const { return error_; }
 
 private:
     bool CopyProgram();
+    // The window's picture as 0xRRGGBB pixels, row by row.
+    bool ReadPixels(std::vector<unsigned long>& pixels, int& width, int& height);
     unsigned long FindWindow();
 
     std::filesystem::path program_folder_;

@@ -8,6 +8,7 @@
 #include "engine/gui/Label.h"
 #include "engine/gui/ScrollBox.h"
 #include "game/screens/KSForm.h"
+#include "game/screens/ScreenDrawing.h"
 #include "game/screens/ScreenSound.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/MessageSkin.h"
@@ -20,8 +21,33 @@ namespace {
 
 const char16_t* OrEmpty(const qel::String& text) { return text.GetText() != nullptr ? text.GetText() : u""; }
 
-qel::gui::Label* AddHintLabel(KSForm* form, float y, const char16_t* text) {
-    auto* label = new qel::gui::Label(16, y, text);
+void SetLabel(qel::gui::Label* label, const char16_t* prefix, const qel::String& text) {
+    qel::String line(prefix);
+    line += text;
+    label->Text = line;
+}
+
+float MenuCharHeight() { return MenuFont != nullptr ? float(MenuFont->GetCharHeight()) : 0.0f; }
+
+}  // namespace
+
+// ---- the hint layout ----------------------------------------------------------------------------
+
+KSForm* AddHintForm(KSScrollBoxFlow& screen) {
+    const float f = MenuCharHeight();
+    const int32_t title_height = screen.title_texture != nullptr ? screen.title_texture->GetHeight() : 0;
+    auto* form = new KSForm(16, title_height + 16, int32_t(screen.back_form->GetWidth()), int32_t(f * 6.75f));
+    form->name = u"HintForm";
+    form->Movable = false;
+    screen.objects.Add(form);
+    screen.back_form->Top = screen.back_form->Top + 7 * f;
+    screen.back_form->Height = screen.back_form->GetHeight() - 7 * f;
+    screen.scroll_box->Height = screen.scroll_box->GetHeight() - 7 * f;
+    return form;
+}
+
+qel::gui::Label* AddHintLabel(KSForm* form, int32_t line, const char16_t* text) {
+    auto* label = new qel::gui::Label(16, float(int32_t(float(line) * MenuCharHeight() * 1.125f + 16)), text);
     label->font = MenuFont.get();
     label->theme[7] = qel::Color4f(1, 1, 1, 1);
     label->UpdateSize();
@@ -29,13 +55,22 @@ qel::gui::Label* AddHintLabel(KSForm* form, float y, const char16_t* text) {
     return label;
 }
 
-void SetLabel(qel::gui::Label* label, const char16_t* prefix, const qel::String& text) {
-    qel::String line(prefix);
-    line += text;
-    label->Text = line;
+qel::RectScope HintThumbnailRect(const KSForm& form) {
+    const float height = form.GetHeight() - 32;
+    const float width = height * 4 / 3;
+    qel::RectScope rect;
+    rect.Set(form.Left + form.GetWidth() - width - 16, form.Top + 16, width, height);
+    return rect;
 }
 
-}  // namespace
+void DrawFramedThumbnail(const qel::RectScope& r, qel::KPT* picture) {
+    qel::UnbindAllTextures();
+    qel::SetBlendFunc(GL_ONE, GL_ONE);
+    glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+    glRectf(r.Left - 2, r.Top - 2, r.Left + r.Width + 2, r.Top + r.Height + 2);
+    if (picture == nullptr || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return;
+    picture->Draw(r.Left, r.Top, r.Width / picture->GetWidth(), r.Height / picture->GetHeight());
+}
 
 // ---- rows ---------------------------------------------------------------------------------------
 
@@ -63,28 +98,14 @@ qel::String RecordUnit::SlotName(int32_t slot) {
 
 RecordUnit::RecordUnit(const char16_t* title, int32_t first, int32_t last) : KSScrollBoxFlow(title) {
     background = LoadKPT(u"System\\RecordBackground.KPT");
-    const float f = MenuFont != nullptr ? float(MenuFont->GetCharHeight()) : 0.0f;
-    const int32_t title_height = title_texture != nullptr ? title_texture->GetHeight() : 0;
-
-    hint_form = new KSForm(16, title_height + 16, int32_t(back_form->GetWidth()), int32_t(f * 6.75f));
-    hint_form->name = u"HintForm";
-    hint_form->Movable = false;
-    objects.Add(hint_form);
-    number_label = AddHintLabel(hint_form, 16, u"No.Index");
-    route_label = AddHintLabel(hint_form, float(int32_t(1 * f * 1.125f + 16)), u"");
-    chapter_label = AddHintLabel(hint_form, float(int32_t(2 * f * 1.125f + 16)), u"");
-    date_label = AddHintLabel(hint_form, float(int32_t(3 * f * 1.125f + 16)), u"Save Date:");
-    play_time_label = AddHintLabel(hint_form, float(int32_t(4 * f * 1.125f + 16)), u"Play Time:");
-
-    const float thumb_height = hint_form->GetHeight() - 32;
-    const float thumb_width = thumb_height * 4 / 3;
-    thumbnail_rect.Set(hint_form->Left + hint_form->GetWidth() - thumb_width - 16, hint_form->Top + 16, thumb_width,
-                       thumb_height);
-
-    // Room for the hint form.
-    back_form->Top = back_form->Top + 7 * f;
-    back_form->Height = back_form->GetHeight() - 7 * f;
-    scroll_box->Height = scroll_box->GetHeight() - 7 * f;
+    const float f = MenuCharHeight();
+    hint_form = AddHintForm(*this);
+    number_label = AddHintLabel(hint_form, 0, u"No.Index");
+    route_label = AddHintLabel(hint_form, 1, u"");
+    chapter_label = AddHintLabel(hint_form, 2, u"");
+    date_label = AddHintLabel(hint_form, 3, u"Save Date:");
+    play_time_label = AddHintLabel(hint_form, 4, u"Play Time:");
+    thumbnail_rect = HintThumbnailRect(*hint_form);
 
     const int32_t row_height = int32_t(f * 1.1f);
     int32_t y = 0;
@@ -151,22 +172,8 @@ void RecordUnit::OnRecordClick(qel::gui::Button* sender) {
     if (button != nullptr) SelectRecord(button, button->slot);
 }
 
-void RecordUnit::Draw() {
-    if (background == nullptr || background->GetWidth() <= 0 || background->GetHeight() <= 0) return;
-    background->Draw(0, 0, double(qel::GetCanvasWidth()) / background->GetWidth(),
-                     double(qel::GetCanvasHeight()) / background->GetHeight());
-}
+void RecordUnit::Draw() { DrawPictureOverCanvas(background.get()); }
 
-void RecordUnit::DrawTop() {
-    const qel::RectScope& r = thumbnail_rect;
-    qel::UnbindAllTextures();
-    qel::SetBlendFunc(GL_ONE, GL_ONE);
-    glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
-    glRectf(r.Left - 2, r.Top - 2, r.Left + r.Width + 2, r.Top + r.Height + 2);
-    qel::KPT* picture = current_thumbnail.Get();
-    // A 0 x 0 picture draws nothing.
-    if (picture == nullptr || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return;
-    picture->Draw(r.Left, r.Top, r.Width / picture->GetWidth(), r.Height / picture->GetHeight());
-}
+void RecordUnit::DrawTop() { DrawFramedThumbnail(thumbnail_rect, current_thumbnail.Get()); }
 
 }  // namespace avg

@@ -24,6 +24,21 @@ namespace avg {
 
 class KSForm;
 
+// The hint layout the record-style screens share (the save and load screens, the shortcut
+// screen), with F the menu font's character height:
+// - the hint form under the title, as wide as the back form and truncate(F x 6.75) high, named
+//   "HintForm", not movable, in the screen's objects; the back form moves down by 7 x F and it and
+//   the scroll box lose 7 x F of height to make room;
+// - white menu-font labels at x 16, line k at truncate(k x F x 1.125 + 16);
+// - a 4:3 thumbnail rectangle (screen coordinates) 16 pixels inside the form's top right corner,
+//   32 pixels less high than the form, drawn with a light frame round it.
+KSForm* AddHintForm(KSScrollBoxFlow& screen);
+qel::gui::Label* AddHintLabel(KSForm* form, int32_t line, const char16_t* text);
+qel::RectScope HintThumbnailRect(const KSForm& form);
+// The frame, then the picture scaled into the rectangle; a missing or 0 x 0 picture leaves the
+// frame alone.
+void DrawFramedThumbnail(const qel::RectScope& rect, qel::KPT* picture);
+
 class RecordButton : public KSListButton {
 public:
     RecordButton(int32_t left, int32_t top, int32_t width, const char16_t* title, const char16_t* date_text,

@@ -11,6 +11,7 @@
 #include "game/screens/Music.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/StartScreenMakers.h"
+#include "game/screens/TitleScreenEntries.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
@@ -87,6 +88,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
     InstallRecordScreens();
+    InstallTitleScreenEntries();
     StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
     StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
     StartScreens.movie_list = [] { return static_cast<qel::FlowObject*>(new Movie); };
@@ -97,6 +99,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
     RemoveRecordScreens();
+    RemoveTitleScreenEntries();
     StartScreens.album = nullptr;
     StartScreens.music_room = nullptr;
     StartScreens.movie_list = nullptr;

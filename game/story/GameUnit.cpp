@@ -193,6 +193,12 @@ bool GameUnit::LoadGameScript(const qel::String& name) {
     return compiled;
 }
 
+bool GameUnit::ResumeAt(const qel::String& function) {
+    // Set before the run, so that a wait or a jump command inside it replaces it.
+    step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+    return vm->Resume(function.GetText() != nullptr ? function.GetText() : u"");
+}
+
 bool GameUnit::CompileScript(const qel::String& name) {
     SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
     // ReadScriptText looks in the "Script\\" folder.

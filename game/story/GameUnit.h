@@ -46,6 +46,11 @@ public:
     // Makes the script current: its record, its compile, the start step, the chapter title and
     // the define script. The compile's result: false when the script read nothing.
     bool LoadGameScript(const qel::String& name);
+    // Enters the loaded script at the named function instead of main (a jump into the story).
+    // The unit then resumes frame by frame: a pause goes on where it stopped and, once the
+    // function has ended, main runs; a step that a command chose inside the function stays.
+    // False when the engine cannot run it (the engine logs a missing function).
+    bool ResumeAt(const qel::String& function);
 
     // Around the reading of a saved game: quick saves asked for meanwhile (a reopened choice)
     // are written once at the end, when the load succeeded, so that they hold the whole state.

@@ -229,7 +229,10 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     } else {
         StopMusic();
     }
-    StopAllSoundEffects();
+    // Stopping each channel also forgets its looping sound: a channel the file leaves silent must
+    // not hand the sound of the game left behind to the next save.
+    StopSoundEffect(0);
+    StopSoundEffect(1);
     LoadSoundChannel(root, kSoundNode0, 0);
     LoadSoundChannel(root, kSoundNode1, 1);
     LoadScriptStack(unit, root);

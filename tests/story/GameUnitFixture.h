@@ -84,12 +84,12 @@ protected:
     }
 
     // Opens the archives with the scripts (name without ".CPP", text) and starts the unit on the
-    // first one.
+    // first one; the extra files go into the local archive, the data files into the data archive.
     void Start(std::initializer_list<std::pair<std::u16string, std::u16string>> scripts,
-               const ArchiveFiles& extra = {}) {
+               const ArchiveFiles& extra = {}, const ArchiveFiles& data = {}) {
         ArchiveFiles local = extra;
         for (const auto& [name, text] : scripts) local.Script(name + u".CPP", text);
-        OpenGame(local);
+        OpenGame(local, data);
         unit_ = new ProbeUnit;
         unit_->LoadGameScript(qel::String(scripts.begin()->first.c_str()));
         flow_ = std::make_unique<qel::FlowControl>();

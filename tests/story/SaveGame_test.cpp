@@ -13,6 +13,10 @@
 #include "game/story/LastSave.h"
 #include "game/story/SoundEffect.h"
 #include "GameUnitFixture.h"
+#include "game/story/BackManage.h"
+#include "game/story/EffectManage.h"
+#include "engine/graphics/Rain.h"
+#include "story/StoryAudioFixture.h"
 
 namespace story_test {
 namespace {
@@ -238,6 +242,195 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSaveAndShowsNoNotice) {
     EXPECT_EQ(ReadUserFile("LastGame.save"), old_save);
     ASSERT_FALSE(log_.Errors().empty());
     EXPECT_NE(log_.Errors().back().find(u"LastGame.save"), std::u16string::npos);
+}
+
+TEST_F(SaveGameTest, AShownMessageComesBackWithItsSpeakerAndColour) {
+    Start({{u"main", u"func main() { MES(\"Before.\"); SetMessageColor(\"MI\"); MES(\"【mi】It rains.\"); "
+                     u"RSET(\"FL_AFTER\", \"1\"); WAIT(100); }"}});
+    Frames(2);
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    unit_->Advance();
+    Frames(2);
+    ASSERT_EQ(Message(), u"【mi】It rains.");
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"10"), false, false));
+
+    ASSERT_TRUE(Load(u"10"));
+    const avg::GameDialogBox& box = *Unit()->dialog_box;
+    EXPECT_EQ(Message(), u"【mi】It rains.");
+    EXPECT_EQ(Text(box.GetPageText()), u"It rains.");
+    EXPECT_EQ(Text(box.GetSpeakerName()), u"mi");
+    EXPECT_EQ(std::u16string(box.GetColourCode()), u"MI");
+    EXPECT_TRUE(box.shown);
+    ASSERT_EQ(box.GetMessageLog().GetCount(), 2);
+    EXPECT_EQ(Text(box.GetMessageLog().GetObject(0)->message), u"Before.");
+    EXPECT_EQ(box.GetMessageLogIndex(), 1);
+    Frames(2);
+    // The story waits on the message and goes on after it, not from the start of main.
+    EXPECT_EQ(Unit()->state, avg::gsMessage);
+    EXPECT_EQ(Var(u"FL_AFTER"), 0);
+    Unit()->Advance();
+    Frames(2);
+    EXPECT_EQ(Var(u"FL_AFTER"), 1);
+    EXPECT_EQ(Unit()->state, avg::gsWait);
+    EXPECT_EQ(Message(), u"【mi】It rains.");
+
+    // A message behind a hidden window is not brought back: the script starts again from main.
+    ASSERT_TRUE(Load(u"10"));
+    Unit()->HideMessageWindow();
+    ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"11"), false, false));
+    ASSERT_TRUE(Load(u"11"));
+    EXPECT_FALSE(Unit()->dialog_box->shown);
+    EXPECT_TRUE(Unit()->dialog_box->GetPageText().IsEmpty());
+    EXPECT_NE(Unit()->state, avg::gsMessage);
+    Frames(2);
+    EXPECT_EQ(Message(), u"Before.");
+}
+
+// A running effect and the filter, under a message.
+const std::u16string kRainyMessage =
+    u"func main() { EFF_STA0(\"RAIN_L1\"); FILT_IN(0, 36608); MES(\"Wet.\"); WAIT(100); }";
+
+TEST_F(SaveGameTest, RunningEffectsAndTheFilterComeBack) {
+    Start({{u"main", kRainyMessage}});
+    Frames(3);
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"12"), false, false));
+
+    ASSERT_TRUE(Load(u"12"));
+    const avg::GameUnit& unit = *Unit();
+    EXPECT_EQ(unit.effect_manage->GetSlotId(0), 14);
+    ASSERT_NE(unit.back_manage->rain, nullptr);
+    EXPECT_FALSE(unit.back_manage->rain->IsStopped());
+    EXPECT_EQ(unit.back_manage->rain->GetMaxDrops(), 50);
+    const avg::Filter& filter = unit.dialog_box->GetFilter();
+    EXPECT_FLOAT_EQ(filter.r, 1.0f);
+    EXPECT_FLOAT_EQ(filter.g, 0.0f);
+    EXPECT_FLOAT_EQ(filter.a, 8.0f / 15.0f);
+    EXPECT_FALSE(filter.running);
+    EXPECT_EQ(unit.state, avg::gsMessage);
+    Frames(3);
+    EXPECT_FLOAT_EQ(filter.a, 8.0f / 15.0f);
+    EXPECT_EQ(Unit()->state, avg::gsMessage);
+}
+
+TEST_F(SaveGameTest, ADamagedEffectNodeStartsNoEffectAndTheRestLoads) {
+    Start({{u"main", kRainyMessage}});
+    Frames(3);
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"13"), false, false));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"too short", {14, 0, 0, 0, 1}, true},
+        {"empty", {}, true},
+        {"ids outside the table", {0xFF, 0xFF, 0xFF, 0x7F, 27, 0, 0, 0, 0, 0, 0, 0x80}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = ReadTree("13.save");
+        root->SetData(u"Effect", c.bytes.data(), int32_t(c.bytes.size()));
+        WriteTree("14.save", *root);
+        log_.Clear();
+        ASSERT_TRUE(Load(u"14"));
+        for (int32_t slot = 0; slot < avg::EffectManage::kSlotCount; ++slot)
+            EXPECT_EQ(Unit()->effect_manage->GetSlotId(slot), 0) << slot;
+        EXPECT_EQ(Unit()->back_manage->rain, nullptr);
+        EXPECT_EQ(log_.Errors().empty(), !c.logged);
+        EXPECT_EQ(Message(), u"Wet.");
+        EXPECT_FLOAT_EQ(Unit()->dialog_box->GetFilter().a, 8.0f / 15.0f);
+        Frames(2);
+        EXPECT_EQ(Unit()->state, avg::gsMessage);
+    }
+}
+
+// The music and the two effect channels, on the system's OpenAL with the real decoder.
+class SaveGameSoundTest : public SaveGameTest {
+protected:
+    void SetUp() override {
+        SaveGameTest::SetUp();
+        qel::SetSystemString(qel::PlugInsFolder, qel::platform::ToEnginePath(KESTRIN_PLUGIN_DIR).c_str());
+        ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
+    }
+    void TearDown() override {
+        // Every player goes before OpenAL closes.
+        SaveGameTest::TearDown();
+        qel::CloseOpenAL();
+        qel::UnloadAllPlugIns();
+    }
+
+    static ArchiveFiles SoundFiles() {
+        return ArchiveFiles()
+            .Add(u"BGM\\theme.ogg", Tone(330, kThemeSeconds))
+            .Add(u"BGM\\battle.ogg", Tone(440, 1.75))
+            .Add(u"SE\\rainL.ogg", Tone(700, kRainSeconds))
+            .Add(u"SE\\windL.ogg", Tone(750, 1.0))
+            .Add(u"SE\\door.ogg", Tone(600, 1.25));
+    }
+    static std::u16string LoopingName(int32_t channel) {
+        const char16_t* name = avg::GetLoopingSoundEffectName(channel);
+        return name != nullptr ? name : u"(none)";
+    }
+    static std::u16string CurrentMusic() {
+        const char16_t* name = avg::GetCurrentMusicName();
+        return name != nullptr ? name : u"(none)";
+    }
+
+    static constexpr double kThemeSeconds = 2.5;
+    static constexpr double kRainSeconds = 1.5;
+};
+
+TEST_F(SaveGameSoundTest, MusicAndLoopingEffectsComeBackAndOneShotsDoNot) {
+    avg::ConfigGlobals.audio.bgm = 500;
+    avg::ConfigGlobals.audio.se = 600;
+    Start({{u"main", u"func main() { MUS_STA(\"Theme\"); SE_STA0(\"rainL\"); SE_STA1(\"door\"); WAIT(100); }"}},
+          {}, SoundFiles());
+    Frames(2);
+    ASSERT_EQ(unit_->state, avg::gsWait);
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"15"), false, false));
+    {
+        auto root = ReadTree("15.save");
+        qel::String value;
+        ASSERT_TRUE(root->GetString(avg::kMusicNode, value));
+        EXPECT_EQ(Text(value), u"theme");
+        ASSERT_TRUE(root->GetString(avg::kSoundNode0, value));
+        EXPECT_EQ(Text(value), u"rainL");
+        EXPECT_EQ(root->FindChild(qel::String(avg::kSoundNode1)), nullptr);
+    }
+
+    // The game plays on with other sounds before the save is loaded.
+    avg::PlayMusic(u"battle", false);
+    avg::PlaySoundEffect(0, u"door");
+    avg::PlaySoundEffect(1, u"windL");
+    ASSERT_TRUE(Load(u"15"));
+    EXPECT_EQ(CurrentMusic(), u"theme");
+    qel::AudioPlayer* music = avg::GetMusicPlayer();
+    ASSERT_TRUE(IsPlaying(music));
+    EXPECT_TRUE(music->GetLoop());
+    EXPECT_NEAR(music->GetLength(), kThemeSeconds, 0.01);
+    EXPECT_FLOAT_EQ(music->GetGain(), 0.5f);
+    qel::AudioPlayer* rain = avg::GetSoundEffectPlayer(0);
+    ASSERT_TRUE(IsPlaying(rain));
+    EXPECT_TRUE(rain->GetLoop());
+    EXPECT_NEAR(rain->GetLength(), kRainSeconds, 0.01);
+    EXPECT_FLOAT_EQ(rain->GetGain(), 0.6f);
+    EXPECT_EQ(LoopingName(0), u"rainL");
+    // Channel 1 had no looping sound in the save: it is silent and a new save keeps it so.
+    EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(1)));
+    EXPECT_EQ(LoopingName(1), u"(none)");
+    ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"16"), false, false));
+    EXPECT_EQ(ReadTree("16.save")->FindChild(qel::String(avg::kSoundNode1)), nullptr);
+
+    // A save without music or sounds silences what plays.
+    qel::TDFNode bare;
+    bare.SetString(avg::kScriptNode, qel::String(u"main"));
+    WriteTree("17.save", bare);
+    ASSERT_TRUE(Load(u"17"));
+    EXPECT_EQ(CurrentMusic(), u"(none)");
+    EXPECT_FALSE(IsPlaying(avg::GetMusicPlayer()));
+    EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(0)));
+    EXPECT_EQ(LoopingName(0), u"(none)");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,8 +32,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kChoiceX = 400;
 constexpr int kFirstOfTwoY = 280;    // the first option while two are shown
 constexpr int kThirdOfThreeY = 334;  // the third, hidden on a first play, while three are shown
-// Every title-screen button but the start button, once the ending has unlocked the extras.
-constexpr int kButtonsLeftOfStart = 4;
+// The title's main page, once the ending has unlocked the extras: start, load, extras, settings,
+// exit, from right to left.
+constexpr int kLoadButton = 1;
+constexpr int kSettingsButton = 3;
+constexpr int kExitButton = 4;
+// The settings screen: a 576 x 370 form centred on the canvas; the music volume's bar lies at
+// (144, 70) in it, 422 x 14 pixels. A click near its left end turns the music down.
+constexpr int kMusicBarX = (800 - 576) / 2 + 144 + 8;
+constexpr int kMusicBarY = (600 - 370) / 2 + 70 + 7;
+constexpr uint32_t kMusicVolume = 300;
 
 const std::u16string kLogoEnded = u"影片解码线程已退出！";
 const std::u16string kQuickSaved = u"保存存档到<";
@@ -82,6 +91,7 @@ protected:
         avg::ConfigGlobals.audio.auto_continue = true;
         avg::ConfigGlobals.graphics.text_speed = 2000;
         avg::ConfigGlobals.graphics.end_wait_time = 0.05;
+        avg::ConfigGlobals.audio.bgm = kMusicVolume;
         ASSERT_TRUE(avg::SaveConfig());
     }
 
@@ -164,13 +174,13 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     ASSERT_GT(quick_saves_, 0);
     const std::vector<unsigned char> saved_stage = saved_stage_;
     const int log_before_load = static_cast<int>(driver_->LogLines().size());
-    PressTitleButton(1);  // the load page, with continue selected
+    PressTitleButton(kLoadButton);  // the load page, with continue selected
     driver_->Tap(XK_Return);
     Pause(1500ms);
     EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
     EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
     ASSERT_TRUE(PlayToTitle(Pace::SkipAll, kFirstOfTwoY, 60s)) << "the loaded game did not come back to the title";
-    PressTitleButton(kButtonsLeftOfStart);
+    PressTitleButton(kExitButton);
     ExpectCleanExit("first play");
 
     ASSERT_TRUE(avg::LoadSystemFlag());
@@ -186,8 +196,18 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     StartToTitle();
     PressTitleButton(0);
     ASSERT_TRUE(PlayToTitle(Pace::SkipRead, kThirdOfThreeY, 90s)) << "the second play did not come back to the title";
-    PressTitleButton(kButtonsLeftOfStart);
+    // The settings screen turns the music down; leaving it keeps the settings button selected, and
+    // the exit button lies left of it.
+    PressTitleButton(kSettingsButton);
+    driver_->Click(kMusicBarX, kMusicBarY);
+    driver_->MovePointer(2, 2);
+    driver_->Tap(XK_Escape);
+    Pause(800ms);
+    ASSERT_TRUE(LooksLikeTitle());
+    PressTitleButton(kExitButton - kSettingsButton);
     ExpectCleanExit("second play");
+    avg::LoadConfig();
+    EXPECT_LT(avg::ConfigGlobals.audio.bgm, kMusicVolume);
 
     ASSERT_TRUE(avg::LoadSystemFlag());
     EXPECT_EQ(avg::GetSystemFlag(u"SF_END_C"), 1);

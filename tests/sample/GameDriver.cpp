@@ -111,6 +111,7 @@ bool GameDriver::Start(std::chrono::milliseconds window_wait) {
     posix_spawn_file_actions_addopen(&actions, 1, OutputPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
+    start_time_ = Clock::now();
     int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) {

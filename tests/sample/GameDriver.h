@@ -35,6 +35,10 @@ public:
     // False (with the reason in Error()) when it cannot start or no window comes in time.
     bool Start(std::chrono::milliseconds window_wait = std::chrono::seconds(20));
     bool IsRunning();
+    // When the last start spawned the program.
+    std::chrono::steady_clock::time_point StartTime() const { return start_time_; }
+    // The running program's process id; -1 before a start.
+    int Pid() const { return pid_; }
     // Waits for the program to end: its exit status, -1 when it was ended by a signal, -2 when
     // it is still running at the deadline (it keeps running).
     int WaitForExit(std::chrono::milliseconds deadline);
@@ -89,6 +93,7 @@ private:
     _XDisplay* display_ = nullptr;
     unsigned long window_ = 0;
     int pid_ = -1;
+    std::chrono::steady_clock::time_point start_time_;
     int status_ = 0;
     bool ended_ = false;
     std::string error_;

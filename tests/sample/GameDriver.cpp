@@ -38,6 +38,10 @@ void LinkOrCopy(const std::filesystem::path& from, const std::filesystem::path& 
     if (failed) std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
+// The program's window goes when the program ends, maybe between two requests about it: such an
+// error fails that request (the caller sees no window or no picture) instead of ending the test.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
@@ -71,6 +75,7 @@ bool GameDriver::CopyProgram() {
 bool GameDriver::Start(std::chrono::milliseconds window_wait) {
     Kill();
     if (display_ == nullptr) {
+        XSetErrorHandler(&IgnoreError);
         display_ = XOpenDisplay(nullptr);
         int event = 0, error = 0, major = 0, minor = 0;
         if (display_ == nullptr || !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
@@ -339,14 +344,14 @@ void GameDriver::MovePointer(int x, int y) {
     XSync(display_, False);
 }
 
-void GameDriver::Click(int x, int y) {
+void GameDriver::Click(int x, int y, unsigned button) {
     if (display_ == nullptr || window_ == 0) return;
     MovePointer(x, y);
     Pause(std::chrono::milliseconds(80));
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XSync(display_, False);
     Pause(std::chrono::milliseconds(80));
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
     Pause(std::chrono::milliseconds(80));
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ protected:
         if (HasFailure()) {
             driver_->SavePicture(folder_.Path().parent_path() / "kestrin-playthrough-failure.ppm");
             for (const std::u16string& line : driver_->LogLines()) std::printf("log: %s\n", Utf8(line).c_str());
+            std::ifstream output(driver_->OutputPath());
+            for (std::string line; std::getline(output, line);) std::printf("output: %s\n", line.c_str());
         }
     }
 
@@ -167,8 +170,8 @@ protected:
 TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     // First play: all text skipped, the first option; then the quick save continued from the
     // title's load page, played to the end again, and the title's exit.
-    WriteFastSettings();
-    StartToTitle();
+    ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
+    ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
     ASSERT_TRUE(PlayToTitle(Pace::SkipAll, kFirstOfTwoY, 90s)) << "the first play did not come back to the title";
     ASSERT_GT(quick_saves_, 0);
@@ -192,16 +195,16 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
 
     // Second play: read text skipped and the rest advanced automatically; the option hidden on a
     // first play is taken.
-    WriteFastSettings();
-    StartToTitle();
+    ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
+    ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
     ASSERT_TRUE(PlayToTitle(Pace::SkipRead, kThirdOfThreeY, 90s)) << "the second play did not come back to the title";
-    // The settings screen turns the music down; leaving it keeps the settings button selected, and
-    // the exit button lies left of it.
+    // The settings screen turns the music down and is left with the right button (which does
+    // nothing on the title's main page); the settings button stays selected, and the exit button
+    // lies left of it.
     PressTitleButton(kSettingsButton);
     driver_->Click(kMusicBarX, kMusicBarY);
-    driver_->MovePointer(2, 2);
-    driver_->Tap(XK_Escape);
+    driver_->Click(2, 2, 3);
     Pause(800ms);
     ASSERT_TRUE(LooksLikeTitle());
     PressTitleButton(kExitButton - kSettingsButton);

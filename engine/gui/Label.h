@@ -89,6 +89,8 @@ public:
     void DrawText(GUIObject* sender);
 
     const Makeup& GetLayout() const { return layout_; }
+    // For the caller's per-character colours, which the next layout keeps.
+    Makeup& GetLayout() { return layout_; }
 
     // 1 left, 2 centre, 3 right; any other value left.
     int32_t Alignment = 1;

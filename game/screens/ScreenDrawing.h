@@ -16,5 +16,8 @@ void DrawTextureOver(qel::Texture2D* texture, float x, float y, float width, flo
 // A screen's background: the picture from (0, 0) stretched over the canvas; nothing for a null or
 // empty picture.
 void DrawPictureOverCanvas(qel::KPT* picture);
+// Multiplies what the canvas holds by one minus a grey that runs from top at the top edge to
+// bottom at the bottom edge; untextured.
+void DarkenCanvas(float top, float bottom);
 
 }  // namespace avg

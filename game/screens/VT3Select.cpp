@@ -1,12 +1,10 @@
 #include "game/screens/VT3Select.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
-#include "engine/graphics/RenderState.h"
 #include "engine/graphics/TileFont.h"
 #include "game/screens/KSForm.h"
+#include "game/screens/ScreenDrawing.h"
 #include "game/screens/ScreenSound.h"
 #include "game/screens/VT3Button.h"
 #include "game/story/MessageSkin.h"
@@ -96,18 +94,7 @@ void VT3Select::NoClicked(qel::gui::Button*) {
 }
 
 void VT3Select::Draw() {
-    qel::UnbindAllTextures();
-    // The grey multiplies what lies under the form by 1 - v.
-    qel::SetBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    const float w = float(qel::GetCanvasWidth());
-    const float h = float(qel::GetCanvasHeight());
-    glColor4f(darkening_, darkening_, darkening_, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(w, 0);
-    glVertex2f(w, h);
-    glVertex2f(0, h);
-    glEnd();
+    DarkenCanvas(darkening_, darkening_);
     if (darkening_ < kDarkeningLimit) darkening_ += kDarkeningStep;
 }
 

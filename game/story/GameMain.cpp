@@ -5,6 +5,7 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/gui/TheoraMovie.h"
+#include "game/screens/MenuForm.h"
 #include "game/screens/RecordScreens.h"
 #include "game/screens/Ablum.h"
 #include "game/screens/Movie.h"
@@ -88,6 +89,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
     InstallRecordScreens();
+    InstallGameScreens();
     InstallTitleScreenEntries();
     StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
     StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
@@ -99,6 +101,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
     RemoveRecordScreens();
+    RemoveGameScreens();
     RemoveTitleScreenEntries();
     StartScreens.album = nullptr;
     StartScreens.music_room = nullptr;

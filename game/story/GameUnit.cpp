@@ -81,6 +81,8 @@ GameUnit::GameUnit() {
 }
 
 GameUnit::~GameUnit() {
+    delete kept_successor;
+    kept_successor = nullptr;
     SaveConfig();
     // The managers point at the engine and at this control, which go before the flow object part
     // would delete its container.
@@ -99,6 +101,7 @@ void GameUnit::Update() {
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
     if (flow_state != fosNone && flow_state != fosRun) return;
+    if (!ApplyKeptTransition()) return;
     if (movie_ended) {
         movie_ended = false;
         vm->Resume(nullptr);
@@ -129,6 +132,37 @@ void GameUnit::DrawTop() {
         screenshot_pending = false;
         qel::SaveScreenShot(nullptr, -1, -1);
     }
+}
+
+qel::FlowObject* GameUnit::GetNextObject() {
+    if (flow_state == fosCall || flow_state == fosCallOverlay) stacked = true;
+    return qel::FlowObject::GetNextObject();
+}
+
+void GameUnit::ObjectReturn(qel::FlowObject* object) {
+    qel::FlowObject::ObjectReturn(object);
+    stacked = false;
+    if (next_object != nullptr) {
+        if (kept_successor != next_object) delete kept_successor;
+        kept_successor = next_object;
+        next_object = nullptr;
+    }
+}
+
+bool GameUnit::ApplyKeptTransition() {
+    if (kept_successor == nullptr && kept_flow < 0) return true;
+    qel::FlowObject* successor = kept_successor;
+    const int flow = kept_flow;
+    kept_successor = nullptr;
+    kept_flow = -1;
+    if (successor != nullptr) CallScreen(successor, fosNone);
+    if (flow >= 0) flow_state = flow;
+    return flow_state == fosNone || flow_state == fosRun;
+}
+
+void GameUnit::SetFlow(int flow) {
+    flow_state = flow;
+    if (stacked) kept_flow = flow;
 }
 
 void GameUnit::OnStateChange(GameState value) {
@@ -244,7 +278,7 @@ void GameUnit::EndStory() {
         delete next_object;
         next_object = nullptr;
     }
-    flow_state = fosReplace;
+    SetFlow(fosReplace);
 }
 
 void GameUnit::StartScript() {

@@ -37,6 +37,13 @@ public:
     // Pops the shake's matrix; writes a requested screenshot.
     void DrawTop() override;
 
+    // A screen called over the unit is handed over: from now on the unit lies stacked under it.
+    qel::FlowObject* GetNextObject() override;
+    // The screen called over the unit returns. The flow control then forgets the unit's successor
+    // and sets its state to 1; a successor and a flow state the story set meanwhile (its managers
+    // keep updating under an overlay screen) are kept and applied by the next update.
+    void ObjectReturn(qel::FlowObject* object) override;
+
     void OnStateChange(GameState value) override;
     // The quick save "LastGame" of this unit, with its notice once it is written. While a saved
     // game is being read the save waits for the end of the load.
@@ -149,6 +156,10 @@ private:
     // Names the successor and the flow state (none: the state stays); a different successor held
     // before is deleted.
     void CallScreen(qel::FlowObject* screen, int flow);
+    // The flow state, remembered as well while the unit lies stacked under a screen.
+    void SetFlow(int flow);
+    // Applies what was kept at the last return; false when the unit is no longer the active one.
+    bool ApplyKeptTransition();
     void ShowChapterTitle();
     void EndStory();
     bool OpenMenu();
@@ -166,6 +177,12 @@ private:
     bool shake_pushed = false;
     bool loading_save = false;
     bool quick_save_asked = false;
+    // A screen called over the unit is running.
+    bool stacked = false;
+    // Set while stacked, kept across the screen's return: the successor (owned) and the flow
+    // state (-1: none).
+    qel::FlowObject* kept_successor = nullptr;
+    int kept_flow = -1;
 };
 
 // Binds the unit's commands on vm, in their order, then the two plain commands and the music and

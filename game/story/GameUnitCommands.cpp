@@ -146,7 +146,7 @@ void GameUnit::RET() {
 void GameUnit::CallScreen(qel::FlowObject* screen, int flow) {
     if (next_object != nullptr && next_object != screen) delete next_object;
     next_object = screen;
-    if (flow != fosNone) flow_state = flow;
+    if (flow != fosNone) SetFlow(flow);
 }
 
 void BindGameUnitFunctions(qel::VexaVM* vm, GameUnit* unit) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/genlib/Description.h"
 #include "tools/genlib/PngFile.h"
 #include "tools/genlib/ToolConsole.h"
 #include "tools/icongen/IconWriter.h"
@@ -20,14 +21,6 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> icon = icongen::EncodeIcon(image);
     if (icon.empty())
         return gen::Fail(std::string(argv[1]) + ": an icon holds pictures of 1 to 256 pixels a side");
-    const std::string temporary = std::string(argv[2]) + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return gen::Fail(std::string(argv[2]) + ": cannot be written");
-    const bool written = std::fwrite(icon.data(), 1, icon.size(), file) == icon.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::remove(temporary.c_str());
-        return gen::Fail(std::string(argv[2]) + ": cannot be written");
-    }
+    if (!gen::WriteHostFile(argv[2], icon)) return gen::Fail(std::string(argv[2]) + ": cannot be written");
     return 0;
 }

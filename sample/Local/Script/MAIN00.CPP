@@ -20,9 +20,9 @@ func main()
 	GRAPH_ERS();
 	SetMessageColor("  ");
 	SetBackgroundColor(0, 0, 0, 0);
-	RSET("F_LOVE", "0");
-	RSET("F_DAY", "0");
-	RSET("F_UMB", "0");
+	RSET("FL_LOVE", "0");
+	RSET("FL_DAY", "0");
+	RSET("FL_UMB", "0");
 
 	// 序：黑底上的竖排独白，光点在画面中旋转。
 	ALFrameAnimation("BGIANM01");
@@ -35,7 +35,7 @@ func main()
 
 	// 樱花坡道，早晨。
 	MUS_STA("BGM01");
-	SetCalendar("F_DAY");
+	SetCalendar("FL_DAY");
 	FadeBackground(0, "BG01", 1.5);
 	ShowDate();
 	EFF_STA0("LENS_00");
@@ -68,7 +68,7 @@ func main()
 	SetMessageColor("MI");
 	FadeCharacter(0, "MI_B");
 	ShowMessage("MI", "MI003", "【MI】嘿嘿，睡过头了。所以才要跟你一起走嘛，迟到也有个伴。");
-	RADD("F_LOVE", "1");
+	RADD("FL_LOVE", "1");
 	SetMessageColor("  ");
 	MES("林美绪，住在我家隔壁的青梅竹马。从幼儿园开始，她就一直是这个样子。");
 
@@ -169,6 +169,41 @@ func main()
 	ClearCharacterAll();
 	ResetSlots();
 
+	// 午休：美绪把桌子拼到了爱华旁边。
+	MES("午休的时候，美绪拉着我和透，把桌子拼到了白同学旁边。");
+	SetPosition(0, 200, 0);
+	SetPosition(1, 440, 0);
+	FadeCharacterW(0, 1, "MI_B", "AI_A");
+	SetMessageColor("MI");
+	ShowMessage("MI", "MI012", "【MI】白同学！一起吃午饭吧！我叫林美绪，就住在阿澈家隔壁。");
+	SetMessageColor("AI");
+	ShowMessage("AI", "AI022", "【AI】……可以吗？我以为大家都已经有自己的小圈子了。");
+	SetMessageColor("MI");
+	ShowMessage("MI", "MI013", "【MI】当然可以！多一个人多一份热闹嘛。你看，这是我自己做的煎蛋卷，尝一个？");
+	SetMessageColor("AI");
+	FadeCharacter(1, "AI_B");
+	ShowMessage("AI", "AI023", "【AI】……好吃。甜甜的。");
+	SetMessageColor("  ");
+	MES("【CH】美绪的煎蛋卷放了太多糖，只有她自己觉得好吃。");
+	SetMessageColor("MI");
+	ShowMessage("MI", "MI014", "【MI】阿澈，你刚才是不是说了什么？");
+	SetMessageColor("  ");
+	MES("【CH】……没什么。");
+	ChangeCharacter(0, 140, 0, 1.0, 0.5);
+	ChangeCharacter(1, 500, 0, 1.0, 0.5);
+	WAIT(0.5);
+	SetPosition(2, 320, 0);
+	FadeCharacter(2, "TO_B");
+	SetMessageColor("TO");
+	ShowMessage("TO", "TO010", "【TO】我说白同学，你以前是不是来过这个城市？你说话的口音，跟我们这边很像。");
+	SetMessageColor("AI");
+	FadeCharacter(1, "AI_A");
+	ShowMessage("AI", "AI024", "【AI】……嗯。小时候，在这里住过一年。");
+	SetMessageColor("  ");
+	MES("她说完，低下头，安静地咬了一口面包。她的目光，好像一直落在窗外的坡道上。");
+	ClearCharacterAll();
+	ResetSlots();
+
 	// 屋顶，黄昏。画面旋转着切换。
 	SetBackgroundAngle(1, -30, 0);
 	SetStartRect(1, -160, -112, 960, 672);
@@ -222,7 +257,7 @@ func main()
 	ShowMessage("KA", "KA002", "【KA】好得很！倒是你，听妈妈说你们班来了转学生？是女生吧？嘿嘿。");
 	SetMessageColor("  ");
 	MES("【CH】……挂了。");
-	RSET("F_UMB", "1");
+	RSET("FL_UMB", "1");
 	WAIT(0.1);
 	PopupForm("得到了物品：折叠伞");
 	MES("我把折叠伞塞进书包，关掉了台灯。窗外的月亮很亮，明天大概不会下雨吧。");

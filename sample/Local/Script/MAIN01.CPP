@@ -10,15 +10,15 @@ func main()
 	ClearBackgroundAll();
 
 	// 几天过去了。
-	RADD("F_DAY", "4");
-	SetCalendar("F_DAY");
+	RADD("FL_DAY", "4");
+	SetCalendar("FL_DAY");
 	IncreaseCalendar(1);
 	SetBackgroundColor(0, 10, 14, 30);
 	FadeBackground(0, "EV_SE01", 1.0);
 	ShowDate();
 	MES("转学生来了之后的第一个星期，过得比想象中快。");
 	MES("白同学还是很少说话，但每天早上都会对我说一声“早安”。只是这样，我就高兴了一整天。");
-	RADD("F_LOVE", "1");
+	RADD("FL_LOVE", "1");
 
 	// 车站，大雨。
 	MUS_STA("BGM03");
@@ -40,6 +40,15 @@ func main()
 	SetMessageColor("AI");
 	ShowMessage("AI", "AI005", "【AI】……陈同学。我在等末班车。");
 	ShowMessage("AI", "AI006", "【AI】雨太大了，电车好像晚点了。");
+	SetMessageColor("  ");
+	MES("【CH】那我陪你一起等吧。反正我也要坐这班车。");
+	SetMessageColor("AI");
+	ShowMessage("AI", "AI025", "【AI】……谢谢。");
+	SetMessageColor("  ");
+	MES("我们并排坐在长椅上，谁都没有说话。雨水顺着屋檐落下来，在月台边上连成一道帘子。");
+	MES("【CH】那个……在这里的生活，还习惯吗？");
+	SetMessageColor("AI");
+	ShowMessage("AI", "AI026", "【AI】嗯。美绪同学每天都会跟我说话，唐同学也很有趣。……这个班，很温暖。");
 	SetCharacterFlutter(0, 0);
 
 	// 站内广播。
@@ -110,21 +119,21 @@ func main()
 	MoveCharacter(0, 480, 0, 1.2);
 	WAIT(0.6);
 
-	// 选择之前先算出隐藏选项的条件：读过结局 A 或 B 的话 F_HID 不为 0。
-	RCOMBO2("F_HID", "SF_END_A", "SF_END_B");
-	RSET("F_TMP", "F_LOVE");
-	RMUL("F_TMP", "10");
-	RDIV("F_TMP", "4");
-	RMOD("F_TMP", "7");
-	ROR("F_TMP", "8");
-	RAND("F_TMP", "12");
-	RXOR("F_TMP", "8");
-	RSUB("F_TMP", "1");
+	// 选择之前先算出隐藏选项的条件：读过结局 A 或 B 的话 FL_HID 不为 0。
+	RCOMBO2("FL_HID", "SF_END_A", "SF_END_B");
+	RSET("FL_TMP", "FL_LOVE");
+	RMUL("FL_TMP", "10");
+	RDIV("FL_TMP", "4");
+	RMOD("FL_TMP", "7");
+	ROR("FL_TMP", "8");
+	RAND("FL_TMP", "12");
+	RXOR("FL_TMP", "8");
+	RSUB("FL_TMP", "1");
 
-	SELECT("F_CHO", 3);
+	SELECT("FL_CHO", 3);
 	SELDT("追上去叫住她", "ON");
 	SELDT("目送她离开", "ON");
-	SELDT("把伞塞到她手里", "F_HID");
+	SELDT("把伞塞到她手里", "FL_HID");
 
 	SE_STP0();
 	CaseGoto(0, "RouteA");
@@ -137,20 +146,20 @@ RouteB:
 	MES("我什么也没说。车门关上的声音被雨声吞没了。");
 	ClearCharacter(0);
 	MES("【CH】……约定，吗。");
-	RSUB("F_LOVE", "1");
+	RSUB("FL_LOVE", "1");
 	EXT_GOTO("MAIN02");
 
 RouteC:
 	SetMessageColor("  ");
 	MES("我把书包里的折叠伞拿出来，塞到了她的手里。");
-	if (RGET("F_UMB") == 1) {
+	if (RGET("FL_UMB") == 1) {
 		MES("加奈的提醒，原来是为了这一刻。");
 	}
 	SetMessageColor("AI");
 	ShowMessage("AI", "AI012", "【AI】诶？可是，这样陈同学你会淋湿的……");
 	SetMessageColor("  ");
 	MES("【CH】没关系。下次见面的时候，再还给我就好。");
-	RADD("F_LOVE", "2");
+	RADD("FL_LOVE", "2");
 	EXT_GOTO("MAIN02");
 
 RouteA:
@@ -161,13 +170,13 @@ RouteA:
 	WAIT(0.5);
 	MES("她在车门前停了下来。我深吸一口气，把心里的话说了出来。");
 	MES("【CH】八年前，坡道上的那棵樱花树……和你做约定的人，是我。");
-	if (RGET("F_LOVE") >= 2) {
+	if (RGET("FL_LOVE") >= 2) {
 		SetMessageColor("AI");
 		ShowMessage("AI", "AI013", "【AI】……我知道。从第一天早上，你对我说“早安”的时候，我就知道了。");
 	} else {
 		SetMessageColor("AI");
 		ShowMessage("AI", "AI014", "【AI】……原来，是你。");
 	}
-	RADD("F_LOVE", "1");
+	RADD("FL_LOVE", "1");
 	ExitGotoFlag("MAIN02", "A");
 }

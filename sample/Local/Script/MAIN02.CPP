@@ -1,11 +1,12 @@
 // 第三章 晴天之约
 // 三条路线和它们的结局。路线 A 由 MAIN01 以 ExitGotoFlag 从 F_A 开始；
-// 路线 B、C 经 EXT_GOTO 从头开始，按选择的结果 F_CHO 分支。
+// 路线 B、C 经 EXT_GOTO 从头开始，按选择的结果 FL_CHO 分支。
 // 每个结局都会打开标题画面的附加内容，然后回到标题画面。
 
 // 片尾：背景、遮罩和帧动画，最后解锁附加内容。
 func Finale()
 {
+	WIN_OFF();
 	EFF_STP0();
 	EFF_STP1();
 	EffectStop(2);
@@ -67,9 +68,9 @@ func main()
 {
 	GRAPH_ERS();
 	SetMessageColor("  ");
-	RADD("F_DAY", "2");
-	SetCalendar("F_DAY");
-	SWITCH("F_CHO", 0);
+	RADD("FL_DAY", "2");
+	SetCalendar("FL_DAY");
+	SWITCH("FL_CHO", 0);
 	CaseGoto(1, "F_B");
 	CaseGoto(2, "F_C");
 

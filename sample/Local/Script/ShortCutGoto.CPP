@@ -6,18 +6,18 @@ func JumpCh1()
 
 func JumpCh2()
 {
-	RSET("F_DAY", "0");
-	RSET("F_LOVE", "1");
-	RSET("F_UMB", "1");
+	RSET("FL_DAY", "0");
+	RSET("FL_LOVE", "1");
+	RSET("FL_UMB", "1");
 	EXT_GOTO("MAIN01");
 }
 
 func JumpCh3()
 {
-	RSET("F_DAY", "4");
-	RSET("F_LOVE", "3");
-	RSET("F_UMB", "1");
-	RSET("F_CHO", "2");
+	RSET("FL_DAY", "4");
+	RSET("FL_LOVE", "3");
+	RSET("FL_UMB", "1");
+	RSET("FL_CHO", "2");
 	EXT_GOTO("MAIN02");
 }
 

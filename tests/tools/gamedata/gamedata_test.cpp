@@ -1,14 +1,17 @@
 // The game folder made by the game-data build: every archive opens, the scripts and lists read
-// back as the texts they were written from, and the skin's pictures and the logo movie are there.
+// back as the texts they were written from, and the skin's pictures, the logo movie, the system
+// pictures, sounds and texts that the screens ask for by name and the window icon are there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "engine/app/IconFile.h"
 #include "engine/core/Compress.h"
 #include "engine/core/KAR.h"
 #include "engine/core/SystemPaths.h"
+#include "engine/core/TDFNode.h"
 #include "engine/graphics/TEXPicture.h"
 #include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
@@ -86,6 +89,134 @@ TEST_F(GameFolderTest, TheSkinArchiveHoldsEveryTextureTheWidgetsLoad) {
         EXPECT_NE(qel::ReadPicture(skin.get(), name, format, width, height, type), nullptr);
         EXPECT_GT(width, 0);
     }
+}
+
+// The screens read these texts by key; a key missing from "System.list" leaves a caption empty.
+TEST_F(GameFolderTest, TheSystemTextsHoldEveryKeyTheScreensShow) {
+    ASSERT_TRUE(avg::OpenArchives());
+    const char16_t* keys[] = {
+        u"GameName", u"CodeName", u"Version", u"OK", u"Volume", u"DialogAlpha", u"Game", u"ContinueVoice",
+        u"AutoContinue", u"Button", u"Space", u"Enter", u"MouseRight", u"RMouseExit", u"NextMessage",
+        u"HideMessageBox", u"PopupMenu", u"Voice", u"SE", u"BGM", u"Alpha", u"Speed", u"Wait", u"MessageLog",
+        u"SaveRecord", u"LoadRecord", u"AutoPlay", u"Option", u"MainMenu", u"Return", u"Route", u"ChapterName",
+        u"ReturnGame", u"ReturnMainMenu", u"IsReMainMenu", u"IsOverRecord", u"OverRecord", u"NoOverRecord",
+        u"EndPos", u"ScenePos", u"SelectPos", u"EventPos", u"MusicPos", u"MoviePos", u"MsgPos", u"MouseWheelSet",
+        u"Scale", u"Scale50", u"Scale100", u"Scale200", u"ToScreenWidth", u"ToScreenHeight", u"Rotate",
+        u"Rotate90", u"Rotate180", u"Rotate270", u"Flip", u"FlipLR", u"FlipUD", u"FlipLRUD", u"FlipUDLR",
+        u"Reset", u"Exit"};
+    for (const char16_t* key : keys) {
+        const char16_t* text = avg::GetSystemText(key);
+        EXPECT_TRUE(text != nullptr && text[0] != 0) << qel::platform::EncodeUtf8(key);
+    }
+    // Texts used as formats hold exactly the one conversion their callers pass a value for.
+    struct Format {
+        const char16_t* key;
+        char conversion;
+    };
+    for (const Format& format : {Format{u"Speed", 'd'}, Format{u"IsOverRecord", 'd'}, Format{u"Wait", 'f'},
+                                 Format{u"AutoContinue", 'f'}}) {
+        const char16_t* text = avg::GetSystemText(format.key);
+        ASSERT_NE(text, nullptr);
+        std::string utf8 = qel::platform::EncodeUtf8(text), conversions;
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            if (utf8[i] != '%') continue;
+            size_t end = utf8.find_first_not_of("0123456789.-+ #", i + 1);
+            if (end == std::string::npos) break;
+            if (utf8[end] != '%') conversions += utf8[end];
+            i = end;
+        }
+        EXPECT_EQ(conversions, std::string(1, format.conversion)) << utf8;
+    }
+}
+
+// The pictures of the title screen, the message window and the screens, in the archive each is
+// loaded from, with the sizes their drawing code cuts them by.
+TEST_F(GameFolderTest, TheSystemPicturesAreInTheirArchivesWithTheSizesTheyAreCutBy) {
+    ASSERT_TRUE(avg::OpenArchives());
+    struct Picture {
+        bool local;
+        const char16_t* name;
+        int32_t width, height;  // 0: any size
+    };
+    const Picture textures[] = {
+        {false, u"System\\Particle.TEX", 0, 0},          {false, u"System\\PressAnyKey.TEX", 0, 0},
+        {false, u"System\\MessageBox_Normal.TEX", 128, 128}, {false, u"System\\MessageBox_MI.TEX", 128, 128},
+        {false, u"System\\MessageBox_KA.TEX", 128, 128}, {false, u"System\\MessageBox_MA.TEX", 128, 128},
+        {false, u"System\\MessageBox_AI.TEX", 128, 128}, {false, u"System\\MessageBox_TO.TEX", 128, 128},
+        {false, u"System\\MessageBox_SE.TEX", 128, 128}, {false, u"System\\NameBox_Normal.TEX", 128, 128},
+        {false, u"System\\NameBox_MI.TEX", 128, 128},    {false, u"System\\NameBox_KA.TEX", 128, 128},
+        {false, u"System\\NameBox_MA.TEX", 128, 128},    {false, u"System\\NameBox_AI.TEX", 128, 128},
+        {false, u"System\\NameBox_TO.TEX", 128, 128},    {false, u"System\\NameBox_SE.TEX", 128, 128},
+        {false, u"System\\SelectBox.TEX", 128, 128},     {false, u"System\\Cursor.TEX", 256, 64},
+        {false, u"System\\SelectCursor.TEX", 0, 0},      {false, u"System\\SelectCurrent.TEX", 0, 0},
+        {false, u"System\\VoiceIcon.TEX", 0, 0},         {false, u"System\\Frame.TEX", 32, 32},
+        {false, u"System\\SelectBar.TEX", 0, 0},         {false, u"System\\SystemBox.TEX", 128, 128},
+        {true, u"Symbol.TEX", 128, 32},                  {true, u"MenuNormal.TEX", 512, 256},
+        {true, u"MenuSelect.TEX", 512, 256},             {true, u"LastSave.TEX", 256, 64},
+        {true, u"Save.TEX", 0, 0},                       {true, u"Load.TEX", 0, 0},
+        {true, u"Music.TEX", 0, 0},                      {true, u"Movie.TEX", 0, 0},
+        {true, u"Album.TEX", 0, 0},                      {true, u"Ending.TEX", 0, 0},
+        {true, u"ClearList.TEX", 0, 0},                  {true, u"SceneTitle.TEX", 0, 0},
+        {true, u"ShortCur.TEX", 0, 0}};
+    for (const Picture& picture : textures) {
+        SCOPED_TRACE(qel::platform::EncodeUtf8(picture.name));
+        uint32_t format = 0;
+        int32_t width = 0, height = 0;
+        qel::ColorType type = qel::ColorTypeNone;
+        qel::KAR* archive = picture.local ? avg::LocalArchive.get() : avg::DataArchive.get();
+        ASSERT_NE(qel::ReadPicture(archive, picture.name, format, width, height, type), nullptr);
+        if (picture.width > 0) {
+            EXPECT_EQ(width, picture.width);
+            EXPECT_EQ(height, picture.height);
+        }
+    }
+    // Layered pictures: the layer count the screens index (six album categories, one layer else).
+    const Picture layered[] = {{false, u"System\\BackGround1.KPT", 1, 0},      {true, u"BackGround2.KPT", 1, 0},
+                               {false, u"System\\RecordBackground.KPT", 1, 0}, {false, u"System\\MovieBackground.KPT", 1, 0},
+                               {false, u"System\\MusicBackground.KPT", 1, 0},  {false, u"System\\AblumBackground.KPT", 1, 0},
+                               {false, u"System\\ListBackground.KPT", 1, 0},   {true, u"AblumMenu.KPT", 6, 0},
+                               {true, u"AblumLogo.KPT", 1, 0}};
+    for (const Picture& picture : layered) {
+        SCOPED_TRACE(qel::platform::EncodeUtf8(picture.name));
+        qel::KAR* archive = picture.local ? avg::LocalArchive.get() : avg::DataArchive.get();
+        std::unique_ptr<qel::Stream> stream = archive->OpenFile(picture.name, true);
+        ASSERT_NE(stream, nullptr);
+        qel::TDFNode tree;
+        ASSERT_TRUE(tree.LoadFromStream(stream.get()));
+        int32_t layers = 0;
+        ASSERT_TRUE(tree.GetInt32(u"层次", layers));
+        EXPECT_EQ(layers, picture.width);
+    }
+}
+
+TEST_F(GameFolderTest, TheSystemSoundsAndTheTitleMusicAreThere) {
+    ASSERT_TRUE(avg::OpenArchives());
+    std::vector<qel::String> names;
+    for (int n = 1; n <= 21; ++n) {
+        qel::String name;
+        name.Format(u"SystemSE\\sysse%02d.ogg", n);
+        names.push_back(name);
+    }
+    names.push_back(qel::String(u"BGM\\BGM27.ogg"));
+    for (const qel::String& name : names) {
+        SCOPED_TRACE(qel::platform::EncodeUtf8(name.GetText()));
+        std::unique_ptr<uint8_t[]> bytes;
+        int32_t size = 0;
+        ASSERT_TRUE(avg::DataArchive->LoadFile(name.GetText(), bytes, size));
+        ASSERT_GT(size, 4);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), 4), "OggS");
+    }
+}
+
+// The window icon, read as the window reads it: a round medallion, clear in its corners.
+TEST_F(GameFolderTest, TheWindowIconReadsBack) {
+    qel::IconImage icon;
+    ASSERT_TRUE(qel::LoadIconFile(qel::String(u"Icon\\ks.ico"), false, &icon));
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    ASSERT_EQ(icon.rgba.size(), size_t(32 * 32 * 4));
+    EXPECT_EQ(icon.rgba[3], 0);                        // top-left corner
+    EXPECT_EQ(icon.rgba[(16 * 32 + 4) * 4 + 3], 255);  // inside the medallion, left of the centre
 }
 
 }  // namespace

@@ -348,6 +348,11 @@ void GameDriver::Click(int x, int y, unsigned button) {
     if (display_ == nullptr || window_ == 0) return;
     MovePointer(x, y);
     Pause(std::chrono::milliseconds(80));
+    PressButton(button);
+}
+
+void GameDriver::PressButton(unsigned button) {
+    if (display_ == nullptr) return;
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XSync(display_, False);
     Pause(std::chrono::milliseconds(80));

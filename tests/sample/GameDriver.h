@@ -61,6 +61,8 @@ public:
     void Tap(unsigned long keysym, std::chrono::milliseconds hold = std::chrono::milliseconds(120));
     // A click at (x, y) in the window's pixels: button 1 the left, 3 the right.
     void Click(int x, int y, unsigned button = 1);
+    // A click where the pointer is.
+    void PressButton(unsigned button = 1);
     // Gives the window the keyboard focus again and puts the pointer inside it.
     bool Focus();
     // Moves the pointer to (x, y) in the window's pixels (out of the way of hovered buttons).

@@ -29,10 +29,12 @@ using kestrin_test::Pause;
 using Clock = std::chrono::steady_clock;
 
 // The choice's options are centred on the 800 x 600 canvas, one line of the large message font
-// (36 pixels with its gap) apart, around y 298.
+// (36 pixels with its gap) apart, around y 298; so is the story's pop-up form.
 constexpr int kChoiceX = 400;
 constexpr int kFirstOfTwoY = 280;    // the first option while two are shown
 constexpr int kThirdOfThreeY = 334;  // the third, hidden on a first play, while three are shown
+// The pop-up's button, below the centre of its centred form.
+constexpr int kPopUpButtonY = 316;
 // The title's main page, once the ending has unlocked the extras: start, load, extras, settings,
 // exit, from right to left.
 constexpr int kLoadButton = 1;
@@ -61,6 +63,9 @@ std::vector<std::u16string> FailureLines(const std::vector<std::u16string>& line
             }
     return failures;
 }
+
+// The option the player takes at the choice.
+enum class Option { First, HiddenThird };
 
 // How the story's text is got through.
 enum class Pace {
@@ -125,29 +130,45 @@ protected:
         Pause(800ms);
     }
 
-    // Plays until the title is back: each round gets through text at the pace, then clicks where
-    // the wanted option of the choice lies (a click elsewhere in the story only advances it).
-    // Remembers how the stage looked just after each quick save. False at the deadline.
-    bool PlayToTitle(Pace pace, int choice_y, std::chrono::seconds deadline) {
+    // Notes a quick save written since line from of the log, and how the stage looked just
+    // after it; moves from past it.
+    bool NoteQuickSave(int& from, std::chrono::milliseconds wait) {
+        const int saved = driver_->WaitForLogLine(kQuickSaved, wait, from);
+        if (saved < 0) return false;
+        Pause(150ms);
+        saved_stage_ = driver_->Glance();
+        ++quick_saves_;
+        from = saved + 1;
+        return true;
+    }
+
+    // Plays until the title is back: each round gets through text at the pace, then clicks. The
+    // choice writes a quick save as it opens, so before a quick save no choice is open and the
+    // click goes where the pop-up's button lies (elsewhere it only advances the story); just
+    // after one, the wanted option is clicked instead. The log is read once more with the
+    // pointer in place, right before the button goes down. from: the first log line to look at.
+    // False at the deadline.
+    bool PlayToTitle(Pace pace, Option option, std::chrono::seconds deadline, int from = -1) {
         const auto end = Clock::now() + deadline;
-        int from = static_cast<int>(driver_->LogLines().size());
+        if (from < 0) from = static_cast<int>(driver_->LogLines().size());
         while (Clock::now() < end && driver_->IsRunning()) {
             if (pace == Pace::SkipAll) driver_->KeyDown(XK_Control_L);
             if (pace == Pace::SkipRead) driver_->Tap(XK_Tab);
-            for (int i = 0; i < 12; ++i) {
-                int saved = driver_->WaitForLogLine(kQuickSaved, 100ms, from);
-                if (saved < 0) continue;
-                Pause(150ms);
-                saved_stage_ = driver_->Glance();
-                ++quick_saves_;
-                from = saved + 1;
-            }
+            bool choice_may_be_open = false;
+            for (int i = 0; i < 12; ++i) choice_may_be_open = NoteQuickSave(from, 100ms) || choice_may_be_open;
             if (pace == Pace::SkipAll) driver_->KeyUp(XK_Control_L);
             if (LooksLikeTitle()) {
                 ToMainPage();
                 return true;
             }
-            driver_->Click(kChoiceX, choice_y);
+            const int option_y = option == Option::First ? kFirstOfTwoY : kThirdOfThreeY;
+            driver_->MovePointer(kChoiceX, choice_may_be_open ? option_y : kPopUpButtonY);
+            Pause(80ms);
+            if (!choice_may_be_open && NoteQuickSave(from, 0ms)) {
+                driver_->Click(kChoiceX, option_y);
+                continue;
+            }
+            driver_->PressButton();
         }
         return false;
     }
@@ -173,7 +194,7 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, kFirstOfTwoY, 90s)) << "the first play did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 90s)) << "the first play did not come back to the title";
     ASSERT_GT(quick_saves_, 0);
     const std::vector<unsigned char> saved_stage = saved_stage_;
     const int log_before_load = static_cast<int>(driver_->LogLines().size());
@@ -182,7 +203,7 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     Pause(1500ms);
     EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
     EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, kFirstOfTwoY, 60s)) << "the loaded game did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 60s, log_before_load)) << "the loaded game did not come back to the title";
     PressTitleButton(kExitButton);
     ExpectCleanExit("first play");
 
@@ -198,7 +219,7 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, kThirdOfThreeY, 90s)) << "the second play did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird, 90s)) << "the second play did not come back to the title";
     // The settings screen turns the music down and is left with the right button (which does
     // nothing on the title's main page); the settings button stays selected, and the exit button
     // lies left of it.

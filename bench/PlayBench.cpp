@@ -1,0 +1,182 @@
+// The sample game (build/game) as a player runs it on the kestrin program, beside a bare SDL2
+// program that opens the same 800 x 600 window (bench_bare_loop). Run by bench/play under
+// xvfb-run; each program runs as a child process and is measured from outside:
+//   first_frame_ms  process start until it has swapped one frame and ended again (it quits after
+//                   the first frame): an upper bound of the time to its first frame;
+//   logo_ms         (kestrin) process start until the window first shows a picture, the logo's;
+//   title_ms        (kestrin) process start until the title screen shows (its version text);
+//   peak_rss_mib    the peak resident memory, once the story's first message waits (kestrin) or
+//                   after two seconds of frames (bare);
+//   idle_cpu_s      CPU time (user + system) over 10 s idle on that message (bare: 10 s of frames);
+//   skip20_cpu_s    (kestrin) CPU time while 20 lines are advanced with the Enter key;
+//   idle_cpu_ratio  (kestrin) its idle CPU over the bare program's in the same run.
+// Goals: peak memory under 60 MiB; idle CPU within 1.5 times the bare program's.
+#include <X11/keysym.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+#include "tests/sample/GameDriver.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using kestrin_test::GameDriver;
+using kestrin_test::Pause;
+
+constexpr auto kIdle = 10s;
+
+double Milliseconds(Clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
+
+// User + system CPU seconds of a running process (from /proc).
+double CpuSeconds(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 15; ++index)
+        if (index == 14 || index == 15) ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The peak resident memory of a running process in MiB (VmHWM).
+double PeakResidentMiB(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+int SpawnBare(bool quit_after_first_frame) {
+    std::vector<std::string> texts;
+    for (char** entry = environ; *entry != nullptr; ++entry) texts.emplace_back(*entry);
+    texts.emplace_back("KESTRIN_BARE_SIZE=800x600");
+    if (quit_after_first_frame) texts.emplace_back("KESTRIN_QUIT_AFTER_FRAMES=1");
+    std::vector<char*> env;
+    for (std::string& text : texts) env.push_back(text.data());
+    env.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(KESTRIN_BARE_LOOP), nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, KESTRIN_BARE_LOOP, nullptr, nullptr, argv, env.data()) == 0 ? pid : -1;
+}
+
+struct BareFigures {
+    bool ok = false;
+    double first_frame_ms = 0;
+    double peak_rss_mib = 0;
+    double idle_cpu_s = 0;
+};
+
+BareFigures MeasureBare() {
+    BareFigures figures;
+    const auto start = Clock::now();
+    int pid = SpawnBare(true);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return figures;
+    figures.first_frame_ms = Milliseconds(Clock::now() - start);
+    pid = SpawnBare(false);
+    if (pid < 0) return figures;
+    Pause(2s);
+    figures.peak_rss_mib = PeakResidentMiB(pid);
+    const double before = CpuSeconds(pid);
+    Pause(kIdle);
+    figures.idle_cpu_s = CpuSeconds(pid) - before;
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    figures.ok = true;
+    return figures;
+}
+
+// The program's first frame: started to quit after it, timed until it has ended.
+bool KestrinFirstFrame(double* milliseconds) {
+    kestrin_test::TempFolder folder;
+    GameDriver driver(KESTRIN_BIN_DIR, KESTRIN_GAME_DIR, folder.Path());
+    driver.SetEnvironment("KESTRIN_QUIT_AFTER_FRAMES", "1");
+    driver.Start(10s);  // the window may be gone before it is seen
+    const int status = driver.WaitForExit(20s);
+    *milliseconds = Milliseconds(Clock::now() - driver.StartTime());
+    return status == 0;
+}
+
+void SampleGame(benchmark::State& state) {
+    for (auto _ : state) {
+        double first_frame_ms = 0;
+        KestrinFirstFrame(&first_frame_ms);  // warms the caches (fonts, libraries, the game's files)
+        if (!KestrinFirstFrame(&first_frame_ms)) {
+            state.SkipWithError("the program did not end after its first frame");
+            return;
+        }
+        kestrin_test::TempFolder folder;
+        GameDriver driver(KESTRIN_BIN_DIR, KESTRIN_GAME_DIR, folder.Path());
+        if (!driver.Start()) {
+            state.SkipWithError(driver.Error().c_str());
+            return;
+        }
+        // Any pixel that is not black: the logo's first picture.
+        const auto deadline = driver.StartTime() + 30s;
+        double logo_ms = -1, title_ms = -1;
+        while (Clock::now() < deadline && driver.IsRunning() && title_ms < 0) {
+            if (logo_ms < 0 && driver.CountPixelsNear(0, 0, 800, 600, 0x000000, 8) < 800 * 600)
+                logo_ms = Milliseconds(Clock::now() - driver.StartTime());
+            if (driver.CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20)
+                title_ms = Milliseconds(Clock::now() - driver.StartTime());
+            Pause(5ms);
+        }
+        if (title_ms < 0) {
+            state.SkipWithError("the title screen did not show");
+            return;
+        }
+        // The story's first message, which waits for the player with the default settings.
+        driver.Tap(XK_Shift_L);
+        Pause(800ms);
+        driver.Tap(XK_Return);
+        Pause(5s);
+        const double peak_rss_mib = PeakResidentMiB(driver.Pid());
+        const double idle_start = CpuSeconds(driver.Pid());
+        Pause(kIdle);
+        const double idle_cpu_s = CpuSeconds(driver.Pid()) - idle_start;
+        const double skip_start = CpuSeconds(driver.Pid());
+        for (int line = 0; line < 20; ++line) driver.Tap(XK_Return, 100ms);
+        const double skip20_cpu_s = CpuSeconds(driver.Pid()) - skip_start;
+        driver.Kill();
+
+        const BareFigures bare = MeasureBare();
+        if (!bare.ok) {
+            state.SkipWithError("the bare program did not run");
+            return;
+        }
+        state.SetIterationTime(title_ms / 1000.0);
+        state.counters["first_frame_ms"] = first_frame_ms;
+        state.counters["logo_ms"] = logo_ms;
+        state.counters["title_ms"] = title_ms;
+        state.counters["peak_rss_mib"] = peak_rss_mib;
+        state.counters["idle_cpu_s"] = idle_cpu_s;
+        state.counters["skip20_cpu_s"] = skip20_cpu_s;
+        state.counters["bare_first_frame_ms"] = bare.first_frame_ms;
+        state.counters["bare_peak_rss_mib"] = bare.peak_rss_mib;
+        state.counters["bare_idle_cpu_s"] = bare.idle_cpu_s;
+        state.counters["idle_cpu_ratio"] = bare.idle_cpu_s > 0 ? idle_cpu_s / bare.idle_cpu_s : 0;
+    }
+}
+
+BENCHMARK(SampleGame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

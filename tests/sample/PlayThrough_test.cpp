@@ -1,0 +1,241 @@
+// The sample game of the build (build/game) played by the program of build/bin from the logo to
+// its endings, the way a player would: key presses and clicks through the X server, the settings
+// file prepared for a fast play, the story taken through its choice once each way in two runs, a
+// quick save loaded again from the title, and every run left through the title's exit button.
+// What the runs did is read back through the game's own files: the seen lists and flags of the
+// cross-save file, the settings file, and the log.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/Utf8.h"
+#include "game/story/Config.h"
+#include "game/story/SystemFlag.h"
+#include "support/TempFolder.h"
+#include "tests/sample/GameDriver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kestrin_test::GameDriver;
+using kestrin_test::Pause;
+using Clock = std::chrono::steady_clock;
+
+// The choice's options are centred on the 800 x 600 canvas, one line of the large message font
+// (36 pixels with its gap) apart, around y 298; so is the story's pop-up form.
+constexpr int kChoiceX = 400;
+constexpr int kFirstOfTwoY = 280;    // the first option while two are shown
+constexpr int kThirdOfThreeY = 334;  // the third, hidden on a first play, while three are shown
+// The pop-up's button, below the centre of its centred form.
+constexpr int kPopUpButtonY = 316;
+// The title's main page, once the ending has unlocked the extras: start, load, extras, settings,
+// exit, from right to left.
+constexpr int kLoadButton = 1;
+constexpr int kSettingsButton = 3;
+constexpr int kExitButton = 4;
+// The settings screen: a 576 x 370 form centred on the canvas; the music volume's bar lies at
+// (144, 70) in it, 422 x 14 pixels. A click near its left end turns the music down.
+constexpr int kMusicBarX = (800 - 576) / 2 + 144 + 8;
+constexpr int kMusicBarY = (600 - 370) / 2 + 70 + 7;
+constexpr uint32_t kMusicVolume = 300;
+
+const std::u16string kLogoEnded = u"影片解码线程已退出！";
+const std::u16string kQuickSaved = u"保存存档到<";
+// Words of the lines that tell of a failure.
+const char16_t* const kFailureWords[] = {u"失败", u"没有查到", u"无法", u"错误", u"Error", u"缺少", u"不能"};
+
+std::string Utf8(const std::u16string& text) { return qel::platform::EncodeUtf8(text); }
+
+std::vector<std::u16string> FailureLines(const std::vector<std::u16string>& lines) {
+    std::vector<std::u16string> failures;
+    for (const std::u16string& line : lines)
+        for (const char16_t* word : kFailureWords)
+            if (line.find(word) != std::u16string::npos) {
+                failures.push_back(line);
+                break;
+            }
+    return failures;
+}
+
+// The option the player takes at the choice.
+enum class Option { First, HiddenThird };
+
+// How the story's text is got through.
+enum class Pace {
+    SkipAll,   // the control key held (it also turns automatic advance off)
+    SkipRead,  // the skip-read-text key, and automatic advance for the rest
+};
+
+class PlayThroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        driver_ = std::make_unique<GameDriver>(bin, KESTRIN_GAME_DIR, folder_.Path());
+        // The test reads and writes the program's user files through the game's own code.
+        qel::SetSystemString(qel::AppDataFolder, folder_.EnginePath("appdata").c_str());
+        std::filesystem::create_directories(driver_->UserFolder());
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            driver_->SavePicture(folder_.Path().parent_path() / "kestrin-playthrough-failure.ppm");
+            for (const std::u16string& line : driver_->LogLines()) std::printf("log: %s\n", Utf8(line).c_str());
+            std::ifstream output(driver_->OutputPath());
+            for (std::string line; std::getline(output, line);) std::printf("output: %s\n", line.c_str());
+        }
+    }
+
+    // Automatic advance with fast text and a short wait after each line.
+    static void WriteFastSettings() {
+        avg::LoadConfig();
+        avg::ConfigGlobals.audio.auto_continue = true;
+        avg::ConfigGlobals.graphics.text_speed = 2000;
+        avg::ConfigGlobals.graphics.end_wait_time = 0.05;
+        avg::ConfigGlobals.audio.bgm = kMusicVolume;
+        ASSERT_TRUE(avg::SaveConfig());
+    }
+
+    // Starts the program and waits through the logo to the title.
+    void StartToTitle() {
+        ASSERT_TRUE(driver_->Start()) << driver_->Error();
+        ASSERT_GE(driver_->WaitForLogLine(kLogoEnded, 30s), 0) << "the logo did not end";
+        Pause(1500ms);
+        ASSERT_TRUE(LooksLikeTitle());
+        ToMainPage();
+    }
+
+    // A key that does nothing on the title's main page, and leaves its press-any-key stage.
+    void ToMainPage() {
+        driver_->MovePointer(2, 2);
+        driver_->Tap(XK_Shift_L);
+        Pause(800ms);
+    }
+
+    // The title screen, whatever its pictures: the version text in its own blue in the
+    // bottom-left corner, which no other screen draws.
+    bool LooksLikeTitle() { return driver_->CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20; }
+
+    // The main page's buttons run from the start button (selected) leftwards.
+    void PressTitleButton(int left_of_start) {
+        for (int i = 0; i < left_of_start; ++i) driver_->Tap(XK_Left);
+        driver_->Tap(XK_Return);
+        Pause(800ms);
+    }
+
+    // Notes a quick save written since line from of the log, and how the stage looked just
+    // after it; moves from past it.
+    bool NoteQuickSave(int& from, std::chrono::milliseconds wait) {
+        const int saved = driver_->WaitForLogLine(kQuickSaved, wait, from);
+        if (saved < 0) return false;
+        Pause(150ms);
+        saved_stage_ = driver_->Glance();
+        ++quick_saves_;
+        from = saved + 1;
+        return true;
+    }
+
+    // Plays until the title is back: each round gets through text at the pace, then clicks. The
+    // choice writes a quick save as it opens, so before a quick save no choice is open and the
+    // click goes where the pop-up's button lies (elsewhere it only advances the story); just
+    // after one, the wanted option is clicked instead. The log is read once more with the
+    // pointer in place, right before the button goes down. from: the first log line to look at.
+    // False at the deadline.
+    bool PlayToTitle(Pace pace, Option option, std::chrono::seconds deadline, int from = -1) {
+        const auto end = Clock::now() + deadline;
+        if (from < 0) from = static_cast<int>(driver_->LogLines().size());
+        while (Clock::now() < end && driver_->IsRunning()) {
+            if (pace == Pace::SkipAll) driver_->KeyDown(XK_Control_L);
+            if (pace == Pace::SkipRead) driver_->Tap(XK_Tab);
+            bool choice_may_be_open = false;
+            for (int i = 0; i < 12; ++i) choice_may_be_open = NoteQuickSave(from, 100ms) || choice_may_be_open;
+            if (pace == Pace::SkipAll) driver_->KeyUp(XK_Control_L);
+            if (LooksLikeTitle()) {
+                ToMainPage();
+                return true;
+            }
+            const int option_y = option == Option::First ? kFirstOfTwoY : kThirdOfThreeY;
+            driver_->MovePointer(kChoiceX, choice_may_be_open ? option_y : kPopUpButtonY);
+            Pause(80ms);
+            if (!choice_may_be_open && NoteQuickSave(from, 0ms)) {
+                driver_->Click(kChoiceX, option_y);
+                continue;
+            }
+            driver_->PressButton();
+        }
+        return false;
+    }
+
+    void ExpectCleanExit(const char* run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(driver_->WaitForExit(20s), 0);
+        std::vector<std::u16string> lines = driver_->LogLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), u"关闭日志!");
+        for (const std::u16string& line : FailureLines(lines)) ADD_FAILURE() << "log: " << Utf8(line);
+    }
+
+    kestrin_test::TempFolder folder_;
+    std::unique_ptr<GameDriver> driver_;
+    std::vector<unsigned char> saved_stage_;
+    int quick_saves_ = 0;
+};
+
+TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
+    // First play: all text skipped, the first option; then the quick save continued from the
+    // title's load page, played to the end again, and the title's exit.
+    ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
+    ASSERT_NO_FATAL_FAILURE(StartToTitle());
+    PressTitleButton(0);
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 90s)) << "the first play did not come back to the title";
+    ASSERT_GT(quick_saves_, 0);
+    const std::vector<unsigned char> saved_stage = saved_stage_;
+    const int log_before_load = static_cast<int>(driver_->LogLines().size());
+    PressTitleButton(kLoadButton);  // the load page, with continue selected
+    driver_->Tap(XK_Return);
+    Pause(1500ms);
+    EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
+    EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 60s, log_before_load)) << "the loaded game did not come back to the title";
+    PressTitleButton(kExitButton);
+    ExpectCleanExit("first play");
+
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    for (const char16_t* chapter : {u"main00", u"sub00", u"main01", u"main02"})
+        EXPECT_TRUE(avg::IsChapterSeen(chapter)) << Utf8(chapter);
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_END_A"), 1);
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_OMAKE_ENA"), 1);
+    EXPECT_EQ(avg::GetSelectCount(), 1);
+
+    // Second play: read text skipped and the rest advanced automatically; the option hidden on a
+    // first play is taken.
+    ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
+    ASSERT_NO_FATAL_FAILURE(StartToTitle());
+    PressTitleButton(0);
+    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird, 90s)) << "the second play did not come back to the title";
+    // The settings screen turns the music down and is left with the right button (which does
+    // nothing on the title's main page); the settings button stays selected, and the exit button
+    // lies left of it.
+    PressTitleButton(kSettingsButton);
+    driver_->Click(kMusicBarX, kMusicBarY);
+    driver_->Click(2, 2, 3);
+    Pause(800ms);
+    ASSERT_TRUE(LooksLikeTitle());
+    PressTitleButton(kExitButton - kSettingsButton);
+    ExpectCleanExit("second play");
+    avg::LoadConfig();
+    EXPECT_LT(avg::ConfigGlobals.audio.bgm, kMusicVolume);
+
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_END_C"), 1);
+    EXPECT_EQ(avg::GetSelectCount(), 2);
+}
+
+}  // namespace

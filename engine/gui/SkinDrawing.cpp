@@ -10,9 +10,7 @@
 #include "engine/gui/GUISkin.h"
 
 namespace qel::gui {
-namespace {
-
-void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+void TexturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
     glTexCoord2f(u0, v0);
     glVertex2f(x0, y0);
     glTexCoord2f(u1, v0);
@@ -22,6 +20,8 @@ void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, 
     glTexCoord2f(u0, v1);
     glVertex2f(x0, y1);
 }
+
+namespace {
 
 void DrawSkinFrame(float x, float y, float width, float height, Texture2D* texture, float alpha) {
     if (texture == nullptr) return;
@@ -48,16 +48,16 @@ void DrawNineSlice(float x, float y, float width, float height, Texture2D* textu
     const float b = height + hh;
     glBegin(GL_QUADS);
     // corners
-    Quad(0, 0, hw, hh, 0, 0, 0.5f, 0.5f);
-    Quad(width, 0, r, hh, 0.5f, 0, 1, 0.5f);
-    Quad(0, height, hw, b, 0, 0.5f, 0.5f, 1);
-    Quad(width, height, r, b, 0.5f, 0.5f, 1, 1);
+    TexturedQuad(0, 0, hw, hh, 0, 0, 0.5f, 0.5f);
+    TexturedQuad(width, 0, r, hh, 0.5f, 0, 1, 0.5f);
+    TexturedQuad(0, height, hw, b, 0, 0.5f, 0.5f, 1);
+    TexturedQuad(width, height, r, b, 0.5f, 0.5f, 1, 1);
     // top and bottom edges, stretched from the middle column
-    Quad(hw, 0, width, hh, 0.5f, 0, 0.5f, 0.5f);
-    Quad(hw, height, width, b, 0.5f, 0.5f, 0.5f, 1);
+    TexturedQuad(hw, 0, width, hh, 0.5f, 0, 0.5f, 0.5f);
+    TexturedQuad(hw, height, width, b, 0.5f, 0.5f, 0.5f, 1);
     // left and right edges, stretched from the middle row
-    Quad(0, hh, hw, height, 0, 0.5f, 0.5f, 0.5f);
-    Quad(width, hh, r, height, 0.5f, 0.5f, 1, 0.5f);
+    TexturedQuad(0, hh, hw, height, 0, 0.5f, 0.5f, 0.5f);
+    TexturedQuad(width, hh, r, height, 0.5f, 0.5f, 1, 0.5f);
     glEnd();
     glTranslatef(-dx, -dy, 0);
 }

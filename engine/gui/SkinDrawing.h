@@ -35,6 +35,10 @@ bool BindSkinTexture(Texture* texture);
 // texture is absent or holds no picture.
 void DrawSkinPicture(Texture2D* texture, float x, float y, float scale, const Color4f& colour);
 
+// One corner-aligned quad of the bound texture, (x0, y0)-(x1, y1) with (u0, v0)-(u1, v1), emitted
+// inside a glBegin(GL_QUADS) batch the caller opens and closes.
+void TexturedQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1);
+
 // A strip of the bound texture cut into slices along one axis: slice edges at along[i] with the
 // texture coordinate tex[i] (n edges), from across0 to across1 with the other coordinate running
 // from tex0 to tex1. Horizontal strips run along x; vertical ones along y. along_is_u tells whether

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "engine/graphics/Texture2D.h"
+#include "engine/gui/SkinDrawing.h"
 #include "game/story/PictureLoaders.h"
 
 namespace avg {
@@ -39,16 +40,8 @@ void KSForm::DrawFrame(qel::GUIObject*) {
     if (frame_ == nullptr || frame_->GetGLName() == 0) return;
     frame_->Use();
     glBegin(GL_QUADS);
-    for (const FramePiece& p : GetFramePieces(int32_t(GetWidth()), int32_t(GetHeight()))) {
-        glTexCoord2f(p.s0, p.t0);
-        glVertex2f(p.x0, p.y0);
-        glTexCoord2f(p.s1, p.t0);
-        glVertex2f(p.x1, p.y0);
-        glTexCoord2f(p.s1, p.t1);
-        glVertex2f(p.x1, p.y1);
-        glTexCoord2f(p.s0, p.t1);
-        glVertex2f(p.x0, p.y1);
-    }
+    for (const FramePiece& p : GetFramePieces(int32_t(GetWidth()), int32_t(GetHeight())))
+        qel::gui::TexturedQuad(p.x0, p.y0, p.x1, p.y1, p.s0, p.t0, p.s1, p.t1);
     glEnd();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/graphics/OpenGLCaps.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/WinFont.h"
+#include "engine/gui/SkinDrawing.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/PictureLoaders.h"
@@ -80,14 +81,7 @@ void DrawSkinBox(qel::Texture2D* texture, const qel::RectScope& rect, const qel:
     glBegin(GL_QUADS);
     for (int i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
-        glTexCoord2f(p.u0, p.v0);
-        glVertex2f(p.x0, p.y0);
-        glTexCoord2f(p.u1, p.v0);
-        glVertex2f(p.x1, p.y0);
-        glTexCoord2f(p.u1, p.v1);
-        glVertex2f(p.x1, p.y1);
-        glTexCoord2f(p.u0, p.v1);
-        glVertex2f(p.x0, p.y1);
+        qel::gui::TexturedQuad(p.x0, p.y0, p.x1, p.y1, p.u0, p.v0, p.u1, p.v1);
     }
     glEnd();
     qel::UnbindAllTextures();

@@ -1,6 +1,7 @@
 #include "game/story/StoryAudio.h"
 
 #include "Source/OpenALEE/OpenAL.h"
+#include "engine/core/LogFrontEnds.h"
 
 namespace avg {
 
@@ -19,7 +20,10 @@ bool IsAudioReady() { return qel::AL.alGenSources != nullptr && qel::AL.alGenBuf
 
 std::unique_ptr<qel::AudioPlayer> MakeStoryPlayer(qel::KAR& archive, const qel::String& path) {
     if (!IsAudioReady()) return nullptr;
-    return std::make_unique<qel::AudioPlayer>(&archive, path.GetText(), qel::AudioFileVorbisOGG);
+    auto player = std::make_unique<qel::AudioPlayer>(&archive, path.GetText(), qel::AudioFileVorbisOGG);
+    // A sound the decoder refuses (a damaged file) stays silent; the story goes on.
+    if (!player->IsLoaded()) qel::LogInfo(u"无法播放声音<%s>", path);
+    return player;
 }
 
 }  // namespace avg

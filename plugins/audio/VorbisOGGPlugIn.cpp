@@ -8,6 +8,7 @@
 #include <new>
 
 #include "plugins/audio/AudioPlugInExports.h"
+#include "plugins/audio/VorbisSetup.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ void Release(VorbisStream* stream) {
 }
 
 // An open decoder over the bytes, or null for data that is not Ogg Vorbis we can play: only mono
-// or stereo, and every link of a chained file at the first link's rate and channel count.
+// or stereo, every link of a chained file at the first link's rate and channel count, and every
+// link's setup fit to decode (VorbisSetup.h), checked before any audio is decoded.
 VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_t* frequency) {
     if (data == nullptr || size <= 0) return nullptr;
     auto* stream = new (std::nothrow) VorbisStream;
@@ -73,6 +75,7 @@ VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_
         vorbis_info* info = ov_info(&stream->vorbis, static_cast<int>(link));
         usable = info != nullptr && info->channels == first->channels && info->rate == first->rate;
     }
+    usable = usable && vorbis_setup::AreLinksUsable(stream->vorbis, stream->file.data, stream->file.size);
     if (!usable) {
         Release(stream);
         return nullptr;

@@ -98,6 +98,16 @@ TEST_F(MusicTest, AMissingPieceIsCurrentAndHeardButSilent) {
     EXPECT_TRUE(avg::IsMusicSeen(u"lost"));
 }
 
+TEST_F(MusicTest, ADamagedPieceIsLoggedAndSilent) {
+    OpenGame({}, ArchiveFiles().Add(u"BGM\\broken.ogg", qel::test::BreakVorbisCodebooks(Tone(330, 1.0))));
+    qel::test::LogRecorder log;
+    EXPECT_EQ(avg::PlayMusic(u"broken", true), 0.0);
+    // The decoder's own line when it loads, then the refusal.
+    const std::vector<std::u16string> lines = log.Texts(qel::test::LogRecorder::Kind::Info);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), u"无法播放声音<BGM\\broken.ogg>");
+}
+
 TEST_F(MusicTest, PiecesByNumberFollowTheLinesOfTheList) {
     OpenMusic();
     struct Case {

@@ -65,6 +65,21 @@ TEST_F(VoiceTest, AnEmptyOrMissingNameLeavesTheVoiceSpeaking) {
     EXPECT_EQ(avg::GetVoicePlayer(), nullptr);
 }
 
+TEST_F(VoiceTest, ADamagedVoiceIsLoggedAndSilentAndTheNextOnePlays) {
+    // The setup header's code trees do not fill: the decoder refuses the file when it opens.
+    WriteArchive("Voice.KAR", Voices().Add(u"v003.ogg", qel::test::BreakVorbisCodebooks(Tone(500, 1.0))));
+    OpenGame({});
+    qel::test::LogRecorder log;
+    EXPECT_EQ(avg::PlayVoice(u"v003"), 0.0);
+    EXPECT_FALSE(IsPlaying(avg::GetVoicePlayer()));
+    // The decoder's own line when it loads, then the refusal.
+    const std::vector<std::u16string> lines = log.Texts(qel::test::LogRecorder::Kind::Info);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), u"无法播放声音<v003.ogg>");
+    EXPECT_NEAR(avg::PlayVoice(u"v001"), kFirstSeconds, 0.01);
+    EXPECT_TRUE(IsPlaying(avg::GetVoicePlayer()));
+}
+
 TEST_F(VoiceTest, TheVoiceVolumeFollowsTheSetting) {
     WriteArchive("Voice.KAR", Voices());
     OpenGame({});

@@ -3,9 +3,12 @@
 // built chunk by chunk (so that damaged ones are easy to make), and Ogg Vorbis files encoded with
 // the generators' encoder. Header-only; a program that includes it links genlib.
 
+#include <ogg/ogg.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,140 @@ inline SoundBytes EncodeVorbis(const std::vector<std::int16_t>& samples, int cha
     for (std::size_t i = 0; i < samples.size(); ++i) scaled[i] = samples[i] / 32768.0f;
     return gen::EncodeVorbis(scaled.data(), samples.size() / static_cast<std::size_t>(channels), channels, rate, 0.4f,
                              serial);
+}
+
+// The packets of a one-stream Ogg file, and the file made again from them (each header packet
+// ending its page), so that a packet can be changed and the pages stay whole.
+struct PacketCopy {
+    SoundBytes bytes;
+    ogg_int64_t granule = 0;
+};
+
+inline std::vector<PacketCopy> ReadPackets(const SoundBytes& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::memcpy(ogg_sync_buffer(&sync, long(file.size())), file.data(), file.size());
+    ogg_sync_wrote(&sync, long(file.size()));
+    ogg_stream_state stream;
+    bool started = false;
+    std::vector<PacketCopy> packets;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!started) ogg_stream_init(&stream, ogg_page_serialno(&page));
+        started = true;
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            packets.push_back({SoundBytes(packet.packet, packet.packet + packet.bytes), packet.granulepos});
+        }
+    }
+    if (started) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
+}
+
+inline SoundBytes WritePackets(const std::vector<PacketCopy>& packets, int serial) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+    SoundBytes file;
+    ogg_page page;
+    auto put = [&] {
+        file.insert(file.end(), page.header, page.header + page.header_len);
+        file.insert(file.end(), page.body, page.body + page.body_len);
+    };
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(packets[i].bytes.data());
+        packet.bytes = long(packets[i].bytes.size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == packets.size();
+        packet.granulepos = packets[i].granule;
+        packet.packetno = ogg_int64_t(i);
+        ogg_stream_packetin(&stream, &packet);
+        if (i == 0 || i == 2) {
+            while (ogg_stream_flush(&stream, &page) != 0) put();
+        } else {
+            while (ogg_stream_pageout(&stream, &page) != 0) put();
+        }
+    }
+    while (ogg_stream_flush(&stream, &page) != 0) put();
+    ogg_stream_clear(&stream);
+    return file;
+}
+
+// Where fields of each codebook lie in a setup header, in bits: its 16-bit dimension count, and
+// the 5-bit length of its first codeword when the lengths are listed one by one for every entry
+// (else 0). The codebooks are read as the Vorbis I format lays them out.
+struct CodebookFields {
+    std::size_t dimensions = 0;
+    std::size_t first_length = 0;
+};
+
+inline std::vector<CodebookFields> FindCodebookFields(const SoundBytes& setup) {
+    std::size_t at = 7 * 8;
+    auto read = [&](int count) {
+        uint32_t value = 0;
+        for (int i = 0; i < count && at / 8 < setup.size(); ++i, ++at) value |= uint32_t((setup[at / 8] >> (at % 8)) & 1) << i;
+        return value;
+    };
+    std::vector<CodebookFields> found;
+    const uint32_t books = read(8) + 1;
+    for (uint32_t book = 0; book < books && at / 8 < setup.size(); ++book) {
+        read(24);
+        found.push_back({at, 0});
+        const uint32_t dimensions = read(16);
+        const uint32_t entries = read(24);
+        if (read(1) != 0) {
+            read(5);
+            for (uint32_t entry = 0; entry < entries && at / 8 < setup.size();) {
+                int bits = 0;
+                for (uint32_t left = entries - entry; left != 0; left >>= 1) ++bits;
+                entry += read(bits);
+            }
+        } else {
+            const bool sparse = read(1) != 0;
+            if (!sparse) found.back().first_length = at;
+            for (uint32_t entry = 0; entry < entries; ++entry) {
+                if (!sparse || read(1) != 0) read(5);
+            }
+        }
+        const uint32_t lookup = read(4);
+        if (lookup == 1 || lookup == 2) {
+            read(32);
+            read(32);
+            const uint32_t value_bits = read(4) + 1;
+            read(1);
+            uint64_t values = uint64_t(entries) * dimensions;
+            if (lookup == 1) {
+                values = 0;
+                for (uint64_t next = 1;; ++next) {
+                    uint64_t power = 1;
+                    for (uint32_t i = 0; i < dimensions && power <= entries; ++i) power *= next;
+                    if (power > entries) break;
+                    values = next;
+                }
+            }
+            at += std::size_t(values * value_bits);
+        }
+    }
+    return found;
+}
+
+inline void ClearBits(SoundBytes& packet, std::size_t at, int count) {
+    for (int i = 0; i < count; ++i, ++at) packet[at / 8] &= uint8_t(~(1u << (at % 8)));
+}
+
+inline void FlipBit(SoundBytes& packet, std::size_t at) { packet[at / 8] ^= uint8_t(1u << (at % 8)); }
+
+// The file with the first codeword of every codebook whose lengths are listed one by one made a
+// bit longer or shorter: its code trees no longer fill, and a decoder cannot build them.
+inline SoundBytes BreakVorbisCodebooks(const SoundBytes& file) {
+    std::vector<PacketCopy> packets = ReadPackets(file);
+    if (packets.size() < 3) return file;
+    for (const CodebookFields& book : FindCodebookFields(packets[2].bytes)) {
+        if (book.first_length != 0) FlipBit(packets[2].bytes, book.first_length);
+    }
+    return WritePackets(packets, 1);
 }
 
 }  // namespace qel::test

@@ -13,6 +13,13 @@
 
 using namespace qel;
 using test::SoundBytes;
+using test::PacketCopy;
+using test::CodebookFields;
+using test::ReadPackets;
+using test::WritePackets;
+using test::FindCodebookFields;
+using test::ClearBits;
+using test::FlipBit;
 
 namespace {
 
@@ -216,6 +223,70 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
         if (c.plays) {
             EXPECT_EQ(streamed.pcm.size(), 8000u * 2);
         }
+    }
+}
+
+// Damaged codebooks in the setup header, one at a time. A codebook whose codeword lengths do not
+// fill the code tree exactly cannot be built; the library then empties it and, asked again,
+// decodes with it and divides by its zero dimensions. A codebook of zero dimensions that a
+// residue reads vectors from does the same. Both are refused when the file opens, also in a later
+// link of a chain. A codebook that only a floor reads (as scalars) may have zero dimensions: the
+// file plays as before.
+TEST_F(AudioDecoders, VorbisRefusesCodebooksThatDecodingWouldDivideBy) {
+    ASSERT_NE(Vorbis(), nullptr);
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const SoundBytes file = test::EncodeVorbis(test::MakeTone(8000, channels, 22050), channels, 22050);
+        const Decoded good = Load(Vorbis(), file);
+        ASSERT_TRUE(good.ok);
+        const std::vector<PacketCopy> packets = ReadPackets(file);
+        ASSERT_GT(packets.size(), 3u);
+        ASSERT_EQ(WritePackets(packets, 1), file);
+        const std::vector<CodebookFields> books = FindCodebookFields(packets[2].bytes);
+        ASSERT_GT(books.size(), 4u);
+        struct Case {
+            std::string what;
+            std::vector<PacketCopy> packets;
+            bool may_play;
+        };
+        std::vector<Case> cases;
+        for (std::size_t book = 0; book < books.size(); ++book) {
+            Case flat{"codebook " + std::to_string(book) + " of zero dimensions", packets, true};
+            ClearBits(flat.packets[2].bytes, books[book].dimensions, 16);
+            cases.push_back(flat);
+            if (books[book].first_length != 0) {
+                Case tree{"codebook " + std::to_string(book) + " with a codeword a bit longer or shorter", packets,
+                          false};
+                FlipBit(tree.packets[2].bytes, books[book].first_length);
+                cases.push_back(tree);
+            }
+        }
+        int refused = 0;
+        int played = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const SoundBytes bad = WritePackets(c.packets, 1);
+            const Decoded whole = Load(Vorbis(), bad);
+            const Decoded streamed = Stream(Vorbis(), bad, 4096);
+            EXPECT_EQ(whole.ok, streamed.ok);
+            if (whole.ok) {
+                ++played;
+                EXPECT_TRUE(c.may_play);
+                EXPECT_EQ(whole.pcm, good.pcm);
+                EXPECT_EQ(streamed.pcm, good.pcm);
+                continue;
+            }
+            ++refused;
+            SoundBytes chain = file;
+            const SoundBytes second = WritePackets(c.packets, 2);
+            chain.insert(chain.end(), second.begin(), second.end());
+            EXPECT_FALSE(Load(Vorbis(), chain).ok);
+            EXPECT_FALSE(Stream(Vorbis(), chain, 4096).ok);
+        }
+        // Some codebooks of each kind were damaged, and zero dimensions were not refused blindly.
+        EXPECT_GT(cases.size(), books.size() + 2);
+        EXPECT_GT(refused, int(cases.size() - books.size()));
+        EXPECT_GT(played, 0);
     }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// What the Vorbis decoder is told before it decodes a sound: the setup header of every link, read
+// as far as the residues. The library divides by a codebook's dimensions when a residue reads
+// vectors from it, and a codebook it fails to build (codeword lengths that overfill or underfill
+// the code tree) is left emptied, with no dimensions, for the next try. Such a stream is refused
+// before any audio packet is decoded.
+#include <vorbis/vorbisfile.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorbis_setup {
+
+// True when the packet is a setup header whose codebooks all build, whose residues and type-0
+// floors use only codebooks of at least one dimension, and whose codebooks, floors and residues
+// read whole within the packet.
+bool IsSetupUsable(const unsigned char* packet, std::size_t bytes);
+
+// True when every link of the opened file has a usable setup header: the third packet of the
+// link's stream, read from where the decoder found the link (the file is the decoder's data).
+bool AreLinksUsable(OggVorbis_File& vorbis, const unsigned char* data, long size);
+
+}  // namespace vorbis_setup

@@ -236,7 +236,7 @@ bool KAR3::ReadArchive(uint64_t position, void* buffer, int32_t count) {
 
 bool KAR3::CanUnpack(const Kar3File& file, const char16_t* name_for_log) {
     int64_t limit = GetDecompressLimit(file.method, file.packed_size);
-    if (limit < 0 || file.size <= limit) {
+    if (file.size <= kMaxUnpackedBytes && (limit < 0 || file.size <= limit)) {
         return true;
     }
     LogError(u"解压文件<%s>失败，使用的是<%s>压缩算法！", name_for_log, GetCompressAlgorithmName(file.method));

@@ -28,6 +28,10 @@ class KAR3 : public KarTemplate<Kar3File> {
 public:
     // The largest directory read (it is read whole and kept as a tree).
     static constexpr uint32_t kMaxDirectoryBytes = 64u << 20;
+    // The most a packed entry may unpack to: it is unpacked whole in memory, and its stated size
+    // is not backed by the bytes it holds. Far above any packed file of the game (a picture holds
+    // at most 32 MiB of pixels); stored entries are read in place, of any size.
+    static constexpr uint32_t kMaxUnpackedBytes = 64u << 20;
     // Method names hold at most this many units.
     static constexpr uint32_t kMaxMethodUnits = 31;
 

@@ -6,6 +6,7 @@
 #include "engine/core/Compress.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/TDFNode.h"
+#include "engine/graphics/PictureLimits.h"
 
 namespace qel {
 
@@ -55,7 +56,8 @@ Coll2D::Coll2D(const TDFNode* node) {
         return;
     }
     const std::int64_t bytes = std::int64_t(count) * 8;
-    if (bytes > INT32_MAX || !SpanDataFits(node, bytes)) {
+    // One span per column of a picture: no more columns than a picture has.
+    if (count > kMaxPictureSide || !SpanDataFits(node, bytes)) {
         LogError(u"碰撞数据不足:需要%d列", count);
         return;
     }

@@ -8,6 +8,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Stream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/graphics/ColorType.h"
 #include "engine/graphics/KPTLayerPOT.h"
 #include "engine/graphics/ReadBack.h"
 
@@ -87,7 +88,37 @@ bool KPT::ReadHeader(const TDFNode* node, std::int32_t& count) {
         LogError(u"图片<%s>的层数<%d>无效", name, value);
         return false;
     }
+    if (!FitsSizeLimit(node, value)) return false;
     count = value;
+    return true;
+}
+
+void KPT::SetSizeLimit(std::int32_t max_side, std::int64_t max_bytes) {
+    max_side_ = max_side;
+    max_bytes_ = max_bytes;
+}
+
+bool KPT::FitsSizeLimit(const TDFNode* node, std::int32_t count) {
+    std::int64_t claimed = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TDFNode* layer = node->FindChild(LayerNodeName(i));
+        std::int32_t layer_width = 0, layer_height = 0;
+        std::int8_t type = 0;
+        // A layer without a size or a layout makes no pixels.
+        if (!layer || !layer->GetInt32(kWidthName, layer_width) || !layer->GetInt32(kHeightName, layer_height) ||
+            !layer->GetInt8(u"色彩", type) || layer_width <= 0 || layer_height <= 0 || !IsValidColorType(type)) {
+            continue;
+        }
+        if (layer_width > max_side_ || layer_height > max_side_) {
+            LogInfo(u"图片<%s>的第%d层过大:%d×%d", name, i, layer_width, layer_height);
+            return false;
+        }
+        claimed += std::int64_t(layer_width) * layer_height * ColorTypeBytes[type];
+        if (claimed > max_bytes_) {
+            LogInfo(u"图片<%s>过大:各层的象素超过%d字节", name, std::int32_t(max_bytes_));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/core/String.h"
 #include "engine/graphics/Coll2D.h"
 #include "engine/graphics/KPTLayer.h"
+#include "engine/graphics/PictureLimits.h"
 
 namespace qel {
 
@@ -42,6 +43,11 @@ public:
     virtual bool LoadNode(const TDFNode* node, GLenum internal_format, bool mipmap);
     // Deletes the layers (the last first) and the collision map; the size stays.
     virtual void Clear();
+
+    // The most a picture may claim: each layer's sides, and the bytes of pixels of all layers
+    // together (PictureLimits.h by default). A tree that claims more fails to load as a whole,
+    // before any pixels are unpacked.
+    void SetSizeLimit(std::int32_t max_side, std::int64_t max_bytes);
 
     // The object's name becomes the given name; a tree that does not read whole fails.
     bool Load(const char16_t* file_name, GLenum internal_format, bool mipmap);
@@ -79,9 +85,11 @@ public:
     Property<std::int32_t> Anisotropy;  // write-only
 
 protected:
-    // Reads "宽", "高" and "层次"; false (with a log line) when one is missing or the count is
-    // negative or above the root's child count.
+    // Reads "宽", "高" and "层次"; false (with a log line) when one is missing, the count is
+    // negative or above the root's child count, or the layers claim more than the size limit.
     bool ReadHeader(const TDFNode* node, std::int32_t& count);
+    // False (with a log line) when the count layers of the node claim more than the size limit.
+    bool FitsSizeLimit(const TDFNode* node, std::int32_t count);
     // The name of layer index's node.
     static String LayerNodeName(std::int32_t index);
     void ApplyAlphaBlend(float alpha);
@@ -90,6 +98,8 @@ protected:
     std::int32_t height_ = 0;
     std::vector<std::unique_ptr<KPTLayer>> layers_;
     std::unique_ptr<Coll2D> coll_;
+    std::int32_t max_side_ = kMaxPictureSide;
+    std::int64_t max_bytes_ = kMaxPictureBytes;
 };
 
 // Writes a one-layer picture "屏幕截图" of 1..4 channels (luminance, luminance with alpha, RGB,

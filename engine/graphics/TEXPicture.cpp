@@ -9,6 +9,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Stream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/graphics/PictureLimits.h"
 
 namespace qel {
 
@@ -20,9 +21,6 @@ constexpr const char16_t* kColorTypeName = u"色彩";
 constexpr const char16_t* kPixelsName = u"象素数据";
 constexpr const char16_t* kInternalFormatName = u"推荐格式";
 constexpr const char16_t* kColorKeyName = u"透明色";
-
-// The largest buffer a picture may need, before or after keying.
-constexpr int64_t kMaxPictureBytes = INT32_MAX;
 
 // The layout keying turns a picture into, or 0 when the key does not apply to it.
 ColorType KeyedType(ColorType type) {
@@ -82,7 +80,8 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
     const ColorType keyed_type = keyed ? KeyedType(type) : ColorTypeNone;
     const int64_t pixel_count = int64_t(w) * h;
     const int32_t largest_pixel = ColorTypeBytes[keyed_type ? keyed_type : type];
-    if (pixel_count > kMaxPictureBytes / largest_pixel) {
+    // Bounded before the pixels are unpacked, by the larger of the buffers before and after keying.
+    if (w > kMaxPictureSide || h > kMaxPictureSide || pixel_count > kMaxPictureBytes / largest_pixel) {
         LogError(u"TEX图片过大:%d×%d×%d", w, h, largest_pixel);
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/ColorType.h"
 #include "engine/graphics/OpenGLCaps.h"
+#include "engine/graphics/PictureLimits.h"
 
 namespace qel {
 
@@ -44,7 +45,7 @@ LinePicture ReadLinePicture(const TDFNode* node, std::uint32_t& internal_format)
         return picture;
     }
     const std::int64_t bytes = std::int64_t(length) * ColorTypeBytes[type];
-    if (length == 0 || bytes > INT32_MAX) {
+    if (length == 0 || length > std::uint32_t(kMaxPictureSide)) {
         LogError(u"一维贴图的长度<%u>无效", length);
         return picture;
     }

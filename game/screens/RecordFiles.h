@@ -8,13 +8,13 @@
 #include "engine/core/ObjectBuffer.h"
 #include "engine/core/String.h"
 #include "engine/core/TimeDate.h"
-#include "engine/graphics/KPT.h"
+#include "game/screens/ThumbnailPicture.h"
 
 namespace avg {
 
 // The thumbnails of the screens, by the file's full path.
-using ThumbnailCache = qel::ObjectBuffer<qel::KPT>;
-using ThumbnailHold = qel::FudHold<qel::String, qel::KPT*>;
+using ThumbnailCache = qel::ObjectBuffer<ThumbnailPicture>;
+using ThumbnailHold = qel::FudHold<qel::String, ThumbnailPicture*>;
 
 // True when "<name>.save" exists in the user folder.
 bool SaveFileExists(const qel::String& name);

@@ -60,7 +60,7 @@ void SaveRecordUnit::SaveToSlot(bool yes) {
     if (!yes || game_unit == nullptr || chosen_button == nullptr) return;
     const qel::String name = SlotName(chosen_slot);
     // The slot's old picture leaves the cache, so that the new thumbnail is read from disk.
-    qel::KPT* cached = nullptr;
+    ThumbnailPicture* cached = nullptr;
     if (thumbnail_cache.Find(GetSaveFilePath(name, u".kpt"), cached, false)) {
         if (current_thumbnail.Get() == cached) current_thumbnail.Reset();
         thumbnail_cache.Remove(cached);

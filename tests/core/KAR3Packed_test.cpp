@@ -1,6 +1,7 @@
 // Packed entries, unpacked through the compression bridge and the Zip plug-in of the Plug-Ins folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/ArchiveFixtures.h"
@@ -16,13 +17,15 @@ namespace {
 
 using test::Bytes;
 
-std::vector<uint8_t> Zip(const std::vector<uint8_t>& data) {
+std::vector<uint8_t> Pack(const char16_t* method, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> packed(data.size() + 1024);
-    int32_t size = Compress(u"Zip", data.data(), static_cast<int32_t>(data.size()), packed.data(),
+    int32_t size = Compress(method, data.data(), static_cast<int32_t>(data.size()), packed.data(),
                             static_cast<int32_t>(packed.size()), 0);
     packed.resize(size > 0 ? size : 0);
     return packed;
 }
+
+std::vector<uint8_t> Zip(const std::vector<uint8_t>& data) { return Pack(u"Zip", data); }
 
 std::vector<uint8_t> Text(size_t size) {
     std::vector<uint8_t> bytes;
@@ -134,6 +137,31 @@ TEST_F(KAR3PackedTest, DeclaredSizesAreBoundedByWhatThePackedBytesCanGive) {
 
     ASSERT_TRUE(kar->LoadFile(u"zeros", buffer, size));
     EXPECT_EQ(std::vector<uint8_t>(buffer.get(), buffer.get() + size), zeros);
+}
+
+// Packed entries are unpacked whole in memory, so their stated size is bounded by the reader
+// whatever their method could give: a Bzip2 entry of a few hundred bytes that unpacks to more is
+// refused before its memory is taken, one at the bound still reads.
+TEST_F(KAR3PackedTest, PackedEntriesAboveTheUnpackedBoundAreRefused) {
+    std::vector<uint8_t> zeros(KAR3::kMaxUnpackedBytes + 1, 0);
+    const std::vector<uint8_t> over = Pack(u"Bzip2", zeros);
+    zeros.pop_back();
+    const std::vector<uint8_t> at = Pack(u"Bzip2", zeros);
+    ASSERT_FALSE(over.empty());
+    ASSERT_LT(over.size(), 1000u);
+    karpack::KarWriter writer;
+    ASSERT_TRUE(writer.AddPackedFile(u"over", u"Bzip2", over, KAR3::kMaxUnpackedBytes + 1));
+    ASSERT_TRUE(writer.AddPackedFile(u"at", u"Bzip2", at, KAR3::kMaxUnpackedBytes));
+    auto kar = Open(writer);
+    ASSERT_NE(kar, nullptr);
+    std::unique_ptr<uint8_t[]> buffer;
+    int32_t size = -1;
+    EXPECT_EQ(kar->OpenFile(u"over", true), nullptr);
+    EXPECT_FALSE(kar->LoadFile(u"over", buffer, size));
+    EXPECT_EQ(log.Errors(), std::vector<std::u16string>(2, u"解压文件<over>失败，使用的是<Bzip2>压缩算法！"));
+    ASSERT_TRUE(kar->LoadFile(u"at", buffer, size));
+    EXPECT_EQ(size, int32_t(KAR3::kMaxUnpackedBytes));
+    EXPECT_EQ(std::count(buffer.get(), buffer.get() + size, 0), size);
 }
 
 }  // namespace

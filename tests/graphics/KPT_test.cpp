@@ -257,7 +257,30 @@ TEST_F(KPTTest, DamagedTreesFailOrGiveEmptyLayersWithALogLine) {
              r.FindChild(String(u"第0层"))->SetInt32(u"宽", 65536);
              r.FindChild(String(u"第0层"))->SetInt32(u"高", 65536);
          },
-         true},
+         false},
+        {"8192 x 16384 of packed bytes",
+         [](TDFNode& r) {
+             TDFNode* layer = r.FindChild(String(u"第0层"));
+             layer->SetInt32(u"宽", 8192);
+             layer->SetInt32(u"高", 16384);
+             const std::vector<uint8_t> packed(700, 0x5A);
+             layer->SetData(u"象素数据", packed.data(), int32_t(packed.size()));
+             layer->SetString(u"压缩算法", String(u"Bzip2"));
+         },
+         false},
+        {"layers larger together than a picture may be",
+         [](TDFNode& r) {
+             r.SetInt32(u"层次", 3);
+             for (const char16_t* name : {u"第0层", u"第1层", u"第2层"}) {
+                 TDFNode* layer = r.FindChild(String(name)) ? r.FindChild(String(name)) : r.AddChild(String(name));
+                 layer->SetInt32(u"宽", 4096);
+                 layer->SetInt32(u"高", 1024);
+                 layer->SetInt8(u"色彩", 4);
+                 layer->SetString(u"压缩算法", String(u"Bzip2"));
+                 layer->SetData(u"象素数据", "packed", 6);
+             }
+         },
+         false},
         {"zero width", [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetInt32(u"宽", 0); }, true},
         {"unknown method",
          [](TDFNode& r) { r.FindChild(String(u"第0层"))->SetString(u"压缩算法", String(u"../../lib/evil")); }, true},

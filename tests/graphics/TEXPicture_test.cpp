@@ -167,6 +167,12 @@ TEST(TEXPicture, DamagedPicturesAreRefused) {
         {"65536 x 65536 x 4",
          [](TDFNode& r) { r.SetInt32(u"宽", 65536), r.SetInt32(u"高", 65536), r.SetInt8(u"色彩", 4); },
          too_big},
+        {"8192 x 16384 x 3 of packed bytes",
+         [](TDFNode& r) {
+             r.SetInt32(u"宽", 8192), r.SetInt32(u"高", 16384), r.SetString(u"压缩算法", u"Bzip2");
+             r.SetData(u"象素数据", Bytes(700, 0x5A).data(), 700);
+         },
+         too_big},
         {"largest sizes",
          [](TDFNode& r) { r.SetInt32(u"宽", INT32_MAX), r.SetInt32(u"高", INT32_MAX), r.SetInt8(u"色彩", 7); },
          too_big},

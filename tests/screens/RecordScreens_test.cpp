@@ -19,6 +19,7 @@
 #include "game/story/SaveGame.h"
 #include "game/story/SoundEffect.h"
 #include "screens/ScreenFixture.h"
+#include "support/KPTTrees.h"
 #include "support/LogRecorder.h"
 #include "support/SteppedClock.h"
 
@@ -158,6 +159,49 @@ TEST_F(RecordScreenTest, ThumbnailsAreTheScene256PixelsWide) {
         ASSERT_TRUE(avg::SaveGame(*unit, qel::String(u"1"), true, true));
         EXPECT_LT(ReadThumbnail("1.kpt")[2], 50);
         EXPECT_NE(ReadUserFile("1.save"), old_tree);
+    }
+}
+
+// A thumbnail is read no larger than the game writes them, before its pixels are unpacked: a few
+// hundred bytes that claim a huge layer of packed pixels, or a picture of several thumbnails'
+// size, stay off the screen (an info line says which), and the screens go on.
+TEST_F(RecordScreenTest, ThumbnailsLargerThanTheGameWritesAreRefused) {
+    auto unit = NewUnit();
+    Paint(*unit);
+    ASSERT_TRUE(avg::SaveGame(*unit, qel::String(u"1"), true, false));
+    avg::ThumbnailCache cache(4);
+    ASSERT_NE(avg::LoadSaveThumbnail(u"1", cache).Get(), nullptr);
+
+    qel::test::KPTLayerRecipe bomb;
+    bomb.width = 8192, bomb.height = 16384, bomb.color_type = 3;
+    bomb.pixels.assign(700, 0x5A);
+    qel::test::KPTLayerRecipe wide = bomb;
+    wide.width = 257, wide.height = 192;
+    wide.pixels.assign(size_t(257) * 192 * 3, 0x40);
+    qel::test::KPTLayerRecipe part = wide;
+    part.width = 256;
+    part.pixels.resize(size_t(256) * 192 * 3);
+    struct Case {
+        const char* what;
+        std::vector<qel::test::KPTLayerRecipe> layers;
+        const char16_t* method;
+    } cases[] = {
+        {"8192 x 16384 of packed bytes", {bomb}, u"Bzip2"},
+        {"257 pixels wide", {wide}, u""},
+        {"two thumbnails", {part, part}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tree = qel::test::MakeKPTTree(c.layers[0].width, c.layers[0].height, c.layers);
+        tree->FindChild(qel::String(u"第0层"))->SetString(u"压缩算法", qel::String(c.method));
+        ASSERT_TRUE(tree->SaveToFile(UserFile("2.kpt").c_str()));
+        WriteSave("2.save", u"main", true, 0);
+        qel::test::LogRecorder log;
+        EXPECT_EQ(avg::LoadSaveThumbnail(u"2", cache).Get(), nullptr);
+        const std::vector<std::u16string> lines = log.Texts(qel::test::LogRecorder::Kind::Info);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const std::u16string& line) { return line.find(u"过大") != line.npos; }));
+        EXPECT_TRUE(log.Errors().empty());
     }
 }
 

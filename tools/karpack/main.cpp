@@ -17,6 +17,7 @@
 
 #include "engine/core/Compress.h"
 #include "engine/core/KAR3.h"
+#include "engine/core/Stream.h"
 #include "engine/platform/Utf8.h"
 #include "tools/genlib/ToolConsole.h"
 #include "tools/karpack/KarWriter.h"
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 using karpack::KarWriter;
 
 constexpr uintmax_t kMaxFileSize = 0x7FFFFFFF;
+// What extract holds of a stored entry at a time.
+constexpr int32_t kPieceBytes = 1 << 20;
 
 using gen::Fail;
 
@@ -235,14 +238,24 @@ int Extract(const std::string& archive, const std::string& folder) {
             fs::create_directories(target, error);
             return true;
         }
-        std::unique_ptr<uint8_t[]> bytes;
-        int32_t size = 0;
-        if (!kar->LoadFile(path.c_str(), bytes, size)) {
+        // A stored entry is copied in pieces; a packed one is unpacked whole, as the engine
+        // unpacks it (its size bounded by KAR3::kMaxUnpackedBytes).
+        std::unique_ptr<qel::Stream> in = kar->OpenFile(path.c_str(), false);
+        if (in == nullptr) {
             failure = "cannot read entry " + ShowPath(path);
             return false;
         }
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.get()), size);
+        std::vector<char> piece(kPieceBytes);
+        for (int64_t left = in->GetSize(); left > 0 && out;) {
+            const auto count = static_cast<int32_t>(std::min<int64_t>(left, kPieceBytes));
+            if (!in->ReadAll(piece.data(), count)) {
+                failure = "cannot read entry " + ShowPath(path);
+                return false;
+            }
+            out.write(piece.data(), count);
+            left -= count;
+        }
         out.close();
         if (out.fail()) {
             failure = "cannot write entry " + ShowPath(path) + " into " + folder;

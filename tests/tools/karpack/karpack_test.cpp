@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 class KarpackTest : public ::testing::Test {
 protected:
     // Runs the tool with the arguments (already quoted); the exit status, 0 on success.
-    int Run(const std::string& arguments) {
+    // A shell command may come first (limits for the tool's run).
+    int Run(const std::string& arguments, const std::string& before = "") {
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/karpack' " + arguments + " >'" +
+        std::string command = before + "'" + std::string(bin != nullptr ? bin : ".") + "/karpack' " + arguments + " >'" +
                               (temp.Path() / "out.txt").string() + "' 2>'" + (temp.Path() / "err.txt").string() + "'";
         return std::system(command.c_str());
     }
@@ -105,6 +106,30 @@ TEST_F(KarpackTest, ListShowsNoControlCharacterOfANameRaw) {
         std::string expected = shown[0] == '"' ? "\"dir\\\\" + shown.substr(1) : "dir\\" + shown;
         EXPECT_EQ(Output(), expected + " 1\n");
     }
+}
+
+// A stored entry is copied in pieces: 96 MiB come out of a tool that may map no more than 64 MiB
+// (the sanitizers' shadow memory needs more, so there the limit is left out).
+TEST_F(KarpackTest, ExtractCopiesAStoredEntryInPieces) {
+    constexpr size_t kSize = size_t(96) << 20;
+    fs::path archive = temp.Path() / "big.kar";
+    {
+        karpack::KarWriter writer;
+        std::vector<uint8_t> bytes(kSize);
+        for (size_t i = 0; i < kSize; i += 4096) bytes[i] = uint8_t(i >> 12);
+        ASSERT_TRUE(writer.AddFile(u"big.bin", std::move(bytes)));
+        ASSERT_TRUE(writer.WriteFile(archive.string()));
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 65536 && ";
+#endif
+    ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(temp.Path() / "out"), limit), 0) << Output("err.txt");
+    ASSERT_EQ(fs::file_size(temp.Path() / "out" / "big.bin"), kSize);
+    const std::vector<uint8_t> extracted = ReadHost(temp.Path() / "out" / "big.bin");
+    EXPECT_EQ(extracted[4096 * 7], 7);
+    EXPECT_EQ(extracted[kSize - 4096], uint8_t((kSize - 4096) >> 12));
 }
 
 TEST_F(KarpackTest, ExtractRefusesNamesThatLeaveTheFolder) {

@@ -155,6 +155,17 @@ TEST_F(PicdumpTest, DamagedPicturesFailWithoutAPNG) {
     EXPECT_FALSE(fs::exists(temp.Path() / "cut.png"));
     EXPECT_FALSE(Output("err.txt").empty());
     EXPECT_NE(Run("--info " + Quoted(cut)), 0);
+    // 700 bytes that claim one 8192 x 16384 layer of packed pixels: refused before unpacking.
+    qel::test::KPTLayerRecipe huge;
+    huge.width = 8192, huge.height = 16384, huge.color_type = 3;
+    huge.pixels.assign(700, 0x5A);
+    auto bomb_tree = qel::test::MakeKPTTree(8192, 16384, {huge});
+    bomb_tree->FindChild(qel::String(u"第0层"))->SetString(u"压缩算法", qel::String(u"Bzip2"));
+    const fs::path bomb = Write("bomb.kpt", qel::test::TreeToBytes(*bomb_tree));
+    EXPECT_NE(Run("--info " + Quoted(bomb)), 0);
+    EXPECT_NE(Output("err.txt").find("damaged picture"), std::string::npos);
+    EXPECT_NE(Run(Quoted(bomb) + " " + Quoted(temp.Path() / "bomb.png")), 0);
+    EXPECT_FALSE(fs::exists(temp.Path() / "bomb.png"));
     EXPECT_NE(Run(Quoted(Write("pic.txt", TwoLayerPicture())) + " " + Quoted(temp.Path() / "x.png")), 0);
     const fs::path good = Write("good.kpt", TwoLayerPicture());
     EXPECT_NE(Run(Quoted(good) + " " + Quoted(temp.Path() / "no" / "x.png")), 0);

@@ -16,6 +16,7 @@
 #include "game/story/BackManage.h"
 #include "game/story/EffectManage.h"
 #include "engine/graphics/Rain.h"
+#include "engine/gui/TheoraMovie.h"
 #include "story/StoryAudioFixture.h"
 
 namespace story_test {
@@ -431,6 +432,38 @@ TEST_F(SaveGameSoundTest, MusicAndLoopingEffectsComeBackAndOneShotsDoNot) {
     EXPECT_FALSE(IsPlaying(avg::GetMusicPlayer()));
     EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(0)));
     EXPECT_EQ(LoopingName(0), u"(none)");
+}
+
+// A movie stops both channels: a loop it cut off is not in a save made after it, and loading that
+// save leaves the channel silent.
+TEST_F(SaveGameSoundTest, ALoopAMovieStoppedIsNotSavedAndNotStartedByALoad) {
+    avg::ConfigGlobals.graphics.movie_quality = 0;
+    Start({{u"main", u"func main() { SE_STA0(\"rainL\"); SE_STA1(\"windL\"); HOLD(); "
+                     u"PlayMovie(\"op\", \"s\"); WAIT(100); }"}},
+          {}, SoundFiles());
+    Frame();
+    ASSERT_TRUE(IsPlaying(avg::GetSoundEffectPlayer(0)));
+    ASSERT_EQ(LoopingName(1), u"windL");
+    Frame();
+    ASSERT_NE(dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject()), nullptr);
+    // The movie ends as its own return would; the story goes on to its wait.
+    flow_->GetActiveObject()->flow_state = qel::FlowObject::fosReturn;
+    flow_->UpdateState();
+    Frames(2);
+    ASSERT_EQ(unit_->state, avg::gsWait);
+    EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(0)));
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"18"), false, false));
+    {
+        auto root = ReadTree("18.save");
+        EXPECT_EQ(root->FindChild(qel::String(avg::kSoundNode0)), nullptr);
+        EXPECT_EQ(root->FindChild(qel::String(avg::kSoundNode1)), nullptr);
+    }
+    ASSERT_TRUE(Load(u"18"));
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(channel)));
+        EXPECT_EQ(LoopingName(channel), u"(none)");
+    }
 }
 
 }  // namespace

@@ -227,6 +227,47 @@ TEST_F(SaveGameTest, LoadsThatCouldNotRunAreRefused) {
     EXPECT_NE(log_.Messages().back().find(u"存档文件不存在"), std::u16string::npos);
 }
 
+// A refused load changes nothing kept across saved games: the chapter of its script is not marked
+// seen and the define script does not run, so the next write of "Game.TDF" holds neither. The
+// same file with a call stack that fits does both.
+TEST_F(SaveGameTest, ARefusedLoadMarksNoChapterAndRunsNoDefineScript) {
+    Start({{u"main", u"func main() { WAIT(100); }"},
+           {u"chapter", u"func main() { WAIT(100); }"},
+           {u"empty", u""},
+           {u"Define", u"func main() { set(\"SF_DEFINED\", 1); }"}});
+    Frames(2);
+    // Where main stands in its wait: it fits "chapter" too, whose main is the same.
+    qel::MemStream waiting;
+    ASSERT_TRUE(unit_->vm->SaveState(waiting));
+    struct Case {
+        const char* what;
+        const char16_t* script;
+        bool garbage_state;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a call stack the engine refuses", u"chapter", true, false},
+        {"a script that reads nothing", u"empty", false, false},
+        {"a call stack that fits", u"chapter", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        avg::SetSystemFlag(u"SF_DEFINED", 0);
+        avg::ChapterSeenList.Clear();
+        qel::TDFNode root;
+        root.SetString(avg::kScriptNode, qel::String(c.script));
+        if (c.garbage_state) {
+            root.SetData(avg::kScriptStateNode, "\x05\0\0\0junk", 8);
+        } else {
+            root.SetData(avg::kScriptStateNode, waiting.GetBuffer(), int32_t(waiting.GetSize()));
+        }
+        WriteTree("19.save", root);
+        EXPECT_EQ(Load(u"19"), c.loads);
+        EXPECT_EQ(avg::IsChapterSeen(c.script), c.loads);
+        EXPECT_EQ(avg::GetSystemFlag(u"SF_DEFINED"), c.loads ? 1 : 0);
+    }
+}
+
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSaveAndShowsNoNotice) {
     Start({{u"main", u"func main() { WAIT(100); }"}});
     Frames(2);

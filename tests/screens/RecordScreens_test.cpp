@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/FlowControl.h"
+#include "engine/app/InputCodes.h"
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/KPT.h"
 #include "engine/gui/FadeObject.h"
@@ -306,6 +308,46 @@ TEST_F(RecordScreenTest, SavingAsksOnlyOverAUsedSlot) {
     ASSERT_NE(picture, nullptr);
     DrawBack(*picture);
     EXPECT_LT(qel::test::ReadCanvasPixel(2, 2)[0], 50);
+}
+
+// Two choices in one input poll: the first asks, the second does nothing, and yes writes the
+// slot that was asked about. A question closed without an answer frees the rows again.
+TEST_F(RecordScreenTest, WhileTheOverwriteQuestionIsOpenFurtherChoicesDoNothing) {
+    auto unit = NewUnit();
+    Paint(*unit);
+    ASSERT_TRUE(avg::SaveGame(*unit, qel::String(u"1"), false, false));
+    const Bytes old_save = ReadUserFile("1.save");
+    clock_.AdvanceMilliseconds(61000);
+    qel::FlowControl flow;
+    auto* screen = new avg::SaveRecordUnit(unit.get(), 1, 3);
+    flow.SetStartObject(screen);
+    screen->SelectRecord(Row(*screen, 0), 1);
+    screen->SelectRecord(Row(*screen, 1), 2);
+    screen->SelectRecord(Row(*screen, 2), 3);
+    EXPECT_FALSE(HasUserFile("2.save"));
+    EXPECT_FALSE(HasUserFile("3.save"));
+    flow.UpdateState();
+    auto* question = dynamic_cast<avg::VT3Select*>(flow.GetActiveObject());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(screen->chosen_slot, 1);
+    question->YesClicked(nullptr);
+    flow.UpdateState();
+    ASSERT_EQ(flow.GetActiveObject(), screen);
+    EXPECT_NE(ReadUserFile("1.save"), old_save);
+    EXPECT_FALSE(HasUserFile("2.save"));
+    EXPECT_FALSE(HasUserFile("3.save"));
+
+    // Esc closes the question unanswered: slot 1 stays, and the next choice saves at once.
+    const Bytes saved = ReadUserFile("1.save");
+    screen->SelectRecord(Row(*screen, 0), 1);
+    flow.UpdateState();
+    ASSERT_NE(dynamic_cast<avg::VT3Select*>(flow.GetActiveObject()), nullptr);
+    flow.GetActiveObject()->Proc_KeyDown(qel::KeyEscape);
+    flow.UpdateState();
+    ASSERT_EQ(flow.GetActiveObject(), screen);
+    EXPECT_EQ(ReadUserFile("1.save"), saved);
+    screen->SelectRecord(Row(*screen, 1), 2);
+    EXPECT_TRUE(HasUserFile("2.save"));
 }
 
 // A save that cannot be written leaves the slot's row showing what its file holds: the old game,

@@ -202,7 +202,7 @@ bool OpenDeviceAndContext(const char* device_name) {
         return false;
     }
     SetDeviceName(ALC.alcGetString(binding.device, ALC_DEVICE_SPECIFIER));
-    LogInfo(u"初始化音频设备<%s>完成！", Utf8Text(binding.device_name).c_str());
+    LogNotice(u"初始化音频设备<%s>完成！", Utf8Text(binding.device_name).c_str());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/LogFrontEnds.h"
 #include "engine/graphics/Font.h"
 
 namespace qel {
@@ -24,12 +25,25 @@ FontUnit::FontUnit(const String& face, int32_t width, int32_t height, bool bold,
     em_height_ = platform::kGlyphDpi * height / 72;
     vertical_offset_ = (em_height_ - height) / 2;
     const char16_t* text = face.GetText();
-    font_ = platform::GetGlyphSource().OpenFace(
-        platform::GlyphFaceRequest{text != nullptr ? std::u16string(text) : std::u16string(), width, height, bold, italic});
+    std::u16string asked = text != nullptr ? std::u16string(text) : std::u16string();
+    font_ = platform::GetGlyphSource().OpenFace(platform::GlyphFaceRequest{asked, width, height, bold, italic});
+    if (font_ != nullptr) LogSubstitution(asked);
     if (height > 0) scratch_.resize(static_cast<size_t>(height) * height);
 }
 
 FontUnit::~FontUnit() = default;
+
+void FontUnit::LogSubstitution(const std::u16string& asked) const {
+    std::u16string rejected = font_->GetRejectedFamily();
+    if (rejected.empty()) return;
+    std::u16string family = font_->GetFamily();
+    if (font_->HasChinese()) {
+        LogNotice(u"字体<%s>匹配到的<%s>没有中文字形，改用<%s>", asked.c_str(), rejected.c_str(), family.c_str());
+    } else {
+        LogNotice(u"字体<%s>匹配到的<%s>没有中文字形，也没有安装有中文字形的字体，改用<%s>：中文无法显示", asked.c_str(),
+                  rejected.c_str(), family.c_str());
+    }
+}
 
 FontUnit* FontUnit::Acquire(const String& face, int32_t width, int32_t height, bool bold, bool italic) {
     for (int32_t i = FontUnitList.GetCount() - 1; i >= 0; --i) {

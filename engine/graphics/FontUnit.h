@@ -71,6 +71,8 @@ private:
     FontUnit(const String& face, int32_t width, int32_t height, bool bold, bool italic);
 
     CharBitmap* MakeCharBitmap(char16_t character);
+    // One line when the host passed over the face it matched first (it had no Chinese glyphs).
+    void LogSubstitution(const std::u16string& asked) const;
 
     std::unique_ptr<platform::GlyphFace> font_;
     std::vector<std::unique_ptr<CharBitmap>> glyphs_;  // one entry per UTF-16 unit

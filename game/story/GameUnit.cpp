@@ -216,16 +216,31 @@ void GameUnit::EndLoading(bool loaded) {
 }
 
 bool GameUnit::LoadGameScript(const qel::String& name) {
+    const bool compiled = ReadGameScript(name);
+    EnterGameScript();
+    return compiled;
+}
+
+bool GameUnit::ReadGameScript(const qel::String& name) {
     qel::String lowered = name;
     lowered.MakeLower();
     script_name = lowered;
     dialog_box->BeginScriptHistory(script_name);
-    const bool compiled = CompileScript(script_name);
+    const bool compiled = AddScriptText(script_name);
     dialog_box->EndScriptCollect();
     step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+    return compiled;
+}
+
+void GameUnit::EnterGameScript() {
+    SetChapterSeen(script_name.GetText() != nullptr ? script_name.GetText() : u"");
     ShowChapterTitle();
     RunDefineScript();
-    return compiled;
+}
+
+void GameUnit::ForgetScript() {
+    vm->Clear();
+    step.Reset();
 }
 
 bool GameUnit::ResumeAt(const qel::String& function) {
@@ -236,6 +251,10 @@ bool GameUnit::ResumeAt(const qel::String& function) {
 
 bool GameUnit::CompileScript(const qel::String& name) {
     SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
+    return AddScriptText(name);
+}
+
+bool GameUnit::AddScriptText(const qel::String& name) {
     // ReadScriptText looks in the "Script\\" folder.
     const qel::String path = name + u".CPP";
     std::unique_ptr<char16_t[]> text;

@@ -215,12 +215,21 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     }
     qel::String script;
     if (!root.GetString(kScriptNode, script)) return RefuseLoad(path, u"没有脚本");
-    if (!unit.LoadGameScript(script)) return RefuseLoad(path, u"脚本没有内容");
+    // Until the call stack is known to fit the script, nothing that outlives the unit changes:
+    // the chapter is marked seen and the define script runs only for a load that goes on.
+    if (!unit.ReadGameScript(script)) {
+        unit.ForgetScript();
+        return RefuseLoad(path, u"脚本没有内容");
+    }
     if (const qel::TDFNode* state = root.FindChild(qel::String(kScriptStateNode))) {
         qel::MemStream frames;
         CopyValue(*state, frames);
-        if (!unit.vm->LoadState(frames)) return RefuseLoad(path, u"脚本状态与脚本不符");
+        if (!unit.vm->LoadState(frames)) {
+            unit.ForgetScript();
+            return RefuseLoad(path, u"脚本状态与脚本不符");
+        }
     }
+    unit.EnterGameScript();
     unit.vm->Pause();
 
     qel::String music;

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/Font.h"
 #include "graphics/FakeGlyphSource.h"
+#include "support/LogRecorder.h"
 
 using qel::CharBitmap;
 using qel::FontUnit;
@@ -169,6 +170,23 @@ TEST_F(FontUnitTest, RenderCharClipsToTheBitmap) {
 TEST_F(FontUnitTest, UnitWithoutAFace) {
     FontUnit* unit = FontUnit::Acquire(u"黑体", 0, 0, false, false);
     EXPECT_EQ(unit->GetCharBitmap(u'A'), nullptr);
+}
+
+TEST_F(FontUnitTest, AFacePassedOverForWantOfChineseGlyphsIsLoggedOnce) {
+    source.Substitute(u"黑体", u"WenQuanYi Micro Hei", u"DejaVu Sans", true);
+    source.Substitute(u"宋体", u"DejaVu Sans", u"DejaVu Math TeX Gyre", false);
+    qel::test::LogRecorder log;
+    FontUnit* plain = FontUnit::Acquire(u"Tahoma", 0, 14, false, false);
+    FontUnit* fallback = FontUnit::Acquire(u"黑体", 0, 14, false, false);
+    FontUnit::Acquire(u"黑体", 0, 14, false, false);  // the same unit: no second line
+    FontUnit* none = FontUnit::Acquire(u"宋体", 0, 14, false, false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(fallback, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(log.Infos(), (std::vector<std::u16string>{
+                               u"字体<黑体>匹配到的<DejaVu Sans>没有中文字形，改用<WenQuanYi Micro Hei>",
+                               u"字体<宋体>匹配到的<DejaVu Math TeX Gyre>没有中文字形，也没有安装有中文字形的字体，"
+                               u"改用<DejaVu Sans>：中文无法显示"}));
 }
 
 // The host's fonts, as the game's descriptions find them. The units are let go, fontconfig

@@ -289,6 +289,42 @@ TEST_F(RecordScreenTest, SavingAsksOnlyOverAUsedSlot) {
     EXPECT_LT(qel::test::ReadCanvasPixel(2, 2)[0], 50);
 }
 
+// A save that cannot be written leaves the slot's row showing what its file holds: the old game,
+// or no data.
+TEST_F(RecordScreenTest, AFailedSaveShowsWhatTheSlotHolds) {
+    WriteSave("2.save", u"ch7", true, 61000);
+    avg::data::SetChapter(u"Route", u"Chapter Seven", u"ch7");
+    auto unit = NewUnit();
+    Paint(*unit);
+    avg::SaveRecordUnit screen(unit.get(), 1, 2);
+    struct Case {
+        int32_t slot;
+        const char16_t* title;
+        const char16_t* date;
+        float alpha;
+        const char16_t* route;
+        int64_t play_time;
+    };
+    for (const Case& c : {Case{1, u"01.No Data", u"", 0.25f, u"", 0},
+                          Case{2, u"02.Chapter Seven", u"2024-03-09 14:05", 1.0f, u"Route", 61000}}) {
+        SCOPED_TRACE(c.slot);
+        const Bytes before = ReadUserFile(std::to_string(c.slot) + ".save");
+        qel::platform::SetReplacingWriteFailure(0);
+        screen.chosen_slot = c.slot;
+        screen.chosen_button = Row(screen, c.slot - 1);
+        screen.SaveToSlot(true);
+        qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
+        EXPECT_EQ(ReadUserFile(std::to_string(c.slot) + ".save"), before);
+        avg::RecordButton* row = Row(screen, c.slot - 1);
+        EXPECT_EQ(Text(row->GetLeftText()), c.title);
+        EXPECT_EQ(Text(row->GetRightText()), c.date);
+        EXPECT_EQ(row->Alpha, c.alpha);
+        EXPECT_EQ(Text(row->route_name), c.route);
+        EXPECT_EQ(row->play_time, c.play_time);
+        EXPECT_EQ(Text(screen.date_label->Text.Get()), std::u16string(u"Save Date: ") + c.date);
+    }
+}
+
 TEST_F(RecordScreenTest, LoadingReplacesTheFlowOrStays) {
     WriteSave("1.save", u"main", true, 5000);
     {

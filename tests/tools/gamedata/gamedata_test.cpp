@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 #include "engine/app/IconFile.h"
 #include "engine/core/Compress.h"
@@ -206,6 +207,30 @@ TEST_F(GameFolderTest, TheSystemSoundsAndTheTitleMusicAreThere) {
         ASSERT_GT(size, 4);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), 4), "OggS");
     }
+}
+
+// Every effect the story scripts play is in the data archive. The player loops an effect whose
+// name ends in the letter L, whatever command starts it: the sample names its loops "..._L", so a
+// one-shot sound must not end in an L by chance (it would loop until stopped, and a save would
+// bring it back).
+TEST_F(GameFolderTest, EveryEffectTheScriptsPlayIsThereAndOnlyLoopsEndInL) {
+    ASSERT_TRUE(avg::OpenArchives());
+    const std::regex play(R"re(SE_(STA0|STA1|PLY|PLY0|PLY1)(_L)?\(\s*"([^"]*)"\s*\))re");
+    int effects = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KESTRIN_GAME_SOURCE) / "Local" / "Script")) {
+        const std::string script = ReadSource("Local/Script/" + entry.path().filename().string());
+        for (std::sregex_iterator it(script.begin(), script.end(), play), end; it != end; ++it) {
+            const std::string name = (*it)[3];
+            SCOPED_TRACE(entry.path().filename().string() + ": " + name);
+            ++effects;
+            const std::string path = "SE\\" + name + ".ogg";
+            EXPECT_TRUE(avg::DataArchive->FileExists(qel::platform::DecodeUtf8(path).c_str()));
+            const bool ends_in_l = !name.empty() && (name.back() == 'L' || name.back() == 'l');
+            const bool loop_name = name.size() > 2 && name.compare(name.size() - 2, 2, "_L") == 0;
+            EXPECT_EQ(ends_in_l, loop_name);
+        }
+    }
+    EXPECT_GT(effects, 0);
 }
 
 // The window icon, read as the window reads it: a round medallion, clear in its corners.

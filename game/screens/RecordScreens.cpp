@@ -34,6 +34,7 @@ SaveRecordUnit::SaveRecordUnit(GameUnit* unit, int32_t first, int32_t last)
 SaveRecordUnit::~SaveRecordUnit() = default;
 
 void SaveRecordUnit::SelectRecord(RecordButton* button, int32_t slot) {
+    if (asking) return;
     chosen_slot = slot;
     chosen_button = button;
     if (!SaveFileExists(SlotName(slot))) {
@@ -44,7 +45,13 @@ void SaveRecordUnit::SelectRecord(RecordButton* button, int32_t slot) {
     auto* confirm = new VT3Select(question.GetText() != nullptr ? question.GetText() : u"",
                                   SystemTextOrEmpty(u"OverRecord"), SystemTextOrEmpty(u"NoOverRecord"));
     confirm->OnResult = decltype(confirm->OnResult)::Bind<&SaveRecordUnit::SaveToSlot>(this);
+    asking = true;
     HandOver(*this, confirm, fosCallOverlay);
+}
+
+void SaveRecordUnit::ObjectReturn(qel::FlowObject* object) {
+    RecordUnit::ObjectReturn(object);
+    asking = false;
 }
 
 qel::String SaveRecordUnit::OverwriteQuestion(int32_t slot) {
@@ -56,6 +63,7 @@ qel::String SaveRecordUnit::OverwriteQuestion(int32_t slot) {
 }
 
 void SaveRecordUnit::SaveToSlot(bool yes) {
+    asking = false;
     if (!yes || game_unit == nullptr || chosen_button == nullptr) return;
     const qel::String name = SlotName(chosen_slot);
     // The slot's old picture leaves the cache, so that the new thumbnail is read from disk.

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
@@ -236,6 +237,15 @@ void GameUnit::EnterGameScript() {
     SetChapterSeen(script_name.GetText() != nullptr ? script_name.GetText() : u"");
     ShowChapterTitle();
     RunDefineScript();
+}
+
+qel::String GameUnit::GetChapterScript() const {
+    std::vector<qel::String> callers;
+    for (int32_t i = script_stack.GetCount() - 1; i >= 0; --i) {
+        const GameStack* caller = *script_stack.GetItem(i);
+        if (caller != nullptr) callers.push_back(caller->script_name);
+    }
+    return data::FindChapterScript(script_name, callers);
 }
 
 void GameUnit::ForgetScript() {

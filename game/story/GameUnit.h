@@ -61,6 +61,9 @@ public:
     bool ReadGameScript(const qel::String& name);
     void EnterGameScript();
     void ForgetScript();
+    // The script whose chapter the story is in: the current one, or while a called script without
+    // a chapter of its own runs, the innermost caller that has one.
+    qel::String GetChapterScript() const;
     // Enters the loaded script at the named function instead of main (a jump into the story).
     // The unit then resumes frame by frame: a pause goes on where it stopped and, once the
     // function has ended, main runs; a step that a command chose inside the function stays.

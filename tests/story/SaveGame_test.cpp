@@ -152,6 +152,23 @@ TEST_F(SaveGameTest, VariablesCalendarAndPlayTimeComeBack) {
     EXPECT_NEAR(double(played), 15.0 * 60 * 1000, 1000.0);
 }
 
+// The play time is the whole story's: a chapter change does not start it again.
+TEST_F(SaveGameTest, PlayTimeCountsOnAcrossAChapterChange) {
+    Start({{u"main", u"func main() { HOLD(); EXT_GOTO(\"next\"); }"}, {u"next", u"func main() { WAIT(1000); }"}});
+    Frame(2 * 60 * 1000);
+    Frame();
+    ASSERT_EQ(unit_->state, avg::gsFadeOut);
+    Frame(3500);
+    Frames(2);
+    ASSERT_NE(Unit(), unit_);
+    ASSERT_EQ(Text(Unit()->script_name), u"next");
+    Frame(30 * 1000);
+    ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"20"), false, false));
+    int64_t played = 0;
+    ASSERT_TRUE(ReadTree("20.save")->GetInt64(avg::kPlayTimeNode, played));
+    EXPECT_NEAR(double(played), (2 * 60 + 3.5 + 30) * 1000.0, 1000.0);
+}
+
 TEST_F(SaveGameTest, MissingOptionalPartsLoadAsDefaults) {
     Start({{u"main", u"func main() { WAIT(100); }"}});
     struct Case {

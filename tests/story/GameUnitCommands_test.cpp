@@ -185,19 +185,22 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         int state;
         std::u16string message;
         int screens = 0;
+        // Automatic play, on at the start, after the steps: the player's own advance ends it.
+        bool auto_play = true;
     };
     const std::vector<Case> cases = {
-        {"ctrl held skips", 1, {{KeyDown, 67}, {Tick}, {Tick}}, true, avg::gsMessage, u"c"},
-        {"ctrl released stops", 1, {{KeyDown, 71}, {Tick}, {KeyUp, 71}, {Tick}}, false, avg::gsMessage, u"b"},
+        {"ctrl held skips", 1, {{KeyDown, 67}, {Tick}, {Tick}}, true, avg::gsMessage, u"c", 0, false},
+        {"ctrl released stops", 1, {{KeyDown, 71}, {Tick}, {KeyUp, 71}, {Tick}}, false, avg::gsMessage, u"b", 0, false},
         {"29 toggles on", 1, {{KeyDown, 29}}, true, avg::gsMessage, u"a"},
         {"29 toggles off", 1, {{KeyDown, 29}, {KeyDown, 29}}, false, avg::gsMessage, u"a"},
-        {"click stops a skip first", 1, {{KeyDown, 67}, {LeftDown}}, false, avg::gsMessage, u"b"},
+        {"click stops a skip first", 1, {{KeyDown, 67}, {LeftDown}}, false, avg::gsMessage, u"b", 0, false},
+        {"click advances", 1, {{LeftDown}}, false, avg::gsMessage, u"b", 0, false},
         {"space hides", 1, {{KeyDown, 69}}, false, avg::gsWindowHidden, u"a"},
         {"space release shows", 1, {{KeyDown, 69}, {KeyUp, 69}}, false, avg::gsMessage, u"a"},
-        {"space advances by setting 0", 0, {{KeyDown, 69}}, false, avg::gsMessage, u"b"},
+        {"space advances by setting 0", 0, {{KeyDown, 69}}, false, avg::gsMessage, u"b", 0, false},
         {"setting 7 does nothing", 7, {{KeyDown, 69}}, false, avg::gsMessage, u"a"},
         {"click shows a hidden window", 1, {{KeyDown, 69}, {LeftDown}}, false, avg::gsMessage, u"a"},
-        {"enter advances", 1, {{KeyDown, 54}, {KeyDown, 101}}, false, avg::gsMessage, u"c"},
+        {"enter advances", 1, {{KeyDown, 54}, {KeyDown, 101}}, false, avg::gsMessage, u"c", 0, false},
         {"right button opens the menu", 1, {{RightDown}}, false, avg::gsMessage, u"a", 1},
         {"two escapes open one menu", 1, {{KeyDown, 1}, {KeyDown, 1}}, false, avg::gsMessage, u"a", 1},
         {"middle button opens the history", 1, {{MidDown}}, false, avg::gsMessage, u"a", 1},
@@ -231,9 +234,7 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         EXPECT_EQ(unit_->state, c.state);
         EXPECT_EQ(Message(), c.message);
         EXPECT_EQ(made_, c.screens);
-        if (c.steps[0].key == 67 || c.steps[0].key == 71) {
-            EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
-        }
+        EXPECT_EQ(avg::ConfigGlobals.audio.auto_continue, c.auto_play);
         if (c.screens > 0) {
             flow_->UpdateState();
             EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
@@ -244,6 +245,35 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         flow_.reset();
         avg::SkipMode = false;
     }
+}
+
+// Automatic play switched off while its wait runs (from the menu) advances nothing more; the
+// player's click that ends it advances once.
+TEST_F(GameUnitCommandsTest, AutomaticPlayEndsWithTheSettingOrThePlayersClick) {
+    avg::ConfigGlobals.graphics.end_wait_time = 1.0;
+    Start({{u"a", u"func main() { MSG(\"a\"); MSG(\"b\"); MSG(\"c\"); MSG(\"d\"); }"}});
+    avg::ConfigGlobals.audio.auto_continue = true;
+    Frame();
+    ASSERT_EQ(Message(), u"a");
+    Frame();
+    Frame(1100);
+    Frames(2);
+    ASSERT_EQ(Message(), u"b");  // automatic play goes on by itself
+    Frames(2);
+    ASSERT_GT(unit_->wait_duration, 0);
+    avg::ConfigGlobals.audio.auto_continue = false;
+    Frame(5000);
+    Frames(2);
+    EXPECT_EQ(Message(), u"b");
+
+    avg::ConfigGlobals.audio.auto_continue = true;
+    Frames(2);
+    unit_->Proc_MouseLeftDown(1, 1, 0);
+    EXPECT_EQ(Message(), u"c");
+    EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+    Frame(5000);
+    Frames(2);
+    EXPECT_EQ(Message(), u"c");
 }
 
 TEST_F(GameUnitCommandsTest, WithoutScreensTheKeysAreTakenAndOpenNothing) {

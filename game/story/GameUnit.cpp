@@ -37,9 +37,9 @@ namespace avg {
 
 namespace {
 
-// The large message font of the message skin; none until the skin provides it, and a label
-// without a font draws nothing.
-qel::TileFont* LargeFont() { return nullptr; }
+// The large message font of the message skin; none before the skin is made, and a label without
+// a font draws nothing.
+qel::TileFont* LargeFont() { return LargeMessageFont.get(); }
 
 // True when the engine holds a frame: the current one, or frames restored from a caller's record,
 // which become current only when the engine resumes.
@@ -384,7 +384,7 @@ void GameUnit::FadeOutStep() {
 }
 
 void GameUnit::SetManagersAlpha(float alpha) {
-    back_manage->Alpha = alpha;
+    back_manage->SetAllAlpha(alpha);
     dialog_box->Alpha = alpha;
     char_manage->Alpha = alpha;
     select_unit->SetAlpha(alpha);

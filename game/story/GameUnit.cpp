@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
@@ -25,6 +26,7 @@
 #include "game/story/GameValue.h"
 #include "game/story/LastSave.h"
 #include "game/story/LittleEndian.h"
+#include "game/story/MessageSkin.h"
 #include "game/story/SaveGame.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
@@ -35,9 +37,9 @@ namespace avg {
 
 namespace {
 
-// The large message font of the message skin; none until the skin provides it, and a label
-// without a font draws nothing.
-qel::TileFont* LargeFont() { return nullptr; }
+// The large message font of the message skin; none before the skin is made, and a label without
+// a font draws nothing.
+qel::TileFont* LargeFont() { return LargeMessageFont.get(); }
 
 // True when the engine holds a frame: the current one, or frames restored from a caller's record,
 // which become current only when the engine resumes.
@@ -75,6 +77,19 @@ GameUnit::GameUnit() {
     objects.MoveAfter(select_unit, dialog_box);
     objects.MoveAfter(char_manage, select_unit);
 
+    const char16_t* auto_play = GetSystemText(u"AutoPlay");
+    auto_play_mark = new qel::gui::Label(0, 0, auto_play != nullptr ? auto_play : u"AUTO");
+    auto_play_mark->font = MenuFont.get();
+    auto_play_mark->UpdateSize();
+    auto_play_mark->TextShadow = true;
+    auto_play_mark->theme[7].SetFromColorTable(144, 1.0f);
+    auto_play_mark->theme[2].SetFromColorTable(8, 1.0f);
+    // Drawn at alpha 0 while automatic play is off; disabled, it never takes a click.
+    auto_play_mark->Enabled = false;
+    auto_play_mark->Alpha = 0.0f;
+    objects.Add(auto_play_mark);
+    objects.MoveToTop(auto_play_mark);
+
     play_mark = qel::GetMilliTime();
     if (LocalArchive != nullptr) date_list.LoadTextFromKAR(LocalArchive.get(), u"Date.list", 0);
     date_index = -1;
@@ -91,6 +106,7 @@ GameUnit::~GameUnit() {
     char_manage = nullptr;
     dialog_box = nullptr;
     select_unit = nullptr;
+    auto_play_mark = nullptr;
     delete effect_manage;
     effect_manage = nullptr;
     delete game_value;
@@ -101,6 +117,7 @@ void GameUnit::Update() {
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
     if (flow_state != fosNone && flow_state != fosRun) return;
+    UpdateAutoPlayMark();
     if (!ApplyKeptTransition()) return;
     if (movie_ended) {
         movie_ended = false;
@@ -108,6 +125,18 @@ void GameUnit::Update() {
         if (flow_state != fosNone && flow_state != fosRun) return;
     }
     if (step) step();
+}
+
+// Right-aligned half a character from the canvas's right edge, below the quick-save notice (the
+// top tenth of the canvas).
+void GameUnit::UpdateAutoPlayMark() {
+    if (auto_play_mark == nullptr) return;
+    const bool shown = ConfigGlobals.audio.auto_continue && dialog_box->shown && state != gsFadeOut;
+    auto_play_mark->Alpha = shown ? 1.0f : 0.0f;
+    if (!shown || auto_play_mark->font == nullptr) return;
+    const float margin = 0.5f * float(auto_play_mark->font->GetCharHeight());
+    auto_play_mark->Left = float(qel::GetCanvasWidth()) - auto_play_mark->GetWidth() - margin;
+    auto_play_mark->Top = float(qel::GetCanvasHeight()) * 0.1f + margin;
 }
 
 void GameUnit::Draw() {
@@ -215,16 +244,40 @@ void GameUnit::EndLoading(bool loaded) {
 }
 
 bool GameUnit::LoadGameScript(const qel::String& name) {
+    const bool compiled = ReadGameScript(name);
+    EnterGameScript();
+    return compiled;
+}
+
+bool GameUnit::ReadGameScript(const qel::String& name) {
     qel::String lowered = name;
     lowered.MakeLower();
     script_name = lowered;
     dialog_box->BeginScriptHistory(script_name);
-    const bool compiled = CompileScript(script_name);
+    const bool compiled = AddScriptText(script_name);
     dialog_box->EndScriptCollect();
     step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+    return compiled;
+}
+
+void GameUnit::EnterGameScript() {
+    SetChapterSeen(script_name.GetText() != nullptr ? script_name.GetText() : u"");
     ShowChapterTitle();
     RunDefineScript();
-    return compiled;
+}
+
+qel::String GameUnit::GetChapterScript() const {
+    std::vector<qel::String> callers;
+    for (int32_t i = script_stack.GetCount() - 1; i >= 0; --i) {
+        const GameStack* caller = *script_stack.GetItem(i);
+        if (caller != nullptr) callers.push_back(caller->script_name);
+    }
+    return data::FindChapterScript(script_name, callers);
+}
+
+void GameUnit::ForgetScript() {
+    vm->Clear();
+    step.Reset();
 }
 
 bool GameUnit::ResumeAt(const qel::String& function) {
@@ -235,6 +288,10 @@ bool GameUnit::ResumeAt(const qel::String& function) {
 
 bool GameUnit::CompileScript(const qel::String& name) {
     SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
+    return AddScriptText(name);
+}
+
+bool GameUnit::AddScriptText(const qel::String& name) {
     // ReadScriptText looks in the "Script\\" folder.
     const qel::String path = name + u".CPP";
     std::unique_ptr<char16_t[]> text;
@@ -295,7 +352,12 @@ void GameUnit::ResumeScript() {
 void GameUnit::WaitMessageStep() {
     if (dialog_box->IsTextComplete()) {
         if (wait_duration > 0) {
-            if (qel::GetDoubleTime() > wait_deadline) Advance();
+            // Automatic play switched off meanwhile (the menu) drops the wait it had begun.
+            if (!ConfigGlobals.audio.auto_continue) {
+                wait_duration = 0;
+            } else if (qel::GetDoubleTime() > wait_deadline) {
+                Advance();
+            }
         } else if (ConfigGlobals.audio.auto_continue) {
             const double now = qel::GetDoubleTime();
             if (now > char_manage->voice_end_time) {
@@ -322,7 +384,7 @@ void GameUnit::FadeOutStep() {
 }
 
 void GameUnit::SetManagersAlpha(float alpha) {
-    back_manage->Alpha = alpha;
+    back_manage->SetAllAlpha(alpha);
     dialog_box->Alpha = alpha;
     char_manage->Alpha = alpha;
     select_unit->SetAlpha(alpha);
@@ -363,6 +425,11 @@ void GameUnit::GotoFlagStep() {
     if (!vm->Start(qel::String(u"main"), label)) return;
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
     if (!vm->Resume(nullptr)) EndStory();
+}
+
+void GameUnit::PlayerAdvance() {
+    ConfigGlobals.audio.auto_continue = false;
+    Advance();
 }
 
 void GameUnit::Advance() {

@@ -14,6 +14,10 @@
 #include "engine/core/StringList.h"
 #include "game/story/GameStateControl.h"
 
+namespace qel::gui {
+class Label;
+}
+
 namespace avg {
 
 class BackManage;
@@ -53,6 +57,17 @@ public:
     // Makes the script current: its record, its compile, the start step, the chapter title and
     // the define script. The compile's result: false when the script read nothing.
     bool LoadGameScript(const qel::String& name);
+    // The two halves of LoadGameScript, for a saved game that may still be refused once its
+    // script is compiled. ReadGameScript: the name, the record, the compile and the start step,
+    // nothing kept across saved games. EnterGameScript: the chapter marked seen, its title and the
+    // define script, whose system flags reach "Game.TDF". ForgetScript: a refused script's
+    // functions and step go; the unit then runs nothing.
+    bool ReadGameScript(const qel::String& name);
+    void EnterGameScript();
+    void ForgetScript();
+    // The script whose chapter the story is in: the current one, or while a called script without
+    // a chapter of its own runs, the innermost caller that has one.
+    qel::String GetChapterScript() const;
     // Enters the loaded script at the named function instead of main (a jump into the story).
     // The unit then resumes frame by frame: a pause goes on where it stopped and, once the
     // function has ended, main runs; a step that a command chose inside the function stays.
@@ -65,8 +80,12 @@ public:
     void EndLoading(bool loaded);
     // Marks the chapter seen and compiles "Script\<name>.CPP"; true when any text was read.
     bool CompileScript(const qel::String& name);
+    // Compiles "Script\<name>.CPP" alone; true when any text was read.
+    bool AddScriptText(const qel::String& name);
 
-    // The player's actions.
+    // The player's actions. PlayerAdvance is the player's own request to go on (a click, or a key
+    // set to advance): it ends automatic play, then advances.
+    void PlayerAdvance();
     void Advance();
     void HideMessageWindow();
     void ShowMessageWindow();
@@ -139,6 +158,9 @@ public:
     int shake_dy = 0;
     // A screenshot asked for by the player, written after the next draw.
     bool screenshot_pending = false;
+    // The caption "AutoPlay" at the top right, drawn (alpha 1) while automatic play is on and the
+    // message window is up; in the container, disabled, so it takes no input.
+    qel::gui::Label* auto_play_mark = nullptr;
 
     // The steps.
     void StartScript();
@@ -166,6 +188,7 @@ private:
     bool OpenHistory();
     bool KeyAction(int setting);
     void SetManagersAlpha(float alpha);
+    void UpdateAutoPlayMark();
 
     // ExitGotoFlag's target, copied: the engine's texts die with its Clear.
     qel::String goto_script;

@@ -58,7 +58,7 @@ void GameUnit::GRAPH_ERS() {
     back_manage->ClearBackgroundAll();
     char_manage->ClearCharacters();
     effect_manage->StopAllEffects();
-    // The message colour code "TU" joins here with the message skin's SetMessageColor.
+    dialog_box->SetMessageColor(u"TU");
 }
 
 void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
@@ -102,6 +102,10 @@ void GameUnit::EXT_GOTO(const char16_t* name) {
     auto* next = new GameUnit;
     CallScreen(next, fosNone);
     next->game_value->CopyGameValues(*game_value);
+    // The play time is the whole story's: the next chapter counts on from here.
+    const int64_t now = qel::GetMilliTime();
+    next->play_time = play_time + (now - play_mark);
+    next->play_mark = now;
     next->LoadGameScript(qel::String(OrEmpty(name)));
     SetState(gsFadeOut);
 }

@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "game/screens/HistoryUnit.h"
 #include "game/screens/KSForm.h"
 #include "game/screens/RecordScreens.h"
@@ -142,6 +144,42 @@ TEST_F(MenuTest, AutoPlayClosesTheMenuAndSwitchesTheSetting) {
     }
 }
 
+// While automatic play is on, "AutoPlay" stands at the top right of the story, below the
+// quick-save notice; the player's click that ends automatic play takes it away.
+TEST_F(MenuTest, AutomaticPlayIsShownOnTheStoryUntilTheClickThatEndsIt) {
+    system_texts.push_back(u"AutoPlay\tAuto");
+    avg::ConfigGlobals.graphics.end_wait_time = 60.0;
+    Start({{u"main", u"func main() { MES(\"one\"); MES(\"two\"); MES(\"three\"); }"}});
+    Frame();
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    // The brightest red in the caption's place, drawn over black: the right end of the canvas, from a
+    // tenth of its height down.
+    const auto brightest = [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unit_->DrawObject();
+        const int w = qel::test::kCanvasWidth, h = qel::test::kCanvasHeight;
+        const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(w - 8 * F, int(h * 0.1f), 8 * F, 2 * F);
+        int best = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) best = std::max(best, int(rgba[i]));
+        return best;
+    };
+    EXPECT_LT(brightest(), 16);
+
+    avg::MenuForm* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    Frame();
+    Click(*menu->buttons[avg::MenuForm::AutoPlayButton]);
+    ASSERT_TRUE(avg::ConfigGlobals.audio.auto_continue);
+    Frame();
+    EXPECT_GT(brightest(), 128);
+
+    unit_->Proc_MouseLeftDown(10, 10, 1);
+    EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+    Frame();
+    EXPECT_LT(brightest(), 16);
+}
+
 TEST_F(MenuTest, ThePanelShowsRouteChapterMusicAndProgress) {
     std::u16string script = u"func main() {";
     for (int i = 1; i <= 8; ++i) script += u" MES(\"line " + std::u16string(1, char16_t(u'0' + i)) + u"\");";
@@ -194,6 +232,19 @@ TEST_F(MenuTest, ThePanelShowsRouteChapterMusicAndProgress) {
         Key(qel::KeyEscape);
     }
     avg::StopMusic();
+}
+
+// A called script without a chapter of its own (a flashback) is in its caller's chapter.
+TEST_F(MenuTest, ACalledScriptShowsTheRouteAndChapterOfItsCaller) {
+    avg::data::SetChapter(u"West", u"The Well", u"main");
+    Start({{u"main", u"func main() { EXT_CALLX(\"sub\"); }"}, {u"sub", u"func main() { MSG(\"long ago\"); }"}});
+    Frames(4);
+    ASSERT_EQ(Text(unit_->script_name), u"sub");
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    avg::MenuForm* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text(menu->route_label->Text.Get()), u"Route: West");
+    EXPECT_EQ(Text(menu->chapter_label->Text.Get()), u"Chapter: The Well");
 }
 
 TEST_F(MenuTest, ReadingProgressNeedsAPositiveTotal) {

@@ -63,6 +63,10 @@ VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_
     auto* stream = new (std::nothrow) VorbisStream;
     if (stream == nullptr) return nullptr;
     stream->file = MemoryFile{static_cast<const unsigned char*>(data), size, 0};
+    if (!vorbis_setup::AreSetupsUsable(stream->file.data, size)) {
+        delete stream;
+        return nullptr;
+    }
     ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
     if (ov_open_callbacks(&stream->file, &stream->vorbis, nullptr, 0, callbacks) != 0) {
         delete stream;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vorbis_setup {
@@ -247,6 +248,60 @@ bool IsSetupUsable(const unsigned char* packet, std::size_t bytes) {
         if (!ReadResidue(bits, dimensions)) return false;
     }
     return !bits.Failed();
+}
+
+bool AreSetupsUsable(const unsigned char* data, long size) {
+    struct Headers {
+        int serial = 0;
+        int packets = 0;
+        bool vorbis = false;
+        ogg_stream_state stream;
+    };
+    std::vector<std::unique_ptr<Headers>> streams;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool usable = true;
+    char* buffer = size > 0 ? ogg_sync_buffer(&sync, size) : nullptr;
+    if (buffer != nullptr) {
+        std::memcpy(buffer, data, static_cast<std::size_t>(size));
+        ogg_sync_wrote(&sync, size);
+    }
+    ogg_page page;
+    for (int paged; usable && (paged = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (paged < 0) continue;
+        const int serial = ogg_page_serialno(&page);
+        Headers* headers = nullptr;
+        for (auto& each : streams) {
+            if (each->serial == serial) headers = each.get();
+        }
+        if (ogg_page_bos(&page)) {
+            // A new link: its headers are read afresh.
+            if (headers == nullptr) {
+                streams.push_back(std::make_unique<Headers>());
+                headers = streams.back().get();
+            } else {
+                ogg_stream_clear(&headers->stream);
+            }
+            headers->serial = serial;
+            headers->packets = 0;
+            headers->vorbis = false;
+            ogg_stream_init(&headers->stream, serial);
+        }
+        if (headers == nullptr || headers->packets >= 3 || ogg_stream_pagein(&headers->stream, &page) != 0) continue;
+        ogg_packet packet;
+        for (int got; headers->packets < 3 && (got = ogg_stream_packetout(&headers->stream, &packet)) != 0;) {
+            if (got < 0) continue;
+            if (++headers->packets == 1) {
+                headers->vorbis = packet.bytes >= 7 && packet.packet[0] == 1 &&
+                                  std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+            } else if (headers->packets == 3 && headers->vorbis) {
+                usable = IsSetupUsable(packet.packet, static_cast<std::size_t>(packet.bytes));
+            }
+        }
+    }
+    for (auto& each : streams) ogg_stream_clear(&each->stream);
+    ogg_sync_clear(&sync);
+    return usable;
 }
 
 bool AreLinksUsable(OggVorbis_File& vorbis, const unsigned char* data, long size) {

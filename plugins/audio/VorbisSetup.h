@@ -16,6 +16,11 @@ namespace vorbis_setup {
 // read whole within the packet.
 bool IsSetupUsable(const unsigned char* packet, std::size_t bytes);
 
+// True unless a Vorbis stream of the file, read page by page from its start, has a setup header
+// that is not usable: checked before the library reads the headers at all (some damaged ones it
+// does not free again).
+bool AreSetupsUsable(const unsigned char* data, long size);
+
 // True when every link of the opened file has a usable setup header: the third packet of the
 // link's stream, read from where the decoder found the link (the file is the decoder's data).
 bool AreLinksUsable(OggVorbis_File& vorbis, const unsigned char* data, long size);

@@ -13,6 +13,7 @@
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/KPT.h"
 #include "engine/graphics/KPTLayerPOT.h"
+#include "engine/graphics/PictureLimits.h"
 #include "engine/graphics/RenderState.h"
 #include "support/ProgramPlugIns.h"
 #include "support/GLContext.h"
@@ -337,7 +338,9 @@ TEST_F(KPTTest, MutatedThumbnailsNeverCrashTheReader) {
     const std::vector<uint8_t> bytes = test::TreeToBytes(root);
     std::mt19937 random(20240518);
     LogRecorder log;
+    int refused = 0, built = 0;
     for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
         std::vector<uint8_t> mutated = bytes;
         const int flips = 1 + int(random() % 8);
         for (int k = 0; k < flips; ++k) mutated[random() % mutated.size()] = uint8_t(random());
@@ -347,9 +350,29 @@ TEST_F(KPTTest, MutatedThumbnailsNeverCrashTheReader) {
         TDFNode tree;
         if (!tree.LoadFromStream(&stream)) continue;
         KPT picture;
-        picture.LoadNode(&tree, 0, false);
+        const bool loaded = picture.LoadNode(&tree, 0, false);
         picture.Draw(0, 0, 1, 1);
+        if (!loaded) {
+            ++refused;
+            EXPECT_EQ(picture.GetLayerCount(), 0);
+            continue;
+        }
+        // A layer that was built stays within the picture limit, and without alpha its bars cover
+        // exactly its own rectangle.
+        for (int32_t i = 0; i < picture.GetLayerCount(); ++i) {
+            const auto* layer = static_cast<const KPTLayerPOT*>(picture.GetLayer(i));
+            if (layer->GetBarCount() == 0) continue;
+            ++built;
+            EXPECT_LE(int64_t(layer->width) * layer->height * ColorTypeBytes[layer->color_type], kMaxPictureBytes);
+            if (ColorTypeHasAlpha[layer->color_type]) continue;
+            int64_t covered = 0;
+            for (int32_t b = 0; b < layer->GetBarCount(); ++b) covered += int64_t(layer->GetBar(b)->width) * layer->GetBar(b)->height;
+            EXPECT_EQ(covered, int64_t(layer->width) * layer->height);
+        }
     }
+    // The rounds went both ways.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(built, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -33,24 +34,52 @@ protected:
     static void TallArea(Rain& rain) { rain.area.Set(0, 0, 800, 100000); }
 };
 
-TEST_F(RainTest, FirstDropTakesSixRandomNumbersInOrder) {
-    std::vector<uint32_t> r(12);
+TEST_F(RainTest, EachNewDropTakesSixRandomNumbers) {
+    std::vector<uint32_t> r(13);
     for (uint32_t& value : r) value = GetRandom();
     SetRandomSeed(kSeed);
-
-    Rain rain(20, 50, 0.5f, 10, 5);
+    Rain rain(40, 50, 0.5f, 10, 5);
     rain.area.Set(100, 40, 200, 300);
     rain.Reset();
-    ASSERT_EQ(rain.GetDropCount(), 1);
-    const RainDrop& drop = rain.GetDrop(0);
-    EXPECT_EQ(drop.x, static_cast<float>(100 + r[0] % 201));
-    EXPECT_EQ(drop.y, 40.f - 50.f - static_cast<float>(r[1] % 7));
-    EXPECT_EQ(drop.dx, (static_cast<float>(r[2] % 50) * 0.001f + 0.975f) * 0.5f);
-    float t = (static_cast<float>(r[3] % 21) * 0.01f + 0.9f) * 10.f;
-    EXPECT_EQ(drop.dy, (static_cast<float>(r[4] % 101) * 0.01f + 0.5f) * 5.f + t);
-    EXPECT_EQ(drop.x2, drop.x + drop.dx);
-    EXPECT_EQ(drop.y2, (static_cast<float>(r[5] % 101) * 0.01f + 0.5f) * 50.f + drop.y);
-    EXPECT_EQ(GetRandom(), r[6]) << "one drop draws six numbers";
+    ASSERT_EQ(rain.GetDropCount(), 2);
+    EXPECT_EQ(GetRandom(), r[12]);
+}
+
+// Every new drop lies inside the ranges it is given, and over many drops both ends of each range
+// come up: its tail on a whole pixel from the rectangle's left to its right edge, 0 to 6 pixels
+// (spread 5 x 1.25) above one drop length over the top; its step 0.975 to 1.024 times the wind
+// across, 0.9 to 1.1 times the fall plus 0.5 to 1.5 times the spread down; its head one step
+// across from the tail and 0.5 to 1.5 drop lengths below it.
+TEST_F(RainTest, NewDropsSpreadOverTheirWholeRanges) {
+    constexpr int kDrops = 3000;
+    Rain rain(20 * kDrops, 50, 0.5f, 10, 5);
+    rain.area.Set(100, 40, 200, 300);
+    rain.Reset();
+    ASSERT_EQ(rain.GetDropCount(), kDrops);
+    float x_low = 1e9f, x_high = -1e9f, rise_low = 1e9f, rise_high = -1e9f, dx_low = 1e9f, dx_high = -1e9f,
+          length_low = 1e9f, length_high = -1e9f;
+    for (int i = 0; i < kDrops; ++i) {
+        const RainDrop& drop = rain.GetDrop(i);
+        const float rise = (40.f - 50.f) - drop.y;
+        const float length = drop.y2 - drop.y;
+        ASSERT_EQ(drop.x, std::floor(drop.x));
+        ASSERT_EQ(rise, std::floor(rise));
+        ASSERT_GE(drop.dy, 0.9f * 10 + 0.5f * 5 - 1e-4f);
+        ASSERT_LE(drop.dy, 1.1f * 10 + 1.5f * 5 + 1e-4f);
+        ASSERT_FLOAT_EQ(drop.x2, drop.x + drop.dx);
+        x_low = std::min(x_low, drop.x), x_high = std::max(x_high, drop.x);
+        rise_low = std::min(rise_low, rise), rise_high = std::max(rise_high, rise);
+        dx_low = std::min(dx_low, drop.dx), dx_high = std::max(dx_high, drop.dx);
+        length_low = std::min(length_low, length), length_high = std::max(length_high, length);
+    }
+    EXPECT_EQ(x_low, 100.f);
+    EXPECT_EQ(x_high, 300.f);
+    EXPECT_EQ(rise_low, 0.f);
+    EXPECT_EQ(rise_high, 6.f);
+    EXPECT_NEAR(dx_low, 0.975f * 0.5f, 1e-5f);
+    EXPECT_NEAR(dx_high, 1.024f * 0.5f, 1e-5f);
+    EXPECT_NEAR(length_low, 25.f, 1e-3f);
+    EXPECT_NEAR(length_high, 75.f, 1e-3f);
 }
 
 TEST_F(RainTest, DropsComeInTwentiethsUpToTheMaximum) {

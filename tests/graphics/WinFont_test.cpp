@@ -53,12 +53,10 @@ TEST_F(WinFontTest, TileCountCoversTheCanvas) {
     ASSERT_EQ(GetCanvasHeight(), 600);
     Font face(u"黑体", 0, 24, false, false);
     std::unique_ptr<TileFont> font = CreateTileFont(&face, &face, -1);
-    // 34 x 25 = 850 tiles of 24 x 24 asked for.
-    int width = 0, height = 0;
-    ASSERT_TRUE(TileData::ChooseAtlasSize(24, 24, 850, OpenGLCaps.max_texture_size, width, height));
-    EXPECT_EQ(font->GetAtlas()->GetCapacity(), (width / 24) * (height / 24));
-    EXPECT_GE(font->GetAtlas()->GetCapacity(), 850);
-    EXPECT_EQ(font->GetMaxCount(), font->GetAtlas()->GetCapacity());
+    // A count of -1 asks for tiles to cover the canvas, 34 x 25 of 24 x 24; an atlas of powers of
+    // two holds exactly that many (4096 x 128, or 2048 x 256 where textures are smaller).
+    EXPECT_EQ(font->GetAtlas()->GetCapacity(), 34 * 25);
+    EXPECT_EQ(font->GetMaxCount(), 34 * 25);
     EXPECT_EQ(font->GetAtlas()->GetTexture()->GetMinFilter(), static_cast<GLenum>(GL_LINEAR));
 }
 

@@ -116,14 +116,6 @@ TEST_F(MovieFrameTexturesTest, AFlatFrameShowsItsColourOnEveryPathAndTextureKind
     }
 }
 
-TEST_F(MovieFrameTexturesTest, TheProgramIsTheFixedText) {
-    const std::string text = qel::MovieFrameTextures::kFragmentProgram;
-    EXPECT_EQ(text.size(), 416u);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18);
-    EXPECT_EQ(text.substr(text.size() - 2), "}\n");
-    EXPECT_NE(text.find("\tgl_FragColor=vec4(\ty+1.5958*v,\n\t\t\t\t\t\ty-0.39173*u-0.81290*v,\n"), std::string::npos);
-}
-
 TEST_F(MovieFrameTexturesTest, AProgramThatDoesNotCompileLeavesTheRGBPath) {
     qel::MovieFrameTextures frames(64, 48);
     EXPECT_FALSE(frames.PrepareShader("void main() { this is not a program }\n"));

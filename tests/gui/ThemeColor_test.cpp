@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gui/Button.h"
+#include "engine/gui/Label.h"
+
 namespace qel::gui {
 namespace {
 
@@ -50,14 +53,19 @@ TEST(ThemeColorTest, AlphaZeroKeepsTheColoursAndDefaultRestores) {
     ExpectBuiltIn(theme);
 }
 
-TEST(ThemeColorTest, EveryWidgetOwnsItsCopy) {
-    ThemeColor first, second;
-    first.SetAlpha(0.25f);
-    first[0].r = 0;
-    ExpectBuiltIn(second);
-    ThemeColor copy = first;
-    copy.SetDefault();
-    EXPECT_FLOAT_EQ(first[0].a, 0.25f);
+// Changing one widget's colours changes no other widget, of its kind or another.
+TEST(ThemeColorTest, EveryWidgetOwnsItsColours) {
+    Label first, second;
+    Button button;
+    first.theme.SetAlpha(0.25f);
+    first.theme[7] = Color4f(0.2f, 0.3f, 0.4f, 0.5f);
+    button.theme[0].r = 0;
+    ExpectBuiltIn(second.theme);
+    EXPECT_FLOAT_EQ(button.theme[7].a, kBuiltIn[7].a);
+    EXPECT_FLOAT_EQ(first.theme[0].r, kBuiltIn[0].r);
+    first.theme.SetDefault();
+    ExpectBuiltIn(first.theme);
+    EXPECT_FLOAT_EQ(button.theme[0].r, 0.0f);
 }
 
 }  // namespace

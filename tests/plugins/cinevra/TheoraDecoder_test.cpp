@@ -300,6 +300,34 @@ TEST_F(TheoraMovies, ALateCallerGetsTheFrameDueNowWholeAndThenTheNext) {
     EXPECT_EQ(movie.Update(), -1);
 }
 
+// A packet of granule position 0 starts the movie's time again, from the next call on. A movie of
+// two encodings back to back (10 frames, then 30 starting at granule 0 again): the call that meets
+// the second one's headers still counts from the first one's start, drops the second one's frames
+// 0 to 8 as late and hands out its frame 9, due then, with no time left. The next call counts from
+// that call: frame 10, due at 11/30 s of the new count, comes with 11/30 s; the rest follow 1/30 s
+// apart. (Counting on from the first start, frame 10 would come 1/30 s later.)
+TEST_F(TheoraMovies, AGranuleOfZeroStartsThePlaybackTimeAgain) {
+    MovieRecipe recipe;
+    const Bytes first = cinevra_test::EncodeMovie(recipe);
+    recipe.frames = 30;
+    const Bytes second = cinevra_test::EncodeMovie(recipe);
+    const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(second);
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    Movie movie(host.table, both);
+    double clock = 0;
+    UseClock(movie, clock);
+    std::vector<double> waits;
+    const std::vector<Bytes> frames = movie.PlayAll(clock, &waits);
+    ASSERT_EQ(frames.size(), 10u + 1 + 20);
+    for (size_t i = 0; i < waits.size(); ++i) {
+        EXPECT_NEAR(waits[i], i == 10 ? 0.0 : i == 11 ? 11.0 / 30 : 1.0 / 30, 1e-9) << i;
+    }
+    EXPECT_EQ(frames[10], reference[9]);
+    EXPECT_EQ(frames[11], reference[10]);
+    EXPECT_EQ(frames[30], reference[29]);
+}
+
 TEST_F(TheoraMovies, TwoMoviesInOneLoadEachStartAtZero) {
     const Bytes bytes = cinevra_test::EncodeMovie(MovieRecipe{});
     double clock = 100;

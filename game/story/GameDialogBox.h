@@ -64,6 +64,14 @@ public:
 
     void Update() override;
     void Draw() override;
+    // At rest: no overlay shown or fading, the page typed out and the window at its target
+    // opacity; then only the end-of-page cursor moves. Asked after the update.
+    bool IsStill() const;
+    // The end-of-page cursor would be drawn (a typed-out page in a window that shows).
+    bool HasMovingParts() const;
+    // The moving parts alone, as Draw would place them: the end-of-page cursor. While the still
+    // layer is drawn apart (qel::IsDrawingStillLayer), Draw leaves the cursor out.
+    void DrawMovingParts();
 
     // One message (in collect mode only its id is collected).
     void ShowMessageLine(const qel::String& text);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/app/StillFrames.h"
 #include "engine/core/Clock.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/TileFont.h"
@@ -141,7 +142,7 @@ void GameDialogBox::DrawPageText() {
         if (n < count)
             DrawMessageChar(ox, oy, *layout.rects.GetItem(n), white, std::min(1.0f, typed_count.value - float(n)),
                             text[n]);
-    } else {
+    } else if (!qel::IsDrawingStillLayer()) {
         DrawCursor();
     }
 }
@@ -184,6 +185,32 @@ void GameDialogBox::DrawCursor() {
         CursorFrame = (CursorFrame + 1) % 10;
         cursor_time = now;
     }
+}
+
+bool GameDialogBox::IsStill() const {
+    if (cocktail_light != nullptr || frame_animation != nullptr || image_message != nullptr) return false;
+    if (filter.running) return false;
+    if (GetClassList(kDrawList)->GetCount() != 0 || GetClassList(kUpdateList)->GetCount() != 0) return false;
+    // The window fades and the text types only while a page is drawn.
+    if (!has_page || page_text.IsEmpty()) return true;
+    const bool at_target = shown ? Alpha >= 1.0f : Alpha <= 0.0f;
+    return at_target && typed_count.value >= typed_count.GetMax();
+}
+
+bool GameDialogBox::HasMovingParts() const {
+    return has_page && !page_text.IsEmpty() && Alpha > 0 && typed_count.value >= typed_count.GetMax();
+}
+
+void GameDialogBox::DrawMovingParts() {
+    if (!HasMovingParts()) return;
+    // Where the container's drawing puts the page: moved to the box's place, clipped to its own
+    // rectangle.
+    qel::PushMatrix(GL_MODELVIEW);
+    if (GetLeft() != 0.0f || GetTop() != 0.0f) glTranslatef(GetLeft(), GetTop(), 0.0f);
+    const qel::ClipRect& clip = GetClipRect();
+    qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
+    DrawCursor();
+    qel::PopMatrix(GL_MODELVIEW);
 }
 
 }  // namespace avg

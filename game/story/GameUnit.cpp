@@ -135,6 +135,40 @@ void GameUnit::DrawTop() {
     }
 }
 
+bool GameUnit::IsStill() {
+    const bool no_state_set = state_sets == still_state_sets;
+    still_state_sets = state_sets;
+    if (!no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (flow_state != fosNone && flow_state != fosRun) return false;
+    if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
+    if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
+    // Only the four managers: a caption, a notice or anything else added may move.
+    auto only_managers = [this](int list) {
+        const qel::List<qel::Object*>& objects_of = *objects.GetClassList(list);
+        for (int32_t i = 0; i < objects_of.GetCount(); ++i) {
+            const qel::Object* object = *objects_of.GetItem(i);
+            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit)
+                return false;
+        }
+        return true;
+    };
+    if (!only_managers(qel::ObjectControl::kDrawList) || !only_managers(qel::ObjectControl::kUpdateList)) return false;
+    return back_manage->IsStill() && char_manage->IsStill() && select_unit->IsStill() && dialog_box->IsStill();
+}
+
+bool GameUnit::HasMovingParts() const { return dialog_box != nullptr && dialog_box->HasMovingParts(); }
+
+void GameUnit::DrawMoving() {
+    if (dialog_box == nullptr || !objects.IsVisible() || !dialog_box->IsVisible()) return;
+    // The state Draw sets up, then the container's place for its children.
+    qel::ResetRenderState();
+    qel::SetOrtho2D(float(qel::GetWindowWidth()), float(qel::GetWindowHeight()));
+    qel::PushMatrix(GL_MODELVIEW);
+    if (objects.GetLeft() != 0.0f || objects.GetTop() != 0.0f) glTranslatef(objects.GetLeft(), objects.GetTop(), 0.0f);
+    dialog_box->DrawMovingParts();
+    qel::PopMatrix(GL_MODELVIEW);
+}
+
 qel::FlowObject* GameUnit::GetNextObject() {
     if (flow_state == fosCall || flow_state == fosCallOverlay) stacked = true;
     return qel::FlowObject::GetNextObject();
@@ -167,6 +201,7 @@ void GameUnit::SetFlow(int flow) {
 }
 
 void GameUnit::OnStateChange(GameState value) {
+    ++state_sets;
     switch (value) {
         case gsMessage:
         case gsMessageFixed:

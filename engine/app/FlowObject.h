@@ -68,8 +68,9 @@ public:
     // draws outside DrawMoving gives the same pixels as in the last frame. The default, false,
     // has the screen drawn every frame; a screen answers true only for states it knows at rest.
     virtual bool IsStill() { return false; }
-    // Whether a still screen has parts that move all the same (they are left out of the still
-    // drawing while IsDrawingStillLayer holds, and drawn by DrawMoving over it every frame).
+    // Whether the screen has parts that move by themselves, drawn over everything else it draws:
+    // they are left out of its drawing while IsDrawingStillLayer holds, and drawn by DrawMoving
+    // over that drawing every frame. Asked after IsStill.
     virtual bool HasMovingParts() const { return false; }
     // Draws the moving parts over the still layer, in the screen's own projection.
     virtual void DrawMoving() {}

@@ -3,11 +3,10 @@
 // changed. A frame is drawn in full unless nothing disturbed the screens since the last frame (no
 // window message, no input event) and the flow control reports them still (FlowControl::IsStill:
 // no change of screens, and every screen drawn sure that it is at rest). A still frame without
-// moving parts is not drawn at all: the picture shown stays. A still frame with moving parts (the
-// waiting message's cursor) has its still layers drawn once into a kept picture (FrameCache), and
-// each frame that picture is copied to the back buffer and the moving parts drawn over it. The
-// first still frame after a change is always drawn afresh, so a picture is kept only of a state
-// that stays. Main thread only, with the context current.
+// moving parts is not drawn at all: the picture shown stays. A screen with moving parts (the
+// waiting message's cursor) has its still layers drawn into a kept picture (FrameCache) whenever
+// they may have changed, and each frame that picture is copied to the back buffer and the moving
+// parts drawn over it. Main thread only, with the context current.
 #include <functional>
 #include <memory>
 
@@ -42,7 +41,8 @@ public:
 
 private:
     std::unique_ptr<FrameCache> cache_;
-    bool shown_is_current_ = false;  // the picture shown (or kept) holds the still screens
+    bool shown_is_current_ = false;  // the picture shown is what the still screens draw
+    bool cache_is_current_ = false;  // the kept picture holds the still layers of the last frame
     bool every_ = false;
 };
 

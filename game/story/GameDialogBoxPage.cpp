@@ -187,8 +187,19 @@ void GameDialogBox::DrawCursor() {
     }
 }
 
-bool GameDialogBox::IsStill() const {
-    if (cocktail_light != nullptr || frame_animation != nullptr || image_message != nullptr) return false;
+bool GameDialogBox::IsStill() {
+    // A frame animation that shows the frame it showed when last asked, at full opacity, is
+    // still until its next frame comes.
+    if (frame_animation != nullptr) {
+        const bool shows = frame_animation->running && frame_animation->picture.Get() != nullptr;
+        const int32_t key = shows ? frame_animation->frame : -2;
+        const bool same = key == still_animation_frame_ && (!shows || frame_animation->opacity >= 1.0f);
+        still_animation_frame_ = key;
+        if (!same) return false;
+    } else {
+        still_animation_frame_ = -3;
+    }
+    if (cocktail_light != nullptr || image_message != nullptr) return false;
     if (filter.running) return false;
     if (GetClassList(kDrawList)->GetCount() != 0 || GetClassList(kUpdateList)->GetCount() != 0) return false;
     // The window fades and the text types only while a page is drawn.
@@ -198,7 +209,10 @@ bool GameDialogBox::IsStill() const {
 }
 
 bool GameDialogBox::HasMovingParts() const {
-    return has_page && !page_text.IsEmpty() && Alpha > 0 && typed_count.value >= typed_count.GetMax();
+    // While the window fades the cursor takes the opacity of the frame's drawing: it is drawn
+    // with the page then.
+    return has_page && !page_text.IsEmpty() && shown && Alpha >= 1.0f && typed_count.value >= typed_count.GetMax() &&
+           GetClassList(kDrawList)->GetCount() == 0;
 }
 
 void GameDialogBox::DrawMovingParts() {

@@ -135,28 +135,41 @@ void GameUnit::DrawTop() {
     }
 }
 
+bool GameUnit::OnlyManagersInside() const {
+    for (int list : {qel::ObjectControl::kDrawList, qel::ObjectControl::kUpdateList}) {
+        const qel::List<qel::Object*>& inside = *objects.GetClassList(list);
+        for (int32_t i = 0; i < inside.GetCount(); ++i) {
+            const qel::Object* object = *inside.GetItem(i);
+            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool GameUnit::IsStill() {
+    // Every manager is asked every frame (some compare with the frame before).
+    bool still = back_manage->IsStill();
+    still = char_manage->IsStill() && still;
+    still = select_unit->IsStill() && still;
+    still = dialog_box->IsStill() && still;
     const bool no_state_set = state_sets == still_state_sets;
     still_state_sets = state_sets;
-    if (!no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (!still || !no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
     if (flow_state != fosNone && flow_state != fosRun) return false;
     if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
     if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
     // Only the four managers: a caption, a notice or anything else added may move.
-    auto only_managers = [this](int list) {
-        const qel::List<qel::Object*>& objects_of = *objects.GetClassList(list);
-        for (int32_t i = 0; i < objects_of.GetCount(); ++i) {
-            const qel::Object* object = *objects_of.GetItem(i);
-            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit)
-                return false;
-        }
-        return true;
-    };
-    if (!only_managers(qel::ObjectControl::kDrawList) || !only_managers(qel::ObjectControl::kUpdateList)) return false;
-    return back_manage->IsStill() && char_manage->IsStill() && select_unit->IsStill() && dialog_box->IsStill();
+    return OnlyManagersInside();
 }
 
-bool GameUnit::HasMovingParts() const { return dialog_box != nullptr && dialog_box->HasMovingParts(); }
+bool GameUnit::HasMovingParts() const {
+    // The cursor is drawn last only while nothing lies over the message box and nothing moves
+    // the whole stage.
+    if (dialog_box == nullptr || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (flow_state != fosNone && flow_state != fosRun) return false;
+    return OnlyManagersInside() && dialog_box->HasMovingParts();
+}
 
 void GameUnit::DrawMoving() {
     if (dialog_box == nullptr || !objects.IsVisible() || !dialog_box->IsVisible()) return;

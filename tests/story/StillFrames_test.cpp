@@ -56,9 +56,11 @@ protected:
         ArchiveFiles data;
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
         data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(64, 64, {30, 60, 200, 200}));
+        data.Add(u"BGI\\BGIANM09.KPT", SolidPicture(16, 16, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 64}}));
         Start({{u"main",
                 u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"你好 hello 美衣\"); "
-                u"FadeBackground(0, \"BG_BLACK\", 0.2); MES(\"second page\"); MES(\"你好\"); }"}},
+                u"FadeBackground(0, \"BG_BLACK\", 0.2); MES(\"second page\"); "
+                u"ALFrameAnimation(\"BGIANM09\"); MES(\"你好\"); }"}},
               {}, data);
         avg::InitMessageSkin();
         qel::StillFrames still;
@@ -71,7 +73,8 @@ protected:
                 flow_->UpdateState();
                 disturbed = true;
             }
-            clock_.AdvanceMilliseconds(1000.0 / 60);
+            // Whole milliseconds, so that both plays see the same millisecond clock readings.
+            clock_.AdvanceMilliseconds(16);
             flow_->Update();
             flow_->UpdateState();
             const Outcome outcome = still.DrawFrame(*flow_, disturbed, nullptr);
@@ -93,9 +96,9 @@ protected:
 };
 
 TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
-    constexpr int kFrames = 150;
-    // Typing, then the waiting page; a first advance, the second page; the window hidden and
-    // shown again; the last page.
+    constexpr int kFrames = 200;
+    // Typing, then the waiting page; a first advance, a background fade and the second page; the
+    // window hidden and shown again; the last page over a looping frame animation.
     auto actions = [this] {
         return std::map<int, std::function<void()>>{
             {40, [this] { Unit()->Advance(); }},
@@ -112,7 +115,24 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
     for (size_t frame = 0; frame < drawn.size(); ++frame) {
         if (drawn[frame] != kept[frame]) {
             ++differing;
-            ADD_FAILURE() << "frame " << frame << " differs (" << int(outcomes[frame]) << ")";
+            // Where: the first differing pixel.
+            size_t at = 0;
+            while (at < drawn[frame].size() && drawn[frame][at] == kept[frame][at]) ++at;
+            const int pixel = int(at / 3);
+            int minx = 9999, miny = 9999, maxx = -1, maxy = -1, count = 0;
+            for (size_t k = 0; k < drawn[frame].size(); k += 3) {
+                if (drawn[frame][k] == kept[frame][k] && drawn[frame][k + 1] == kept[frame][k + 1] &&
+                    drawn[frame][k + 2] == kept[frame][k + 2])
+                    continue;
+                const int p = int(k / 3), x = p % qel::test::kCanvasWidth, y = p / qel::test::kCanvasWidth;
+                minx = std::min(minx, x); maxx = std::max(maxx, x); miny = std::min(miny, y); maxy = std::max(maxy, y);
+                ++count;
+            }
+            ADD_FAILURE() << count << " pixels in " << minx << "," << miny << " - " << maxx << "," << maxy << " drawn "
+                          << int(drawn[frame][at]) << "," << int(drawn[frame][at + 1]) << "," << int(drawn[frame][at + 2])
+                          << " kept " << int(kept[frame][at]) << "," << int(kept[frame][at + 1]) << "," << int(kept[frame][at + 2]);
+            ADD_FAILURE() << "frame " << frame << " differs (outcome " << int(outcomes[frame]) << ") first at ("
+                          << pixel % qel::test::kCanvasWidth << ", " << pixel / qel::test::kCanvasWidth << ")";
         }
     }
     EXPECT_EQ(differing, 0);
@@ -123,7 +143,7 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
         composed += outcome == Outcome::Composed ? 1 : 0;
         drawn_frames += outcome == Outcome::Drawn ? 1 : 0;
     }
-    EXPECT_GT(composed, 40);
+    EXPECT_GT(composed, 60);
     EXPECT_GT(drawn_frames, 10);
     // Something moved between frames: the comparison is not of one picture.
     EXPECT_NE(drawn[10], drawn[60]);

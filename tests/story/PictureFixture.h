@@ -34,8 +34,9 @@ inline Bytes SolidPicture(int32_t width, int32_t height, const std::vector<Pixel
     return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, layers));
 }
 
-// The test program's context made current, its errors taken and the canvas reset.
-inline void UseTestCanvas() {
+// The test program's context made current, with no errors pending, the render state reset and
+// the canvas at its default size.
+inline void UseTestContext() {
     qel::platform::GLWindow* window = qel::test::GetTestWindow();
     ASSERT_NE(window, nullptr);
     window->MakeCurrent();
@@ -48,7 +49,7 @@ class PictureTest : public StoryTest {
 protected:
     void SetUp() override {
         StoryTest::SetUp();
-        UseTestCanvas();
+        UseTestContext();
         ClearCanvas();
     }
 

@@ -38,7 +38,7 @@ class StillFramesTest : public GameUnitTest {
 protected:
     void SetUp() override {
         GameUnitTest::SetUp();
-        UseTestCanvas();
+        UseTestContext();
         for (char16_t c = u'!'; c < 0x7F; ++c) glyphs_.AddGlyph(c, 6, 10, 1, 10, 10);
         for (char16_t c : std::u16string(u"美衣你好")) glyphs_.AddGlyph(c, 18, 18, 1, 18, 23);
     }

@@ -168,7 +168,8 @@ bool GameUnit::OnlyManagersInside() const {
         const qel::List<qel::Object*>& inside = *objects.GetClassList(list);
         for (int32_t i = 0; i < inside.GetCount(); ++i) {
             const qel::Object* object = *inside.GetItem(i);
-            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit)
+            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit &&
+                object != auto_play_mark)
                 return false;
         }
     }
@@ -187,7 +188,8 @@ bool GameUnit::IsStill() {
     if (flow_state != fosNone && flow_state != fosRun) return false;
     if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
     if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
-    // Only the four managers: a caption, a notice or anything else added may move.
+    // Only the four managers and the auto-play caption (which changes only with the settings and
+    // the window, through input and wait states): a notice or anything else added may move.
     return OnlyManagersInside();
 }
 
@@ -196,6 +198,8 @@ bool GameUnit::HasMovingParts() const {
     // the whole stage.
     if (dialog_box == nullptr || shake || shake_pushed || screenshot_pending || stacked) return false;
     if (flow_state != fosNone && flow_state != fosRun) return false;
+    // The auto-play caption lies over the message box when it shows.
+    if (auto_play_mark != nullptr && auto_play_mark->Alpha > 0) return false;
     return OnlyManagersInside() && dialog_box->HasMovingParts();
 }
 

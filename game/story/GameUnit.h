@@ -46,7 +46,8 @@ public:
     bool IsStill() override;
     bool HasMovingParts() const override;
     void DrawMoving() override;
-    // Nothing but the four managers is drawn or updated in the container.
+    // Nothing but the four managers and the auto-play caption is drawn or updated in the
+    // container.
     bool OnlyManagersInside() const;
 
     // A screen called over the unit is handed over: from now on the unit lies stacked under it.

@@ -12,7 +12,6 @@ ObjectList<FontUnit> FontUnitList;
 
 namespace {
 
-constexpr int32_t kGlyphTableSize = 65536;
 constexpr char16_t kIdeographicSpace = 0x3000;
 
 // The glyph source's top level, 64, is full coverage; the levels below scale by 4.
@@ -21,7 +20,7 @@ uint8_t LevelToCoverage(uint8_t level) { return level >= 64 ? 255 : static_cast<
 }  // namespace
 
 FontUnit::FontUnit(const String& face, int32_t width, int32_t height, bool bold, bool italic)
-    : glyphs_(kGlyphTableSize), face_(face), width_(width), height_(height), bold_(bold), italic_(italic) {
+    : face_(face), width_(width), height_(height), bold_(bold), italic_(italic) {
     em_height_ = platform::kGlyphDpi * height / 72;
     vertical_offset_ = (em_height_ - height) / 2;
     const char16_t* text = face.GetText();
@@ -74,7 +73,8 @@ void FontUnit::Release(FontUnit* unit) {
 
 const CharBitmap* FontUnit::GetCharBitmap(char16_t character) {
     if (character == 0 || character == u'\n' || character == u' ' || character == kIdeographicSpace) return nullptr;
-    if (glyphs_[character] != nullptr) return glyphs_[character].get();
+    if (const std::unique_ptr<CharBitmap>* kept = glyphs_.Find(character); kept != nullptr && *kept)
+        return kept->get();
     return MakeCharBitmap(character);
 }
 
@@ -102,8 +102,9 @@ CharBitmap* FontUnit::MakeCharBitmap(char16_t character) {
         uint8_t* target = glyph->pixels.get() + static_cast<size_t>(y) * glyph->width;
         for (int32_t x = 0; x < glyph->width; ++x) target[x] = LevelToCoverage(source[x]);
     }
-    glyphs_[character] = std::move(glyph);
-    return glyphs_[character].get();
+    std::unique_ptr<CharBitmap>& entry = glyphs_.At(character);
+    entry = std::move(glyph);
+    return entry.get();
 }
 
 bool FontUnit::RenderChar(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, char16_t character) {

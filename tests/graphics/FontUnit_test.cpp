@@ -135,6 +135,23 @@ TEST_F(FontUnitTest, GlyphsAreRenderedOnceAndMissingOnesAskedAgain) {
     EXPECT_EQ(source.questions, before + 2) << "nothing is stored for a character without bits";
 }
 
+TEST_F(FontUnitTest, TheGlyphTableHoldsOnlyPagesWithGlyphs) {
+    source.AddGlyph(u'中', 12, 14, 1, 12, 14);
+    source.AddGlyph(u'A', 6, 10, 1, 10, 8);
+    FontUnit* unit = FontUnit::Acquire(u"黑体", 0, 14, false, false);
+    EXPECT_EQ(unit->GetTablePageCount(), 0);
+    EXPECT_EQ(unit->GetCharBitmap(u'x'), nullptr);
+    EXPECT_EQ(unit->GetTablePageCount(), 0) << "a character without bits makes no page";
+    const CharBitmap* wide = unit->GetCharBitmap(u'中');
+    const CharBitmap* latin = unit->GetCharBitmap(u'A');
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(unit->GetTablePageCount(), 2);
+    EXPECT_EQ(unit->GetCharBitmap(u'中'), wide);
+    EXPECT_EQ(unit->GetCharBitmap(u'A'), latin);
+    EXPECT_EQ(source.renders, 2);
+}
+
 TEST_F(FontUnitTest, GlyphsLargerThanTheScratchBuffer) {
     // The scratch buffer starts at height x height bytes.
     source.AddGlyph(u'W', 30, 20, 0, 4, 31, 40);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,4 +255,33 @@ TEST(Glyphs, OpensAgainAfterShutdown) {
     EXPECT_EQ(Render(*face, u'中').metrics.cell_inc_x, 14);
     face.reset();
     GetGlyphSource().Shutdown();
+}
+
+// How many mappings of files whose path holds the text the process has.
+int CountMappings(const std::string& text) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line))
+        if (line.find(text) != std::string::npos) ++count;
+    return count;
+}
+
+TEST(Glyphs, EachFontFileIsMappedOnce) {
+    // The CJK face's file name ("wqy-microhei.ttc").
+    const std::string file = "microhei";
+    ASSERT_EQ(CountMappings(file), 0);
+    {
+        std::vector<std::unique_ptr<GlyphFace>> faces;
+        for (int height : {12, 16, 24}) faces.push_back(Open(kCjkFamily, height));
+        faces.push_back(Open(kCjkFamily, 16, true));
+        for (auto& face : faces) {
+            ASSERT_NE(face, nullptr);
+            EXPECT_GT(Render(*face, u'中').size, 0);
+        }
+        EXPECT_EQ(CountMappings(file), 1);
+        faces.pop_back();
+        EXPECT_GT(Render(*faces.front(), u'国').size, 0) << "the other faces still read the mapping";
+    }
+    EXPECT_EQ(CountMappings(file), 0) << "the mapping goes with its last face";
 }

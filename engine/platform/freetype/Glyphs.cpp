@@ -5,7 +5,14 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/platform/Utf8.h"
@@ -36,6 +43,41 @@ void ReleaseLibrary() {
     if (--shared_library_users > 0) return;
     FT_Done_FreeType(shared_library);
     shared_library = nullptr;
+}
+
+// Font files mapped once each, however many faces (sizes, styles) are opened from them: the faces
+// read their file from memory. A mapping is undone with the last face that uses it.
+struct MappedFile {
+    void* data = nullptr;
+    size_t size = 0;
+    int users = 0;
+};
+std::map<std::string, MappedFile> mapped_files;
+
+const MappedFile* AcquireMapping(const std::string& path) {
+    auto found = mapped_files.find(path);
+    if (found != mapped_files.end()) {
+        ++found->second.users;
+        return &found->second;
+    }
+    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return nullptr;
+    struct stat status {};
+    void* data = MAP_FAILED;
+    if (fstat(file, &status) == 0 && status.st_size > 0)
+        data = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, file, 0);
+    close(file);
+    if (data == MAP_FAILED) return nullptr;
+    MappedFile& mapping = mapped_files[path];
+    mapping = MappedFile{data, size_t(status.st_size), 1};
+    return &mapping;
+}
+
+void ReleaseMapping(const std::string& path) {
+    auto found = mapped_files.find(path);
+    if (found == mapped_files.end() || --found->second.users > 0) return;
+    munmap(found->second.data, found->second.size);
+    mapped_files.erase(found);
 }
 
 // A fontconfig pattern that is destroyed at the end of its scope.
@@ -198,6 +240,7 @@ class FreeTypeFace final : public GlyphFace {
 public:
     FreeTypeFace(FT_Face face, const FaceMatch& match)
         : face_(face),
+          file_(match.file),
           family_(DecodeUtf8(match.family)),
           rejected_family_(DecodeUtf8(match.rejected_family)),
           has_chinese_(match.has_chinese),
@@ -210,6 +253,7 @@ public:
     }
     ~FreeTypeFace() override {
         FT_Done_Face(face_);
+        ReleaseMapping(file_);
         ReleaseLibrary();
     }
     FreeTypeFace(const FreeTypeFace&) = delete;
@@ -277,6 +321,7 @@ private:
     }
 
     FT_Face face_;
+    std::string file_;  // the mapped file the face reads
     std::u16string family_;
     std::u16string rejected_family_;
     bool has_chinese_;
@@ -296,13 +341,21 @@ public:
         if (!MatchFace(request, match)) return nullptr;
         FT_Library library = AcquireLibrary();
         if (library == nullptr) return nullptr;
+        const MappedFile* mapping = AcquireMapping(match.file);
+        if (mapping == nullptr) {
+            ReleaseLibrary();
+            return nullptr;
+        }
         FT_Face face = nullptr;
-        if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) {
+        if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(mapping->data), FT_Long(mapping->size),
+                               match.index, &face) != 0) {
+            ReleaseMapping(match.file);
             ReleaseLibrary();
             return nullptr;
         }
         if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(request.width), static_cast<FT_UInt>(request.height)) != 0) {
             FT_Done_Face(face);
+            ReleaseMapping(match.file);
             ReleaseLibrary();
             return nullptr;
         }

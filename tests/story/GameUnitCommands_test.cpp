@@ -1,9 +1,12 @@
 // The unit's own commands and the player's input, on stepped frames.
 #include "engine/gui/TheoraMovie.h"
 #include "game/story/Config.h"
+#include "game/story/MessageSkin.h"
+#include "game/story/PictureLoaders.h"
 #include "game/story/SkipMode.h"
 #include "game/story/SystemFlag.h"
-#include "GameUnitFixture.h"
+#include "GameUnitDrawFixture.h"
+#include "story/EffectFixture.h"
 
 namespace story_test {
 namespace {
@@ -23,18 +26,60 @@ protected:
     int made_ = 0;
 };
 
-TEST_F(GameUnitCommandsTest, ShowDateShowsOnlyLinesInRange) {
+TEST_F(GameUnitDrawTest, ShowDateShowsOnlyLinesInRangeUnderTheTitle) {
+    struct Case {
+        const char16_t* calendar;
+        int line;  // -1: nothing shown
+    };
+    // Line 0 is one character wide, line 1 four.
     ArchiveFiles extra;
-    extra.Add(u"Date.list", Utf16(u"一日\r\n二日\r\n"));
-    Start({{u"a", u"func main() { ShowDate(); SetCalendar(\"ON\"); ShowDate(); IncreaseCalendar(5); ShowDate(); "
-                  u"IncreaseCalendar(-6); ShowDate(); HOLD(); }"}},
-          extra);
-    ASSERT_EQ(unit_->date_list.GetCount(), 2);
-    const int before = unit_->objects.GetObjects().GetCount();
-    Frame();
-    // Only index 1 and, after 1 + 5 - 6, index 0 show.
-    EXPECT_EQ(unit_->objects.GetObjects().GetCount(), before + 2);
-    EXPECT_EQ(unit_->date_index, 0);
+    extra.Add(u"Date.list", Utf16(u"一\r\n二二二二\r\n"));
+    const int left = kLargeHeight / 2, top = kLargeHeight * 3 / 2;
+    const int long_end = left + 3 * qel::test::kAdvance + kLargeHeight;
+    for (const Case& c : {Case{u"", -1}, Case{u"SetCalendar(\"OFF\");", 0}, Case{u"SetCalendar(\"ON\");", 1},
+                          Case{u"SetCalendar(\"ON\"); IncreaseCalendar(1);", -1},
+                          Case{u"SetCalendar(\"ON\"); IncreaseCalendar(5); IncreaseCalendar(-6);", 0}}) {
+        SCOPED_TRACE(testing::Message() << Utf8(c.calendar));
+        Start({{u"a", u"func main() { " + std::u16string(c.calendar) + u" ShowDate(); HOLD(); }"}}, extra);
+        ASSERT_EQ(unit_->date_list.GetCount(), 2);
+        DrawFrame();
+        DrawFrame();
+        EXPECT_EQ(IsWhite(At(left, top)), c.line >= 0);
+        EXPECT_EQ(IsWhite(At(long_end - 2, top + kLargeHeight - 2)), c.line == 1);
+        EXPECT_TRUE(IsDark(At(left + 5, top - 2)));
+        EXPECT_TRUE(IsDark(At(left - 1, top + 5)));
+        flow_.reset();
+    }
+}
+
+TEST_F(GameUnitDrawTest, GraphErsAndGraphIniClearTheStageAndTakeTheNormalMessageBox) {
+    // The box's left end piece shows its texture: red for "MI", blue for the normal box.
+    ArchiveFiles data;
+    data.Add(u"System\\MessageBox_MI.TEX", SolidTexture(16, 16, {255, 0, 0, 255}));
+    data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(16, 16, {0, 0, 255, 255}));
+    for (const char16_t* command : {u"GRAPH_ERS", u"GRAPH_INI"}) {
+        SCOPED_TRACE(Utf8(command));
+        Start({{u"a", u"func main() { SetBackgroundColor(0, 0, 128, 0); SetMessageColor(\"MI\"); MES(\"一\"); " +
+                          std::u16string(command) + u"(); MES(\"二\"); }"}},
+              {}, data);
+        std::unique_ptr<qel::Texture2D> textures[] = {avg::LoadTexture2D(u"System\\MessageBox_MI.TEX", 0),
+                                                      avg::LoadTexture2D(u"System\\MessageBox_Normal.TEX", 0)};
+        avg::MessageBoxTextures[avg::MessageSkin_MI] = textures[0].get();
+        avg::MessageBoxTextures[avg::MessageSkin_Normal] = textures[1].get();
+        DrawFrames(20);
+        const qel::RectScope& box = unit_->dialog_box->GetTextArea();
+        const int x = int(box.Left) + 4, y = int(box.Top + box.Height / 2);
+        EXPECT_EQ(At(x, y), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(At(400, 100), (Pixel{0, 255, 0, 255})) << "the background";
+        unit_->Advance();
+        DrawFrames(20);
+        ASSERT_EQ(Message(), u"二");
+        EXPECT_EQ(std::u16string(unit_->dialog_box->GetColourCode()), u"TU");
+        EXPECT_EQ(At(x, y), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(At(400, 100), (Pixel{0, 0, 0, 255})) << "the background is gone";
+        flow_.reset();
+        for (auto& texture : avg::MessageBoxTextures) texture = nullptr;
+    }
 }
 
 TEST_F(GameUnitCommandsTest, TheCalendarWrapsWithoutOverflow) {

@@ -12,6 +12,9 @@
 // different slots running at once never end each other. A slot outside 0-3 or a face outside 0-4
 // makes a command do nothing but log, and never pause.
 //
+// The manager's Alpha (the unit's fade-out) multiplies the opacity of the slot pictures, the
+// overlay picture and the faces; the effects and the mask transition keep their own.
+//
 // Pictures and transitions that leave while Update runs are deleted when it returns. Main thread
 // only.
 #include <cstdint>
@@ -50,6 +53,10 @@ public:
 
     void Update() override;
     void Draw() override;
+    // At rest: nothing it draws moves or fades by itself, so that until a script command, an input
+    // or a change of screens it draws the same pixels every frame (asked after the update).
+    bool IsStill() const;
+
 
     // Script commands; x and y in the 640 x 448 space.
     void SetPosition(int32_t s, int32_t x, int32_t y);

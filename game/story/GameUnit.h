@@ -14,6 +14,10 @@
 #include "engine/core/StringList.h"
 #include "game/story/GameStateControl.h"
 
+namespace qel::gui {
+class Label;
+}
+
 namespace avg {
 
 class BackManage;
@@ -36,6 +40,15 @@ public:
     void Draw() override;
     // Pops the shake's matrix; writes a requested screenshot.
     void DrawTop() override;
+    // Still while a message waits on a stage at rest (every manager still, nothing else in the
+    // container, no shake, no skip) and no wait state was set since the last question; asked
+    // once a frame, after the update. The moving part is the message's end-of-page cursor.
+    bool IsStill() override;
+    bool HasMovingParts() const override;
+    void DrawMoving() override;
+    // Nothing but the four managers and the auto-play caption is drawn or updated in the
+    // container.
+    bool OnlyManagersInside() const;
 
     // A screen called over the unit is handed over: from now on the unit lies stacked under it.
     qel::FlowObject* GetNextObject() override;
@@ -79,7 +92,9 @@ public:
     // Compiles "Script\<name>.CPP" alone; true when any text was read.
     bool AddScriptText(const qel::String& name);
 
-    // The player's actions.
+    // The player's actions. PlayerAdvance is the player's own request to go on (a click, or a key
+    // set to advance): it ends automatic play, then advances.
+    void PlayerAdvance();
     void Advance();
     void HideMessageWindow();
     void ShowMessageWindow();
@@ -152,6 +167,9 @@ public:
     int shake_dy = 0;
     // A screenshot asked for by the player, written after the next draw.
     bool screenshot_pending = false;
+    // The caption "AutoPlay" at the top right, drawn (alpha 1) while automatic play is on and the
+    // message window is up; in the container, disabled, so it takes no input.
+    qel::gui::Label* auto_play_mark = nullptr;
 
     // The steps.
     void StartScript();
@@ -179,6 +197,7 @@ private:
     bool OpenHistory();
     bool KeyAction(int setting);
     void SetManagersAlpha(float alpha);
+    void UpdateAutoPlayMark();
 
     // ExitGotoFlag's target, copied: the engine's texts die with its Clear.
     qel::String goto_script;
@@ -192,6 +211,10 @@ private:
     bool quick_save_asked = false;
     // A screen called over the unit is running.
     bool stacked = false;
+    // Wait states set so far (each set counts, also of the same state), and their count when
+    // IsStill last asked: a script that ran between two frames set one.
+    long state_sets = 0;
+    long still_state_sets = -1;
     // Set while stacked, kept across the screen's return: the successor (owned) and the flow
     // state (-1: none).
     qel::FlowObject* kept_successor = nullptr;

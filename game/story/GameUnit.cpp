@@ -163,6 +163,57 @@ void GameUnit::DrawTop() {
     }
 }
 
+bool GameUnit::OnlyManagersInside() const {
+    for (int list : {qel::ObjectControl::kDrawList, qel::ObjectControl::kUpdateList}) {
+        const qel::List<qel::Object*>& inside = *objects.GetClassList(list);
+        for (int32_t i = 0; i < inside.GetCount(); ++i) {
+            const qel::Object* object = *inside.GetItem(i);
+            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit &&
+                object != auto_play_mark)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool GameUnit::IsStill() {
+    // Every manager is asked every frame (some compare with the frame before).
+    bool still = back_manage->IsStill();
+    still = char_manage->IsStill() && still;
+    still = select_unit->IsStill() && still;
+    still = dialog_box->IsStill() && still;
+    const bool no_state_set = state_sets == still_state_sets;
+    still_state_sets = state_sets;
+    if (!still || !no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (flow_state != fosNone && flow_state != fosRun) return false;
+    if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
+    if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
+    // Only the four managers and the auto-play caption (which changes only with the settings and
+    // the window, through input and wait states): a notice or anything else added may move.
+    return OnlyManagersInside();
+}
+
+bool GameUnit::HasMovingParts() const {
+    // The cursor is drawn last only while nothing lies over the message box and nothing moves
+    // the whole stage.
+    if (dialog_box == nullptr || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (flow_state != fosNone && flow_state != fosRun) return false;
+    // The auto-play caption lies over the message box when it shows.
+    if (auto_play_mark != nullptr && auto_play_mark->Alpha > 0) return false;
+    return OnlyManagersInside() && dialog_box->HasMovingParts();
+}
+
+void GameUnit::DrawMoving() {
+    if (dialog_box == nullptr || !objects.IsVisible() || !dialog_box->IsVisible()) return;
+    // The state Draw sets up, then the container's place for its children.
+    qel::ResetRenderState();
+    qel::SetOrtho2D(float(qel::GetWindowWidth()), float(qel::GetWindowHeight()));
+    qel::PushMatrix(GL_MODELVIEW);
+    if (objects.GetLeft() != 0.0f || objects.GetTop() != 0.0f) glTranslatef(objects.GetLeft(), objects.GetTop(), 0.0f);
+    dialog_box->DrawMovingParts();
+    qel::PopMatrix(GL_MODELVIEW);
+}
+
 qel::FlowObject* GameUnit::GetNextObject() {
     if (flow_state == fosCall || flow_state == fosCallOverlay) stacked = true;
     return qel::FlowObject::GetNextObject();
@@ -195,6 +246,7 @@ void GameUnit::SetFlow(int flow) {
 }
 
 void GameUnit::OnStateChange(GameState value) {
+    ++state_sets;
     switch (value) {
         case gsMessage:
         case gsMessageFixed:

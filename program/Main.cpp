@@ -1,12 +1,15 @@
 // The program's entry: it picks the game folder and changes into it before the application is
 // made (the application records the start folder, and the game's paths are relative to it), then
 // runs the game. Plug-ins are code and the game folder is data: the program loads plug-ins only
-// from the Plug-Ins folder beside itself. Exit status 0 after a run, 1 with a line on standard
-// error when the game cannot start.
+// from the Plug-Ins folder beside itself. Exit status 0 after a run, 1 with the reason and the
+// log's path on standard error when the game cannot start, 2 with a usage line for an option or
+// more than one argument.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/app/GameApplication.h"
+#include "engine/core/LogPlugIn.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/UserFolders.h"
@@ -26,6 +29,33 @@ int Fail(const std::u16string& message) {
     return 1;
 }
 
+constexpr const char* kUsage = "usage: kestrin [GAME-FOLDER]\n";
+
+int Usage(const char* problem) {
+    if (problem != nullptr) std::fprintf(stderr, "kestrin: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    std::fputs("  GAME-FOLDER holds \"Data.KAR\" and \"Local.KAR\"; without it the current folder, then\n"
+               "  \"game\" beside the program's folder, is tried (a folder whose name starts with \"-\" is\n"
+               "  given as \"./-name\")\n",
+               stderr);
+    return 2;
+}
+
+// The reason is in the log's error lines; the terminal gets them and the log's own path.
+int FailToStart() {
+    std::vector<std::u16string> errors = qel::GetLoggedErrors();
+    std::string log = qel::GetLogFilePath();
+    std::fputs(errors.empty() ? "kestrin: the game could not start\n" : "kestrin: the game could not start:\n", stderr);
+    for (const std::u16string& error : errors)
+        std::fprintf(stderr, "  %s\n", qel::platform::EncodeUtf8(error).c_str());
+    if (log.empty()) {
+        std::fputs("kestrin: no log file could be written\n", stderr);
+    } else {
+        std::fprintf(stderr, "kestrin: the log is %s\n", log.c_str());
+    }
+    return 1;
+}
+
 int RunGame(int count, char16_t** arguments) {
     std::u16string plug_ins = ProgramFolder() + u"\\Plug-Ins";
     qel::SetSystemString(qel::PlugInsFolder, plug_ins.c_str());
@@ -35,6 +65,12 @@ int RunGame(int count, char16_t** arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && argv[1] != nullptr && argv[1][0] == '-') {
+        std::string option = argv[1];
+        if (option == "-h" || option == "--help") return Usage(nullptr);
+        return Usage(("unknown option " + option).c_str());
+    }
+    if (argc > 2) return Usage("one game folder at most");
     std::u16string argument;
     if (argc > 1 && argv[1] != nullptr) argument = qel::platform::DecodeUtf8(argv[1]);
     std::u16string folder;
@@ -44,6 +80,6 @@ int main(int argc, char** argv) {
         return Fail(message);
     }
     if (!qel::platform::SetCurrentFolder(folder)) return Fail(u"cannot change into the game folder <" + folder + u">");
-    if (qel::RunProgram(argc, argv, &RunGame) != 0) return Fail(u"the game could not start; the log in the game folder says why");
+    if (qel::RunProgram(argc, argv, &RunGame) != 0) return FailToStart();
     return 0;
 }

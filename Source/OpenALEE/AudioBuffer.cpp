@@ -32,9 +32,14 @@ double FillAudioBuffer(ALuint buffer, int32_t type, const void* data, int32_t si
         if (pcm != nullptr) decoder->Clear(format, pcm, pcm_size, frequency);
         return 0.0;
     }
-    AL.alBufferData(buffer, format, pcm, pcm_size, frequency);
+    bool failed;
+    {
+        OpenALScope scope;
+        AL.alBufferData(buffer, format, pcm, pcm_size, frequency);
+        failed = QEL_CHECK_AL_ERROR() != nullptr;
+    }
     decoder->Clear(format, pcm, pcm_size, frequency);
-    if (QEL_CHECK_AL_ERROR() != nullptr) return 0.0;
+    if (failed) return 0.0;
     *decoded_size = pcm_size;
     return GetAudioTime(pcm_size, format, frequency);
 }
@@ -47,6 +52,7 @@ AudioBuffer::~AudioBuffer() { Clear(); }
 
 void AudioBuffer::Clear() {
     if (valid == 0 || AL.alDeleteBuffers == nullptr) return;
+    OpenALScope scope;
     AL.alDeleteBuffers(1, &index);
     valid = 0;
     length = 0.0;
@@ -56,18 +62,22 @@ void AudioBuffer::Clear() {
 bool AudioBuffer::LoadFromMemory(const void* data, int32_t byte_count, int32_t type) {
     if (AL.alGenBuffers == nullptr || AL.alDeleteBuffers == nullptr) return false;
     Clear();
-    if (AL.alGetError != nullptr) AL.alGetError();
     ALuint buffer = 0;
-    AL.alGenBuffers(1, &buffer);
-    if (QEL_CHECK_AL_ERROR() != nullptr) return false;
+    {
+        OpenALScope scope;
+        AL.alGenBuffers(1, &buffer);
+        if (QEL_CHECK_AL_ERROR() != nullptr) return false;
+    }
     if (!IsKnownType(type)) {
         LogError(u"未知的音频文件类型！AudioFileType:%d", type);
+        OpenALScope scope;
         AL.alDeleteBuffers(1, &buffer);
         return false;
     }
     int32_t decoded = 0;
     double seconds = data != nullptr && byte_count > 0 ? FillAudioBuffer(buffer, type, data, byte_count, &decoded) : 0.0;
     if (seconds <= 0.0) {
+        OpenALScope scope;
         AL.alDeleteBuffers(1, &buffer);
         return false;
     }

@@ -46,8 +46,11 @@ AudioPlayer::AudioPlayer(KAR* archive, const char16_t* file_name, int32_t type) 
     if (!source.Create()) return;
     source_index = source.GetIndex();
     source.SetLoop(false);
-    AL.alGenBuffers(kBufferCount, buffers);
-    buffers_made = QEL_CHECK_AL_ERROR() == nullptr;
+    {
+        OpenALScope scope;
+        AL.alGenBuffers(kBufferCount, buffers);
+        buffers_made = QEL_CHECK_AL_ERROR() == nullptr;
+    }
     if (archive != nullptr && file_name != nullptr) LoadFromKAR(archive, file_name, type);
 }
 
@@ -56,6 +59,7 @@ AudioPlayer::~AudioPlayer() {
     Clear();
     Thread::Terminate();
     if (buffers_made && AL.alDeleteBuffers != nullptr) {
+        OpenALScope scope;
         if (AL.alSourcei != nullptr && source.HasSource()) AL.alSourcei(source_index, AL_BUFFER, 0);
         AL.alDeleteBuffers(kBufferCount, buffers);
         QEL_CHECK_AL_ERROR();
@@ -142,11 +146,13 @@ bool AudioPlayer::DecodeChunk(ALuint buffer) {
     int32_t count = decoder->Read(handle, chunk.get(), static_cast<int32_t>(chunk_size));
     if (count <= 0) return false;
     if (static_cast<uint32_t>(count) > chunk_size) count = static_cast<int32_t>(chunk_size);
+    OpenALScope scope;
     AL.alBufferData(buffer, format, chunk.get(), count, frequency);
     return QEL_CHECK_AL_ERROR() == nullptr;
 }
 
 void AudioPlayer::UnqueueAll() {
+    OpenALScope scope;
     ALint queued = 0;
     AL.alGetSourcei(source_index, AL_BUFFERS_QUEUED, &queued);
     for (ALint i = 0; i < queued; ++i) {
@@ -156,8 +162,12 @@ void AudioPlayer::UnqueueAll() {
     QEL_CHECK_AL_ERROR();
 }
 
+// Decoding runs outside the AL scopes: only the AL calls and their checks hold the lock.
 bool AudioPlayer::Restart() {
-    AL.alSourceStop(source_index);
+    {
+        OpenALScope scope;
+        AL.alSourceStop(source_index);
+    }
     UnqueueAll();
     decoder->Restart(handle);
     played_bytes = 0;
@@ -167,6 +177,7 @@ bool AudioPlayer::Restart() {
     }
     int decoded = 1;
     while (decoded < kBufferCount && DecodeChunk(buffers[decoded])) ++decoded;
+    OpenALScope scope;
     AL.alSourceQueueBuffers(source_index, decoded, buffers);
     AL.alSourcePlay(source_index);
     QEL_CHECK_AL_ERROR();
@@ -187,15 +198,22 @@ void AudioPlayer::AdvanceFade() {
 
 bool AudioPlayer::RefillStep() {
     ALint processed = 0;
-    AL.alGetSourcei(source_index, AL_BUFFERS_PROCESSED, &processed);
+    {
+        OpenALScope scope;
+        AL.alGetSourcei(source_index, AL_BUFFERS_PROCESSED, &processed);
+    }
     if (processed <= 0) return true;
     AdvanceFade();
     for (; processed > 0; --processed) {
         played_bytes += static_cast<int32_t>(chunk_size);
         ALuint buffer = 0;
-        AL.alSourceUnqueueBuffers(source_index, 1, &buffer);
-        QEL_CHECK_AL_ERROR();
+        {
+            OpenALScope scope;
+            AL.alSourceUnqueueBuffers(source_index, 1, &buffer);
+            QEL_CHECK_AL_ERROR();
+        }
         if (!DecodeChunk(buffer)) return false;
+        OpenALScope scope;
         AL.alSourceQueueBuffers(source_index, 1, &buffer);
         QEL_CHECK_AL_ERROR();
     }
@@ -214,6 +232,7 @@ void AudioPlayer::Execute() {
         if (IsStopRequested()) state = AudioPlayerStopRequested;
         if (state == AudioPlayerPlaying) {
             if (RefillStep()) {
+                OpenALScope scope;
                 if (source.GetState() != AL_PLAYING) AL.alSourcePlay(source_index);
             } else if (!loop) {
                 // Written under the lock, so a Play in between sees that no worker runs.
@@ -226,9 +245,12 @@ void AudioPlayer::Execute() {
             }
         }
         if (state == AudioPlayerStopRequested) {
-            AL.alSourceStop(source_index);
-            AL.alSourcei(source_index, AL_BUFFER, 0);
-            UnqueueAll();
+            {
+                OpenALScope scope;
+                AL.alSourceStop(source_index);
+                AL.alSourcei(source_index, AL_BUFFER, 0);
+                UnqueueAll();
+            }
             FinishWorker(AudioPlayerStopped);
             Unlock();
             return;
@@ -268,6 +290,7 @@ void AudioPlayer::Stop() {
     state = AudioPlayerStopped;
     worker_active = false;
     // What was still queued after the end of the data stops too.
+    OpenALScope scope;
     AL.alSourceStop(source_index);
     AL.alSourcei(source_index, AL_BUFFER, 0);
     UnqueueAll();
@@ -280,10 +303,14 @@ int32_t AudioPlayer::Suspend() {
     if (state == AudioPlayerPaused) {
         state = AudioPlayerPlaying;
         Thread::Resume();
+        OpenALScope scope;
         AL.alSourcePlay(source_index);
     } else if (state == AudioPlayerPlaying) {
         state = AudioPlayerPaused;
-        AL.alSourcePause(source_index);
+        {
+            OpenALScope scope;
+            AL.alSourcePause(source_index);
+        }
         // Taken while the lock is held: the worker pauses at its next sleep, outside its step.
         Thread::Suspend();
     }
@@ -297,6 +324,7 @@ int32_t AudioPlayer::Resume() {
     if (state == AudioPlayerPaused || state == AudioPlayerPlaying) {
         if (state == AudioPlayerPaused) Thread::Resume();
         state = AudioPlayerPlaying;
+        OpenALScope scope;
         AL.alSourceRewind(source_index);
     }
     return previous;
@@ -323,6 +351,7 @@ double AudioPlayer::GetPlayTime() {
     int32_t played = 0;
     {
         MutexLocker lock(*this);
+        OpenALScope scope;
         AL.alGetSourcei(source_index, AL_BYTE_OFFSET, &offset);
         played = played_bytes;
     }

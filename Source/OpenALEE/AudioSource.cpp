@@ -24,12 +24,14 @@ AudioSource::~AudioSource() { Close(); }
 
 void AudioSource::SetLoop(bool value) {
     if (AL.alSourcei == nullptr || !HasSource()) return;
+    OpenALScope scope;
     loop = value ? 1 : 0;
     AL.alSourcei(index, AL_LOOPING, loop);
 }
 
 bool AudioSource::Play(bool looping) {
     if (AL.alSourcePlay == nullptr || !HasSource()) return false;
+    OpenALScope scope;
     if (GetState() == AL_PLAYING && AL.alSourceStop != nullptr) AL.alSourceStop(index);
     AL.alSourcePlay(index);
     SetLoop(looping);
@@ -39,6 +41,7 @@ bool AudioSource::Play(bool looping) {
 
 void AudioSource::Pause() {
     if (!HasSource()) return;
+    OpenALScope scope;
     if (paused != 0) {
         if (AL.alSourcePlay != nullptr) AL.alSourcePlay(index);
         paused = 0;
@@ -49,11 +52,15 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::Stop() {
-    if (AL.alSourceStop != nullptr && HasSource()) AL.alSourceStop(index);
+    if (AL.alSourceStop == nullptr || !HasSource()) return;
+    OpenALScope scope;
+    AL.alSourceStop(index);
 }
 
 void AudioSource::Rewind() {
-    if (AL.alSourceRewind != nullptr && HasSource()) AL.alSourceRewind(index);
+    if (AL.alSourceRewind == nullptr || !HasSource()) return;
+    OpenALScope scope;
+    AL.alSourceRewind(index);
 }
 
 bool AudioSource::Create() {
@@ -62,7 +69,7 @@ bool AudioSource::Create() {
         return false;
     }
     Close();
-    if (AL.alGetError != nullptr) AL.alGetError();
+    OpenALScope scope;
     ALuint source = 0;
     AL.alGenSources(1, &source);
     if (QEL_CHECK_AL_ERROR() != nullptr) {
@@ -78,6 +85,7 @@ bool AudioSource::Create() {
 
 void AudioSource::ReadBackSettings() {
     if (AL.alGetSourcef == nullptr || AL.alGetSourcefv == nullptr) return;
+    OpenALScope scope;
     AL.alGetSourcef(index, AL_PITCH, &pitch);
     AL.alGetSourcef(index, AL_GAIN, &gain);
     AL.alGetSourcef(index, AL_CONE_OUTER_GAIN, &cone_outer_gain);
@@ -93,7 +101,10 @@ void AudioSource::ReadBackSettings() {
 
 void AudioSource::Close() {
     if (!HasSource()) return;
-    if (AL.alDeleteSources != nullptr) AL.alDeleteSources(1, &index);
+    if (AL.alDeleteSources != nullptr) {
+        OpenALScope scope;
+        AL.alDeleteSources(1, &index);
+    }
     index = kNoSource;
     buffer = nullptr;
 }
@@ -105,6 +116,7 @@ bool AudioSource::Link(AudioBuffer* linked) {
     } else if (!Create()) {
         return false;
     }
+    OpenALScope scope;
     AL.alSourcei(index, AL_BUFFER, static_cast<ALint>(linked->GetIndex()));
     buffer = linked;
     return QEL_CHECK_AL_ERROR() == nullptr;
@@ -113,6 +125,7 @@ bool AudioSource::Link(AudioBuffer* linked) {
 double AudioSource::GetTime() const {
     if (!HasSource() || AL.alGetSourcei == nullptr || buffer == nullptr || buffer->GetSize() <= 0) return 0.0;
     ALint offset = 0;
+    OpenALScope scope;
     AL.alGetSourcei(index, AL_BYTE_OFFSET, &offset);
     return static_cast<double>(offset) / buffer->GetSize() * buffer->GetLength();
 }
@@ -120,25 +133,31 @@ double AudioSource::GetTime() const {
 int AudioSource::GetState() const {
     if (!HasSource() || AL.alGetSourcei == nullptr) return 0;
     ALint state = 0;
+    OpenALScope scope;
     AL.alGetSourcei(index, AL_SOURCE_STATE, &state);
     return state;
 }
 
 float AudioSource::GetMinGain() const {
     float value = 0.0f;
-    if (HasSource() && AL.alGetSourcef != nullptr) AL.alGetSourcef(index, AL_MIN_GAIN, &value);
+    if (!HasSource() || AL.alGetSourcef == nullptr) return value;
+    OpenALScope scope;
+    AL.alGetSourcef(index, AL_MIN_GAIN, &value);
     return value;
 }
 
 float AudioSource::GetMaxGain() const {
     float value = 0.0f;
-    if (HasSource() && AL.alGetSourcef != nullptr) AL.alGetSourcef(index, AL_MAX_GAIN, &value);
+    if (!HasSource() || AL.alGetSourcef == nullptr) return value;
+    OpenALScope scope;
+    AL.alGetSourcef(index, AL_MAX_GAIN, &value);
     return value;
 }
 
 bool AudioSource::SetFloat(ALenum parameter, float value, float* member) {
     if (AL.alSourcef == nullptr || !HasSource()) return false;
     *member = value;
+    OpenALScope scope;
     AL.alSourcef(index, parameter, value);
     return true;
 }

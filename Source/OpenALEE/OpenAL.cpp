@@ -1,6 +1,7 @@
 #include "Source/OpenALEE/OpenAL.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/DynamicLibrary.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HostPath.h"
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/Utf8.h"
 
@@ -202,7 +204,7 @@ bool OpenDeviceAndContext(const char* device_name) {
         return false;
     }
     SetDeviceName(ALC.alcGetString(binding.device, ALC_DEVICE_SPECIFIER));
-    LogInfo(u"初始化音频设备<%s>完成！", Utf8Text(binding.device_name).c_str());
+    LogNotice(u"初始化音频设备<%s>完成！", Utf8Text(binding.device_name).c_str());
     return true;
 }
 
@@ -240,7 +242,14 @@ bool LoadOpenAL(const char16_t* library_name) {
     std::u16string folders[] = {platform::GetUserFolder(platform::UserFolder::System),
                                 plug_ins != nullptr ? plug_ins : u""};
     std::u16string loaded;
+    // The system's own library by the loader's search first (its configured paths, a package's
+    // folder), then the C library's folder and the Plug-Ins folder.
+    if (file == kSystemLibrary && binding.library.LoadSystem("libopenal.so.1")) {
+        std::string path = binding.library.GetFilePath();
+        loaded = path.empty() ? std::u16string(kSystemLibrary) : platform::ToEnginePath(path);
+    }
     for (const std::u16string& folder : folders) {
+        if (!loaded.empty()) break;
         if (file.empty() || folder.empty()) continue;
         std::u16string path = JoinFolder(folder, file);
         if (!FileExists(path)) continue;
@@ -370,6 +379,7 @@ bool IsXRAMSupported() { return GetBinding().xram_supported; }
 
 int GetMaxSourceCount() {
     if (AL.alGenSources == nullptr || AL.alDeleteSources == nullptr || AL.alGetError == nullptr) return 0;
+    OpenALScope scope;
     ALuint sources[kMaxSources] = {};
     AL.alGetError();
     int count = 0;
@@ -384,6 +394,25 @@ int GetMaxSourceCount() {
         AL.alGetError();
     }
     return count;
+}
+
+namespace {
+
+std::recursive_mutex scope_lock;
+int scope_depth = 0;  // guarded by scope_lock
+
+}  // namespace
+
+OpenALScope::OpenALScope() {
+    scope_lock.lock();
+    // What a call outside any scope left is nobody's to report.
+    if (scope_depth++ == 0 && AL.alGetError != nullptr) AL.alGetError();
+}
+
+OpenALScope::~OpenALScope() {
+    // An error that no check inside took would otherwise reach the next scope's check.
+    if (--scope_depth == 0 && AL.alGetError != nullptr) AL.alGetError();
+    scope_lock.unlock();
 }
 
 const char16_t* CheckOpenALError(const char* source_file, int line) {

@@ -80,8 +80,22 @@ int GetMaxSourceCount();
 // Reads and clears the AL error of the current context: null when there was none, else its text
 // (after an error line naming file and line). The text lives in a buffer of the calling thread
 // until that thread's next check. The error state is the context's, shared by all threads: a
-// check may report an error that another thread's call left.
+// check reports only the errors of its own calls when it runs inside an OpenALScope.
 const char16_t* CheckOpenALError(const char* source_file, int line);
+
+// OpenAL keeps one error state for the context, shared by the main thread and every player's
+// worker. Every AL call of the sound classes runs inside a scope: the scopes of all threads are
+// serialised by one recursive lock, and the outermost scope of a thread starts with no pending
+// error and leaves none behind, so that a check inside a scope sees only the errors its own calls
+// made. A scope is held for a few AL calls at a time, never while waiting for a thread or a
+// player's lock.
+class OpenALScope {
+public:
+    OpenALScope();
+    ~OpenALScope();
+    OpenALScope(const OpenALScope&) = delete;
+    OpenALScope& operator=(const OpenALScope&) = delete;
+};
 #define QEL_CHECK_AL_ERROR() ::qel::CheckOpenALError(__FILE__, __LINE__)
 
 // Bytes of one sample frame: 1, 2 or 4 for the four PCM formats, 0 for any other.

@@ -84,7 +84,7 @@ bool GLWindow::InitGL() {
     }
     context_ready_ = true;
     host_.SetSwapInterval(0);
-    LogInfo(u"OpenGL 初始化完成！");
+    LogNotice(u"OpenGL 初始化完成！");
     int samples = pixel_request_.samples;
     if (samples > 1 && GLEW_ARB_multisample) {
         if (host_.Samples() > 1)

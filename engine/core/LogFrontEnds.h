@@ -16,6 +16,8 @@ namespace qel {
 namespace log_detail {
 inline std::atomic<const LogPlugInInterface*> log_interface{nullptr};
 constexpr int kLineUnits = 1024;
+// Writes a line through table; the built-in log also echoes it to the console (LogPlugIn.cpp).
+void WriteNotice(const LogPlugInInterface* table, const char16_t* line);
 }  // namespace log_detail
 
 // Makes table the one the front ends write to (null: no log); returns the previous one.
@@ -35,6 +37,17 @@ void LogInfo(FormatString<Args...> format, const Args&... args) {
     char16_t line[log_detail::kLineUnits];
     format::WriteArgs<char16_t>(line, log_detail::kLineUnits, format.Get(), args...);
     log->WriteLineW(line);
+}
+
+// A general log line that the console shows as well: the few start-up lines that tell a user or a
+// packager what the program found (the file keeps every line, the console only these and errors).
+template <class... Args>
+void LogNotice(FormatString<Args...> format, const Args&... args) {
+    const LogPlugInInterface* log = GetLogInterface();
+    if (log == nullptr) return;
+    char16_t line[log_detail::kLineUnits];
+    format::WriteArgs<char16_t>(line, log_detail::kLineUnits, format.Get(), args...);
+    log_detail::WriteNotice(log, line);
 }
 
 // An error line (WriteErrorW); while the game runs the log also shows it in a message box.

@@ -5,12 +5,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/CodePage.h"
+#include "engine/platform/HostPath.h"
 #include "engine/platform/LockedFile.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/UserFolders.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int kConversionStep = 1024;
 constexpr int kLastNumberedName = 65535;
 constexpr const char16_t* kCaption = u"Warning";
+// The error lines kept for the program's own failure report: the last ones, where the cause is.
+constexpr std::size_t kKeptErrors = 16;
 
 struct LogState {
     std::mutex lock;
@@ -30,6 +34,9 @@ struct LogState {
     std::unique_ptr<char16_t[]> conversion;
     int capacity = 0;
     bool show_errors = false;
+    // Kept after the file closes: the program reports them when the game could not start.
+    std::string host_path;
+    std::vector<std::u16string> errors;
 };
 
 LogState& State() {
@@ -54,18 +61,30 @@ void WriteUnits(LogState& state, const char16_t* text, std::size_t length) {
 
 void WriteLineEnd(LogState& state) { WriteUnits(state, u"\r\n", 2); }
 
-void WriteLocked(LogState& state, const char16_t* text, int length) {
+void EchoToConsole(std::u16string_view text) {
+    std::string echo = platform::EncodeUtf8(text);
+    echo += '\n';
+    std::fwrite(echo.data(), 1, echo.size(), stdout);
+    std::fflush(stdout);
+}
+
+// The file keeps every line; the console only those of kind Console and Error, so that a start
+// does not fill the terminal with the graphics and sound dumps.
+enum class LineKind { Info, Console, Error };
+
+void WriteLocked(LogState& state, const char16_t* text, int length, LineKind kind = LineKind::Info) {
     if (!state.file.IsOpen()) return;
     if (text == nullptr) length = 0;
     if (length < 0) length = GetStrLen(text);
     WriteUnits(state, text, static_cast<std::size_t>(length));
     WriteLineEnd(state);
-    // The console gets the same units as the file: a text given with a length need not be
-    // terminated.
-    std::string echo = platform::EncodeUtf8(std::u16string_view(text != nullptr ? text : u"", length));
-    echo += '\n';
-    std::fwrite(echo.data(), 1, echo.size(), stdout);
-    std::fflush(stdout);
+    // A text given with a length need not be terminated.
+    std::u16string_view line(text != nullptr ? text : u"", static_cast<std::size_t>(length));
+    if (kind != LineKind::Info) EchoToConsole(line);
+    if (kind == LineKind::Error) {
+        if (state.errors.size() == kKeptErrors) state.errors.erase(state.errors.begin());
+        state.errors.emplace_back(line);
+    }
 }
 
 // Converts an 8-bit text into the conversion buffer; returns the number of units, -1 when closed.
@@ -107,7 +126,9 @@ FolderResult OpenInFolder(LogState& state, const std::u16string& base) {
         if (n > 0) path += u"." + std::u16string(String(n).GetText());
         path += u".Loginfo";
         switch (state.file.OpenForWriting(path)) {
-            case platform::LockedFile::OpenResult::Opened: return FolderResult::Opened;
+            case platform::LockedFile::OpenResult::Opened:
+                state.host_path = platform::ToHostPath(path);
+                return FolderResult::Opened;
             case platform::LockedFile::OpenResult::FolderRefused: return FolderResult::Refused;
             case platform::LockedFile::OpenResult::Held:
             case platform::LockedFile::OpenResult::NameRefused: break;
@@ -154,6 +175,8 @@ bool Open(const char16_t* folder, const char16_t* name, int /*code_page*/, bool 
             result = OpenInFolder(state, JoinedBase(fallback.c_str(), name));
         }
         opened = result == FolderResult::Opened;
+        state.errors.clear();
+        if (!opened) state.host_path.clear();
         if (opened) {
             WriteHead(state);
             state.conversion.reset(new char16_t[kConversionStep + 1]);
@@ -209,6 +232,8 @@ void ShowMessageW(const char16_t* text) {
     {
         std::lock_guard<std::mutex> hold(State().lock);
         if (!State().file.IsOpen()) return;
+        // Not a line of the file, but a warning the person at the terminal should see as well.
+        EchoToConsole(text != nullptr ? text : u"");
     }
     platform::ShowErrorMessageBox(kCaption, text != nullptr ? text : u"");
 }
@@ -220,7 +245,10 @@ void ShowMessageA(int code_page, const char* text) {
 }
 
 void WriteErrorW(const char16_t* text) {
-    WriteLineW(text);
+    {
+        std::lock_guard<std::mutex> hold(State().lock);
+        WriteLocked(State(), text, -1, LineKind::Error);
+    }
     if (IsShowingErrors()) platform::ShowErrorMessageBox(kCaption, text != nullptr ? text : u"");
 }
 
@@ -232,7 +260,7 @@ void WriteErrorA(int code_page, const char* text) {
         std::lock_guard<std::mutex> hold(state.lock);
         int length = ConvertLocked(state, code_page, text, -1);
         if (length < 0) return;
-        WriteLocked(state, state.conversion.get(), length);
+        WriteLocked(state, state.conversion.get(), length, LineKind::Error);
         // A copy: the buffer is free for other threads once the lock is given back.
         shown.assign(state.conversion.get(), static_cast<std::size_t>(length));
         show = state.show_errors;
@@ -290,10 +318,36 @@ void CloseLog() {
 }
 
 void LogEngineInfo() {
-    LogInfo(u"这个软件使用了《%s》进行开发", GetSystemString(EngineName));
-    LogInfo(u"这个软件所使用的版本是：v%s", GetSystemString(EngineVersion));
+    LogNotice(u"这个软件使用了《%s》进行开发", GetSystemString(EngineName));
+    LogNotice(u"这个软件所使用的版本是：v%s", GetSystemString(EngineVersion));
     LogNewLine();
+    // Where the rest is: on the console only, the file knows where it is.
+    std::lock_guard<std::mutex> hold(State().lock);
+    if (State().file.IsOpen()) EchoToConsole(u"日志文件: " + platform::DecodeUtf8(State().host_path));
 }
+
+std::string GetLogFilePath() {
+    std::lock_guard<std::mutex> hold(State().lock);
+    return State().host_path;
+}
+
+std::vector<std::u16string> GetLoggedErrors() {
+    std::lock_guard<std::mutex> hold(State().lock);
+    return State().errors;
+}
+
+namespace log_detail {
+
+void WriteNotice(const LogPlugInInterface* table, const char16_t* line) {
+    if (table != &log_table) {
+        table->WriteLineW(line);
+        return;
+    }
+    std::lock_guard<std::mutex> hold(State().lock);
+    WriteLocked(State(), line, -1, LineKind::Console);
+}
+
+}  // namespace log_detail
 
 int GetLogConversionCapacity() {
     std::lock_guard<std::mutex> hold(State().lock);

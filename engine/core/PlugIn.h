@@ -30,6 +30,8 @@ public:
 
     // Fills the caller's table for an interface version; false without an interface function.
     bool GetInterface(int32_t interface_version, void* table) const;
+    // False for a plug-in whose library is missing or did not load (the host logged why).
+    virtual bool IsPresent() const { return true; }
 
     int32_t reference_count = 1;
     uint32_t version = 0;              // from "GetPlugInVersion"; 0 built-in or not loaded
@@ -69,6 +71,7 @@ public:
     explicit ExternalPlugIn(const String& plug_in_name);
     // Calls "ClosePlugIn" when exported, then frees the library.
     ~ExternalPlugIn() override;
+    bool IsPresent() const override { return module.IsLoaded(); }
 
     ExternalModule module;
 

@@ -36,7 +36,8 @@ void DropPlugInTables();
 
 // The table of a method of a kind: the one remembered (null for a remembered failure, silently),
 // else loaded from the plug-in "<kind>.<method>" when its version is at least the one asked and
-// it fills a zeroed table for that version. Failures are logged and remembered.
+// it fills a zeroed table for that version. Failures are logged and remembered; a library that
+// is not there gets the host's own lines, not the version line.
 template <class Interface>
 Interface* LoadPlugInInterface(PlugInRegistry<Interface>& registry, const char16_t* kind, uint32_t version,
                                const String& method_name) {
@@ -47,7 +48,9 @@ Interface* LoadPlugInInterface(PlugInRegistry<Interface>& registry, const char16
     plug_in_name += u".";
     plug_in_name += method_name;
     PlugIn* plug_in = LoadPlugIn(plug_in_name.GetText(), 0);
-    if (plug_in->version < version) {
+    if (!plug_in->IsPresent()) {
+        // The host has logged the missing or refused file; its version says nothing.
+    } else if (plug_in->version < version) {
         LogError(u"插件<%s>的版本太低！", method_name);
     } else {
         auto* table = new Interface{};

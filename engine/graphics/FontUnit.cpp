@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/LogFrontEnds.h"
 #include "engine/graphics/Font.h"
 
 namespace qel {
@@ -11,7 +12,6 @@ ObjectList<FontUnit> FontUnitList;
 
 namespace {
 
-constexpr int32_t kGlyphTableSize = 65536;
 constexpr char16_t kIdeographicSpace = 0x3000;
 
 // The glyph source's top level, 64, is full coverage; the levels below scale by 4.
@@ -20,16 +20,29 @@ uint8_t LevelToCoverage(uint8_t level) { return level >= 64 ? 255 : static_cast<
 }  // namespace
 
 FontUnit::FontUnit(const String& face, int32_t width, int32_t height, bool bold, bool italic)
-    : glyphs_(kGlyphTableSize), face_(face), width_(width), height_(height), bold_(bold), italic_(italic) {
+    : face_(face), width_(width), height_(height), bold_(bold), italic_(italic) {
     em_height_ = platform::kGlyphDpi * height / 72;
     vertical_offset_ = (em_height_ - height) / 2;
     const char16_t* text = face.GetText();
-    font_ = platform::GetGlyphSource().OpenFace(
-        platform::GlyphFaceRequest{text != nullptr ? std::u16string(text) : std::u16string(), width, height, bold, italic});
+    std::u16string asked = text != nullptr ? std::u16string(text) : std::u16string();
+    font_ = platform::GetGlyphSource().OpenFace(platform::GlyphFaceRequest{asked, width, height, bold, italic});
+    if (font_ != nullptr) LogSubstitution(asked);
     if (height > 0) scratch_.resize(static_cast<size_t>(height) * height);
 }
 
 FontUnit::~FontUnit() = default;
+
+void FontUnit::LogSubstitution(const std::u16string& asked) const {
+    std::u16string rejected = font_->GetRejectedFamily();
+    if (rejected.empty()) return;
+    std::u16string family = font_->GetFamily();
+    if (font_->HasChinese()) {
+        LogNotice(u"字体<%s>匹配到的<%s>没有中文字形，改用<%s>", asked.c_str(), rejected.c_str(), family.c_str());
+    } else {
+        LogNotice(u"字体<%s>匹配到的<%s>没有中文字形，也没有安装有中文字形的字体，改用<%s>：中文无法显示", asked.c_str(),
+                  rejected.c_str(), family.c_str());
+    }
+}
 
 FontUnit* FontUnit::Acquire(const String& face, int32_t width, int32_t height, bool bold, bool italic) {
     for (int32_t i = FontUnitList.GetCount() - 1; i >= 0; --i) {
@@ -60,7 +73,8 @@ void FontUnit::Release(FontUnit* unit) {
 
 const CharBitmap* FontUnit::GetCharBitmap(char16_t character) {
     if (character == 0 || character == u'\n' || character == u' ' || character == kIdeographicSpace) return nullptr;
-    if (glyphs_[character] != nullptr) return glyphs_[character].get();
+    if (const std::unique_ptr<CharBitmap>* kept = glyphs_.Find(character); kept != nullptr && *kept)
+        return kept->get();
     return MakeCharBitmap(character);
 }
 
@@ -88,8 +102,9 @@ CharBitmap* FontUnit::MakeCharBitmap(char16_t character) {
         uint8_t* target = glyph->pixels.get() + static_cast<size_t>(y) * glyph->width;
         for (int32_t x = 0; x < glyph->width; ++x) target[x] = LevelToCoverage(source[x]);
     }
-    glyphs_[character] = std::move(glyph);
-    return glyphs_[character].get();
+    std::unique_ptr<CharBitmap>& entry = glyphs_.At(character);
+    entry = std::move(glyph);
+    return entry.get();
 }
 
 bool FontUnit::RenderChar(uint8_t* pixels, int32_t width, int32_t height, int32_t pitch, char16_t character) {

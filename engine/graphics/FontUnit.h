@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/ObjectList.h"
+#include "engine/core/PagedTable.h"
 #include "engine/core/String.h"
 #include "engine/platform/Glyphs.h"
 
@@ -66,14 +67,18 @@ public:
     // (em height - height) / 2: where glyph tops are measured from, and the tile font's line gap.
     int32_t GetVerticalOffset() const { return vertical_offset_; }
     int32_t GetReferenceCount() const { return reference_count_; }
+    // How many pages of 256 characters the glyph table holds.
+    int32_t GetTablePageCount() const { return glyphs_.GetPageCount(); }
 
 private:
     FontUnit(const String& face, int32_t width, int32_t height, bool bold, bool italic);
 
     CharBitmap* MakeCharBitmap(char16_t character);
+    // One line when the host passed over the face it matched first (it had no Chinese glyphs).
+    void LogSubstitution(const std::u16string& asked) const;
 
     std::unique_ptr<platform::GlyphFace> font_;
-    std::vector<std::unique_ptr<CharBitmap>> glyphs_;  // one entry per UTF-16 unit
+    PagedTable<std::unique_ptr<CharBitmap>> glyphs_;  // by UTF-16 unit; pages made as glyphs come
     int32_t em_height_ = 0;
     std::vector<uint8_t> scratch_;  // receives the glyph source's bits
     String face_;

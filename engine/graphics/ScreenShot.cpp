@@ -12,6 +12,7 @@
 #include "engine/core/TimeDate.h"
 #include "engine/graphics/ReadBack.h"
 #include "engine/graphics/RenderState.h"
+#include "engine/platform/Files.h"
 
 namespace qel {
 
@@ -49,8 +50,9 @@ bool WriteBMP(Stream* stream, const std::uint8_t* pixels, int width, int height)
     PutU32(header + 34, std::uint32_t(image_bytes));
     PutU32(header + 38, 10000);
     PutU32(header + 42, 10000);
-    PutU32(header + 46, 16777216);
-    PutU32(header + 50, 16777216);
+    // Colours used and important colours: a 24-bit picture has no colour table, so both are 0.
+    PutU32(header + 46, 0);
+    PutU32(header + 50, 0);
     if (!stream->WriteAll(header, kHeaderBytes)) return false;
 
     const std::size_t pixel_row = std::size_t(width) * 3;
@@ -62,9 +64,7 @@ bool WriteBMP(Stream* stream, const std::uint8_t* pixels, int width, int height)
     return true;
 }
 
-bool MakeScreenShotName(char16_t* name, int capacity) {
-    std::unique_ptr<char16_t[]> folder(JoinPath(GetSystemString(StartFolder), u"ScreenShot"));
-    if (!MakePath(folder.get())) return false;
+bool MakeScreenShotName(char16_t* name, int capacity, const char16_t* folder) {
     Date date;
     date.SetToday();
     Time time;
@@ -72,19 +72,44 @@ bool MakeScreenShotName(char16_t* name, int capacity) {
     char16_t file[64];
     FormatStr(file, u"%4d-%02d-%02d %02d.%02d.%02d.%03d.BMP", date.GetYear(), date.GetMonth(), date.GetDay(),
               time.GetHour(), time.GetMinute(), time.GetSecond(), time.GetMilliSecond());
-    if (JoinPathTo(name, capacity, folder.get(), file)) return true;
-    LogError(u"截图文件名过长:%s", folder.get());
+    if (JoinPathTo(name, capacity, folder, file)) return true;
+    LogError(u"截图文件名过长:%s", folder);
     return false;
 }
 
+namespace {
+
+// The default file, created: in "<start folder>\ScreenShot", else (an installed game's folder is
+// read-only) in "<pictures>\Larkwood\Kestrin", with a line that says where it went.
+bool CreateDefaultFile(FileStream& file, char16_t* name, int capacity) {
+    std::unique_ptr<char16_t[]> folder(JoinPath(GetSystemString(StartFolder), u"ScreenShot"));
+    // Made quietly here: a game folder that takes nothing is no error when the other place does.
+    if ((IsFileExist(folder.get()) || platform::CreateFolder(folder.get())) &&
+        MakeScreenShotName(name, capacity, folder.get()) && file.Create(name)) {
+        return true;
+    }
+    const char16_t* pictures = GetSystemString(PicturesFolder);
+    if (pictures == nullptr || pictures[0] == 0) {
+        LogError(u"创建目录<%s>失败！", folder.get());
+        return false;
+    }
+    std::unique_ptr<char16_t[]> other(JoinPath(pictures, u"Larkwood\\Kestrin"));
+    if (!MakePath(other.get()) || !MakeScreenShotName(name, capacity, other.get()) || !file.Create(name)) return false;
+    LogInfo(u"游戏目录<%s>无法写入，截图保存到<%s>", folder.get(), name);
+    return true;
+}
+
+}  // namespace
+
 bool SaveScreenShot(const char16_t* file_name, int width, int height) {
     char16_t default_name[kNameUnits];
-    if (file_name == nullptr) {
-        if (!MakeScreenShotName(default_name, kNameUnits)) return false;
-        file_name = default_name;
-    }
     FileStream file;
-    if (!file.Create(file_name)) return false;
+    if (file_name == nullptr) {
+        if (!CreateDefaultFile(file, default_name, kNameUnits)) return false;
+        file_name = default_name;
+    } else if (!file.Create(file_name)) {
+        return false;
+    }
     if (width == -1 || height == -1) {
         width = GetCanvasWidth();
         height = GetCanvasHeight();

@@ -104,6 +104,7 @@ void Texture2D::SetWrapT(GLenum mode) {
 
 void Texture2D::Clear() {
     Texture::Clear();
+    created_ = false;
     quad_.reset();
 }
 
@@ -137,12 +138,9 @@ void Texture2D::FinishCreate(std::int32_t width, std::int32_t height, GLenum pix
     Wrap = TextureWrapTable[1];
     Filter = TextureFilterTable[1];
     pixel_format_ = pixel_format;
-    // Built once, in a static buffer: drawing the whole texture is one draw of it.
-    quad_ = std::make_unique<DrawArray>(GL_STATIC_DRAW, GL_TRIANGLE_FAN, 4, kQuadFlags);
-    quad_->Begin(GL_WRITE_ONLY);
-    quad_->tex_coord->WriteRect(0.0f, 0.0f, s_extent, t_extent);
-    quad_->vertex->WriteRect(0.0f, 0.0f, float(width), float(height));
-    quad_->End();
+    s_extent_ = s_extent;
+    t_extent_ = t_extent;
+    created_ = true;
 }
 
 bool Texture2D::CreateFromPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
@@ -224,7 +222,15 @@ void Texture2D::SubImageAllFromPBO(const PBO* pbo, GLenum pixel_format, GLenum p
 // ---- drawing ------------------------------------------------------------------------------------
 
 void Texture2D::Draw(float x, float y, float sx, float sy) {
-    if (!quad_) return;
+    if (!created_) return;
+    if (!quad_) {
+        // Built once, in a static buffer: drawing the whole texture is one draw of it.
+        quad_ = std::make_unique<DrawArray>(GL_STATIC_DRAW, GL_TRIANGLE_FAN, 4, kQuadFlags);
+        quad_->Begin(GL_WRITE_ONLY);
+        quad_->tex_coord->WriteRect(0.0f, 0.0f, s_extent_, t_extent_);
+        quad_->vertex->WriteRect(0.0f, 0.0f, float(width_), float(height_));
+        quad_->End();
+    }
     if (x == 0 && y == 0 && sx == 1 && sy == 1) {
         quad_->Draw();
         return;

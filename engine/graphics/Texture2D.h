@@ -102,8 +102,9 @@ protected:
     // The picture's pixels into a new texture, as the loaders do after their read.
     bool CreateFromPicture(const std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                            qel::ColorType type, GLenum internal_format, bool mipmap);
-    // Records size, wrap, filter and pixel format of a creation and builds the quad, whose texture
-    // coordinates run to (s_extent, t_extent).
+    // Records size, wrap, filter and pixel format of a creation; the quad, whose texture
+    // coordinates run to (s_extent, t_extent), is built when Draw first needs it, so a texture
+    // that is only drawn through other vertices (a picture's bars) never holds one.
     void FinishCreate(std::int32_t width, std::int32_t height, GLenum pixel_format, float s_extent,
                       float t_extent);
     // DrawPartScaled with the texture coordinates multiplied by (s_scale, t_scale).
@@ -116,7 +117,10 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     qel::ColorType color_type_ = ColorTypeNone;
-    std::unique_ptr<DrawArray> quad_;  // the whole texture, null until a creation
+    bool created_ = false;  // a creation was finished since the last Clear
+    float s_extent_ = 1;
+    float t_extent_ = 1;
+    std::unique_ptr<DrawArray> quad_;  // the whole texture, null until Draw needs it
 };
 
 class TextureRect : public Texture2D {

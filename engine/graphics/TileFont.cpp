@@ -21,7 +21,6 @@ bool IsIn(const char16_t* set, char16_t c) {
 
 TileFont::TileFont(std::unique_ptr<TileData> atlas, int32_t cache_size)
     : FinUseData<char16_t, TileObject*>(cache_size),
-      chars_(std::make_unique<CharEntry[]>(kTableSize)),
       atlas_(std::move(atlas)) {
     CharWidth.Bind<&TileFont::GetCharWidth>(this);
     CharHeight.Bind<&TileFont::GetCharHeight>(this);
@@ -31,13 +30,14 @@ TileFont::TileFont(std::unique_ptr<TileData> atlas, int32_t cache_size)
 TileFont::~TileFont() {
     // The cached tiles leave through this class's Release, while the atlas still exists.
     ReleaseAll();
-    chars_.reset();
+    chars_.Clear();
     atlas_.reset();
 }
 
 void TileFont::Release(const char16_t& key, TileObject*& value) {
     if (atlas_) atlas_->Remove(value);
-    if (chars_ && key != kNoEntry) chars_[key].item = nullptr;
+    if (key == kNoEntry) return;
+    if (CharEntry* entry = chars_.Find(key)) entry->item = nullptr;
 }
 
 TileFont::Item* TileFont::PlaceTile(char16_t character, CharEntry& entry) {
@@ -48,7 +48,7 @@ TileFont::Item* TileFont::PlaceTile(char16_t character, CharEntry& entry) {
     Item* item = GetLeastRecent();
     if (item == nullptr) return nullptr;
     // The old character keeps its pixels and finds them again when it comes back.
-    chars_[item->key].item = nullptr;
+    if (CharEntry* old = chars_.Find(item->key)) old->item = nullptr;
     item->key = character;
     atlas_->Change(item->value, entry.pixels.get(), entry.format, -1, -1);
     MoveToFront(item);
@@ -57,7 +57,7 @@ TileFont::Item* TileFont::PlaceTile(char16_t character, CharEntry& entry) {
 
 TileFont::CharInfo TileFont::LookUp(char16_t character) {
     if (character == kNoEntry) return {nullptr, char_height_, 0, 0};
-    CharEntry& entry = chars_[character];
+    CharEntry& entry = chars_.At(character);
     if (entry.item != nullptr) {
         MoveToFront(entry.item);
         return {entry.item->value, entry.advance, entry.left, entry.top};

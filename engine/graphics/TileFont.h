@@ -1,6 +1,6 @@
 #pragma once
 // qel::TileFont draws text from a cache of glyph tiles. Each character is looked up once in a
-// direct table by its UTF-16 unit; its glyph comes from the glyph source (GetCharBitmap, made by
+// table by its UTF-16 unit (paged: only the pages of characters looked up are held); its glyph comes from the glyph source (GetCharBitmap, made by
 // the derived font) and goes into one tile of the font's atlas. The tiles form a bounded cache in
 // order of use, as large as the atlas: when it is full the tile of the least recently used
 // character is refilled with the new glyph. The glyph pixels stay in the table for the font's
@@ -17,6 +17,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/FinUseData.h"
+#include "engine/core/PagedTable.h"
 #include "engine/core/Property.h"
 #include "engine/graphics/Makeup.h"
 #include "engine/graphics/TileData.h"
@@ -75,6 +76,8 @@ public:
     int32_t GetLineGap() const { return line_gap_; }
     void SetLineGap(int32_t gap) { line_gap_ = gap; }
     TileData* GetAtlas() const { return atlas_.get(); }
+    // How many pages of 256 characters the character table holds.
+    int32_t GetTablePageCount() const { return chars_.GetPageCount(); }
 
     Property<const int32_t> CharWidth;
     Property<const int32_t> CharHeight;
@@ -90,8 +93,6 @@ protected:
     void SetCharHeight(int32_t height) { char_height_ = height; }
 
 private:
-    static constexpr int32_t kTableSize = 0xFFFF;  // U+0000 .. U+FFFE
-
     struct CharEntry {
         Item* item = nullptr;   // the cache entry while the glyph is in the atlas
         bool asked = false;     // the glyph source was asked
@@ -120,7 +121,7 @@ private:
     // The end position and the height from the last rectangle.
     void FinishLayout(Makeup& layout) const;
 
-    std::unique_ptr<CharEntry[]> chars_;
+    PagedTable<CharEntry> chars_;  // U+0000 .. U+FFFE
     int32_t char_width_ = 0;
     int32_t char_height_ = 0;
     int32_t line_gap_ = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/PlugIn.h"
 #include "engine/core/Stream.h"
@@ -72,7 +73,28 @@ bool MovieDecode::OpenMovie(Stream* stream) {
     height = h;
     frame_rate = rate;
     table->SetMovieReadSize(handle, 65536);
+    auto* external = dynamic_cast<ExternalPlugIn*>(plugin);
+    auto set_clock = external != nullptr
+                         ? reinterpret_cast<SetMovieClockFunction>(external->module.FindFunction("SetMovieClock"))
+                         : nullptr;
+    if (set_clock != nullptr) set_clock(handle, &MovieDecode::ShownClock, this);
     return true;
+}
+
+double MovieDecode::ShownClock(void* user) { return static_cast<MovieDecode*>(user)->GetShownTime(); }
+
+double MovieDecode::GetShownTime() {
+    double now = GetDoubleTime();
+    std::lock_guard<std::mutex> hold(clock_lock);
+    if (now - last_drawn > kHeldAfter) now = last_drawn + kHeldAfter;
+    return now - held_total;
+}
+
+void MovieDecode::NoteDrawn() {
+    double now = GetDoubleTime();
+    std::lock_guard<std::mutex> hold(clock_lock);
+    if (now - last_drawn > kHeldAfter) held_total += now - last_drawn - kHeldAfter;
+    last_drawn = now;
 }
 
 bool MovieDecode::UseRGBFrames() {
@@ -90,6 +112,10 @@ bool MovieDecode::StartDecoding() {
     if (handle == nullptr) return false;
     running = true;
     frame_ready = false;
+    {
+        std::lock_guard<std::mutex> hold(clock_lock);
+        last_drawn = GetDoubleTime();
+    }
     if (Start(ThreadPriority::Normal)) return true;
     running = false;
     return false;
@@ -205,6 +231,7 @@ bool MovieDecode::CopyPlanes(const MoviePlane* source, int32_t picture_x, int32_
 }
 
 MovieDecode::FrameStep MovieDecode::TakeFrame(const FrameUpload& upload) {
+    NoteDrawn();
     if (!TryLock()) return FrameStep::Busy;
     FrameStep step = FrameStep::Taken;
     if (frame_ready) {

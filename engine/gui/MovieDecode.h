@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "engine/core/MethodBinding.h"
 #include "engine/core/PlugInInterface.h"
@@ -90,6 +91,14 @@ public:
     // under the lock and must not keep the pointers) and reads the stored end flag.
     FrameStep TakeFrame(const FrameUpload& upload);
 
+    // The clock the movie plays by (given to the plug-in when it takes one, "SetMovieClock"): the
+    // engine's clock, held while the drawing side takes no frames. A movie that is not drawn (the
+    // window lost the focus, or is minimised) does not run ahead of what the player has seen: once
+    // no frame has been taken for kHeldAfter seconds the clock stands, and it goes on from there
+    // at the next TakeFrame. Any thread.
+    static constexpr double kHeldAfter = 0.2;
+    double GetShownTime();
+
     int32_t GetWidth() const { return width; }
     int32_t GetHeight() const { return height; }
     int32_t GetFrameRate() const { return frame_rate; }
@@ -101,6 +110,11 @@ private:
     bool FetchFrame();
     bool CopyPlanes(const MoviePlane* source, int32_t picture_x, int32_t picture_y);
     bool CheckPlanes(const MoviePlane* source, int32_t picture_x, int32_t picture_y) const;
+    // Main thread, at every TakeFrame: the time the clock stood still since the last one is
+    // taken off it.
+    void NoteDrawn();
+    static double ShownClock(void* user);
+
     // Sleeps until the frame that may stay seconds is nearly due.
     void SleepFor(double seconds, double early);
 
@@ -114,6 +128,10 @@ private:
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> bad_frame{false};
+
+    std::mutex clock_lock;
+    double last_drawn = 0;   // engine clock of the last TakeFrame (or of the start)
+    double held_total = 0;   // seconds the clock stood still so far
 
     // Guarded by the lock.
     bool frame_ready = false;

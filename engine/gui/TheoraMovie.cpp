@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "Source/OpenALEE/AudioPlayer.h"
+#include "engine/core/Clock.h"
 #include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Stream.h"
@@ -67,10 +68,21 @@ void TheoraMovie::SetNext(FlowObject* object) {
 }
 
 void TheoraMovie::Update() {
-    if (!opened || started) return;
+    if (!opened) return;
+    if (started) {
+        // Frames go on without drawing (no focus, minimised): the movie's clock stands, and so
+        // does its sound, until the picture is drawn again.
+        if (!sound_held && !ended && audio != nullptr && GetDoubleTime() - last_drawn > MovieDecode::kHeldAfter &&
+            audio->GetPlayerState() == AudioPlayerPlaying) {
+            audio->Suspend();
+            sound_held = true;
+        }
+        return;
+    }
     if (audio != nullptr) audio->Play(false);
     // A thread that cannot start shows as a decoder that no longer runs at the next Draw.
     decode->StartDecoding();
+    last_drawn = GetDoubleTime();
     started = true;
 }
 
@@ -96,6 +108,11 @@ void TheoraMovie::Draw() {
     if (!decode->IsDecoding()) {
         LogInfo(u"人为中断播放");
         return End();
+    }
+    last_drawn = GetDoubleTime();
+    if (sound_held) {
+        sound_held = false;
+        if (audio->GetPlayerState() == AudioPlayerPaused) audio->Suspend();
     }
     switch (decode->TakeFrame(MovieDecode::FrameUpload::Bind<&TheoraMovie::UploadFrame>(this))) {
         case MovieDecode::FrameStep::Busy:

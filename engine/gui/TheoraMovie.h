@@ -64,6 +64,9 @@ private:
     bool opened = false;
     bool started = false;
     bool ended = false;
+    // The sound track waits while the picture is not drawn, as the movie's clock does.
+    double last_drawn = 0;
+    bool sound_held = false;
     int end_state = fosReturn;
     bool skip_by_key = false;
     bool skip_by_mouse = false;

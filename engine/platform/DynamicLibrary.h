@@ -18,6 +18,9 @@ public:
     bool Load(std::u16string_view path);
     // Loads a library of the system by its file name ("libopenal.so.1"), searched as usual.
     bool LoadSystem(const char* file_name);
+    // The host path of the file the loader took (for a library searched by name, where it was
+    // found); empty when nothing is loaded.
+    std::string GetFilePath() const;
     // The address of an exported symbol, or null.
     void* FindSymbol(const char* name) const;
     void Free();

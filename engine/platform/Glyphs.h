@@ -3,8 +3,9 @@
 //
 // The engine asks for fonts the way its data was made for: a face name ("黑体", "宋体"), a height
 // in pixels, an optional width, bold and italic. The host finds the closest installed face with
-// Chinese coverage, so that such names find a CJK face, and synthesises bold or italic when the
-// face has no such style. A display of 96 dots per inch is assumed.
+// Chinese coverage, so that such names find a CJK face (when the closest has no Chinese glyphs,
+// any installed face that has them), and synthesises bold or italic when the face has no such
+// style. A display of 96 dots per inch is assumed.
 //
 // Glyphs come back in the classic gray-bitmap form: 65 coverage levels, 0 (empty) to 64 (fully
 // covered), one byte per pixel, rows from the top, each row padded to a multiple of 4 bytes.
@@ -46,6 +47,13 @@ public:
 
     // The family name of the face that was found (UTF-16), for the log and for tests.
     virtual std::u16string GetFamily() const = 0;
+
+    // How the face was found, for the log. A match without Chinese glyphs (other than a face asked
+    // for by its own name) is passed over for an installed face that has them: this is the family
+    // passed over, empty when the first match was taken.
+    virtual std::u16string GetRejectedFamily() const { return {}; }
+    // False when no installed face has Chinese glyphs: Chinese text then draws nothing.
+    virtual bool HasChinese() const { return true; }
 };
 
 // What the engine asks for when it opens a font.

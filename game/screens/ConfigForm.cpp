@@ -44,6 +44,13 @@ qel::String PercentText(const char16_t* key, double percent) {
     return text;
 }
 
+// An entry without a caption would be a separator nobody can choose: a text missing from the
+// list shows its key.
+const char16_t* TextOrKey(const char16_t* key) {
+    const char16_t* text = GetSystemText(key);
+    return text != nullptr && text[0] != 0 ? text : key;
+}
+
 uint8_t* KeySetting(int32_t index) {
     switch (index) {
         case 0: return &ConfigGlobals.space_key;
@@ -108,7 +115,7 @@ ConfigForm::ConfigForm() : KSFormFlow(nullptr, -1, -1) {
         qel::gui::Label* label = AddLabel(box_x[i], kKeyLabelY, GetSystemText(kKeyNames[i]), 1, 1, 1);
         label->Left = box_x[i] + (float(b) - label->GetWidth()) * 0.5f;
         auto* box = new qel::gui::ComboBox(box_x[i], kKeyBoxY, float(b));
-        for (const char16_t* action : kActionNames) box->AddItem(GetSystemText(action));
+        for (const char16_t* action : kActionNames) box->AddItem(TextOrKey(action));
         box->SetIndex(*KeySetting(i));
         box->OnChange = decltype(box->OnChange)::Bind<&ConfigForm::OnKeyChange>(this);
         back_form->Add(box);

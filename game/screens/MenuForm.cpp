@@ -107,11 +107,15 @@ void MenuForm::AddPanel(int32_t char_height) {
     const float top = back_form->GetTop();
     const float f = float(char_height);
 
+    // A called script without a chapter of its own shows its caller's.
     qel::String route;
-    if (game_unit != nullptr && !data::GetChapterRoute(game_unit->script_name, route)) route.Clear();
+    qel::String chapter;
+    if (game_unit != nullptr) {
+        const qel::String script = game_unit->GetChapterScript();
+        data::GetChapterRoute(script, route);
+        data::GetChapterName(script, chapter);
+    }
     route_label = AddPanelLabel(x, top, PanelLine(u"Route", route));
-
-    const qel::String chapter = game_unit != nullptr ? game_unit->chapter_title : qel::String();
     chapter_label = AddPanelLabel(x, top + 2 * f, PanelLine(u"ChapterName", chapter));
 
     const char16_t* title = GetCurrentMusicTitle();

@@ -3,6 +3,7 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
+#include "game/story/ChapterTable.h"
 #include "game/story/SaveGame.h"
 
 namespace avg {
@@ -27,6 +28,14 @@ bool ReadSaveSummary(const qel::String& name, qel::String& script, qel::Date& da
     if (!root.LoadFromFile(path.GetText())) return false;
     script.Clear();
     root.GetString(kScriptNode, script);
+    // A save made in a called script (a flashback) is named by the chapter of its caller.
+    std::vector<qel::String> callers;
+    const std::vector<const qel::TDFNode*> saved = GetSavedCallers(root);
+    for (auto caller = saved.rbegin(); caller != saved.rend(); ++caller) {
+        qel::String name;
+        if ((*caller)->GetString(kCallerScriptNode, name)) callers.push_back(name);
+    }
+    script = data::FindChapterScript(script, callers);
     const qel::TDFNode* stamp = root.FindChild(qel::String(kSaveTimeNode));
     bool dated = false;
     if (stamp != nullptr && stamp->GetValueSize() >= kSaveTimeBytes) {

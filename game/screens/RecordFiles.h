@@ -20,7 +20,8 @@ using ThumbnailHold = qel::FudHold<qel::String, qel::KPT*>;
 bool SaveFileExists(const qel::String& name);
 
 // False when the file is missing or is no tree. Otherwise true with the script under "脚本"
-// (empty when missing), the date and time from "存档时间" (year and hour 0 when it is missing or
+// (empty when missing), or, when the chapter table has no entry for it, the innermost caller of
+// "脚本堆栈" that has one (the chapter a called script belongs to), the date and time from "存档时间" (year and hour 0 when it is missing or
 // shorter than both together), and the play time under "游戏时间" (0 when missing).
 bool ReadSaveSummary(const qel::String& name, qel::String& script, qel::Date& date, qel::Time& time,
                      int64_t& play_time);

@@ -4,7 +4,6 @@
 #include "game/screens/ScreenSound.h"
 #include "game/screens/StartScreenMakers.h"
 #include "game/screens/VT3Select.h"
-#include "game/story/ChapterTable.h"
 #include "game/story/GameData.h"
 #include "game/story/GameUnit.h"
 #include "game/story/SaveGame.h"
@@ -35,6 +34,7 @@ SaveRecordUnit::SaveRecordUnit(GameUnit* unit, int32_t first, int32_t last)
 SaveRecordUnit::~SaveRecordUnit() = default;
 
 void SaveRecordUnit::SelectRecord(RecordButton* button, int32_t slot) {
+    if (asking) return;
     chosen_slot = slot;
     chosen_button = button;
     if (!SaveFileExists(SlotName(slot))) {
@@ -45,7 +45,13 @@ void SaveRecordUnit::SelectRecord(RecordButton* button, int32_t slot) {
     auto* confirm = new VT3Select(question.GetText() != nullptr ? question.GetText() : u"",
                                   SystemTextOrEmpty(u"OverRecord"), SystemTextOrEmpty(u"NoOverRecord"));
     confirm->OnResult = decltype(confirm->OnResult)::Bind<&SaveRecordUnit::SaveToSlot>(this);
+    asking = true;
     HandOver(*this, confirm, fosCallOverlay);
+}
+
+void SaveRecordUnit::ObjectReturn(qel::FlowObject* object) {
+    RecordUnit::ObjectReturn(object);
+    asking = false;
 }
 
 qel::String SaveRecordUnit::OverwriteQuestion(int32_t slot) {
@@ -57,6 +63,7 @@ qel::String SaveRecordUnit::OverwriteQuestion(int32_t slot) {
 }
 
 void SaveRecordUnit::SaveToSlot(bool yes) {
+    asking = false;
     if (!yes || game_unit == nullptr || chosen_button == nullptr) return;
     const qel::String name = SlotName(chosen_slot);
     // The slot's old picture leaves the cache, so that the new thumbnail is read from disk.
@@ -66,31 +73,11 @@ void SaveRecordUnit::SaveToSlot(bool yes) {
         thumbnail_cache.Remove(cached);
     }
     SaveGame(*game_unit, name, true, true);
-
-    qel::String script;
-    qel::Date date;
-    qel::Time time;
-    int64_t play_time = 0;
-    const bool read = ReadSaveSummary(name, script, date, time, play_time);
-    if (!read) {
-        script.Clear();
-        date.SetYear(0);
-        play_time = 0;
-    }
-    qel::String chapter;
-    if (!script.IsEmpty()) data::GetChapterName(script, chapter);
-    const qel::String date_text = date.GetYear() > 0 ? MakeRecordDate(date, time) : qel::String();
+    // The row shows what the slot's file holds now: the new game, or after a failed save the old
+    // one, or no data.
     RecordButton* row = chosen_button;
-    const qel::String title = MakeRecordTitle(chosen_slot, chapter, script);
-    row->SetTexts(title.GetText() != nullptr ? title.GetText() : u"", date_text.GetText() != nullptr ? date_text.GetText() : u"");
-    row->Alpha = 1.0f;
+    ShowContents(row, ReadSlotContents(chosen_slot));
     row->slot = chosen_slot;
-    if (!script.IsEmpty()) {
-        data::GetChapterRoute(script, row->route_name);
-        row->chapter_name = chapter;
-    }
-    row->date_text = date_text;
-    row->play_time = play_time;
     ShowRecordInfo(row);
 }
 

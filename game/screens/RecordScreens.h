@@ -16,16 +16,23 @@ public:
     SaveRecordUnit(GameUnit* unit, int32_t first, int32_t last);
     ~SaveRecordUnit() override;
 
-    // An empty slot saves at once; a used one asks with the "IsOverRecord" text.
+    // An empty slot saves at once; a used one asks with the "IsOverRecord" text. While the question
+    // is open, from the choice on (two choices can come in one input poll, before the question is
+    // shown), a further choice does nothing.
     void SelectRecord(RecordButton* button, int32_t slot) override;
     // Saves to the chosen slot when the answer is yes and refreshes its row; the screen stays.
     void SaveToSlot(bool yes);
+    // The question returns, answered or not (Esc and the right button close it without an
+    // answer): the rows can be chosen again.
+    void ObjectReturn(qel::FlowObject* object) override;
     // The "IsOverRecord" text with the slot number; empty when the text is missing.
     static qel::String OverwriteQuestion(int32_t slot);
 
     GameUnit* game_unit = nullptr;
     int32_t chosen_slot = -1;
     RecordButton* chosen_button = nullptr;
+    // The overwrite question for the chosen slot is open.
+    bool asking = false;
 };
 
 class LoadRecordUnit : public RecordUnit {

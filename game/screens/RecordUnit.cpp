@@ -110,21 +110,8 @@ RecordUnit::RecordUnit(const char16_t* title, int32_t first, int32_t last) : KSS
     const int32_t row_height = int32_t(f * 1.1f);
     int32_t y = 0;
     for (int32_t slot = first; slot <= last; ++slot, y += row_height) {
-        qel::String script;
-        qel::Date date;
-        qel::Time time;
-        int64_t play_time = 0;
-        if (ReadSaveSummary(SlotName(slot), script, date, time, play_time)) {
-            qel::String chapter;
-            data::GetChapterName(script, chapter);
-            const qel::String date_text =
-                date.GetYear() < 1 ? qel::String(u"无时间记录") : MakeRecordDate(date, time);
-            AddRecordButton(y, slot, MakeRecordTitle(slot, chapter, script), date_text, script, play_time);
-        } else {
-            qel::String empty_title;
-            empty_title.Format(u"%02d.No Data", slot);
-            AddRecordButton(y, slot, empty_title, qel::String(), qel::String(), 0);
-        }
+        const SlotContents row = ReadSlotContents(slot);
+        AddRecordButton(y, slot, row.title, row.date_text, row.script, row.play_time);
     }
     objects.SetSelectObject(back_form);
     back_form->SetSelectObject(scroll_box);
@@ -135,6 +122,23 @@ RecordUnit::~RecordUnit() {
     current_thumbnail.Reset();
 }
 
+RecordUnit::SlotContents RecordUnit::ReadSlotContents(int32_t slot) {
+    SlotContents row;
+    qel::Date date;
+    qel::Time time;
+    if (ReadSaveSummary(SlotName(slot), row.script, date, time, row.play_time)) {
+        qel::String chapter;
+        data::GetChapterName(row.script, chapter);
+        row.title = MakeRecordTitle(slot, chapter, row.script);
+        row.date_text = date.GetYear() < 1 ? qel::String(u"无时间记录") : MakeRecordDate(date, time);
+    } else {
+        row.script.Clear();
+        row.play_time = 0;
+        row.title.Format(u"%02d.No Data", slot);
+    }
+    return row;
+}
+
 RecordButton* RecordUnit::AddRecordButton(int32_t y, int32_t slot, const qel::String& title,
                                           const qel::String& date_text, const qel::String& script,
                                           int64_t play_time) {
@@ -142,16 +146,24 @@ RecordButton* RecordUnit::AddRecordButton(int32_t y, int32_t slot, const qel::St
     auto* button = new RecordButton(left, y, int32_t(scroll_box->GetWidth() - 32), OrEmpty(title), OrEmpty(date_text),
                                     qel::MethodBinding<void(RecordButton*)>::Bind<&RecordUnit::ShowRecordInfo>(this));
     button->OnClick = qel::MethodBinding<void(qel::gui::Button*)>::Bind<&RecordUnit::OnRecordClick>(this);
-    button->Alpha = date_text.IsEmpty() ? 0.25f : 1.0f;
     button->slot = slot;
-    if (!script.IsEmpty()) {
-        data::GetChapterRoute(script, button->route_name);
-        data::GetChapterName(script, button->chapter_name);
-    }
-    button->date_text = date_text;
-    button->play_time = play_time;
+    ShowContents(button, {title, date_text, script, play_time});
     scroll_box->Add(button);
     return button;
+}
+
+void RecordUnit::ShowContents(RecordButton* button, const SlotContents& row) {
+    button->SetTexts(OrEmpty(row.title), OrEmpty(row.date_text));
+    // A row without a date has no game to load.
+    button->Alpha = row.date_text.IsEmpty() ? 0.25f : 1.0f;
+    button->route_name.Clear();
+    button->chapter_name.Clear();
+    if (!row.script.IsEmpty()) {
+        data::GetChapterRoute(row.script, button->route_name);
+        data::GetChapterName(row.script, button->chapter_name);
+    }
+    button->date_text = row.date_text;
+    button->play_time = row.play_time;
 }
 
 void RecordUnit::ShowRecordInfo(RecordButton* button) {

@@ -76,6 +76,18 @@ public:
     RecordButton* AddRecordButton(int32_t y, int32_t slot, const qel::String& title, const qel::String& date_text,
                                   const qel::String& script, int64_t play_time);
 
+    // What a slot's row shows: the title, the date and the details of the game in its file, or
+    // "<nn>.No Data" without a date when there is no game there that can be read.
+    struct SlotContents {
+        qel::String title;
+        qel::String date_text;
+        qel::String script;
+        int64_t play_time = 0;
+    };
+    static SlotContents ReadSlotContents(int32_t slot);
+    // Puts the contents on the row; a row without a date is drawn faint.
+    static void ShowContents(RecordButton* button, const SlotContents& row);
+
     // The slot's file name: the number in decimal.
     static qel::String SlotName(int32_t slot);
 

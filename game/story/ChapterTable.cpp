@@ -39,6 +39,14 @@ bool GetChapterRoute(const qel::String& script, qel::String& text) {
     return chapter != nullptr;
 }
 
+qel::String FindChapterScript(const qel::String& script, const std::vector<qel::String>& callers) {
+    if (FindChapter(script) != nullptr) return script;
+    for (const qel::String& caller : callers) {
+        if (FindChapter(caller) != nullptr) return caller;
+    }
+    return script;
+}
+
 bool GetChapterByIndex(int32_t index, qel::String& script, qel::String& text) {
     const auto* entry = ChapterTable.GetItem(index);
     if (entry == nullptr) return false;

@@ -2,6 +2,7 @@
 // The chapter table: for each story script its route text and chapter name, filled once at
 // start-up by the data script "Chapter.CPP". Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/IndexObject.h"
 #include "engine/core/String.h"
@@ -26,6 +27,11 @@ bool LoadChapterTable();
 // when the table has no entry for it.
 bool GetChapterName(const qel::String& script, qel::String& text);
 bool GetChapterRoute(const qel::String& script, qel::String& text);
+// The script whose entry names a place of the story: the script itself when the table has an
+// entry for it, otherwise the innermost of the scripts that called it (given innermost first) that
+// has one, and the script itself when none has. A called script (a flashback) belongs to the
+// chapter of its caller.
+qel::String FindChapterScript(const qel::String& script, const std::vector<qel::String>& callers);
 // The key and chapter name at the index in key order; false outside 0 to count - 1.
 bool GetChapterByIndex(int32_t index, qel::String& script, qel::String& text);
 int32_t GetChapterCount();

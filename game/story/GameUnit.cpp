@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
@@ -215,16 +216,40 @@ void GameUnit::EndLoading(bool loaded) {
 }
 
 bool GameUnit::LoadGameScript(const qel::String& name) {
+    const bool compiled = ReadGameScript(name);
+    EnterGameScript();
+    return compiled;
+}
+
+bool GameUnit::ReadGameScript(const qel::String& name) {
     qel::String lowered = name;
     lowered.MakeLower();
     script_name = lowered;
     dialog_box->BeginScriptHistory(script_name);
-    const bool compiled = CompileScript(script_name);
+    const bool compiled = AddScriptText(script_name);
     dialog_box->EndScriptCollect();
     step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+    return compiled;
+}
+
+void GameUnit::EnterGameScript() {
+    SetChapterSeen(script_name.GetText() != nullptr ? script_name.GetText() : u"");
     ShowChapterTitle();
     RunDefineScript();
-    return compiled;
+}
+
+qel::String GameUnit::GetChapterScript() const {
+    std::vector<qel::String> callers;
+    for (int32_t i = script_stack.GetCount() - 1; i >= 0; --i) {
+        const GameStack* caller = *script_stack.GetItem(i);
+        if (caller != nullptr) callers.push_back(caller->script_name);
+    }
+    return data::FindChapterScript(script_name, callers);
+}
+
+void GameUnit::ForgetScript() {
+    vm->Clear();
+    step.Reset();
 }
 
 bool GameUnit::ResumeAt(const qel::String& function) {
@@ -235,6 +260,10 @@ bool GameUnit::ResumeAt(const qel::String& function) {
 
 bool GameUnit::CompileScript(const qel::String& name) {
     SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
+    return AddScriptText(name);
+}
+
+bool GameUnit::AddScriptText(const qel::String& name) {
     // ReadScriptText looks in the "Script\\" folder.
     const qel::String path = name + u".CPP";
     std::unique_ptr<char16_t[]> text;

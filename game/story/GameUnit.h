@@ -53,6 +53,17 @@ public:
     // Makes the script current: its record, its compile, the start step, the chapter title and
     // the define script. The compile's result: false when the script read nothing.
     bool LoadGameScript(const qel::String& name);
+    // The two halves of LoadGameScript, for a saved game that may still be refused once its
+    // script is compiled. ReadGameScript: the name, the record, the compile and the start step,
+    // nothing kept across saved games. EnterGameScript: the chapter marked seen, its title and the
+    // define script, whose system flags reach "Game.TDF". ForgetScript: a refused script's
+    // functions and step go; the unit then runs nothing.
+    bool ReadGameScript(const qel::String& name);
+    void EnterGameScript();
+    void ForgetScript();
+    // The script whose chapter the story is in: the current one, or while a called script without
+    // a chapter of its own runs, the innermost caller that has one.
+    qel::String GetChapterScript() const;
     // Enters the loaded script at the named function instead of main (a jump into the story).
     // The unit then resumes frame by frame: a pause goes on where it stopped and, once the
     // function has ended, main runs; a step that a command chose inside the function stays.
@@ -65,6 +76,8 @@ public:
     void EndLoading(bool loaded);
     // Marks the chapter seen and compiles "Script\<name>.CPP"; true when any text was read.
     bool CompileScript(const qel::String& name);
+    // Compiles "Script\<name>.CPP" alone; true when any text was read.
+    bool AddScriptText(const qel::String& name);
 
     // The player's actions.
     void Advance();

@@ -102,6 +102,10 @@ void GameUnit::EXT_GOTO(const char16_t* name) {
     auto* next = new GameUnit;
     CallScreen(next, fosNone);
     next->game_value->CopyGameValues(*game_value);
+    // The play time is the whole story's: the next chapter counts on from here.
+    const int64_t now = qel::GetMilliTime();
+    next->play_time = play_time + (now - play_mark);
+    next->play_mark = now;
     next->LoadGameScript(qel::String(OrEmpty(name)));
     SetState(gsFadeOut);
 }

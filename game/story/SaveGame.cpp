@@ -70,21 +70,9 @@ void SaveScriptStack(GameUnit& unit, qel::TDFNode& root) {
     }
 }
 
-// The callers of the file's script stack, bottom first. The count comes from the file: only the
-// children that are there are visited, each named by its position below the count; a missing
-// position is skipped, and of two children with one name the later one counts, as lookups do.
 void LoadScriptStack(GameUnit& unit, const qel::TDFNode& root) {
     unit.script_stack.Clear();
-    int32_t count = 0;
-    const qel::TDFNode* stack = root.FindChild(qel::String(kScriptStackNode));
-    if (stack == nullptr || !root.GetInt32(kScriptStackNode, count) || count <= 0) return;
-    std::map<int64_t, const qel::TDFNode*> callers;
-    for (int i = 0; i < stack->GetChildCount(); ++i) {
-        const qel::TDFNode* child = stack->GetChild(i);
-        const int64_t index = ParseIndexName(child->GetName());
-        if (index >= 0 && index < count) callers[index] = child;
-    }
-    for (const auto& [index, child] : callers) {
+    for (const qel::TDFNode* child : GetSavedCallers(root)) {
         auto record = std::make_unique<GameStack>();
         child->GetString(kCallerScriptNode, record->script_name);
         if (const qel::TDFNode* state = child->FindChild(qel::String(kCallerStateNode)))
@@ -128,6 +116,22 @@ bool RefuseLoad(const qel::String& path, const char16_t* why) {
 }
 
 }  // namespace
+
+std::vector<const qel::TDFNode*> GetSavedCallers(const qel::TDFNode& root) {
+    int32_t count = 0;
+    const qel::TDFNode* stack = root.FindChild(qel::String(kScriptStackNode));
+    if (stack == nullptr || !root.GetInt32(kScriptStackNode, count) || count <= 0) return {};
+    // Of two children with one name the later one counts, as lookups do.
+    std::map<int64_t, const qel::TDFNode*> callers;
+    for (int i = 0; i < stack->GetChildCount(); ++i) {
+        const qel::TDFNode* child = stack->GetChild(i);
+        const int64_t index = ParseIndexName(child->GetName());
+        if (index >= 0 && index < count) callers[index] = child;
+    }
+    std::vector<const qel::TDFNode*> bottom_first;
+    for (const auto& [index, child] : callers) bottom_first.push_back(child);
+    return bottom_first;
+}
 
 qel::String GetSaveFilePath(const qel::String& name, const char16_t* extension) {
     qel::String file = name;
@@ -215,12 +219,21 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     }
     qel::String script;
     if (!root.GetString(kScriptNode, script)) return RefuseLoad(path, u"没有脚本");
-    if (!unit.LoadGameScript(script)) return RefuseLoad(path, u"脚本没有内容");
+    // Until the call stack is known to fit the script, nothing that outlives the unit changes:
+    // the chapter is marked seen and the define script runs only for a load that goes on.
+    if (!unit.ReadGameScript(script)) {
+        unit.ForgetScript();
+        return RefuseLoad(path, u"脚本没有内容");
+    }
     if (const qel::TDFNode* state = root.FindChild(qel::String(kScriptStateNode))) {
         qel::MemStream frames;
         CopyValue(*state, frames);
-        if (!unit.vm->LoadState(frames)) return RefuseLoad(path, u"脚本状态与脚本不符");
+        if (!unit.vm->LoadState(frames)) {
+            unit.ForgetScript();
+            return RefuseLoad(path, u"脚本状态与脚本不符");
+        }
     }
+    unit.EnterGameScript();
     unit.vm->Pause();
 
     qel::String music;

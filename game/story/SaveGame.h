@@ -6,7 +6,13 @@
 // Saves are files players edit and swap: every value is read through the bounded tree reader and
 // checked against what is really there, and a load that could only leave a story that cannot run
 // is refused. Main thread only; the thumbnail needs the OpenGL context.
+#include <vector>
+
 #include "engine/core/String.h"
+
+namespace qel {
+class TDFNode;
+}
 
 namespace avg {
 
@@ -29,6 +35,11 @@ inline constexpr char16_t kPlayTimeNode[] = u"游戏时间";
 // The thumbnail's width; its height follows the canvas's proportions.
 constexpr int kThumbnailWidth = 256;
 
+// The callers' nodes of the tree's script stack, bottom first. The count comes from the file, but
+// only the children that are there are visited, each named by its position below the count; a
+// missing position is skipped, and of two children with one name the later one counts.
+std::vector<const qel::TDFNode*> GetSavedCallers(const qel::TDFNode& root);
+
 // The file of the save name with the extension (".save", ".kpt") in the user folder; empty when
 // the folder is unknown.
 qel::String GetSaveFilePath(const qel::String& name, const char16_t* extension);
@@ -42,8 +53,9 @@ bool SaveGame(GameUnit& unit, const qel::String& name, bool with_thumbnail, bool
 
 // Reads "<name>.save" into a freshly constructed unit. False, with system sound 19 and a message,
 // when the file is missing, is no tree, or holds no story that can run: no script, a script that
-// reads nothing, or a call stack the engine refuses. These refusals all come before the music and
-// the stage change. A quick save asked for while loading (a reopened choice) is written at the
+// reads nothing, or a call stack the engine refuses. These refusals all come before anything that
+// outlives the unit changes: the music, the sounds, the chapter's seen mark and the define
+// script. A quick save asked for while loading (a reopened choice) is written at the
 // end, after a successful load only. System sound 18 follows a load.
 bool LoadGame(GameUnit& unit, const qel::String& name);
 

@@ -95,10 +95,10 @@ void StopSoundEffect(int32_t channel) {
     target.looping_name.Clear();
 }
 
+// A stopped channel loops nothing, so it keeps no looping name: a save made afterwards must not
+// start the sound again (a movie stops both channels in the middle of the story).
 void StopAllSoundEffects() {
-    for (EffectChannel& channel : channels) {
-        if (channel.player != nullptr) channel.player->Stop();
-    }
+    for (int32_t channel = 0; channel < kChannelCount; ++channel) StopSoundEffect(channel);
 }
 
 void SetSoundEffectVolume(uint32_t volume) {

@@ -49,6 +49,7 @@ void ReleaseSoundEffects();
 void PlaySoundEffect(int32_t channel, const char16_t* name);
 // Stops the channel's player (it stays) and empties its looping name.
 void StopSoundEffect(int32_t channel);
+// The same for both channels.
 void StopAllSoundEffects();
 // The gain of both channels' players and of the system source, for a volume setting (0 to 1000).
 void SetSoundEffectVolume(uint32_t volume);

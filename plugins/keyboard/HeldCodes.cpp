@@ -2,9 +2,12 @@
 
 namespace kestrin_keyboard {
 
-void HeldCodes::Poll(const CodeSet& now_down, uint64_t now_milliseconds) {
-    CodeSet released = held_ & ~now_down;
-    CodeSet pressed = now_down & ~held_;
+void HeldCodes::Poll(const CodeSet& now_down, uint64_t now_milliseconds, const CodeSet& pressed_between,
+                     const CodeSet& released_between) {
+    const CodeSet down = now_down | pressed_between;
+    const CodeSet bounced = held_ & released_between & pressed_between;
+    CodeSet released = (held_ & ~down) | bounced;
+    CodeSet pressed = (down & ~held_) | bounced;
     for (int code = 1; code <= kMaxCode; ++code)
         if (released[code]) Call(up_, code);
     uint64_t delay = interval_ > 0 ? static_cast<uint64_t>(interval_) * 3 : 0;
@@ -14,7 +17,7 @@ void HeldCodes::Poll(const CodeSet& now_down, uint64_t now_milliseconds) {
         Call(down_, code);
     }
     if (interval_ > 0) {
-        CodeSet kept = held_ & now_down;
+        CodeSet kept = held_ & down & ~bounced;
         for (int code = 1; code <= kMaxCode; ++code) {
             if (!kept[code] || now_milliseconds < next_repeat_[code]) continue;
             // One repeat per poll at most; a late poll does not catch up on the ones it missed.
@@ -22,7 +25,7 @@ void HeldCodes::Poll(const CodeSet& now_down, uint64_t now_milliseconds) {
             Call(press_, code);
         }
     }
-    held_ = now_down;
+    held_ = down;
 }
 
 }  // namespace kestrin_keyboard

@@ -27,7 +27,12 @@ public:
     }
 
     // Ups first (in code order), then downs, then repeats; a code of 0 is never reported.
-    void Poll(const CodeSet& now_down, uint64_t now_milliseconds);
+    // pressed_between and released_between are the codes that went down and up since the last
+    // poll, so that no press is lost between two polls: a code pressed and let go again counts as
+    // down for this poll (and up at the next), and a held code let go and pressed again is
+    // reported up, then down.
+    void Poll(const CodeSet& now_down, uint64_t now_milliseconds, const CodeSet& pressed_between = {},
+              const CodeSet& released_between = {});
     // Forgets every held code without reporting it.
     void Reset() { held_.reset(); }
     const CodeSet& Held() const { return held_; }

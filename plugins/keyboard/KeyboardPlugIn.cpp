@@ -1,13 +1,16 @@
 // "Keyboard.DirectInput": keys and joystick buttons for the engine, polled once per frame from
 // SDL's keyboard state and its game controllers (the program's own SDL library, already started
 // by the window). Each Update reports what changed since the last one and the repeats of held
-// keys and buttons; nothing is reported outside Update. While the window is inactive the keys and
+// keys and buttons; nothing is reported outside Update. Key presses and releases are also watched
+// as SDL takes them in, so that a tap shorter than a frame (pressed and let go between two polls,
+// when the state alone shows nothing) still arrives, as down at one poll and up at the next. While the window is inactive the keys and
 // buttons count as released.
 //
 // SetParam's value is the repeat interval in milliseconds (100 by default): a key or button held
 // for three intervals repeats once every interval; a value below 1 turns repeating off.
 #include <SDL.h>
 
+#include <mutex>
 #include <vector>
 
 #include "engine/core/PlugInInterface.h"
@@ -22,6 +25,10 @@ struct InputState {
     bool started = false;
     bool active = true;
     HeldCodes keys;
+    // The key codes that went down and up since the last poll, filled by the event watch.
+    std::mutex between_lock;
+    HeldCodes::CodeSet pressed_between;
+    HeldCodes::CodeSet released_between;
     HeldCodes buttons;
     std::vector<SDL_GameController*> controllers;
 };
@@ -38,6 +45,26 @@ HeldCodes::CodeSet KeysDown() {
         if (code > 0 && code <= HeldCodes::kMaxCode) down.set(static_cast<std::size_t>(code));
     }
     return down;
+}
+
+// SDL calls this for every event it queues (on the thread that pumps them).
+int WatchKeys(void* /*data*/, SDL_Event* event) {
+    if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) return 0;
+    if (event->key.repeat != 0) return 0;
+    int32_t code = kestrin_keyboard::KeyCodeOfScancode(event->key.keysym.scancode);
+    if (code <= 0 || code > HeldCodes::kMaxCode) return 0;
+    std::lock_guard<std::mutex> hold(state.between_lock);
+    (event->type == SDL_KEYDOWN ? state.pressed_between : state.released_between).set(static_cast<std::size_t>(code));
+    return 0;
+}
+
+// Takes the codes that went down and up since the last poll.
+void TakeKeysBetween(HeldCodes::CodeSet& pressed, HeldCodes::CodeSet& released) {
+    std::lock_guard<std::mutex> hold(state.between_lock);
+    pressed = state.pressed_between;
+    released = state.released_between;
+    state.pressed_between.reset();
+    state.released_between.reset();
 }
 
 // Opens the controllers that came since the last poll and closes the ones that went.
@@ -88,6 +115,9 @@ bool Init(void* /*instance*/, void* /*window*/, qel::InputCallback key_down, qel
     state.buttons.SetCallbacks(joystick_down, joystick_press, joystick_up);
     state.keys.Reset();
     state.buttons.Reset();
+    HeldCodes::CodeSet ignored_pressed, ignored_released;
+    TakeKeysBetween(ignored_pressed, ignored_released);
+    SDL_AddEventWatch(&WatchKeys, nullptr);
     state.active = true;
     state.started = true;
     return true;
@@ -95,6 +125,7 @@ bool Init(void* /*instance*/, void* /*window*/, qel::InputCallback key_down, qel
 
 void Close() {
     if (!state.started) return;
+    SDL_DelEventWatch(&WatchKeys, nullptr);
     CloseControllers();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     state.started = false;
@@ -103,6 +134,8 @@ void Close() {
 void Update() {
     if (!state.started) return;
     uint64_t now = SDL_GetTicks64();
+    HeldCodes::CodeSet pressed, released;
+    TakeKeysBetween(pressed, released);
     if (!state.active) {
         state.keys.Poll({}, now);
         state.buttons.Poll({}, now);
@@ -111,7 +144,7 @@ void Update() {
     // Reads the controllers now; the events this posts are SDL's own and the window skips them.
     SDL_GameControllerUpdate();
     RefreshControllers();
-    state.keys.Poll(KeysDown(), now);
+    state.keys.Poll(KeysDown(), now, pressed, released);
     state.buttons.Poll(ButtonsDown(), now);
 }
 

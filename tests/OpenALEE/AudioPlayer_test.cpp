@@ -165,9 +165,35 @@ TEST_F(AudioPlayers, FadeEndsAtItsTarget) {
     EXPECT_GT(middle, 0.2f);
     Pause(450);
     EXPECT_FLOAT_EQ(player.Gain, 0.2f);
-    // Setting the gain from here while the worker runs is safe.
-    for (int i = 0; i < 100; ++i) player.Gain = 0.5f;
-    EXPECT_FLOAT_EQ(player.Gain, 0.5f);
+    // Gains set from here while a fade runs do not stop it: it still ends at its target.
+    player.AutoGain(1.0f, 0.3);
+    for (int i = 0; i < 100; ++i) {
+        player.Gain = 0.5f;
+        Pause(1);
+    }
+    Pause(400);
+    EXPECT_FLOAT_EQ(player.Gain, 1.0f);
+}
+
+TEST_F(AudioPlayers, AnotherThreadsALErrorsNeverEndAStream) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 22050 * 5);  // 5 s
+    player.Play(false);
+    // The main thread's own failing calls (a negative gain is refused by OpenAL) while the worker
+    // refills: the worker's checks must not take them for errors of its stream.
+    AudioSource other(true);
+    ASSERT_TRUE(other.HasSource());
+    for (int i = 0; i < 800; ++i) {
+        other.Gain = -1.0f;
+        Pause(1);
+    }
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    EXPECT_GT(stats->bytes_read.load(), 3 * 4410);  // the worker refilled meanwhile
+    EXPECT_FALSE(LoggedALError());
+    // Nor does a source made now fail for an error the worker left.
+    AudioSource made(true);
+    EXPECT_TRUE(made.HasSource());
+    player.Stop();
 }
 
 TEST_F(AudioPlayers, PlayAtTheEndOfTheDataKeepsSounding) {

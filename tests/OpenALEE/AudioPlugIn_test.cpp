@@ -47,8 +47,8 @@ TEST_F(AudioBridge, FailedDecodersAreRefusedWithTheirLinesOnce) {
         const char16_t* name;
         std::vector<std::u16string> errors;
     } cases[] = {
-        // The host finds no library: version 0, below the one asked for.
-        {u"Missing", {u"插件<Missing>的版本太低！", u"加载插件<Missing>失败!"}},
+        // The host finds no library: its own line names the file (not the decoder), no version line.
+        {u"Missing", {u"加载插件<Missing>失败!"}},
         {u"Old", {u"插件<Old>的版本太低！", u"加载插件<Old>失败!"}},
         {u"Refuse", {u"获取插件<Refuse>接口<ver:2>失败!", u"加载插件<Refuse>失败!"}},
     };
@@ -57,6 +57,7 @@ TEST_F(AudioBridge, FailedDecodersAreRefusedWithTheirLinesOnce) {
         log.Clear();
         EXPECT_EQ(GetAudioPlugIn(c.name), nullptr);
         EXPECT_EQ(BridgeErrors(c.name), c.errors);
+        if (c.errors.size() == 1) EXPECT_EQ(log.Errors().front().rfind(u"加载模块<", 0), 0u);
         log.Clear();
         EXPECT_EQ(GetAudioPlugIn(c.name), nullptr);
         EXPECT_EQ(log.Count(), 0u);

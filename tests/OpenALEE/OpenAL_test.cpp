@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
 #include "support/LogRecorder.h"
+#include "support/TempFolder.h"
 
 using namespace qel;
 
@@ -94,6 +101,30 @@ TEST_F(OpenALBinding, SystemLibraryOpensTheDefaultDeviceAndDumpsItsInformation) 
     CloseOpenAL();
     EXPECT_EQ(log.Infos(), std::vector<std::u16string>{u"关闭OpenAL完成！"});
     ExpectTablesEmpty();
+}
+
+// Run by the next test in a child process whose loader path starts with a folder holding the
+// stand-in as "libopenal.so.1": the loader's own search finds it before the C library's folder.
+TEST_F(OpenALBinding, DISABLED_LoaderSearchChild) {
+    ASSERT_TRUE(InitOpenAL(nullptr, nullptr));
+    EXPECT_STREQ(GetOpenALDeviceName(), "Stand-in device ''");
+    const char* folder = std::getenv("KESTRIN_STAND_IN_FOLDER");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(Logged(u"加载OpenAL成功！使用动态链接库<" + platform::ToEnginePath(folder) + u"\\libopenal.so.1>。"));
+}
+
+TEST_F(OpenALBinding, TheSystemLibraryIsSearchedForByTheLoaderFirst) {
+    kestrin_test::TempFolder temp;
+    std::filesystem::copy_file(std::filesystem::path(KESTRIN_OPENAL_FIXTURE_DIR) / "StandInOpenAL.so",
+                               temp.Path() / "libopenal.so.1");
+    std::string command = "KESTRIN_STAND_IN_FOLDER='" + temp.Path().string() + "' LD_LIBRARY_PATH='" +
+                          temp.Path().string() + "' '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                          "' --gtest_also_run_disabled_tests --gtest_filter=OpenALBinding.DISABLED_LoaderSearchChild"
+                          " >'" + (temp.Path() / "child.txt").string() + "' 2>&1";
+    int status = std::system(command.c_str());
+    std::ifstream output(temp.Path() / "child.txt");
+    std::string text{std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
 }
 
 TEST_F(OpenALBinding, ConfiguredDeviceThatFailsFallsBackToTheDefault) {

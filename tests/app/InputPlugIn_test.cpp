@@ -117,6 +117,8 @@ TEST_F(InputBridge, AnOldOrRefusingPlugInFailsTheStart) {
         std::vector<std::u16string> errors;
     } cases[] = {
         {"old", {u"插件<DirectInput>的版本太低！", u"加载插件<DirectInput>失败!", u"初始化输入插件失败！"}},
+        // No library at all: the host's missing-file line (it names the file), no version line.
+        {"missing", {u"加载插件<DirectInput>失败!", u"初始化输入插件失败！"}},
         {"refuses", {u"初始化输入插件失败！"}},
     };
     for (const Case& c : cases) {
@@ -126,10 +128,16 @@ TEST_F(InputBridge, AnOldOrRefusingPlugInFailsTheStart) {
         EXPECT_FALSE(StartInputPlugIn(nullptr, 100));
         EXPECT_EQ(GetInputPlugIn(), nullptr);
         std::vector<std::u16string> errors;
-        for (const std::u16string& line : log.Errors())
-            if (line.find(u"DirectInput") != std::u16string::npos || line.find(u"输入插件") != std::u16string::npos)
+        int missing_files = 0;
+        for (const std::u16string& line : log.Errors()) {
+            if (line.rfind(u"加载模块<", 0) == 0) {
+                ++missing_files;
+            } else if (line.find(u"DirectInput") != std::u16string::npos || line.find(u"输入插件") != std::u16string::npos) {
                 errors.push_back(line);
+            }
+        }
         EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(missing_files, std::string(c.folder) == "missing" ? 1 : 0);
         // A refused name is remembered: asking again touches no plug-in and logs nothing.
         if (std::string(c.folder) == "old") {
             log.Clear();

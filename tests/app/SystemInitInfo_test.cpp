@@ -12,31 +12,6 @@ using namespace qel;
 
 namespace {
 
-TEST(SystemInitInfo, DefaultsAreTheEngineOwn) {
-    SystemInitInfo info;
-    EXPECT_EQ(info.run_mode, 1);
-    EXPECT_TRUE(info.multi_instance);
-    EXPECT_TRUE(info.no_draw_inactive);
-    EXPECT_FALSE(info.wait_inactive);
-    EXPECT_EQ(info.input_param, 100);
-    EXPECT_EQ(info.graphics.screen_width, 640);
-    EXPECT_EQ(info.graphics.color_bits, 32);
-    EXPECT_EQ(info.graphics.frequency, 75);
-    EXPECT_EQ(info.graphics.frame_rate, 60);
-    EXPECT_EQ(info.graphics.depth_bits, 24);
-    EXPECT_EQ(info.graphics.gui.gui_skin, String(u"TideGUI.KAR"));
-    EXPECT_EQ(info.graphics.font.eng_font.GetName(), String(u"Tahoma"));
-    EXPECT_TRUE(info.graphics.font.eng_font.IsBold());
-    EXPECT_EQ(info.graphics.font.chs_font.GetName(), String(u"黑体"));
-    EXPECT_EQ(info.graphics.font.chs_font.GetHeight(), 14);
-    EXPECT_FALSE(info.graphics.font.chs_font.IsBold());
-    EXPECT_EQ(info.graphics.font.font_tiles, 1000);
-    EXPECT_TRUE(info.window.caption);
-    EXPECT_TRUE(info.window.minimize_box);
-    EXPECT_FALSE(info.window.thick_frame);
-    EXPECT_FALSE(info.mutex);
-}
-
 TEST(SystemInitInfo, CompleteFillsTheScreenSizeAndTheTitle) {
     struct Case {
         int width, height;

@@ -86,7 +86,10 @@ TEST_F(CompressBridgeTest, AMissingMethodLogsOnceAndIsThenAnsweredAtOnce) {
     Bytes source(64, 1);
     Bytes out(64);
     EXPECT_EQ(qel::Decompress(u"RLE", source.data(), 64, out.data(), 64), 0);
-    EXPECT_EQ(CountLines(log, u"插件<RLE>的版本太低！"), 1);
+    // No library: the host's line of the missing file, not a version line.
+    ASSERT_FALSE(log.Errors().empty());
+    EXPECT_EQ(log.Errors().front().rfind(u"加载模块<", 0), 0u);
+    EXPECT_EQ(CountLines(log, u"插件<RLE>的版本太低！"), 0);
     EXPECT_EQ(CountLines(log, u"加载插件<RLE>失败!"), 1);
     size_t lines = log.Count();
     EXPECT_EQ(qel::Decompress(u"RLE", source.data(), 64, out.data(), 64), 0);

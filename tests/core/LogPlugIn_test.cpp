@@ -160,3 +160,43 @@ TEST_F(Log, OpenLogWritesBesideTheProgram) {
     EXPECT_EQ(AfterHead(ReadLog(file)), kInfo + kClosing);
     std::filesystem::remove(file);
 }
+
+TEST_F(Log, ConsoleHearsNoticesAndErrorsWhileTheFileKeepsEveryLine) {
+    ::testing::internal::CaptureStdout();
+    ASSERT_NE(CreateLog(temp.EnginePath().c_str(), u"Game", 936, false), nullptr);
+    LogInfo(u"dump line %d", 1);
+    LogPrint(936, "dump %s", "8-bit");
+    LogNotice(u"start-up line %d", 2);
+    LogError(u"error line %d", 3);
+    GetLogInterface()->WriteErrorA(936, "\xd6\xd0");
+    CloseLog();
+    std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("dump"), std::string::npos) << console;
+    const std::string path = (temp.Path() / "Game.Loginfo").string();
+    EXPECT_NE(console.find("这个软件所使用的版本是：v18.43\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("日志文件: " + path + "\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("start-up line 2\nerror line 3\n中\n"), std::string::npos) << console;
+    EXPECT_EQ(AfterHead(ReadLog(temp.Path() / "Game.Loginfo")),
+              kInfo + u"dump line 1\r\ndump 8-bit\r\nstart-up line 2\r\nerror line 3\r\n中\r\n" + kClosing);
+}
+
+TEST_F(Log, ErrorLinesAndThePathOutliveTheClosedLog) {
+    std::string state = (temp.Path() / "state").string();
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    // The folder takes no file: the path reported is the one really written.
+    ASSERT_NE(CreateLog(temp.EnginePath("missing").c_str(), u"Game", 936, false), nullptr);
+    for (int i = 1; i <= 20; ++i) LogError(u"error %d", i);
+    LogInfo(u"not an error");
+    CloseLog();
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(GetLogFilePath(), (temp.Path() / "state/Larkwood/Kestrin/Game.Loginfo").string());
+    std::vector<std::u16string> errors = GetLoggedErrors();
+    ASSERT_EQ(errors.size(), 16u);  // the last ones, where the cause is
+    EXPECT_EQ(errors.front(), u"error 5");
+    EXPECT_EQ(errors.back(), u"error 20");
+    // A new log starts a new record.
+    UnloadAllPlugIns();
+    ASSERT_NE(CreateLog(temp.EnginePath().c_str(), u"Other", 936, false), nullptr);
+    EXPECT_TRUE(GetLoggedErrors().empty());
+    EXPECT_EQ(GetLogFilePath(), (temp.Path() / "Other.Loginfo").string());
+}

@@ -203,11 +203,10 @@ TEST_F(PlugInHost, KindRequestsAreRememberedAndFailuresLoggedOnce) {
     EXPECT_EQ(log.Count(), 0u);
 
     struct Case { const char16_t* method; std::vector<std::u16string> errors; } cases[] = {
-        {u"Missing", {u"插件<Missing>的版本太低！", u"加载插件<Missing>失败!"}},
+        {u"Missing", {u"加载插件<Missing>失败!"}},
         {u"Old", {u"插件<Old>的版本太低！", u"加载插件<Old>失败!"}},
         {u"Refuse", {u"获取插件<Refuse>接口<ver:3>失败!", u"加载插件<Refuse>失败!"}},
         {u"..\\..\\tests\\plugins\\Compress.Copy", {u"插件名称<Compress...\\..\\tests\\plugins\\Compress.Copy>无效!",
-                                                   u"插件<..\\..\\tests\\plugins\\Compress.Copy>的版本太低！",
                                                    u"加载插件<..\\..\\tests\\plugins\\Compress.Copy>失败!"}},
     };
     for (const auto& c : cases) {

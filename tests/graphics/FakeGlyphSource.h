@@ -37,10 +37,22 @@ public:
     // Makes the source claim a size of size bytes for the unit, whatever its bitmap holds.
     void ClaimSize(char16_t unit, int32_t size) { claimed_sizes_[unit] = size; }
 
+    // Makes a request for face come back as the face found instead, the way the host answers when
+    // the face it matched first (rejected) has no Chinese glyphs; has_chinese false: none has any.
+    void Substitute(const std::u16string& face, const std::u16string& found, const std::u16string& rejected,
+                    bool has_chinese) {
+        substitutes_[face] = Substitution{found, rejected, has_chinese};
+    }
+
     std::unique_ptr<platform::GlyphFace> OpenFace(const platform::GlyphFaceRequest& request) override {
         requests.push_back(request);
         if (request.height <= 0) return nullptr;
-        return std::make_unique<Face>(this, request.face);
+        auto substitute = substitutes_.find(request.face);
+        if (substitute == substitutes_.end()) return std::make_unique<Face>(this, request.face);
+        auto face = std::make_unique<Face>(this, substitute->second.found);
+        face->rejected = substitute->second.rejected;
+        face->has_chinese = substitute->second.has_chinese;
+        return face;
     }
     void Shutdown() override { ++shutdowns; }
 
@@ -75,6 +87,11 @@ private:
             return size;
         }
         std::u16string GetFamily() const override { return face_; }
+        std::u16string GetRejectedFamily() const override { return rejected; }
+        bool HasChinese() const override { return has_chinese; }
+
+        std::u16string rejected;
+        bool has_chinese = true;
 
     private:
         FakeGlyphSource* source_;
@@ -91,7 +108,13 @@ private:
         return nullptr;
     }
 
+    struct Substitution {
+        std::u16string found, rejected;
+        bool has_chinese;
+    };
+
     platform::GlyphSource* previous_ = nullptr;
+    std::map<std::u16string, Substitution> substitutes_;
     std::map<std::u16string, std::map<char16_t, Glyph>> glyphs_;
     std::map<char16_t, int32_t> claimed_sizes_;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/Font.h"
 #include "graphics/FakeGlyphSource.h"
+#include "support/LogRecorder.h"
 
 using qel::CharBitmap;
 using qel::FontUnit;
@@ -134,6 +135,23 @@ TEST_F(FontUnitTest, GlyphsAreRenderedOnceAndMissingOnesAskedAgain) {
     EXPECT_EQ(source.questions, before + 2) << "nothing is stored for a character without bits";
 }
 
+TEST_F(FontUnitTest, TheGlyphTableHoldsOnlyPagesWithGlyphs) {
+    source.AddGlyph(u'中', 12, 14, 1, 12, 14);
+    source.AddGlyph(u'A', 6, 10, 1, 10, 8);
+    FontUnit* unit = FontUnit::Acquire(u"黑体", 0, 14, false, false);
+    EXPECT_EQ(unit->GetTablePageCount(), 0);
+    EXPECT_EQ(unit->GetCharBitmap(u'x'), nullptr);
+    EXPECT_EQ(unit->GetTablePageCount(), 0) << "a character without bits makes no page";
+    const CharBitmap* wide = unit->GetCharBitmap(u'中');
+    const CharBitmap* latin = unit->GetCharBitmap(u'A');
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(unit->GetTablePageCount(), 2);
+    EXPECT_EQ(unit->GetCharBitmap(u'中'), wide);
+    EXPECT_EQ(unit->GetCharBitmap(u'A'), latin);
+    EXPECT_EQ(source.renders, 2);
+}
+
 TEST_F(FontUnitTest, GlyphsLargerThanTheScratchBuffer) {
     // The scratch buffer starts at height x height bytes.
     source.AddGlyph(u'W', 30, 20, 0, 4, 31, 40);
@@ -169,6 +187,23 @@ TEST_F(FontUnitTest, RenderCharClipsToTheBitmap) {
 TEST_F(FontUnitTest, UnitWithoutAFace) {
     FontUnit* unit = FontUnit::Acquire(u"黑体", 0, 0, false, false);
     EXPECT_EQ(unit->GetCharBitmap(u'A'), nullptr);
+}
+
+TEST_F(FontUnitTest, AFacePassedOverForWantOfChineseGlyphsIsLoggedOnce) {
+    source.Substitute(u"黑体", u"WenQuanYi Micro Hei", u"DejaVu Sans", true);
+    source.Substitute(u"宋体", u"DejaVu Sans", u"DejaVu Math TeX Gyre", false);
+    qel::test::LogRecorder log;
+    FontUnit* plain = FontUnit::Acquire(u"Tahoma", 0, 14, false, false);
+    FontUnit* fallback = FontUnit::Acquire(u"黑体", 0, 14, false, false);
+    FontUnit::Acquire(u"黑体", 0, 14, false, false);  // the same unit: no second line
+    FontUnit* none = FontUnit::Acquire(u"宋体", 0, 14, false, false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(fallback, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(log.Infos(), (std::vector<std::u16string>{
+                               u"字体<黑体>匹配到的<DejaVu Sans>没有中文字形，改用<WenQuanYi Micro Hei>",
+                               u"字体<宋体>匹配到的<DejaVu Math TeX Gyre>没有中文字形，也没有安装有中文字形的字体，"
+                               u"改用<DejaVu Sans>：中文无法显示"}));
 }
 
 // The host's fonts, as the game's descriptions find them. The units are let go, fontconfig

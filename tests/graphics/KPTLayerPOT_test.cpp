@@ -6,7 +6,9 @@
 
 #include "engine/graphics/KPTLayerPOT.h"
 #include "engine/graphics/OpenGLCaps.h"
+#include "engine/graphics/DrawArray.h"
 #include "support/GLContext.h"
+#include "support/GLRecorder.h"
 #include "support/KPTTrees.h"
 
 namespace qel {
@@ -129,6 +131,32 @@ TEST_F(KPTLayerPOTTest, UpdatePixelsRewritesEveryBar) {
     EXPECT_EQ(ReadCanvasPixel(799, 1), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(ReadCanvasPixel(0, 2), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(layer->TestRect(0, 0, 5, 5, 0, 0), 0);
+}
+
+TEST_F(KPTLayerPOTTest, EachBarHoldsOnlyTheVertexBufferItDraws) {
+    // What one prepared quad leaves behind: the buffers its destruction deletes.
+    size_t per_quad = 0;
+    {
+        auto quad = std::make_unique<DrawArray>(GL_STATIC_DRAW, GL_TRIANGLE_FAN, 4,
+                                                DrawArrayVertex2f | DrawArrayTexCoord2f);
+        test::GLRecorder recorder;
+        quad.reset();
+        per_quad = recorder.Calls("glDeleteBuffers").size();
+    }
+    auto layer = Make(800, 600, ColorTypeRGB, FillPixels(800, 600, {1, 2, 3}));
+    ASSERT_EQ(layer->GetBarCount(), 12);
+    layer->Draw(0, 0, 1, 1);
+    test::GLRecorder recorder;
+    layer.reset();
+    EXPECT_EQ(recorder.Calls("glDeleteBuffers").size(), 12 * per_quad)
+        << "the bars' textures keep no quad of their own";
+
+    // A texture drawn whole builds its quad when first drawn, and frees it with itself.
+    auto texture = std::make_unique<Texture2D>(FillPixels(4, 4, {9, 9, 9}).data(), 4, 4, GL_RGB, GL_RGB, false);
+    recorder.Clear();
+    texture->Draw(0, 0, 1, 1);
+    texture.reset();
+    EXPECT_EQ(recorder.Calls("glDeleteBuffers").size(), per_quad);
 }
 
 }  // namespace

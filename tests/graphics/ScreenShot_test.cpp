@@ -72,8 +72,8 @@ std::size_t ExpectHeader(const Bytes& file, std::uint32_t width, std::uint32_t h
         std::size_t offset;
         std::uint32_t value;
     } fields[] = {{2, std::uint32_t(54 + row * height)}, {6, 0}, {10, 54}, {14, 40}, {18, width}, {22, height},
-                  {30, 0}, {34, std::uint32_t(row * height)}, {38, 10000}, {42, 10000}, {46, 16777216},
-                  {50, 16777216}};
+                  {30, 0}, {34, std::uint32_t(row * height)}, {38, 10000}, {42, 10000},
+                  {46, 0}, {50, 0}};  // no colour table: no colours used, none important
     for (const auto& f : fields) EXPECT_EQ(U32(file, f.offset), f.value) << "offset " << f.offset;
     EXPECT_EQ(U16(file, 26), 1u);
     EXPECT_EQ(U16(file, 28), 24u);
@@ -178,6 +178,33 @@ TEST_F(ScreenShotTest, FoldersAndFilesThatCannotBeMadeFail) {
     const bool saved_shot = SaveScreenShot(nullptr, -1, -1);
     SetSystemString(StartFolder, previous != nullptr ? saved.c_str() : nullptr);
     EXPECT_FALSE(saved_shot);
+}
+
+TEST_F(ScreenShotTest, AGameFolderThatTakesNoFileSendsTheShotToThePicturesFolder) {
+    folder_.WriteFile("Game", "a file, not a folder: nothing can be made in it");
+    std::filesystem::create_directories(folder_.Path() / "Pictures");
+    const char16_t* start = GetSystemString(StartFolder);
+    const char16_t* pictures = GetSystemString(PicturesFolder);
+    const std::u16string saved_start = start != nullptr ? start : u"";
+    const std::u16string saved_pictures = pictures != nullptr ? pictures : u"";
+    SetSystemString(StartFolder, Name("Game").c_str());
+    SetSystemString(PicturesFolder, Name("Pictures").c_str());
+    test::LogRecorder log;
+    const bool saved_shot = SaveScreenShot(nullptr, -1, -1);
+    SetSystemString(StartFolder, start != nullptr ? saved_start.c_str() : nullptr);
+    SetSystemString(PicturesFolder, pictures != nullptr ? saved_pictures.c_str() : nullptr);
+    ASSERT_TRUE(saved_shot);
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path() / "Pictures/Larkwood/Kestrin"))
+        shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    ExpectHeader(Read("Pictures/Larkwood/Kestrin/" + shots[0].filename().string()), 800, 600);
+    // One information line names where it went; no error box for the game folder.
+    EXPECT_TRUE(log.Errors().empty());
+    const std::u16string where = Name("Pictures") + u"\\Larkwood\\Kestrin\\";
+    ASSERT_EQ(log.Infos().size(), 1u);
+    EXPECT_EQ(log.Infos()[0].rfind(u"游戏目录<" + Name("Game") + u"\\ScreenShot>无法写入，截图保存到<" + where, 0), 0u)
+        << std::string(log.Infos()[0].begin(), log.Infos()[0].end());
 }
 
 }  // namespace

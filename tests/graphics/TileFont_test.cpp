@@ -149,6 +149,18 @@ TEST_F(TileFontTest, CharactersWithoutATileAreNotCached) {
     EXPECT_EQ(log.Infos().size(), 3u) << "each lookup tries again, and logs";
 }
 
+TEST_F(TileFontTest, TheTableHoldsOnlyThePagesOfCharactersLookedUp) {
+    CodeFont font(8);
+    EXPECT_EQ(font.GetTablePageCount(), 0);
+    // U+00FF and U+0100 lie on two pages; U+FFFE on the last; U+FFFF has no entry at all.
+    for (char16_t c : {u'a', u'b', u'\u00FF', u'\u0100', u'\uFFFE', u'\uFFFF'}) font.GetStringWidth(&c, 1);
+    EXPECT_EQ(font.GetTablePageCount(), 3);
+    // Entries on the same pages keep their glyphs: nothing is asked twice.
+    EXPECT_NE(font.GetCharTile(u'a'), nullptr);
+    EXPECT_NE(font.GetCharTile(u'\uFFFE'), nullptr);
+    EXPECT_EQ(font.asked, u"ab\u00FF\u0100\uFFFE");
+}
+
 // The line (by its top) of each unit of a layout.
 std::vector<int> Lines(const Makeup& layout) {
     std::vector<int> lines;

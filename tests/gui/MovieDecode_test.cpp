@@ -13,6 +13,7 @@
 #include "engine/gui/MovieDecode.h"
 #include "gui/FakeHost.h"
 #include "support/LogRecorder.h"
+#include "support/SteppedClock.h"
 
 namespace {
 
@@ -240,3 +241,26 @@ TEST_F(MovieDecodeTest, PlanesWithAPictureOffsetAndPaddedRowsAreCopiedWhole) {
 }
 
 }  // namespace
+
+TEST_F(MovieDecodeTest, TheMovieClockStandsWhileNoFrameIsTaken) {
+    qel::test::SteppedClock clock;
+    FakeHost host;
+    ASSERT_TRUE(host.IsLoaded());
+    auto decode = Open(false);
+    FrameLog frames;
+    const auto upload = MovieDecode::FrameUpload::Bind<&FrameLog::Take>(&frames);
+    decode->TakeFrame(upload);
+    const double start = decode->GetShownTime();
+    clock.AdvanceMilliseconds(100);
+    decode->TakeFrame(upload);
+    EXPECT_NEAR(decode->GetShownTime() - start, 0.1, 1e-6);
+    // Five seconds without a frame taken (the window lost the focus): the clock stands a little
+    // after the last one, so the movie does not run on unseen.
+    clock.AdvanceMilliseconds(5000);
+    EXPECT_NEAR(decode->GetShownTime() - start, 0.1 + MovieDecode::kHeldAfter, 1e-6);
+    // Drawn again: it goes on from where it stood.
+    decode->TakeFrame(upload);
+    EXPECT_NEAR(decode->GetShownTime() - start, 0.1 + MovieDecode::kHeldAfter, 1e-6);
+    clock.AdvanceMilliseconds(50);
+    EXPECT_NEAR(decode->GetShownTime() - start, 0.15 + MovieDecode::kHeldAfter, 1e-6);
+}

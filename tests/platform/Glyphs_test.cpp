@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "support/TempFolder.h"
 
 using qel::platform::GetGlyphSource;
 using qel::platform::GlyphFace;
@@ -84,6 +89,71 @@ TEST(Glyphs, ChineseFaceNamesFindTheCjkFace) {
     auto latin = Open(u"DejaVu Sans", 14);
     ASSERT_NE(latin, nullptr);
     EXPECT_EQ(latin->GetFamily(), u"DejaVu Sans") << "a face that is installed is taken by its name";
+}
+
+// A font configuration of the test's own for the rest of a scope: fontconfig starts again with it,
+// and with the host's configuration once the scope ends.
+class FontConfiguration {
+public:
+    FontConfiguration(const std::string& folders, const std::string& rules) {
+        const char* previous = std::getenv("FONTCONFIG_FILE");
+        if (previous != nullptr) previous_ = previous;
+        had_previous_ = previous != nullptr;
+        const std::filesystem::path file = temp_.Path() / "fonts.conf";
+        temp_.WriteFile("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n" +
+                                          folders + "<cachedir>" + (temp_.Path() / "cache").string() + "</cachedir>\n" +
+                                          rules +
+                                          "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n");
+        GetGlyphSource().Shutdown();
+        setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    }
+    ~FontConfiguration() {
+        GetGlyphSource().Shutdown();
+        if (had_previous_) {
+            setenv("FONTCONFIG_FILE", previous_.c_str(), 1);
+        } else {
+            unsetenv("FONTCONFIG_FILE");
+        }
+    }
+
+private:
+    kestrin_test::TempFolder temp_;
+    std::string previous_;
+    bool had_previous_ = false;
+};
+
+constexpr char kLatinFolder[] = "<dir>/usr/share/fonts/truetype/dejavu</dir>\n";
+constexpr char kCjkFolder[] = "<dir>/usr/share/fonts/truetype/wqy</dir>\n";
+
+TEST(Glyphs, AMatchWithoutChineseGlyphsGivesWayToAFaceThatHasThem) {
+    // The configuration sends the Chinese name to a Latin face first.
+    FontConfiguration configuration(std::string(kLatinFolder) + kCjkFolder,
+                                    "<alias binding=\"strong\"><family>黑体</family><prefer><family>DejaVu Sans"
+                                    "</family></prefer></alias>\n");
+    auto face = Open(u"黑体", 14);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->GetFamily(), kCjkFamily);
+    EXPECT_EQ(face->GetRejectedFamily(), u"DejaVu Sans");
+    EXPECT_TRUE(face->HasChinese());
+    EXPECT_GT(Render(*face, u'中').size, 0);
+    // A Latin face asked for by its own name is what was asked for.
+    auto latin = Open(u"DejaVu Sans", 14);
+    ASSERT_NE(latin, nullptr);
+    EXPECT_EQ(latin->GetFamily(), u"DejaVu Sans");
+    EXPECT_EQ(latin->GetRejectedFamily(), u"");
+}
+
+TEST(Glyphs, WithoutAnyChineseFaceThePlainDefaultFaceIsTakenAndSaysSo) {
+    FontConfiguration configuration(kLatinFolder, "");
+    for (const char16_t* name : {u"黑体", u""}) {
+        auto face = Open(name, 14);
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->HasChinese());
+        EXPECT_NE(face->GetRejectedFamily(), u"");
+        // The default sans face, not whatever the language preference ranked first.
+        EXPECT_EQ(face->GetFamily(), u"DejaVu Sans");
+        EXPECT_GT(Render(*face, u'A').size, 0);
+    }
 }
 
 TEST_F(CjkFace, MeasuredCjkGlyph) {
@@ -185,4 +255,33 @@ TEST(Glyphs, OpensAgainAfterShutdown) {
     EXPECT_EQ(Render(*face, u'中').metrics.cell_inc_x, 14);
     face.reset();
     GetGlyphSource().Shutdown();
+}
+
+// How many mappings of files whose path holds the text the process has.
+int CountMappings(const std::string& text) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line))
+        if (line.find(text) != std::string::npos) ++count;
+    return count;
+}
+
+TEST(Glyphs, EachFontFileIsMappedOnce) {
+    // The CJK face's file name ("wqy-microhei.ttc").
+    const std::string file = "microhei";
+    ASSERT_EQ(CountMappings(file), 0);
+    {
+        std::vector<std::unique_ptr<GlyphFace>> faces;
+        for (int height : {12, 16, 24}) faces.push_back(Open(kCjkFamily, height));
+        faces.push_back(Open(kCjkFamily, 16, true));
+        for (auto& face : faces) {
+            ASSERT_NE(face, nullptr);
+            EXPECT_GT(Render(*face, u'中').size, 0);
+        }
+        EXPECT_EQ(CountMappings(file), 1);
+        faces.pop_back();
+        EXPECT_GT(Render(*faces.front(), u'国').size, 0) << "the other faces still read the mapping";
+    }
+    EXPECT_EQ(CountMappings(file), 0) << "the mapping goes with its last face";
 }

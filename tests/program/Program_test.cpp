@@ -1,14 +1,18 @@
 // The kestrin program of build/bin on a game folder made in code (no voices, no logo): it starts,
 // shows the title, ends cleanly when told to quit after a number of frames and leaves the user
-// files behind; without a game folder it fails at once with status 1.
+// files behind; without a game folder it fails at once with status 1, when the game cannot start
+// it says why and where the log is, and an option or a second argument gets the usage line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Utf8.h"
 #include "support/LogFile.h"
 #include "support/TempFolder.h"
 
@@ -41,6 +45,19 @@ protected:
                "' KESTRIN_QUIT_AFTER_FRAMES=30 '" + program_.string() + "' " + arguments + " >/dev/null 2>&1";
     }
 
+    // Runs with the arguments; the exit status, and what standard error said into *error.
+    int RunCapturingErrors(const std::string& arguments, std::string* error) const {
+        const std::filesystem::path file = folder_.Path() / "stderr.txt";
+        std::string command = Command(arguments);
+        command.resize(command.size() - std::string(" >/dev/null 2>&1").size());
+        int status = RunCommand(command + " >/dev/null 2>'" + file.string() + "'");
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        *error = text.str();
+        return status;
+    }
+
     kestrin_test::TempFolder folder_;
     std::filesystem::path program_;
     std::filesystem::path game_;
@@ -65,6 +82,52 @@ TEST_F(ProgramTest, FailsWithStatusOneWithoutAGameFolder) {
     std::filesystem::create_directories(folder_.Path() / "empty");
     EXPECT_EQ(RunCommand(Command("'" + (folder_.Path() / "empty").string() + "'")), 1);
     EXPECT_EQ(RunCommand(Command("'" + (folder_.Path() / "missing").string() + "'")), 1);
+}
+
+TEST_F(ProgramTest, OptionsAndASecondArgumentGetTheUsageLine) {
+    const std::string game = "'" + game_.string() + "'";
+    const std::vector<std::string> cases = {"--help", "-h", "--fullscreen", "-", "--help " + game, game + " " + game};
+    for (const std::string& arguments : cases) {
+        SCOPED_TRACE(arguments);
+        std::string error;
+        EXPECT_EQ(RunCapturingErrors(arguments, &error), 2);
+        EXPECT_NE(error.find("usage: kestrin [GAME-FOLDER]"), std::string::npos) << error;
+    }
+    std::string error;
+    RunCapturingErrors("--fullscreen", &error);
+    EXPECT_NE(error.find("unknown option --fullscreen"), std::string::npos) << error;
+}
+
+TEST_F(ProgramTest, AFailedStartSaysWhyAndWhereTheLogIs) {
+    // An archive that is no archive: the game folder is taken, the archives fail to open.
+    std::filesystem::remove(game_ / "Data.KAR");
+    std::ofstream(game_ / "Data.KAR") << "not an archive";
+    std::string error;
+    ASSERT_EQ(RunCapturingErrors("'" + game_.string() + "'", &error), 1);
+    EXPECT_NE(error.find("kestrin: the game could not start:\n  "), std::string::npos) << error;
+    // The log is beside the program (numbered when another run holds the plain name).
+    const std::string prefix = "kestrin: the log is ";
+    std::size_t at = error.find(prefix);
+    ASSERT_NE(at, std::string::npos) << error;
+    std::size_t end = error.find('\n', at);
+    std::filesystem::path file = error.substr(at + prefix.size(), end - at - prefix.size());
+    EXPECT_EQ(file.parent_path(), program_.parent_path());
+    EXPECT_EQ(file.filename().string().rfind("kestrin.", 0), 0u) << file;
+    EXPECT_EQ(file.extension(), ".Loginfo");
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    // Each line between the head and the path is an error line of that log.
+    std::vector<std::u16string> lines = qel::test::LogFileLines(file);
+    std::istringstream reported(error.substr(0, at));
+    std::string line;
+    std::getline(reported, line);
+    int count = 0;
+    while (std::getline(reported, line)) {
+        ASSERT_EQ(line.rfind("  ", 0), 0u) << line;
+        std::u16string text = qel::platform::DecodeUtf8(line.substr(2));
+        EXPECT_TRUE(HasLine(lines, text)) << line;
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
 
 }  // namespace

@@ -221,6 +221,35 @@ TEST_F(ConfigFormTest, DataFormatsShowStrayConversionsAndMissingTextsAreEmpty) {
     }
 }
 
+// An entry whose text the list lacks shows its key and is chosen like the others, by the mouse
+// on the opened list; it never turns into a separator.
+TEST_F(ConfigFormTest, AKeyEntryWithoutItsTextStaysChoosable) {
+    OpenWithVoice(false, kTexts + u"HideMessageBox\t隐藏\n");
+    qel::test::CodeFont font;
+    qel::test::DefaultFontScope scope{&font};
+    ConfigForm form;
+    form.objects.Update();
+    qel::gui::ComboBox* box = form.key_boxes[0];
+    const char16_t* captions[3] = {u"NextMessage", u"隐藏", u"PopupMenu"};
+    for (int32_t entry : {2, 0, 1}) {
+        SCOPED_TRACE(entry);
+        qel::gui::MenuItem* item = *box->GetList().GetSubItems().GetItem(entry);
+        EXPECT_EQ(Text(item->Caption.Get()), captions[entry]);
+        const int x = int(box->GetAbsLeft()) + 20, y = int(box->GetAbsTop()) + 8;
+        form.Proc_MouseMove(x, y, 0);
+        ASSERT_TRUE(form.Proc_MouseLeftDown(x, y, 0x30));
+        ASSERT_NE(box->GetList().GetPage(), nullptr);
+        form.objects.Update();
+        EXPECT_EQ(item->GetHeight(), qel::test::kFontHeight + 4) << "a separator is 5 high";
+        const int item_x = int(item->GetAbsLeft()) + 20, item_y = int(item->GetAbsTop()) + 5;
+        form.Proc_MouseMove(item_x, item_y, 0);
+        EXPECT_TRUE(form.Proc_MouseLeftDown(item_x, item_y, 0x30));
+        form.objects.Update();
+        EXPECT_EQ(box->GetIndex(), entry);
+        EXPECT_EQ(avg::ConfigGlobals.space_key, entry);
+    }
+}
+
 TEST_F(ConfigFormTest, LeavingKeepsEveryChangeAndTheSavedFileHoldsThem) {
     OpenWithVoice(true);
     for (bool list_open : {false, true}) {

@@ -196,6 +196,19 @@ TEST_F(MenuTest, ThePanelShowsRouteChapterMusicAndProgress) {
     avg::StopMusic();
 }
 
+// A called script without a chapter of its own (a flashback) is in its caller's chapter.
+TEST_F(MenuTest, ACalledScriptShowsTheRouteAndChapterOfItsCaller) {
+    avg::data::SetChapter(u"West", u"The Well", u"main");
+    Start({{u"main", u"func main() { EXT_CALLX(\"sub\"); }"}, {u"sub", u"func main() { MSG(\"long ago\"); }"}});
+    Frames(4);
+    ASSERT_EQ(Text(unit_->script_name), u"sub");
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    avg::MenuForm* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text(menu->route_label->Text.Get()), u"Route: West");
+    EXPECT_EQ(Text(menu->chapter_label->Text.Get()), u"Chapter: The Well");
+}
+
 TEST_F(MenuTest, ReadingProgressNeedsAPositiveTotal) {
     EXPECT_EQ(Text(avg::FormatReadingProgress(1, 3)), u"1/3(33.33%)");
     EXPECT_EQ(Text(avg::FormatReadingProgress(0, 0)), u"");

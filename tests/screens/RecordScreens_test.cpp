@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/FlowControl.h"
+#include "engine/app/InputCodes.h"
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/KPT.h"
 #include "engine/gui/FadeObject.h"
@@ -185,6 +187,20 @@ TEST_F(RecordScreenTest, FailedWritesKeepTheOldFilesOrDropTheOldThumbnail) {
 TEST_F(RecordScreenTest, RowsShowTheSlotTitleAndDate) {
     WriteSave("7.save", u"ch7", true, 0);
     WriteSave("8.save", u"main", false, 0);
+    // Saved in called scripts: one called from "main" and one from "ch7", inside a call from "main".
+    for (const auto& [file, callers] : {std::pair<std::string, std::vector<const char16_t*>>{"10.save", {u"main"}},
+                                        {"11.save", {u"main", u"ch7"}}}) {
+        WriteSave(file, u"sub", true, 0);
+        qel::TDFNode root;
+        ASSERT_TRUE(root.LoadFromFile(UserFile(file).c_str()));
+        qel::TDFNode* stack = root.SetInt32(avg::kScriptStackNode, int32_t(callers.size()));
+        for (size_t i = 0; i < callers.size(); ++i) {
+            qel::String position;
+            position.Format(u"%d", int(i));
+            stack->AddChild(position)->SetString(avg::kCallerScriptNode, qel::String(callers[i]));
+        }
+        ASSERT_TRUE(root.SaveToFile(UserFile(file).c_str()));
+    }
     avg::data::SetChapter(u"Route", u"Chapter Eight", u"main");
     avg::LoadRecordUnit screen(7, 100);
     ASSERT_EQ(Rows(screen).size(), 94u);
@@ -193,17 +209,22 @@ TEST_F(RecordScreenTest, RowsShowTheSlotTitleAndDate) {
         const char16_t* title;
         const char16_t* date;
         float alpha;
+        const char16_t* route;
     };
-    for (const Case& c : {Case{0, u"07.ch7", u"2024-03-09 14:05", 1.0f}, Case{1, u"08.Chapter Eight", u"无时间记录", 1.0f},
-                          Case{2, u"09.No Data", u"", 0.25f}, Case{93, u"100.No Data", u"", 0.25f}}) {
+    for (const Case& c : {Case{0, u"07.ch7", u"2024-03-09 14:05", 1.0f, u""},
+                          Case{1, u"08.Chapter Eight", u"无时间记录", 1.0f, u"Route"},
+                          Case{2, u"09.No Data", u"", 0.25f, u""},
+                          Case{3, u"10.Chapter Eight", u"2024-03-09 14:05", 1.0f, u"Route"},
+                          Case{4, u"11.Chapter Eight", u"2024-03-09 14:05", 1.0f, u"Route"},
+                          Case{93, u"100.No Data", u"", 0.25f, u""}}) {
         SCOPED_TRACE(c.index);
         avg::RecordButton* row = Row(screen, c.index);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(Text(row->GetLeftText()), c.title);
         EXPECT_EQ(Text(row->GetRightText()), c.date);
         EXPECT_EQ(row->Alpha, c.alpha);
+        EXPECT_EQ(Text(row->route_name), c.route);
     }
-    EXPECT_EQ(Text(Row(screen, 1)->route_name), u"Route");
 }
 
 TEST_F(RecordScreenTest, TheHintFormShowsTheFocusedRow) {
@@ -287,6 +308,82 @@ TEST_F(RecordScreenTest, SavingAsksOnlyOverAUsedSlot) {
     ASSERT_NE(picture, nullptr);
     DrawBack(*picture);
     EXPECT_LT(qel::test::ReadCanvasPixel(2, 2)[0], 50);
+}
+
+// Two choices in one input poll: the first asks, the second does nothing, and yes writes the
+// slot that was asked about. A question closed without an answer frees the rows again.
+TEST_F(RecordScreenTest, WhileTheOverwriteQuestionIsOpenFurtherChoicesDoNothing) {
+    auto unit = NewUnit();
+    Paint(*unit);
+    ASSERT_TRUE(avg::SaveGame(*unit, qel::String(u"1"), false, false));
+    const Bytes old_save = ReadUserFile("1.save");
+    clock_.AdvanceMilliseconds(61000);
+    qel::FlowControl flow;
+    auto* screen = new avg::SaveRecordUnit(unit.get(), 1, 3);
+    flow.SetStartObject(screen);
+    screen->SelectRecord(Row(*screen, 0), 1);
+    screen->SelectRecord(Row(*screen, 1), 2);
+    screen->SelectRecord(Row(*screen, 2), 3);
+    EXPECT_FALSE(HasUserFile("2.save"));
+    EXPECT_FALSE(HasUserFile("3.save"));
+    flow.UpdateState();
+    auto* question = dynamic_cast<avg::VT3Select*>(flow.GetActiveObject());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(screen->chosen_slot, 1);
+    question->YesClicked(nullptr);
+    flow.UpdateState();
+    ASSERT_EQ(flow.GetActiveObject(), screen);
+    EXPECT_NE(ReadUserFile("1.save"), old_save);
+    EXPECT_FALSE(HasUserFile("2.save"));
+    EXPECT_FALSE(HasUserFile("3.save"));
+
+    // Esc closes the question unanswered: slot 1 stays, and the next choice saves at once.
+    const Bytes saved = ReadUserFile("1.save");
+    screen->SelectRecord(Row(*screen, 0), 1);
+    flow.UpdateState();
+    ASSERT_NE(dynamic_cast<avg::VT3Select*>(flow.GetActiveObject()), nullptr);
+    flow.GetActiveObject()->Proc_KeyDown(qel::KeyEscape);
+    flow.UpdateState();
+    ASSERT_EQ(flow.GetActiveObject(), screen);
+    EXPECT_EQ(ReadUserFile("1.save"), saved);
+    screen->SelectRecord(Row(*screen, 1), 2);
+    EXPECT_TRUE(HasUserFile("2.save"));
+}
+
+// A save that cannot be written leaves the slot's row showing what its file holds: the old game,
+// or no data.
+TEST_F(RecordScreenTest, AFailedSaveShowsWhatTheSlotHolds) {
+    WriteSave("2.save", u"ch7", true, 61000);
+    avg::data::SetChapter(u"Route", u"Chapter Seven", u"ch7");
+    auto unit = NewUnit();
+    Paint(*unit);
+    avg::SaveRecordUnit screen(unit.get(), 1, 2);
+    struct Case {
+        int32_t slot;
+        const char16_t* title;
+        const char16_t* date;
+        float alpha;
+        const char16_t* route;
+        int64_t play_time;
+    };
+    for (const Case& c : {Case{1, u"01.No Data", u"", 0.25f, u"", 0},
+                          Case{2, u"02.Chapter Seven", u"2024-03-09 14:05", 1.0f, u"Route", 61000}}) {
+        SCOPED_TRACE(c.slot);
+        const Bytes before = ReadUserFile(std::to_string(c.slot) + ".save");
+        qel::platform::SetReplacingWriteFailure(0);
+        screen.chosen_slot = c.slot;
+        screen.chosen_button = Row(screen, c.slot - 1);
+        screen.SaveToSlot(true);
+        qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
+        EXPECT_EQ(ReadUserFile(std::to_string(c.slot) + ".save"), before);
+        avg::RecordButton* row = Row(screen, c.slot - 1);
+        EXPECT_EQ(Text(row->GetLeftText()), c.title);
+        EXPECT_EQ(Text(row->GetRightText()), c.date);
+        EXPECT_EQ(row->Alpha, c.alpha);
+        EXPECT_EQ(Text(row->route_name), c.route);
+        EXPECT_EQ(row->play_time, c.play_time);
+        EXPECT_EQ(Text(screen.date_label->Text.Get()), std::u16string(u"Save Date: ") + c.date);
+    }
 }
 
 TEST_F(RecordScreenTest, LoadingReplacesTheFlowOrStays) {

@@ -16,6 +16,7 @@
 #include "game/story/BackManage.h"
 #include "game/story/EffectManage.h"
 #include "engine/graphics/Rain.h"
+#include "engine/gui/TheoraMovie.h"
 #include "story/StoryAudioFixture.h"
 
 namespace story_test {
@@ -151,6 +152,23 @@ TEST_F(SaveGameTest, VariablesCalendarAndPlayTimeComeBack) {
     EXPECT_NEAR(double(played), 15.0 * 60 * 1000, 1000.0);
 }
 
+// The play time is the whole story's: a chapter change does not start it again.
+TEST_F(SaveGameTest, PlayTimeCountsOnAcrossAChapterChange) {
+    Start({{u"main", u"func main() { HOLD(); EXT_GOTO(\"next\"); }"}, {u"next", u"func main() { WAIT(1000); }"}});
+    Frame(2 * 60 * 1000);
+    Frame();
+    ASSERT_EQ(unit_->state, avg::gsFadeOut);
+    Frame(3500);
+    Frames(2);
+    ASSERT_NE(Unit(), unit_);
+    ASSERT_EQ(Text(Unit()->script_name), u"next");
+    Frame(30 * 1000);
+    ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"20"), false, false));
+    int64_t played = 0;
+    ASSERT_TRUE(ReadTree("20.save")->GetInt64(avg::kPlayTimeNode, played));
+    EXPECT_NEAR(double(played), (2 * 60 + 3.5 + 30) * 1000.0, 1000.0);
+}
+
 TEST_F(SaveGameTest, MissingOptionalPartsLoadAsDefaults) {
     Start({{u"main", u"func main() { WAIT(100); }"}});
     struct Case {
@@ -224,6 +242,47 @@ TEST_F(SaveGameTest, LoadsThatCouldNotRunAreRefused) {
     EXPECT_NE(log_.Messages().back().find(u"打开存档文件失败"), std::u16string::npos);
     EXPECT_FALSE(Load(u"7"));
     EXPECT_NE(log_.Messages().back().find(u"存档文件不存在"), std::u16string::npos);
+}
+
+// A refused load changes nothing kept across saved games: the chapter of its script is not marked
+// seen and the define script does not run, so the next write of "Game.TDF" holds neither. The
+// same file with a call stack that fits does both.
+TEST_F(SaveGameTest, ARefusedLoadMarksNoChapterAndRunsNoDefineScript) {
+    Start({{u"main", u"func main() { WAIT(100); }"},
+           {u"chapter", u"func main() { WAIT(100); }"},
+           {u"empty", u""},
+           {u"Define", u"func main() { set(\"SF_DEFINED\", 1); }"}});
+    Frames(2);
+    // Where main stands in its wait: it fits "chapter" too, whose main is the same.
+    qel::MemStream waiting;
+    ASSERT_TRUE(unit_->vm->SaveState(waiting));
+    struct Case {
+        const char* what;
+        const char16_t* script;
+        bool garbage_state;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a call stack the engine refuses", u"chapter", true, false},
+        {"a script that reads nothing", u"empty", false, false},
+        {"a call stack that fits", u"chapter", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        avg::SetSystemFlag(u"SF_DEFINED", 0);
+        avg::ChapterSeenList.Clear();
+        qel::TDFNode root;
+        root.SetString(avg::kScriptNode, qel::String(c.script));
+        if (c.garbage_state) {
+            root.SetData(avg::kScriptStateNode, "\x05\0\0\0junk", 8);
+        } else {
+            root.SetData(avg::kScriptStateNode, waiting.GetBuffer(), int32_t(waiting.GetSize()));
+        }
+        WriteTree("19.save", root);
+        EXPECT_EQ(Load(u"19"), c.loads);
+        EXPECT_EQ(avg::IsChapterSeen(c.script), c.loads);
+        EXPECT_EQ(avg::GetSystemFlag(u"SF_DEFINED"), c.loads ? 1 : 0);
+    }
 }
 
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSaveAndShowsNoNotice) {
@@ -431,6 +490,38 @@ TEST_F(SaveGameSoundTest, MusicAndLoopingEffectsComeBackAndOneShotsDoNot) {
     EXPECT_FALSE(IsPlaying(avg::GetMusicPlayer()));
     EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(0)));
     EXPECT_EQ(LoopingName(0), u"(none)");
+}
+
+// A movie stops both channels: a loop it cut off is not in a save made after it, and loading that
+// save leaves the channel silent.
+TEST_F(SaveGameSoundTest, ALoopAMovieStoppedIsNotSavedAndNotStartedByALoad) {
+    avg::ConfigGlobals.graphics.movie_quality = 0;
+    Start({{u"main", u"func main() { SE_STA0(\"rainL\"); SE_STA1(\"windL\"); HOLD(); "
+                     u"PlayMovie(\"op\", \"s\"); WAIT(100); }"}},
+          {}, SoundFiles());
+    Frame();
+    ASSERT_TRUE(IsPlaying(avg::GetSoundEffectPlayer(0)));
+    ASSERT_EQ(LoopingName(1), u"windL");
+    Frame();
+    ASSERT_NE(dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject()), nullptr);
+    // The movie ends as its own return would; the story goes on to its wait.
+    flow_->GetActiveObject()->flow_state = qel::FlowObject::fosReturn;
+    flow_->UpdateState();
+    Frames(2);
+    ASSERT_EQ(unit_->state, avg::gsWait);
+    EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(0)));
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"18"), false, false));
+    {
+        auto root = ReadTree("18.save");
+        EXPECT_EQ(root->FindChild(qel::String(avg::kSoundNode0)), nullptr);
+        EXPECT_EQ(root->FindChild(qel::String(avg::kSoundNode1)), nullptr);
+    }
+    ASSERT_TRUE(Load(u"18"));
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(channel)));
+        EXPECT_EQ(LoopingName(channel), u"(none)");
+    }
 }
 
 }  // namespace

@@ -117,10 +117,15 @@ TEST_F(SoundEffectTest, StoppingAChannelKeepsItsPlayerAndEmptiesItsName) {
     EXPECT_TRUE(IsPlaying(avg::GetSoundEffectPlayer(0)));
     EXPECT_EQ(LoopingName(0), u"rainL");
 
-    // Stopping both keeps the names: a save made now still restarts the loop.
+    // Stopping both empties both names: a save made now restarts no loop.
+    avg::PlaySoundEffect(1, u"rainL");
     avg::StopAllSoundEffects();
-    EXPECT_NE(avg::GetSoundEffectPlayer(0)->GetState(), qel::AL_PLAYING);
-    EXPECT_EQ(LoopingName(0), u"rainL");
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        ASSERT_NE(avg::GetSoundEffectPlayer(channel), nullptr);
+        EXPECT_NE(avg::GetSoundEffectPlayer(channel)->GetState(), qel::AL_PLAYING);
+        EXPECT_EQ(LoopingName(channel), u"(none)");
+    }
 }
 
 TEST_F(SoundEffectTest, OtherChannelsEmptyNamesAndTheSkipFlagChangeNothing) {

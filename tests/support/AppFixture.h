@@ -29,6 +29,7 @@ public:
         // A run that nothing else ends stops after a while, so that a test cannot hang.
         if (updates >= 2000) flow_state = fosExit;
     }
+    void Draw() override { ++draws; }
     bool Proc_MouseMove(int x, int y, uint32_t state) override { return Mouse("move", x, y, state, take_moves); }
     bool Proc_MouseWheel(int x, int y, int delta) override { return Mouse("wheel", x, y, static_cast<uint32_t>(delta), true); }
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override { return Mouse("left down", x, y, state, true); }
@@ -44,6 +45,7 @@ public:
     bool Proc_Char(char16_t character) override { return Code("char", character); }
 
     int updates = 0;
+    int draws = 0;
     bool take_moves = true;
     std::function<void(int update)> on_update;
 

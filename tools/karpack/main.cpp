@@ -2,7 +2,7 @@
 // engine's own reader.
 //
 //   karpack pack FOLDER ARCHIVE [--method NAME]
-//   karpack list ARCHIVE
+//   karpack list ARCHIVE              (one "path size" line a file; see ShowPath for odd names)
 //   karpack extract ARCHIVE FOLDER
 //
 // Exit status 0 on success; otherwise a message on standard error and status 1 (2 for a wrong
@@ -40,6 +40,40 @@ bool ToArchiveName(const std::string& host_name, std::u16string& name) {
 bool ToHostName(const std::u16string& name, std::string& host_name) {
     host_name = qel::platform::EncodeUtf8(name);
     return karpack::IsPlainName(name) && qel::platform::DecodeUtf8(host_name) == name;
+}
+
+// A path as the terminal may be shown it: unchanged when it holds no control character and no
+// double quote; otherwise in double quotes with C escapes ("\\" for the separator, "\\n", "\\x1b"),
+// so that no byte of a name can move the cursor, clear the screen or start a new line.
+std::string ShowPath(const std::u16string& path) {
+    auto is_control = [](char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F); };
+    if (std::none_of(path.begin(), path.end(), [&](char16_t unit) { return is_control(unit) || unit == u'"'; })) {
+        return qel::platform::EncodeUtf8(path);
+    }
+    std::string shown = "\"";
+    std::u16string plain;
+    auto flush = [&] {
+        shown += qel::platform::EncodeUtf8(plain);
+        plain.clear();
+    };
+    for (char16_t unit : path) {
+        const char* named = unit == u'\\' ? "\\\\" : unit == u'"' ? "\\\"" : unit == u'\n' ? "\\n"
+                          : unit == u'\t' ? "\\t" : unit == u'\r' ? "\\r" : nullptr;
+        if (named == nullptr && !is_control(unit)) {
+            plain += unit;
+            continue;
+        }
+        flush();
+        if (named != nullptr) {
+            shown += named;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(unit));
+            shown += escape;
+        }
+    }
+    flush();
+    return shown + "\"";
 }
 
 bool ReadHostFile(const fs::path& path, std::vector<uint8_t>& bytes) {
@@ -162,7 +196,7 @@ int List(const std::string& archive) {
     }
     VisitFiles(reader->GetRoot(), u"", [](const std::u16string& path, const qel::Kar3File* file) {
         if (file != nullptr) {
-            std::printf("%s %u\n", qel::platform::EncodeUtf8(path).c_str(), file->size);
+            std::printf("%s %u\n", ShowPath(path).c_str(), file->size);
         }
         return true;
     });
@@ -188,7 +222,7 @@ int Extract(const std::string& archive, const std::string& folder) {
             size_t cut = path.find(u'\\', start);
             std::string host_name;
             if (!ToHostName(path.substr(start, cut - start), host_name)) {
-                failure = "refused entry name that would leave the folder: " + qel::platform::EncodeUtf8(path);
+                failure = "refused entry name that would leave the folder: " + ShowPath(path);
                 return false;
             }
             target /= host_name;
@@ -204,14 +238,14 @@ int Extract(const std::string& archive, const std::string& folder) {
         std::unique_ptr<uint8_t[]> bytes;
         int32_t size = 0;
         if (!kar->LoadFile(path.c_str(), bytes, size)) {
-            failure = "cannot read entry " + qel::platform::EncodeUtf8(path);
+            failure = "cannot read entry " + ShowPath(path);
             return false;
         }
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.get()), size);
         out.close();
         if (out.fail()) {
-            failure = "cannot write " + target.string();
+            failure = "cannot write entry " + ShowPath(path) + " into " + folder;
             return false;
         }
         return true;

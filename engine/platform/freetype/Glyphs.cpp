@@ -5,7 +5,14 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/platform/Utf8.h"
@@ -38,6 +45,41 @@ void ReleaseLibrary() {
     shared_library = nullptr;
 }
 
+// Font files mapped once each, however many faces (sizes, styles) are opened from them: the faces
+// read their file from memory. A mapping is undone with the last face that uses it.
+struct MappedFile {
+    void* data = nullptr;
+    size_t size = 0;
+    int users = 0;
+};
+std::map<std::string, MappedFile> mapped_files;
+
+const MappedFile* AcquireMapping(const std::string& path) {
+    auto found = mapped_files.find(path);
+    if (found != mapped_files.end()) {
+        ++found->second.users;
+        return &found->second;
+    }
+    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return nullptr;
+    struct stat status {};
+    void* data = MAP_FAILED;
+    if (fstat(file, &status) == 0 && status.st_size > 0)
+        data = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, file, 0);
+    close(file);
+    if (data == MAP_FAILED) return nullptr;
+    MappedFile& mapping = mapped_files[path];
+    mapping = MappedFile{data, size_t(status.st_size), 1};
+    return &mapping;
+}
+
+void ReleaseMapping(const std::string& path) {
+    auto found = mapped_files.find(path);
+    if (found == mapped_files.end() || --found->second.users > 0) return;
+    munmap(found->second.data, found->second.size);
+    mapped_files.erase(found);
+}
+
 // A fontconfig pattern that is destroyed at the end of its scope.
 class Pattern {
 public:
@@ -61,50 +103,42 @@ struct FaceMatch {
     bool embolden = false;
     bool transform = false;
     FT_Matrix matrix{0x10000, 0, 0, 0x10000};
+    // The face fontconfig matched first, when it had no Chinese glyphs and was passed over.
+    std::string rejected_family;
+    bool has_chinese = true;
 };
 
 FT_Fixed ToFixed(double value) { return static_cast<FT_Fixed>(value * 0x10000); }
 
-bool MatchFace(const GlyphFaceRequest& request, FaceMatch& match) {
-    Pattern pattern(FcPatternCreate());
-    if (pattern.Get() == nullptr) return false;
-    if (!request.face.empty()) {
-        std::string family = EncodeUtf8(request.face);
-        FcPatternAddString(pattern.Get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    }
-    FcPatternAddInteger(pattern.Get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.Get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddString(pattern.Get(), FC_LANG, reinterpret_cast<const FcChar8*>(kLanguage));
-    FcPatternAddDouble(pattern.Get(), FC_PIXEL_SIZE, request.height);
-    if (!FcConfigSubstitute(nullptr, pattern.Get(), FcMatchPattern)) return false;
-    FcDefaultSubstitute(pattern.Get());
-    FcResult result = FcResultNoMatch;
-    Pattern found(FcFontMatch(nullptr, pattern.Get(), &result));
-    if (found.Get() == nullptr) return false;
-
+std::string FamilyOf(FcPattern* font) {
     FcChar8* text = nullptr;
-    if (FcPatternGetString(found.Get(), FC_FILE, 0, &text) != FcResultMatch) return false;
+    return FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch ? reinterpret_cast<const char*>(text)
+                                                                           : std::string();
+}
+
+bool FillMatch(const GlyphFaceRequest& request, FcPattern* found, FaceMatch& match) {
+    FcChar8* text = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &text) != FcResultMatch) return false;
     match.file = reinterpret_cast<const char*>(text);
-    FcPatternGetInteger(found.Get(), FC_INDEX, 0, &match.index);
-    if (FcPatternGetString(found.Get(), FC_FAMILY, 0, &text) == FcResultMatch)
-        match.family = reinterpret_cast<const char*>(text);
+    FcPatternGetInteger(found, FC_INDEX, 0, &match.index);
+    match.family = FamilyOf(found);
 
     // The configuration marks faces it wants emboldened or slanted; a face that lacks the asked
     // style is synthesised even where the configuration says nothing.
     FcBool embolden = FcFalse;
     int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(found.Get(), FC_WEIGHT, 0, &weight);
-    if (FcPatternGetBool(found.Get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
+    FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+    if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &embolden) == FcResultMatch)
         match.embolden = embolden != FcFalse;
     else
         match.embolden = request.bold && weight < FC_WEIGHT_DEMIBOLD;
 
     FcMatrix* matrix = nullptr;
-    if (FcPatternGetMatrix(found.Get(), FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr) {
+    if (FcPatternGetMatrix(found, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr) {
         match.matrix = FT_Matrix{ToFixed(matrix->xx), ToFixed(matrix->xy), ToFixed(matrix->yx), ToFixed(matrix->yy)};
     }
     int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(found.Get(), FC_SLANT, 0, &slant);
+    FcPatternGetInteger(found, FC_SLANT, 0, &slant);
     if (request.italic && slant == FC_SLANT_ROMAN) {
         // Slanting comes after any transformation the configuration asks for.
         match.matrix.xy += FT_MulFix(match.matrix.xx, ToFixed(kObliqueShear));
@@ -115,10 +149,103 @@ bool MatchFace(const GlyphFaceRequest& request, FaceMatch& match) {
     return true;
 }
 
+
+// Characters every Chinese face has; a face without them draws the story's text as nothing.
+constexpr FcChar32 kChineseProbe[] = {0x4E00, 0x4E2D, 0x6587, 0x7684, 0x662F};
+
+bool CoversChinese(FcPattern* font) {
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || charset == nullptr) return false;
+    for (FcChar32 c : kChineseProbe)
+        if (!FcCharSetHasChar(charset, c)) return false;
+    return true;
+}
+
+// The request as a configured fontconfig pattern; with_language adds the preference for faces of
+// Chinese coverage, with_charset requires the probe characters.
+FcPattern* MakePattern(const GlyphFaceRequest& request, bool with_language, bool with_charset) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return nullptr;
+    if (!request.face.empty()) {
+        std::string family = EncodeUtf8(request.face);
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (with_language) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kLanguage));
+    if (with_charset) {
+        FcCharSet* charset = FcCharSetCreate();
+        for (FcChar32 c : kChineseProbe) FcCharSetAddChar(charset, c);
+        FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+        FcCharSetDestroy(charset);
+    }
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, request.height);
+    if (!FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcPatternDestroy(pattern);
+        return nullptr;
+    }
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+bool SameFamily(const std::string& a, const std::string& b) {
+    return !a.empty() && FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a.c_str()),
+                                            reinterpret_cast<const FcChar8*>(b.c_str())) == 0;
+}
+
+// The best installed face that covers the probe characters, prepared for the request; null when
+// no face does.
+FcPattern* MatchChineseFace(const GlyphFaceRequest& request) {
+    Pattern pattern(MakePattern(request, true, true));
+    if (pattern.Get() == nullptr) return nullptr;
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = FcFontSort(nullptr, pattern.Get(), FcFalse, nullptr, &result);
+    if (fonts == nullptr) return nullptr;
+    FcPattern* found = nullptr;
+    for (int i = 0; i < fonts->nfont && found == nullptr; ++i) {
+        if (CoversChinese(fonts->fonts[i])) found = FcFontRenderPrepare(nullptr, pattern.Get(), fonts->fonts[i]);
+    }
+    FcFontSetDestroy(fonts);
+    return found;
+}
+
+FcPattern* MatchPlain(const GlyphFaceRequest& request, bool with_language) {
+    Pattern pattern(MakePattern(request, with_language, false));
+    if (pattern.Get() == nullptr) return nullptr;
+    FcResult result = FcResultNoMatch;
+    return FcFontMatch(nullptr, pattern.Get(), &result);
+}
+
+bool MatchFace(const GlyphFaceRequest& request, FaceMatch& match) {
+    Pattern found(MatchPlain(request, true));
+    if (found.Get() == nullptr) return false;
+    // A face without Chinese glyphs is kept only when it is the one asked for by name; otherwise
+    // the story's text would draw as nothing. Then any face that has them is taken, and when none
+    // is installed, the plain default face (not whatever the language preference found last).
+    std::string first = FamilyOf(found.Get());
+    if (!CoversChinese(found.Get()) && !SameFamily(first, EncodeUtf8(request.face))) {
+        match.rejected_family = first;
+        Pattern chinese(MatchChineseFace(request));
+        if (chinese.Get() != nullptr) {
+            return FillMatch(request, chinese.Get(), match);
+        }
+        match.has_chinese = false;
+        Pattern plain(MatchPlain(request, false));
+        if (plain.Get() != nullptr) return FillMatch(request, plain.Get(), match);
+    }
+    return FillMatch(request, found.Get(), match);
+}
+
 class FreeTypeFace final : public GlyphFace {
 public:
     FreeTypeFace(FT_Face face, const FaceMatch& match)
-        : face_(face), family_(DecodeUtf8(match.family)), embolden_(match.embolden), transform_(match.transform) {
+        : face_(face),
+          file_(match.file),
+          family_(DecodeUtf8(match.family)),
+          rejected_family_(DecodeUtf8(match.rejected_family)),
+          has_chinese_(match.has_chinese),
+          embolden_(match.embolden),
+          transform_(match.transform) {
         if (transform_) {
             FT_Matrix matrix = match.matrix;
             FT_Set_Transform(face_, &matrix, nullptr);
@@ -126,6 +253,7 @@ public:
     }
     ~FreeTypeFace() override {
         FT_Done_Face(face_);
+        ReleaseMapping(file_);
         ReleaseLibrary();
     }
     FreeTypeFace(const FreeTypeFace&) = delete;
@@ -142,6 +270,8 @@ public:
     }
 
     std::u16string GetFamily() const override { return family_; }
+    std::u16string GetRejectedFamily() const override { return rejected_family_; }
+    bool HasChinese() const override { return has_chinese_; }
 
 private:
     // Renders unit into the last-glyph store, in 65 levels with padded rows.
@@ -191,7 +321,10 @@ private:
     }
 
     FT_Face face_;
+    std::string file_;  // the mapped file the face reads
     std::u16string family_;
+    std::u16string rejected_family_;
+    bool has_chinese_;
     bool embolden_;
     bool transform_;
     bool has_last_ = false;
@@ -208,13 +341,21 @@ public:
         if (!MatchFace(request, match)) return nullptr;
         FT_Library library = AcquireLibrary();
         if (library == nullptr) return nullptr;
+        const MappedFile* mapping = AcquireMapping(match.file);
+        if (mapping == nullptr) {
+            ReleaseLibrary();
+            return nullptr;
+        }
         FT_Face face = nullptr;
-        if (FT_New_Face(library, match.file.c_str(), match.index, &face) != 0) {
+        if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(mapping->data), FT_Long(mapping->size),
+                               match.index, &face) != 0) {
+            ReleaseMapping(match.file);
             ReleaseLibrary();
             return nullptr;
         }
         if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(request.width), static_cast<FT_UInt>(request.height)) != 0) {
             FT_Done_Face(face);
+            ReleaseMapping(match.file);
             ReleaseLibrary();
             return nullptr;
         }

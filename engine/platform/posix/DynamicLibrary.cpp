@@ -1,6 +1,7 @@
 #include "engine/platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cerrno>
 
@@ -32,6 +33,13 @@ bool DynamicLibrary::Open(const std::string& host_path) {
     const char* message = dlerror();
     error_text_ = DecodeUtf8(message != nullptr ? message : "");
     return false;
+}
+
+std::string DynamicLibrary::GetFilePath() const {
+    if (handle_ == nullptr) return {};
+    link_map* map = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return {};
+    return map->l_name;
 }
 
 void* DynamicLibrary::FindSymbol(const char* name) const {

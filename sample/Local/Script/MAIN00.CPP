@@ -112,7 +112,7 @@ func main()
 	FadeCover(0, 255, 255, 255, 1, 1.0);
 	ResetSlots();
 	SetBackground(0, "BG02X");
-	SE_PLY("SE_BELL");
+	SE_PLY("SE_CHIME");
 	FadeClean(1, 1.0);
 	MUS_STA("BGM01");
 	MES("上课铃响的时候，我们刚好冲进教室。");

@@ -51,6 +51,26 @@ TEST_F(HeldCodesTest, ReportsChangesAgainstTheLastPoll) {
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(HeldCodesTest, PressesBetweenTwoPollsAreKept) {
+    // A tap pressed and let go between two polls: down at this poll, up at the next.
+    codes.Poll(Down({}), 0, Down({69}), Down({69}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"down 69"}));
+    codes.Poll(Down({}), 10);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"up 69"}));
+    // A held key let go and pressed again between polls: up, then down again.
+    codes.Poll(Down({54}), 20);
+    Take();
+    codes.Poll(Down({54}), 30, Down({54}), Down({54}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"up 54", "down 54"}));
+    // A held key let go between polls and not pressed again is an ordinary release.
+    codes.Poll(Down({}), 40, Down({}), Down({54}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"up 54"}));
+    // A press that is still held is reported once.
+    codes.Poll(Down({1}), 50, Down({1}), Down({}));
+    codes.Poll(Down({1}), 60);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"down 1"}));
+}
+
 TEST_F(HeldCodesTest, HeldCodesRepeatByTimeNotByPoll) {
     struct Case {
         int32_t interval;

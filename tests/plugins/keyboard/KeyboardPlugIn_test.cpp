@@ -65,6 +65,30 @@ TEST_F(InputPlugIn, RealKeyPressesArriveAsDownAndUp) {
     EXPECT_EQ(characters.front(), "char 13");
 }
 
+TEST_F(InputPlugIn, ATapBetweenTwoPollsArrivesAsDownAndUp) {
+    int x = 0, y = 0;
+    Window()->GetHostWindow().GetPosition(x, y);
+    KeyCode space = XKeysymToKeycode(display, XK_space);
+    // Pressed and let go with no frame between: the keyboard state never shows the key down.
+    RunUntil("key up 69", [&](int update) {
+        int phase = update % 20;
+        if (phase == 1) {
+            Window()->Show();
+            XTestFakeMotionEvent(display, 0, x + 20, y + 20, 0);
+        }
+        if (phase == 5) {
+            XTestFakeKeyEvent(display, space, 1, 0);
+            XTestFakeKeyEvent(display, space, 0, 0);
+            XSync(display, False);
+        }
+        XFlush(display);
+    });
+    std::vector<std::string> keys = Lines("key");
+    ASSERT_GE(keys.size(), 2u);
+    keys.resize(2);
+    EXPECT_EQ(keys, (std::vector<std::string>{"key down 69", "key up 69"}));
+}
+
 TEST_F(InputPlugIn, AVirtualControllerButtonArrivesAsItsJoystickNumber) {
     int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                            SDL_CONTROLLER_BUTTON_MAX, 0);

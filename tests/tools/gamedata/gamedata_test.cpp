@@ -3,11 +3,15 @@
 // pictures, sounds and texts that the screens ask for by name and the window icon are there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <vector>
 
 #include "engine/app/IconFile.h"
 #include "engine/core/Compress.h"
@@ -192,6 +196,57 @@ TEST_F(GameFolderTest, TheSystemPicturesAreInTheirArchivesWithTheSizesTheyAreCut
     }
 }
 
+// The focus bar of the text buttons (menu entries, choices, the pop-up's button) is stretched
+// over the caption: lit alike left and right of its middle, it lights the whole caption.
+TEST_F(GameFolderTest, TheFocusBarIsLitAlikeOnBothSidesOfItsMiddle) {
+    ASSERT_TRUE(avg::OpenArchives());
+    uint32_t format = 0;
+    int32_t width = 0, height = 0;
+    qel::ColorType type = qel::ColorTypeNone;
+    std::unique_ptr<uint8_t[]> pixels =
+        qel::ReadPicture(avg::DataArchive.get(), u"System\\SelectCurrent.TEX", format, width, height, type);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(type, qel::ColorTypeRGBA);
+    // The alpha of each column, summed over the rows.
+    std::vector<int64_t> columns(static_cast<size_t>(width));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) columns[size_t(x)] += pixels[(size_t(y) * width + x) * 4 + 3];
+    int64_t left = 0, right = 0, largest_difference = 0;
+    for (int32_t x = 0; x < width / 2; ++x) {
+        left += columns[size_t(x)];
+        right += columns[size_t(width - 1 - x)];
+        largest_difference = std::max(largest_difference, std::abs(columns[size_t(x)] - columns[size_t(width - 1 - x)]));
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_LE(largest_difference, 4 * height) << "a column and its mirror image";
+    EXPECT_NEAR(double(left), double(right), 0.05 * double(left + right));
+}
+
+// The settings screen puts its check boxes and its track bars 20 pixels apart: a box (as high as
+// its texture) and a thumb (drawn from 4 pixels above its bar, 4 pixels left of its position)
+// must fit in that, or they cover one another.
+TEST_F(GameFolderTest, TheCheckBoxAndTheThumbFitTheSettingsRows) {
+    std::unique_ptr<qel::KAR> skin = qel::OpenKAR(qel::platform::ToEnginePath(KESTRIN_GAME_DIR "/GUI/TideGUI.KAR").c_str());
+    ASSERT_NE(skin, nullptr);
+    uint32_t format = 0;
+    int32_t width = 0, height = 0;
+    qel::ColorType type = qel::ColorTypeNone;
+    ASSERT_NE(qel::ReadPicture(skin.get(), u"CheckBox.TEX", format, width, height, type), nullptr);
+    EXPECT_LE(height, 18) << "a box with room between the rows";
+    std::unique_ptr<uint8_t[]> thumb = qel::ReadPicture(skin.get(), u"TrackBar.TEX", format, width, height, type);
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_EQ(type, qel::ColorTypeRGBA);
+    EXPECT_EQ(width, 8) << "centred on the position";
+    // The thumb's drawn rows run from 4 above the bar to below it; the next bar's thumb starts
+    // 20 pixels lower.
+    int32_t last_row = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (thumb[(size_t(y) * width + x) * 4 + 3] != 0) last_row = y;
+    ASSERT_GE(last_row, 0);
+    EXPECT_LT(last_row, 20);
+}
+
 TEST_F(GameFolderTest, TheSystemSoundsAndTheTitleMusicAreThere) {
     ASSERT_TRUE(avg::OpenArchives());
     std::vector<qel::String> names;
@@ -231,6 +286,30 @@ TEST_F(GameFolderTest, TheMusicTableGivesEachPieceTheLengthOfItsSound) {
         EXPECT_LT(info->seconds, 60);
     }
     avg::InitMusicGlobals();
+}
+
+// Every effect the story scripts play is in the data archive. The player loops an effect whose
+// name ends in the letter L, whatever command starts it: the sample names its loops "..._L", so a
+// one-shot sound must not end in an L by chance (it would loop until stopped, and a save would
+// bring it back).
+TEST_F(GameFolderTest, EveryEffectTheScriptsPlayIsThereAndOnlyLoopsEndInL) {
+    ASSERT_TRUE(avg::OpenArchives());
+    const std::regex play(R"re(SE_(STA0|STA1|PLY|PLY0|PLY1)(_L)?\(\s*"([^"]*)"\s*\))re");
+    int effects = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KESTRIN_GAME_SOURCE) / "Local" / "Script")) {
+        const std::string script = ReadSource("Local/Script/" + entry.path().filename().string());
+        for (std::sregex_iterator it(script.begin(), script.end(), play), end; it != end; ++it) {
+            const std::string name = (*it)[3];
+            SCOPED_TRACE(entry.path().filename().string() + ": " + name);
+            ++effects;
+            const std::string path = "SE\\" + name + ".ogg";
+            EXPECT_TRUE(avg::DataArchive->FileExists(qel::platform::DecodeUtf8(path).c_str()));
+            const bool ends_in_l = !name.empty() && (name.back() == 'L' || name.back() == 'l');
+            const bool loop_name = name.size() > 2 && name.compare(name.size() - 2, 2, "_L") == 0;
+            EXPECT_EQ(ends_in_l, loop_name);
+        }
+    }
+    EXPECT_GT(effects, 0);
 }
 
 // The window icon, read as the window reads it: a round medallion, clear in its corners.

@@ -79,6 +79,34 @@ TEST_F(KarpackTest, FailsWithAMessage) {
     }
 }
 
+TEST_F(KarpackTest, ListShowsNoControlCharacterOfANameRaw) {
+    struct Case {
+        std::u16string name;
+        const char* shown;
+    } cases[] = {
+        {u"plain name.txt", "plain name.txt"},
+        {u"\x1b[2jclear", "\"\\x1b[2jclear\""},
+        {u"two\nlines\r", "\"two\\nlines\\r\""},
+        {u"tab\there", "\"tab\\there\""},
+        {u"del\x7f", "\"del\\x7f\""},
+        {u"c1\u009b", "\"c1\\x9b\""},
+        {u"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {u"中文\x07", "\"中文\\x07\""},
+    };
+    for (const Case& c : cases) {
+        karpack::KarWriter writer;
+        karpack::PackFolder folder{u"dir", {}, {{c.name, {}, Bytes("x"), 1}}};
+        writer.Root().folders.push_back(folder);
+        fs::path archive = temp.Path() / "names.kar";
+        ASSERT_TRUE(writer.WriteFile(archive.string()));
+        ASSERT_EQ(Run("list " + Quoted(archive)), 0) << c.shown;
+        // Inside quotes the separator is escaped too, so a quoted path reads back unambiguously.
+        std::string shown = c.shown;
+        std::string expected = shown[0] == '"' ? "\"dir\\\\" + shown.substr(1) : "dir\\" + shown;
+        EXPECT_EQ(Output(), expected + " 1\n");
+    }
+}
+
 TEST_F(KarpackTest, ExtractRefusesNamesThatLeaveTheFolder) {
     struct Case { const char* what; karpack::PackFolder root; };
     karpack::PackFolder up;

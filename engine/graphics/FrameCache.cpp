@@ -1,0 +1,63 @@
+#include "engine/graphics/FrameCache.h"
+
+#include "engine/core/LogFrontEnds.h"
+#include "engine/graphics/OpenGLCaps.h"
+
+namespace qel {
+
+FrameCache::~FrameCache() { Release(); }
+
+void FrameCache::Release() {
+    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+    if (colour_ != 0) glDeleteRenderbuffers(1, &colour_);
+    if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
+    framebuffer_ = colour_ = depth_ = 0;
+    width_ = height_ = 0;
+}
+
+bool FrameCache::Begin(std::int32_t width, std::int32_t height) {
+    if (failed_ || width <= 0 || height <= 0) return false;
+    if (!OpenGLCaps.fbo || glGenFramebuffers == nullptr || glBlitFramebuffer == nullptr) {
+        failed_ = true;
+        return false;
+    }
+    if (framebuffer_ != 0 && (width != width_ || height != height_)) Release();
+    if (framebuffer_ == 0) {
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(1, &colour_);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            LogInfo(u"画面缓存不可用: %d", int32_t(status));
+            Release();
+            failed_ = true;
+            return false;
+        }
+        width_ = width;
+        height_ = height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return true;
+}
+
+void FrameCache::End() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
+void FrameCache::Present() {
+    if (framebuffer_ == 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace qel

@@ -5,7 +5,8 @@
 // in-game menu, a quick save loaded again from the title, every screen of the extras page opened,
 // and every run left through the title's exit button. What the runs did is read back through the
 // game's own files (the seen lists and flags of the cross-save file, the settings file, the saved
-// games, the log) and from the window's pixels.
+// games, the log), from the window's pixels, and from the mix, which OpenAL writes into a wave
+// file in the first run.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -51,6 +52,7 @@ constexpr int kExitButton = 4;
 constexpr int kMusicBarX = (800 - 576) / 2 + 144 + 8;
 constexpr int kMusicBarY = (600 - 370) / 2 + 70 + 7;
 constexpr uint32_t kMusicVolume = 300;
+constexpr int kMixRate = 22050;
 // The in-game menu's column, from the top: message log, save, load, ...
 constexpr int kMenuSave = 1;
 constexpr int kMenuLoad = 2;
@@ -138,6 +140,43 @@ protected:
         ASSERT_TRUE(avg::SaveConfig());
     }
 
+    // The next start writes the mix into the wave file, in step with the clock (16-bit stereo).
+    void CaptureMix() {
+        const std::filesystem::path conf = folder_.Path() / "alsoft.conf";
+        std::ofstream out(conf);
+        out << "drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=" << kMixRate << "\n[wave]\nfile="
+            << MixPath().string() << "\n";
+        out.close();
+        driver_->SetEnvironment("ALSOFT_CONF", conf.string());
+        driver_->SetEnvironment("ALSOFT_DRIVERS", "wave");
+    }
+    std::filesystem::path MixPath() const { return folder_.Path() / "mix.wav"; }
+    // How much of the mix has been written so far (bytes of the file).
+    std::uintmax_t MixWritten() const {
+        std::error_code missing;
+        const std::uintmax_t size = std::filesystem::file_size(MixPath(), missing);
+        return missing ? 0 : size;
+    }
+    // The loudest sample of the mix written between the two sizes of the file; -1 when the file
+    // holds no samples there.
+    int LoudestSample(std::uintmax_t from, std::uintmax_t to) const {
+        std::ifstream in(MixPath(), std::ios::binary);
+        std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string head(bytes.data(), std::min<size_t>(bytes.size(), 256));
+        const size_t tag = head.find("data");
+        if (tag == std::string::npos) return -1;
+        const std::uintmax_t data = tag + 8;
+        from = std::max(from, data);
+        from = data + (from - data) / 4 * 4;  // on a frame
+        to = std::min<std::uintmax_t>(to, bytes.size());
+        int loudest = -1;
+        for (std::uintmax_t at = from; at + 1 < to; at += 2) {
+            const int16_t sample = int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+            loudest = std::max(loudest, std::abs(int(sample)));
+        }
+        return loudest;
+    }
+
     // Starts the program and waits through the logo to the title.
     void StartToTitle() {
         ASSERT_TRUE(driver_->Start()) << driver_->Error();
@@ -157,6 +196,36 @@ protected:
     // The title screen, whatever its pictures: the version text in its own blue in the
     // bottom-left corner, which no other screen draws.
     bool LooksLikeTitle() { return driver_->CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20; }
+
+    // The title's menu strips on screen: runs of pixel columns that hold the strips' light
+    // captions at the height where every caption has letters (5 on the main page, 6 on the
+    // extras page, 3 on the load page); -1 when the window cannot be read.
+    int TitleStrips() {
+        std::vector<unsigned long> pixels;
+        int width = 0, height = 0;
+        if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return -1;
+        int strips = 0;
+        bool in_strip = false;
+        for (int x = 300; x < 700; ++x) {
+            int light = 0;
+            for (int y = 360; y < 480; ++y) {
+                const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
+                light += (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) > 150 && (pixel & 0xFF) > 150;
+            }
+            if (light > 3 && !in_strip) ++strips;
+            in_strip = light > 3;
+        }
+        return strips;
+    }
+    // Waits until the title shows that many strips (a page change takes a moment).
+    bool WaitForTitleStrips(int strips, std::chrono::milliseconds deadline = 4s) {
+        const auto end = Clock::now() + deadline;
+        while (TitleStrips() != strips) {
+            if (Clock::now() >= end || !driver_->IsRunning()) return false;
+            Pause(100ms);
+        }
+        return true;
+    }
 
     // The main page's buttons run from the start button (selected) leftwards.
     void PressTitleButton(int left_of_start) {
@@ -232,7 +301,7 @@ protected:
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
 
     // In the flashback: the game saved into a slot through the in-game menu, two lines read on, and
-    // the slot loaded again through the menu, which brings its line back. (The stage itself sways
+    // the slot loaded again through the menu, which brings its line back and no sound. (The stage itself sways
     // and drifts here: the line's text tells the lines apart.)
     void SaveAndLoadThroughTheMenu() {
         // The flashback's first line replaces the caller's last one once its fades are done.
@@ -265,6 +334,14 @@ protected:
         driver_->Click(kSlotRowX, kSlotRowY);
         Pause(1500ms);
         EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the loaded game shows another line";
+        // The school bell rang before the flashback, but nothing sounds at this line except the
+        // music and the voice, both silent: a sound that the load starts again is a fault.
+        const std::uintmax_t from = MixWritten();
+        ASSERT_GT(from, 0u) << "no mix is written";
+        Pause(8s);
+        const int loudest = LoudestSample(from, MixWritten());
+        EXPECT_GE(loudest, 0) << "the mix holds no samples";
+        EXPECT_LE(loudest, 8) << "a sound plays after the load where none should";
     }
 
     // The extras page, unlocked by an ending, and each of its screens (album, music room, movies,
@@ -272,7 +349,9 @@ protected:
     // button, which brings the page back with the same entry selected. In the album a category's
     // page is opened, and in the music room the first piece is played.
     void OpenEveryExtraScreen() {
+        ASSERT_TRUE(WaitForTitleStrips(5)) << "the title's main page is not there";
         PressTitleButton(kExtraButton);
+        ASSERT_TRUE(WaitForTitleStrips(6)) << "the extras page did not open";
         const std::vector<unsigned char> page = driver_->Glance();
         for (int entry = 0; entry < 6; ++entry) {
             SCOPED_TRACE(entry);
@@ -288,9 +367,11 @@ protected:
                 GoBack(1);
             }
             GoBack(1);
+            ASSERT_TRUE(WaitForTitleStrips(6)) << "the extras page did not come back";
             EXPECT_GT(GameDriver::Likeness(driver_->Glance(), page), 0.8) << "the extras page did not come back";
         }
         GoBack(1);
+        ASSERT_TRUE(WaitForTitleStrips(5)) << "the main page did not come back";
         ASSERT_TRUE(LooksLikeTitle());
         ToMainPage();
     }
@@ -360,6 +441,7 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     // extras page with each of its screens; the quick save continued from the title's load page
     // and the second option taken (route B); the title's exit.
     ASSERT_NO_FATAL_FAILURE(WriteQuietSettings());
+    CaptureMix();
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
     int from = 0;
@@ -371,6 +453,7 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     const std::vector<unsigned char> saved_stage = saved_stage_;
     const int log_before_load = static_cast<int>(driver_->LogLines().size());
     PressTitleButton(kLoadButton);  // the load page, with continue selected
+    ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
     driver_->Tap(XK_Return);
     Pause(1500ms);
     EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
@@ -389,6 +472,7 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
 
     // Second play: read text skipped and the rest advanced automatically; the option hidden on a
     // first play is taken.
+    driver_->SetEnvironment("ALSOFT_DRIVERS", "null");
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);

@@ -297,6 +297,10 @@ protected:
         return std::vector<unsigned char>(glance.begin() + 20 * kRow, glance.begin() + 22 * kRow);
     }
 
+    // The chapter's title, in white in the top-left corner of the stage for its first seconds:
+    // here over the black of the first chapter's prologue.
+    bool ChapterTitleShows() { return driver_->CountPixelsNear(0, 0, 400, 80, 0xFFFFFF, 16) >= 100; }
+
     // The white of the message text over the message box's two text rows.
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
 
@@ -436,14 +440,16 @@ protected:
 };
 
 TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
-    // First play: the story up to the flashback; a game saved there into a slot and loaded again
-    // through the in-game menu; then all text skipped and the first option taken (route A); the
-    // extras page with each of its screens; the quick save continued from the title's load page
-    // and the second option taken (route B); the title's exit.
+    // First play: the story up to the flashback (the chapter's title shown as it starts); a game
+    // saved there into a slot and loaded again through the in-game menu; then all text skipped
+    // and the first option taken (route A); the extras page with each of its screens; the quick
+    // save continued from the title's load page and the second option taken (route B); the
+    // title's exit.
     ASSERT_NO_FATAL_FAILURE(WriteQuietSettings());
     CaptureMix();
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
+    EXPECT_TRUE(ChapterTitleShows()) << "no chapter title is drawn";
     int from = 0;
     ASSERT_TRUE(PlayIntoTheFlashback(from)) << "the story did not reach the flashback";
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadThroughTheMenu());

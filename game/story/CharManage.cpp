@@ -1,5 +1,6 @@
 #include "game/story/CharManage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Clock.h"
@@ -373,6 +374,8 @@ void CharManage::AnimatePicture(Picture* picture, int32_t s, float alpha_from, f
         const float sx = step.Lerp(sx0, sx1);
         const float sy = step.Lerp(sy0, sy1);
         picture->alpha = step.Lerp(alpha_from, alpha_to);
+        // The unit's fade-out: alphas above 1 draw opaque, so the fade starts from there.
+        if (Alpha < 1) picture->alpha = std::min(picture->alpha, 1.0f) * std::max(Alpha, 0.0f);
         // Scaled about the rectangle's centre.
         const float cx = left + width / 2;
         const float cy = top + height / 2;
@@ -419,6 +422,7 @@ void CharManage::Draw() {
     }
     qel::KPT* overlay = overlay_picture.Get();
     if (overlay != nullptr && overlay->GetWidth() > 0 && overlay->GetHeight() > 0) {
+        overlay->SetAlpha(std::clamp(Alpha, 0.0f, 1.0f));
         overlay->Draw(0, 0, double(qel::GetCanvasWidth()) / overlay->GetWidth(),
                       double(qel::GetCanvasHeight()) / overlay->GetHeight());
     }
@@ -426,7 +430,7 @@ void CharManage::Draw() {
     if (rotate3d != nullptr) rotate3d->Draw();
     if (texture_fly != nullptr) texture_fly->Draw();
     if (arrow != nullptr) arrow->Draw();
-    for (FaceEffect* face : faces) face->Draw();
+    for (FaceEffect* face : faces) face->Draw(std::clamp(Alpha, 0.0f, 1.0f));
     if (image_fade != nullptr) image_fade->Draw();
 }
 

@@ -12,6 +12,9 @@
 // different slots running at once never end each other. A slot outside 0-3 or a face outside 0-4
 // makes a command do nothing but log, and never pause.
 //
+// The manager's Alpha (the unit's fade-out) multiplies the opacity of the slot pictures, the
+// overlay picture and the faces; the effects and the mask transition keep their own.
+//
 // Pictures and transitions that leave while Update runs are deleted when it returns. Main thread
 // only.
 #include <cstdint>

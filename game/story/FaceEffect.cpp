@@ -189,12 +189,13 @@ bool FaceEffect::IsShown() const {
     return picture != nullptr && picture->GetGLName() != 0;
 }
 
-void FaceEffect::Draw() {
+void FaceEffect::Draw(float opacity) {
     if (!IsShown()) return;
     qel::Vertex2f screen[4];
     qel::Vertex2f texture[4];
     float a = 0;
     GetDrawValues(screen, texture, a);
+    a *= opacity;
     if (!solid) {
         picture->color.a = a;
         picture->Use();

@@ -48,7 +48,8 @@ public:
     void Clear();
 
     void Update();
-    void Draw();
+    // opacity multiplies the face's own alpha (the unit's fade-out).
+    void Draw(float opacity = 1.0f);
 
     // What Draw would draw now: the corners scaled and turned, the texture corners and the alpha.
     void GetDrawValues(qel::Vertex2f screen[4], qel::Vertex2f texture[4], float& alpha_out) const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Clock.h"
+#include "engine/graphics/Projection.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/TileFont.h"
 #include "game/story/Config.h"
@@ -162,10 +163,28 @@ void GameDialogBox::DrawMessageChar(float ox, float oy, const qel::RectScope& re
         return;
     }
     if (MessageFont == nullptr || rect.Width <= 0 || rect.Height <= 0) return;
-    MessageFont->color = qel::Color4f(0, 0, 0, opacity);
-    MessageFont->DrawChar(ox + rect.Left + 1, oy + rect.Top + 1, unit);
-    MessageFont->color = qel::Color4f(colour.r, colour.g, colour.b, opacity);
-    MessageFont->DrawChar(ox + rect.Left, oy + rect.Top, unit);
+    const VerticalForm form = vertical ? GetVerticalForm(unit) : VerticalForm::Upright;
+    float x = ox + rect.Left, y = oy + rect.Top;
+    if (form == VerticalForm::UpperRight) {
+        x += rect.Width / 2;
+        y -= rect.Height / 2;
+    }
+    // The shadow stays one pixel down and right of the glyph, also of a turned one.
+    for (int pass = 0; pass < 2; ++pass) {
+        const float shift = pass == 0 ? 1.0f : 0.0f;
+        MessageFont->color = pass == 0 ? qel::Color4f(0, 0, 0, opacity)
+                                       : qel::Color4f(colour.r, colour.g, colour.b, opacity);
+        if (form != VerticalForm::Turned) {
+            MessageFont->DrawChar(x + shift, y + shift, unit);
+            continue;
+        }
+        // A quarter turn clockwise (y grows downwards) about the cell's centre.
+        qel::PushMatrix(GL_MODELVIEW);
+        qel::TranslateMatrix(x + shift + rect.Width / 2, y + shift + rect.Height / 2, 0);
+        glRotatef(90, 0, 0, 1);
+        MessageFont->DrawChar(-rect.Width / 2, -rect.Height / 2, unit);
+        qel::PopMatrix(GL_MODELVIEW);
+    }
 }
 
 void GameDialogBox::DrawCursor() {

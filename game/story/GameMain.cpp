@@ -72,6 +72,7 @@ void FillStartupDescription(qel::SystemInitInfo& description) {
 int GameMain(int /*count*/, char16_t** /*arguments*/) {
     using namespace avg;
     if (!CreateUserFolders()) return 1;
+    RemoveStaleUserTemporaries();
     if (!OpenArchives()) {
         CloseArchives();
         return 1;

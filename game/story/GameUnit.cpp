@@ -26,6 +26,7 @@
 #include "game/story/GameValue.h"
 #include "game/story/LastSave.h"
 #include "game/story/LittleEndian.h"
+#include "game/story/MessageSkin.h"
 #include "game/story/SaveGame.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
@@ -36,9 +37,9 @@ namespace avg {
 
 namespace {
 
-// The large message font of the message skin; none until the skin provides it, and a label
-// without a font draws nothing.
-qel::TileFont* LargeFont() { return nullptr; }
+// The large message font of the message skin; none before the skin is made, and a label without
+// a font draws nothing.
+qel::TileFont* LargeFont() { return LargeMessageFont.get(); }
 
 // True when the engine holds a frame: the current one, or frames restored from a caller's record,
 // which become current only when the engine resumes.
@@ -76,6 +77,19 @@ GameUnit::GameUnit() {
     objects.MoveAfter(select_unit, dialog_box);
     objects.MoveAfter(char_manage, select_unit);
 
+    const char16_t* auto_play = GetSystemText(u"AutoPlay");
+    auto_play_mark = new qel::gui::Label(0, 0, auto_play != nullptr ? auto_play : u"AUTO");
+    auto_play_mark->font = MenuFont.get();
+    auto_play_mark->UpdateSize();
+    auto_play_mark->TextShadow = true;
+    auto_play_mark->theme[7].SetFromColorTable(144, 1.0f);
+    auto_play_mark->theme[2].SetFromColorTable(8, 1.0f);
+    // Drawn at alpha 0 while automatic play is off; disabled, it never takes a click.
+    auto_play_mark->Enabled = false;
+    auto_play_mark->Alpha = 0.0f;
+    objects.Add(auto_play_mark);
+    objects.MoveToTop(auto_play_mark);
+
     play_mark = qel::GetMilliTime();
     if (LocalArchive != nullptr) date_list.LoadTextFromKAR(LocalArchive.get(), u"Date.list", 0);
     date_index = -1;
@@ -92,6 +106,7 @@ GameUnit::~GameUnit() {
     char_manage = nullptr;
     dialog_box = nullptr;
     select_unit = nullptr;
+    auto_play_mark = nullptr;
     delete effect_manage;
     effect_manage = nullptr;
     delete game_value;
@@ -102,6 +117,7 @@ void GameUnit::Update() {
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
     if (flow_state != fosNone && flow_state != fosRun) return;
+    UpdateAutoPlayMark();
     if (!ApplyKeptTransition()) return;
     if (movie_ended) {
         movie_ended = false;
@@ -109,6 +125,18 @@ void GameUnit::Update() {
         if (flow_state != fosNone && flow_state != fosRun) return;
     }
     if (step) step();
+}
+
+// Right-aligned half a character from the canvas's right edge, below the quick-save notice (the
+// top tenth of the canvas).
+void GameUnit::UpdateAutoPlayMark() {
+    if (auto_play_mark == nullptr) return;
+    const bool shown = ConfigGlobals.audio.auto_continue && dialog_box->shown && state != gsFadeOut;
+    auto_play_mark->Alpha = shown ? 1.0f : 0.0f;
+    if (!shown || auto_play_mark->font == nullptr) return;
+    const float margin = 0.5f * float(auto_play_mark->font->GetCharHeight());
+    auto_play_mark->Left = float(qel::GetCanvasWidth()) - auto_play_mark->GetWidth() - margin;
+    auto_play_mark->Top = float(qel::GetCanvasHeight()) * 0.1f + margin;
 }
 
 void GameUnit::Draw() {
@@ -324,7 +352,12 @@ void GameUnit::ResumeScript() {
 void GameUnit::WaitMessageStep() {
     if (dialog_box->IsTextComplete()) {
         if (wait_duration > 0) {
-            if (qel::GetDoubleTime() > wait_deadline) Advance();
+            // Automatic play switched off meanwhile (the menu) drops the wait it had begun.
+            if (!ConfigGlobals.audio.auto_continue) {
+                wait_duration = 0;
+            } else if (qel::GetDoubleTime() > wait_deadline) {
+                Advance();
+            }
         } else if (ConfigGlobals.audio.auto_continue) {
             const double now = qel::GetDoubleTime();
             if (now > char_manage->voice_end_time) {
@@ -351,7 +384,7 @@ void GameUnit::FadeOutStep() {
 }
 
 void GameUnit::SetManagersAlpha(float alpha) {
-    back_manage->Alpha = alpha;
+    back_manage->SetAllAlpha(alpha);
     dialog_box->Alpha = alpha;
     char_manage->Alpha = alpha;
     select_unit->SetAlpha(alpha);
@@ -392,6 +425,11 @@ void GameUnit::GotoFlagStep() {
     if (!vm->Start(qel::String(u"main"), label)) return;
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
     if (!vm->Resume(nullptr)) EndStory();
+}
+
+void GameUnit::PlayerAdvance() {
+    ConfigGlobals.audio.auto_continue = false;
+    Advance();
 }
 
 void GameUnit::Advance() {

@@ -14,6 +14,10 @@
 #include "engine/core/StringList.h"
 #include "game/story/GameStateControl.h"
 
+namespace qel::gui {
+class Label;
+}
+
 namespace avg {
 
 class BackManage;
@@ -79,7 +83,9 @@ public:
     // Compiles "Script\<name>.CPP" alone; true when any text was read.
     bool AddScriptText(const qel::String& name);
 
-    // The player's actions.
+    // The player's actions. PlayerAdvance is the player's own request to go on (a click, or a key
+    // set to advance): it ends automatic play, then advances.
+    void PlayerAdvance();
     void Advance();
     void HideMessageWindow();
     void ShowMessageWindow();
@@ -152,6 +158,9 @@ public:
     int shake_dy = 0;
     // A screenshot asked for by the player, written after the next draw.
     bool screenshot_pending = false;
+    // The caption "AutoPlay" at the top right, drawn (alpha 1) while automatic play is on and the
+    // message window is up; in the container, disabled, so it takes no input.
+    qel::gui::Label* auto_play_mark = nullptr;
 
     // The steps.
     void StartScript();
@@ -179,6 +188,7 @@ private:
     bool OpenHistory();
     bool KeyAction(int setting);
     void SetManagersAlpha(float alpha);
+    void UpdateAutoPlayMark();
 
     // ExitGotoFlag's target, copied: the engine's texts die with its Clear.
     qel::String goto_script;

@@ -58,7 +58,7 @@ void GameUnit::GRAPH_ERS() {
     back_manage->ClearBackgroundAll();
     char_manage->ClearCharacters();
     effect_manage->StopAllEffects();
-    // The message colour code "TU" joins here with the message skin's SetMessageColor.
+    dialog_box->SetMessageColor(u"TU");
 }
 
 void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {

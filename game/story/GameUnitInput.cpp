@@ -45,7 +45,7 @@ void GameUnit::ClearInputHandlers() {
 // 0 advance, 1 hide the window while held, 2 the in-game menu; any other setting does nothing.
 bool GameUnit::KeyAction(int setting) {
     switch (setting) {
-        case config::KeyAdvance: Advance(); break;
+        case config::KeyAdvance: PlayerAdvance(); break;
         case config::KeyHideMessage: HideMessageWindow(); break;
         case config::KeyGameMenu: OpenMenu(); break;
         default: break;
@@ -83,7 +83,7 @@ bool GameUnit::OnMouseLeftDown(int, int, uint32_t) {
     if (state == gsWindowHidden) {
         ShowMessageWindow();
     } else {
-        Advance();
+        PlayerAdvance();
     }
     return true;
 }

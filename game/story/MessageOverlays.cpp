@@ -199,7 +199,10 @@ ImageMessage::ImageMessage(int32_t n, const char16_t* name, float x, float y, fl
 }
 
 void ImageMessage::Show(int32_t i) {
-    if (i >= 0 && i < count) cells[size_t(i)].shown = true;
+    if (i < 0 || i >= count) return;
+    // Fades in from nothing, also a cell still fading out.
+    cells[size_t(i)].alpha = 0;
+    cells[size_t(i)].shown = true;
 }
 
 void ImageMessage::Clear() {

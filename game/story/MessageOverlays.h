@@ -99,7 +99,7 @@ public:
 
     static bool IsCellCount(int32_t n) { return n >= 1 && n <= kMaxCells; }
 
-    // Outside 0 .. n-1 nothing happens.
+    // The cell fades in from alpha 0, whatever its alpha was. Outside 0 .. n-1 nothing happens.
     void Show(int32_t i);
     void Clear();
     void Update();

@@ -84,6 +84,36 @@ bool IsSymbolCell(char16_t unit) {
     return unit == kVerticalEllipsis || unit == kVerticalOpenBracket || unit == kVerticalCloseBracket;
 }
 
+VerticalForm GetVerticalForm(char16_t unit) {
+    switch (unit) {
+        case 0x3001:  // 、
+        case 0x3002:  // 。
+        case 0xFF0C:  // ，
+        case 0xFF0E:  // ．
+            return VerticalForm::UpperRight;
+        case 0x2014:  // —
+        case 0x2015:  // ―
+        case 0x2018:  // ‘
+        case 0x2019:  // ’
+        case 0x201C:  // “
+        case 0x201D:  // ”
+        case 0x3008:  // 〈
+        case 0x3009:  // 〉
+        case 0x300A:  // 《
+        case 0x300B:  // 》
+        case 0x300E:  // 『
+        case 0x300F:  // 』
+        case 0x3010:  // 【
+        case 0x3011:  // 】
+        case 0xFF08:  // （
+        case 0xFF09:  // ）
+        case 0xFF5E:  // ～
+            return VerticalForm::Turned;
+        default:
+            return VerticalForm::Upright;
+    }
+}
+
 void LayoutVerticalText(qel::Makeup& layout, char16_t* text, int32_t length, int32_t column_height, int32_t h) {
     if (text == nullptr || length <= 0 || column_height <= 0 || h <= 0) return;
     layout.rects.Clear();

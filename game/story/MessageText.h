@@ -48,4 +48,11 @@ constexpr char16_t kVerticalOpenBracket = 0xFE41;
 constexpr char16_t kVerticalCloseBracket = 0xFE42;
 bool IsSymbolCell(char16_t unit);
 
+// How the font's glyph of a unit stands in a vertical column. The pause marks (comma, full stops,
+// enumeration comma) sit in the lower left of a horizontal cell and move into its upper right;
+// the quotes, brackets, dashes and the wave dash run along the line and turn a quarter
+// clockwise; everything else stays upright.
+enum class VerticalForm { Upright, UpperRight, Turned };
+VerticalForm GetVerticalForm(char16_t unit);
+
 }  // namespace avg

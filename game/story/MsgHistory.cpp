@@ -44,6 +44,67 @@ qel::String HistoryPath(const qel::String& script) {
 }
 
 bool IdBefore(const MsgIndex& a, const MsgIndex& b) { return std::memcmp(a.bytes, b.bytes, kIdSize) < 0; }
+bool IdSame(const MsgIndex& a, const MsgIndex& b) { return std::memcmp(a.bytes, b.bytes, kIdSize) == 0; }
+
+// What a file holds: its header and its whole ids. Damaged when it does not have the shape a
+// write gives it, a header and whole ids (a cut or lengthened file).
+struct HistoryContents {
+    int32_t total = 0;
+    std::vector<MsgIndex> ids;
+    bool damaged = false;
+};
+
+bool ReadHistoryContents(const qel::String& path, HistoryContents& contents) {
+    qel::FileStream file;
+    if (!file.Open(path.GetText(), qel::kFileOpenRead)) return false;
+    int64_t size = file.GetSize();
+    if (size < 0) return false;
+    contents.damaged = size < kHeaderSize || (size - kHeaderSize) % kIdSize != 0;
+    if (size < kHeaderSize) return true;  // no room for a single id
+    uint8_t header[kHeaderSize];
+    if (!file.ReadAll(header, kHeaderSize)) return false;
+    contents.total = ReadInt32LE(header);
+    int64_t count = (size - kHeaderSize) / kIdSize;
+    if (count > INT32_MAX / kIdSize) count = INT32_MAX / kIdSize;
+    contents.ids.resize(static_cast<size_t>(count));
+    return count == 0 || file.ReadAll(contents.ids.data(), count * kIdSize);
+}
+
+// True when the file has the shape a write gives it, so that it may stand as the last good copy.
+bool HasWholeShape(const qel::String& path) {
+    qel::FileStream file;
+    if (!file.Open(path.GetText(), qel::kFileOpenRead)) return false;
+    int64_t size = file.GetSize();
+    return size >= kHeaderSize && (size - kHeaderSize) % kIdSize == 0;
+}
+
+// Header and ids (ascending) as one file; keep names where the replaced file stays (may be empty).
+bool WriteHistoryBytes(const qel::String& path, int32_t total, const MsgIndex* ids, int32_t count,
+                       const qel::String& keep) {
+    std::vector<uint8_t> bytes(size_t(kHeaderSize + int64_t(count) * kIdSize));
+    WriteInt32LE(total, bytes.data());
+    if (count > 0) std::memcpy(bytes.data() + kHeaderSize, ids, size_t(count) * kIdSize);
+    return qel::platform::WriteFileReplacing(PathView(path), bytes.data(), bytes.size(), PathView(keep));
+}
+
+// A damaged file goes aside; its whole ids and those of its last good copy are read instead and
+// written back under its name, so that no read message of either is lost.
+void RecoverDamagedHistory(const qel::String& path, HistoryContents& contents) {
+    qel::String kept = SetDamagedFileAside(path);
+    qel::String previous = path + kPreviousCopyEnding;
+    HistoryContents prior;
+    bool recovered = qel::IsFileExist(previous.GetText()) && ReadHistoryContents(previous, prior) && !prior.damaged;
+    if (recovered) {
+        contents.ids.insert(contents.ids.end(), prior.ids.begin(), prior.ids.end());
+        contents.total = std::max(contents.total, prior.total);
+    }
+    std::sort(contents.ids.begin(), contents.ids.end(), IdBefore);
+    contents.ids.erase(std::unique(contents.ids.begin(), contents.ids.end(), IdSame), contents.ids.end());
+    if (!kept.IsEmpty() && !contents.ids.empty()) {
+        WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String());
+    }
+    LogDamagedFile(path, kept, recovered ? previous : qel::String());
+}
 
 }  // namespace
 
@@ -72,39 +133,28 @@ MsgHistory::~MsgHistory() { WriteHistoryFile(); }
 
 void MsgHistory::ReadHistoryFile() {
     if (!qel::IsFileExist(path.GetText())) return;
-    qel::FileStream file;
-    if (!file.Open(path.GetText(), qel::kFileOpenRead)) {
+    HistoryContents contents;
+    if (!ReadHistoryContents(path, contents)) {
         qel::LogError(u"Open History File <%s> error!", path);
         return;
     }
-    int64_t size = file.GetSize();
-    if (size < kHeaderSize) return;  // no room for a single id
-    int64_t count = (size - kHeaderSize) / kIdSize;
-    if (count == 0) return;
-    if (count > INT32_MAX / kIdSize) count = INT32_MAX / kIdSize;
-    std::vector<MsgIndex> ids(static_cast<size_t>(count));
-    file.SetPosition(kHeaderSize);
-    if (file.GetPosition() != kHeaderSize || !file.ReadAll(ids.data(), count * kIdSize)) {
-        qel::LogError(u"Open History File <%s> error!", path);
-        return;
-    }
+    if (contents.damaged) RecoverDamagedHistory(path, contents);
     // Sorted once, then appended in order: inserting a shuffled file id by id would move the set
     // over and over.
-    std::sort(ids.begin(), ids.end(), IdBefore);
-    for (const MsgIndex& id : ids) read_set.Add(id);
+    std::sort(contents.ids.begin(), contents.ids.end(), IdBefore);
+    for (const MsgIndex& id : contents.ids) read_set.Add(id);
 }
 
 bool MsgHistory::WriteHistoryFile() {
     int32_t count = read_set.GetCount();
     if (count == 0) return true;
     if (path.IsEmpty()) return false;
-    std::vector<uint8_t> bytes(size_t(kHeaderSize + count * kIdSize));
-    WriteInt32LE(all_set.GetCount(), bytes.data());
-    for (int32_t i = 0; i < count; ++i) {
-        std::memcpy(bytes.data() + kHeaderSize + i * kIdSize, read_set.GetItem(i)->bytes, kIdSize);
-    }
-    std::u16string_view target(path.GetText(), size_t(path.GetLength()));
-    if (!qel::platform::WriteFileReplacing(target, bytes.data(), bytes.size())) {
+    std::vector<MsgIndex> ids(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) ids[size_t(i)] = *read_set.GetItem(i);
+    // The file it replaces stays as the last good copy when it has the shape of one.
+    qel::String keep;
+    if (qel::IsFileExist(path.GetText()) && HasWholeShape(path)) keep = path + kPreviousCopyEnding;
+    if (!WriteHistoryBytes(path, all_set.GetCount(), ids.data(), count, keep)) {
         qel::LogError(u"Create History File <%s> error!", path);
         return false;
     }

@@ -6,7 +6,10 @@
 // messages when it was written, then the read ids, 16 bytes each, in ascending byte order (the
 // number of ids follows from the file's size). The file is outside input: its real size decides
 // how much is read. Only a plain script name (not empty, not "." or "..", without "\", "/" or a
-// zero unit) makes a file; a record of any other name lives in memory only. Main thread only.
+// zero unit) makes a file; a record of any other name lives in memory only. A file that is no
+// header and whole ids (cut short, or with bytes over) is damaged: it is set aside, and its whole
+// ids together with those of its last good copy are read and written back in its place
+// (UserData.h). Main thread only.
 #include <cstdint>
 
 #include "engine/core/List.h"

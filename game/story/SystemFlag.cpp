@@ -1,8 +1,13 @@
 #include "game/story/SystemFlag.h"
 
+#include <map>
+#include <string>
+#include <string_view>
+
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/platform/FileLock.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/GameData.h"
 #include "game/story/LittleEndian.h"
@@ -21,6 +26,9 @@ qel::IndexData<qel::String, int> SystemFlag;
 namespace {
 
 constexpr const char16_t* kFlagChild = u"System Flag";
+constexpr const char16_t* kGameFile = u"Game.TDF";
+constexpr const char16_t* kLockFile = u"Game.TDF.lock";
+
 
 struct SeenListChild {
     const char16_t* name;
@@ -46,12 +54,13 @@ void AddOnce(qel::StringList& list, const qel::String& entry) {
 void AddLower(qel::StringList& list, const char16_t* name) { AddOnce(list, Lower(name)); }
 bool HasLower(const qel::StringList& list, const char16_t* name) { return list.Find(Lower(name)) >= 0; }
 
-// The list is lower-cased as it is read; names that lower-casing makes equal count once.
-void ReadSeenList(const qel::TDFNode& root, const SeenListChild& child) {
+// The list is lower-cased as it is read; names that lower-casing makes equal count once. Merging
+// adds what the file holds to the list's own entries instead of replacing them.
+void ReadSeenList(const qel::TDFNode& root, const SeenListChild& child, bool merge) {
     if (root.FindChild(child.name) == nullptr) return;
     qel::StringList stored;
     root.GetDataObject(child.name, &stored);  // a damaged list keeps the entries before the damage
-    child.list->Clear();
+    if (!merge) child.list->Clear();
     for (int i = 0; i < stored.GetCount(); ++i) {
         qel::String entry = *stored.GetItem(i);
         entry.MakeLower();
@@ -59,11 +68,33 @@ void ReadSeenList(const qel::TDFNode& root, const SeenListChild& child) {
     }
 }
 
+using FlagValues = std::map<std::u16string, int>;
+
+std::u16string Key(const qel::String& name) {
+    return name.IsEmpty() ? std::u16string() : std::u16string(name.GetText(), size_t(name.GetLength()));
+}
+
+qel::String Name(const std::u16string& key) {
+    qel::String name;
+    name.Set(key.data(), int(key.size()));
+    return name;
+}
+
+// The flags of the file as this copy last read or wrote it: what changed since then, here or in
+// another copy sharing the folder, tells a merge which value is news.
+FlagValues SyncedFlags;
+
+FlagValues CurrentFlags() {
+    FlagValues values;
+    for (int i = 0; i < SystemFlag.GetCount(); ++i) values[Key(SystemFlag.GetItem(i)->key)] = SystemFlag.GetItem(i)->value;
+    return values;
+}
+
 // The flags are read until the first one that the stored bytes do not hold whole.
-void ReadFlags(const qel::TDFNode& root) {
-    SystemFlag.Clear();
+FlagValues ReadFlags(const qel::TDFNode& root) {
+    FlagValues flags;
     const qel::TDFNode* child = root.FindChild(kFlagChild);
-    if (child == nullptr || child->GetValueSize() < 4) return;
+    if (child == nullptr || child->GetValueSize() < 4) return flags;
     qel::MemStream stream;
     stream.Write(child->GetValueBytes(), child->GetValueSize());
     stream.SetPosition(0);
@@ -74,9 +105,37 @@ void ReadFlags(const qel::TDFNode& root) {
         qel::String name;
         if (stream.ReadString(name) < 0 || stream.Read(bytes, 4) != 4) {
             qel::LogInfo(u"\"Game.TDF\"中的系统标志只有<%d>个完整，记录的数目是<%d>", i, count);
-            return;
+            break;
         }
-        SystemFlag.Set(name, ReadInt32LE(bytes));
+        flags[Key(name)] = ReadInt32LE(bytes);
+    }
+    return flags;
+}
+
+void SetFlags(const FlagValues& flags) {
+    SystemFlag.Clear();
+    for (const auto& [name, value] : flags) SystemFlag.Set(Name(name), value);
+}
+
+// A flag the file holds is taken unless this copy changed it since it last saw the file; when
+// both sides changed it, the greater value stands (flags record progress). Flags only this copy
+// holds stay.
+void MergeFlags(const FlagValues& stored) {
+    for (const auto& [name, value] : stored) {
+        qel::String key = Name(name);
+        int ours = 0;
+        if (!SystemFlag.Get(key, ours)) {
+            SystemFlag.Set(key, value);
+            continue;
+        }
+        auto synced = SyncedFlags.find(name);
+        const bool changed_here = synced == SyncedFlags.end() || synced->second != ours;
+        const bool changed_there = synced == SyncedFlags.end() || synced->second != value;
+        if (!changed_here) {
+            SystemFlag.Set(key, value);
+        } else if (changed_there && value > ours) {
+            SystemFlag.Set(key, value);
+        }
     }
 }
 
@@ -116,10 +175,14 @@ int CountLines(const char16_t* list_path) {
 }  // namespace
 
 bool LoadSystemFlag() {
+    // Copies sharing the folder read and write the file one at a time.
+    qel::platform::FileLock lock;
+    lock.Take(PathView(GetUserDataPath(kLockFile)));
     qel::TDFNode root;
-    if (LoadUserTree(u"Game.TDF", root)) {
-        for (const SeenListChild& child : kSeenLists) ReadSeenList(root, child);
-        ReadFlags(root);
+    if (LoadUserTree(kGameFile, root)) {
+        for (const SeenListChild& child : kSeenLists) ReadSeenList(root, child, false);
+        SyncedFlags = ReadFlags(root);
+        SetFlags(SyncedFlags);
         return true;
     }
     ChapterSeenList.Clear();
@@ -127,16 +190,30 @@ bool LoadSystemFlag() {
     BGMSeenList.Clear();
     MovieSeenList.Clear();
     SystemFlag.Clear();
+    SyncedFlags.clear();
     return false;
 }
 
 bool SaveSystemFlag() {
+    // What another copy wrote since this one last read the file is merged first, under the lock:
+    // the lists and flags only grow, so that no copy loses what another added.
+    qel::platform::FileLock lock;
+    if (!lock.Take(PathView(GetUserDataPath(kLockFile)))) qel::LogInfo(u"等不到<%s>的锁，不加锁保存", kLockFile);
+    qel::TDFNode stored;
+    if (LoadUserTree(kGameFile, stored)) {
+        for (const SeenListChild& child : kSeenLists) ReadSeenList(stored, child, true);
+        FlagValues flags = ReadFlags(stored);
+        MergeFlags(flags);
+        SyncedFlags = std::move(flags);
+    }
     qel::TDFNode root;
     for (const SeenListChild& child : kSeenLists) {
         if (child.list->GetCount() > 0) root.SetDataObject(child.name, child.list);
     }
     WriteFlags(root);
-    return SaveUserTree(u"Game.TDF", root);
+    if (!SaveUserTree(kGameFile, root)) return false;
+    SyncedFlags = CurrentFlags();
+    return true;
 }
 
 void SetChapterSeen(const char16_t* name) { AddLower(ChapterSeenList, name); }

@@ -27,10 +27,15 @@ extern qel::StringList SelectList;       // choice keys ever chosen
 // The named flags; names compare exactly (case-sensitive).
 extern qel::IndexData<qel::String, int> SystemFlag;
 
-// Reads "Game.TDF". False when it is missing or cannot be read: the chapter, picture, music and
-// movie lists and the flags are then empty.
+// Reads "Game.TDF" (a damaged file gives way to its last good copy, see UserData.h). False when
+// it is missing or cannot be read: the chapter, picture, music and movie lists and the flags are
+// then empty.
 bool LoadSystemFlag();
-// Writes "Game.TDF" through a temporary file renamed over the old one. False (logged, the old file
+// Writes "Game.TDF" through a temporary file renamed over the old one. Several copies of the game
+// may share the folder: under the lock file "Game.TDF.lock", what the file holds is merged in
+// first, so the lists keep every entry of both sides, a flag that only the other side changed
+// since this copy last read or wrote the file takes its value, and a flag both changed keeps the
+// greater value; the merged lists and flags are then this copy's too. False (logged, the old file
 // untouched) when it cannot be written.
 bool SaveSystemFlag();
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +108,61 @@ TEST(Files, InjectedWriteFailureKeepsTheOldFile) {
     SetReplacingWriteFailure(kNoWriteFailure);
     EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ab");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+// The replaced file stays under a second name, one write old; a failed write or a first write keeps
+// nothing new.
+TEST(Files, AReplacingWriteCanKeepTheFileItReplaces) {
+    kestrin_test::TempFolder temp;
+    const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+    const std::u16string keep = temp.EnginePath() + u"\\Game.TDF.previous";
+    struct Step {
+        const char* bytes;
+        bool fails;
+        const char* kept;  // null: no kept copy
+    };
+    const Step steps[] = {
+        {"one", false, nullptr},
+        {"two", false, "one"},
+        {"three", false, "two"},
+        {"four", true, "two"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.bytes);
+        if (step.fails) SetReplacingWriteFailure(1);
+        EXPECT_EQ(WriteFileReplacing(path, step.bytes, std::string_view(step.bytes).size(), keep), !step.fails);
+        SetReplacingWriteFailure(kNoWriteFailure);
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), step.fails ? "three" : step.bytes);
+        EXPECT_EQ(std::filesystem::exists(temp.Path() / "Game.TDF.previous"), step.kept != nullptr);
+        if (step.kept != nullptr) {
+            EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), step.kept);
+        }
+    }
+    // Two names, no staged link or temporary left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+}
+
+// What a killed save leaves goes at the next start; a write under way in another process (its
+// temporary locked) and files of other names stay.
+TEST(Files, StaleTemporariesAreRemovedHeldOnesStay) {
+    kestrin_test::TempFolder temp;
+    const char* stale[] = {"3.save.Ab12Cd.tmp", "3.kpt.x9Y8z7.tmp", "Game.TDF.000000.tmp"};
+    const char* kept[] = {"3.save", "notes.tmp", "3.save.Ab12C.tmp", "3.save.Ab-2Cd.tmp", ".Ab12Cd.tmp", "4.save.Qq11Ww.tmp"};
+    for (const char* name : stale) temp.WriteFile(name, "partial");
+    for (const char* name : kept) temp.WriteFile(name, "keep");
+    std::filesystem::create_directory(temp.Path() / "Folder.Ab12Cd.tmp");
+    // "4.save.Qq11Ww.tmp" is held the way a running write holds its temporary.
+    int held = open((temp.Path() / "4.save.Qq11Ww.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(RemoveStaleTemporaries(temp.EnginePath()), 3);
+    for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(temp.Path() / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(temp.Path() / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "Folder.Ab12Cd.tmp"));
+    close(held);
+    EXPECT_EQ(RemoveStaleTemporaries(temp.EnginePath()), 1);
+    EXPECT_EQ(RemoveStaleTemporaries(temp.EnginePath() + u"\\missing"), 0);
 }
 
 TEST(Files, ReadWholeFile) {

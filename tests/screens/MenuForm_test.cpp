@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "game/screens/HistoryUnit.h"
 #include "game/screens/KSForm.h"
 #include "game/screens/RecordScreens.h"
@@ -140,6 +142,42 @@ TEST_F(MenuTest, AutoPlayClosesTheMenuAndSwitchesTheSetting) {
         EXPECT_EQ(Active(), unit_);
         EXPECT_EQ(avg::ConfigGlobals.audio.auto_continue, expected);
     }
+}
+
+// While automatic play is on, "AutoPlay" stands at the top right of the story, below the
+// quick-save notice; the player's click that ends automatic play takes it away.
+TEST_F(MenuTest, AutomaticPlayIsShownOnTheStoryUntilTheClickThatEndsIt) {
+    system_texts.push_back(u"AutoPlay\tAuto");
+    avg::ConfigGlobals.graphics.end_wait_time = 60.0;
+    Start({{u"main", u"func main() { MES(\"one\"); MES(\"two\"); MES(\"three\"); }"}});
+    Frame();
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    // The brightest red in the caption's place, drawn over black: the right end of the canvas, from a
+    // tenth of its height down.
+    const auto brightest = [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unit_->DrawObject();
+        const int w = qel::test::kCanvasWidth, h = qel::test::kCanvasHeight;
+        const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(w - 8 * F, int(h * 0.1f), 8 * F, 2 * F);
+        int best = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) best = std::max(best, int(rgba[i]));
+        return best;
+    };
+    EXPECT_LT(brightest(), 16);
+
+    avg::MenuForm* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    Frame();
+    Click(*menu->buttons[avg::MenuForm::AutoPlayButton]);
+    ASSERT_TRUE(avg::ConfigGlobals.audio.auto_continue);
+    Frame();
+    EXPECT_GT(brightest(), 128);
+
+    unit_->Proc_MouseLeftDown(10, 10, 1);
+    EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+    Frame();
+    EXPECT_LT(brightest(), 16);
 }
 
 TEST_F(MenuTest, ThePanelShowsRouteChapterMusicAndProgress) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <set>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Random.h"
@@ -134,16 +135,19 @@ TEST_F(CharEffectsTest, FirstCardPresetLoopsWithAtMostSixInFlight) {
 TEST_F(CharEffectsTest, SecondCardPresetShowsThreeAndStops) {
     manager->StartTextureFly2(u"o_fuda01");
     avg::TextureFly* cards = manager->texture_fly;
+    // One card every 0.2 s, each flying about 0.6 s: the third leaves while the first still flies.
     int most = 0;
+    std::set<int> definitions;
     for (int frame = 0; frame < 100 && cards->IsRunning(); ++frame) {
         Frame(*manager, 50);
         most = std::max(most, cards->GetCount());
+        for (int i = 0; i < cards->GetCount(); ++i) definitions.insert(cards->GetCard(i).definition);
     }
     EXPECT_FALSE(cards->IsRunning());
     EXPECT_EQ(cards->GetMax(), 0);
     EXPECT_EQ(cards->GetCount(), 0);
-    EXPECT_GE(most, 1);
-    EXPECT_LE(most, 3);
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(definitions, (std::set<int>{0, 1, 2}));
 }
 
 TEST_F(CharEffectsTest, StillCardPresetsAddOneCardAFrame) {

@@ -14,6 +14,7 @@
 #include "game/story/CharManage.h"
 #include "game/story/EffectManage.h"
 #include "game/story/GameDialogBox.h"
+#include "game/story/PictureBuffer.h"
 #include "story/EffectFixture.h"
 #include "support/LogRecorder.h"
 
@@ -41,13 +42,20 @@ protected:
         data.Add(u"BGI\\o_fuda01.TEX", SolidTexture(4, 4, {0, 255, 0, 255}));
         data.Add(u"FadeImage\\files.list", Ascii("ramp.tex\r\n"));
         data.Add(u"FadeImage\\ramp.tex", SingleImage(4, 4, 1, std::vector<uint8_t>(16, 128)));
+        // The two overlay pictures and a background picture that can flutter.
+        data.Add(u"BGI\\BGI05A.KPT", SolidPicture(4, 4, {kOverlay5}));
+        data.Add(u"BG\\FT_KAI1.KPT", SolidPicture(4, 4, {kOverlay6}));
+        data.Add(u"BG\\BGFLAT.KPT", SolidPicture(4, 4, {{0, 0, 255, 255}}));
         OpenGame({}, data);
+        avg::CreatePictureBuffer();
         back = std::make_unique<avg::BackManage>(&resuming, &vm);
         chars = std::make_unique<avg::CharManage>(&resuming, &vm);
-        effects = std::make_unique<EffectManage>(&vm, back.get(), chars.get(), nullptr);
+        box = std::make_unique<avg::GameDialogBox>(&resuming, &vm, chars.get());
+        effects = std::make_unique<EffectManage>(&vm, back.get(), chars.get(), box.get());
     }
     void TearDown() override {
         effects.reset();
+        box.reset();
         chars.reset();
         back.reset();
         EffectTest::TearDown();
@@ -58,6 +66,7 @@ protected:
             case 1: case 2: return back->spark_fire != nullptr;
             case 3: case 4: return back->sonar != nullptr;
             case 5: case 6: return chars->overlay_picture.Get() != nullptr;
+            case 8: return box->GetCocktailLight() != nullptr;
             case 7: return back->lens_flare != nullptr;
             case 9: return back->radiation != nullptr;
             case 10: return back->shake_mode == 4;
@@ -69,14 +78,19 @@ protected:
             case 19: return chars->speed_line != nullptr;
             case 20: case 21: return back->fuda != nullptr;
             case 22: case 23: case 24: case 25: return chars->texture_fly != nullptr;
+            case 16: return back->layers[0] != nullptr && back->layers[0]->flutter == 1;
             case 26: return chars->arrow != nullptr;
-            default: return false;  // 8 and 16 have no state to look at without a box and pictures
+            default: return false;
         }
     }
+
+    static constexpr Pixel kOverlay5 = {255, 0, 255, 255};
+    static constexpr Pixel kOverlay6 = {0, 255, 255, 255};
 
     ResumingControl resuming;
     std::unique_ptr<avg::BackManage> back;
     std::unique_ptr<avg::CharManage> chars;
+    std::unique_ptr<avg::GameDialogBox> box;
     std::unique_ptr<EffectManage> effects;
 };
 
@@ -89,14 +103,13 @@ TEST_F(EffectManageTest, EveryNameStartsItsEffectAndStopsIt) {
         {u"Rotate3D2", 18},  {u"FUDA_SPL", 19},    {u"FUDA_BG", 20},     {u"KAPPA_BG", 21},   {u"TextureFly1", 22},
         {u"TextureFly2", 23}, {u"TextureFly3", 24}, {u"TextureFly4", 25}, {u"Arrow2D1", 26},
     };
+    back->SetBackground(0, u"BGFLAT");  // for the flutter of YURAYURA
     for (const auto& [name, id] : names) {
         EXPECT_EQ(EffectManage::FindEffectId(name), id);
+        EXPECT_FALSE(IsRunning(id)) << id;
         effects->EffectStart(2, name);
         EXPECT_EQ(effects->GetSlotId(2), id) << id;
-        const bool observable = id != 8 && id != 16 && id != 5 && id != 6;
-        if (observable) {
-            EXPECT_TRUE(IsRunning(id)) << id;
-        }
+        EXPECT_TRUE(IsRunning(id)) << id;
         effects->EffectStop(2);
         EXPECT_EQ(effects->GetSlotId(2), 0);
         EXPECT_FALSE(IsRunning(id)) << id;
@@ -106,6 +119,27 @@ TEST_F(EffectManageTest, EveryNameStartsItsEffectAndStopsIt) {
     effects->EFF_STA0(u"hinoko_00");
     EXPECT_EQ(effects->GetSlotId(0), 0);
     EXPECT_EQ(back->spark_fire, nullptr);
+}
+
+TEST_F(EffectManageTest, TheOverlayPictureCoversTheCharactersUntilItStops) {
+    for (const auto& [name, colour] : {std::pair{u"BGI05A", kOverlay5}, std::pair{u"FT_KAI1", kOverlay6}}) {
+        SCOPED_TRACE(int(colour[0]));
+        effects->EFF_STA0(name);
+        chars->Update();
+        chars->Draw();
+        EXPECT_EQ(qel::test::ReadCanvasPixel(0, 0), colour);
+        EXPECT_EQ(qel::test::ReadCanvasPixel(799, 599), colour);
+        // The unit's fade-out reaches it.
+        ClearCanvas();
+        chars->Alpha = 0.5f;
+        chars->Draw();
+        EXPECT_NEAR(qel::test::ReadCanvasPixel(400, 300)[colour[0] != 0 ? 0 : 1], 128, 2);
+        chars->Alpha = 1;
+        effects->EFF_STP0();
+        ClearCanvas();
+        chars->Draw();
+        EXPECT_EQ(qel::test::ReadCanvasPixel(400, 300), (Pixel{0, 0, 0, 0}));
+    }
 }
 
 TEST_F(EffectManageTest, SlotsStopOnlyWhatTheyNameLast) {

@@ -39,6 +39,13 @@ TEST_F(GameMainTest, TheDescriptionComesFromTheSettingsAndTheTexts) {
     settings.screen_width = 1024;
     settings.screen_height = 768;
     settings.audio.device = u"Null Output";
+    // Each away from its own default and from the description's.
+    settings.graphics.color_bit = 16;
+    settings.graphics.frequency = 60;
+    settings.graphics.top_most = true;
+    settings.graphics.wait_active = true;
+    settings.graphics.back_not_draw = false;
+    settings.graphics.disable_screen_save = false;
     qel::SystemInitInfo description;
     int changes = 0;
     description.graphics.font.chs_font.OnChange.Set([](void* count, qel::Font*) { ++*static_cast<int*>(count); }, &changes);
@@ -63,7 +70,12 @@ TEST_F(GameMainTest, TheDescriptionComesFromTheSettingsAndTheTexts) {
         {"several copies", description.multi_instance},
         {"device", description.audio.audio_device.Compare(u"Null Output") == 0},
         {"icon", description.window.icon.Compare(u"Icon\\ks.ico") == 0},
-        {"no-draw inactive", description.no_draw_inactive == settings.graphics.back_not_draw},
+        {"colour bits", description.graphics.color_bits == 16},
+        {"frequency", description.graphics.frequency == 60},
+        {"top most", description.window.top_most},
+        {"wait inactive", description.wait_inactive},
+        {"draws while inactive", !description.no_draw_inactive},
+        {"screen saver allowed", !description.disable_screen_saver},
     };
     for (const Row& row : rows) EXPECT_TRUE(row.holds) << row.what;
 }

@@ -1,9 +1,12 @@
 // The unit's own commands and the player's input, on stepped frames.
 #include "engine/gui/TheoraMovie.h"
 #include "game/story/Config.h"
+#include "game/story/MessageSkin.h"
+#include "game/story/PictureLoaders.h"
 #include "game/story/SkipMode.h"
 #include "game/story/SystemFlag.h"
-#include "GameUnitFixture.h"
+#include "GameUnitDrawFixture.h"
+#include "story/EffectFixture.h"
 
 namespace story_test {
 namespace {
@@ -23,18 +26,60 @@ protected:
     int made_ = 0;
 };
 
-TEST_F(GameUnitCommandsTest, ShowDateShowsOnlyLinesInRange) {
+TEST_F(GameUnitDrawTest, ShowDateShowsOnlyLinesInRangeUnderTheTitle) {
+    struct Case {
+        const char16_t* calendar;
+        int line;  // -1: nothing shown
+    };
+    // Line 0 is one character wide, line 1 four.
     ArchiveFiles extra;
-    extra.Add(u"Date.list", Utf16(u"一日\r\n二日\r\n"));
-    Start({{u"a", u"func main() { ShowDate(); SetCalendar(\"ON\"); ShowDate(); IncreaseCalendar(5); ShowDate(); "
-                  u"IncreaseCalendar(-6); ShowDate(); HOLD(); }"}},
-          extra);
-    ASSERT_EQ(unit_->date_list.GetCount(), 2);
-    const int before = unit_->objects.GetObjects().GetCount();
-    Frame();
-    // Only index 1 and, after 1 + 5 - 6, index 0 show.
-    EXPECT_EQ(unit_->objects.GetObjects().GetCount(), before + 2);
-    EXPECT_EQ(unit_->date_index, 0);
+    extra.Add(u"Date.list", Utf16(u"一\r\n二二二二\r\n"));
+    const int left = kLargeHeight / 2, top = kLargeHeight * 3 / 2;
+    const int long_end = left + 3 * qel::test::kAdvance + kLargeHeight;
+    for (const Case& c : {Case{u"", -1}, Case{u"SetCalendar(\"OFF\");", 0}, Case{u"SetCalendar(\"ON\");", 1},
+                          Case{u"SetCalendar(\"ON\"); IncreaseCalendar(1);", -1},
+                          Case{u"SetCalendar(\"ON\"); IncreaseCalendar(5); IncreaseCalendar(-6);", 0}}) {
+        SCOPED_TRACE(testing::Message() << Utf8(c.calendar));
+        Start({{u"a", u"func main() { " + std::u16string(c.calendar) + u" ShowDate(); HOLD(); }"}}, extra);
+        ASSERT_EQ(unit_->date_list.GetCount(), 2);
+        DrawFrame();
+        DrawFrame();
+        EXPECT_EQ(IsWhite(At(left, top)), c.line >= 0);
+        EXPECT_EQ(IsWhite(At(long_end - 2, top + kLargeHeight - 2)), c.line == 1);
+        EXPECT_TRUE(IsDark(At(left + 5, top - 2)));
+        EXPECT_TRUE(IsDark(At(left - 1, top + 5)));
+        flow_.reset();
+    }
+}
+
+TEST_F(GameUnitDrawTest, GraphErsAndGraphIniClearTheStageAndTakeTheNormalMessageBox) {
+    // The box's left end piece shows its texture: red for "MI", blue for the normal box.
+    ArchiveFiles data;
+    data.Add(u"System\\MessageBox_MI.TEX", SolidTexture(16, 16, {255, 0, 0, 255}));
+    data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(16, 16, {0, 0, 255, 255}));
+    for (const char16_t* command : {u"GRAPH_ERS", u"GRAPH_INI"}) {
+        SCOPED_TRACE(Utf8(command));
+        Start({{u"a", u"func main() { SetBackgroundColor(0, 0, 128, 0); SetMessageColor(\"MI\"); MES(\"一\"); " +
+                          std::u16string(command) + u"(); MES(\"二\"); }"}},
+              {}, data);
+        std::unique_ptr<qel::Texture2D> textures[] = {avg::LoadTexture2D(u"System\\MessageBox_MI.TEX", 0),
+                                                      avg::LoadTexture2D(u"System\\MessageBox_Normal.TEX", 0)};
+        avg::MessageBoxTextures[avg::MessageSkin_MI] = textures[0].get();
+        avg::MessageBoxTextures[avg::MessageSkin_Normal] = textures[1].get();
+        DrawFrames(20);
+        const qel::RectScope& box = unit_->dialog_box->GetTextArea();
+        const int x = int(box.Left) + 4, y = int(box.Top + box.Height / 2);
+        EXPECT_EQ(At(x, y), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(At(400, 100), (Pixel{0, 255, 0, 255})) << "the background";
+        unit_->Advance();
+        DrawFrames(20);
+        ASSERT_EQ(Message(), u"二");
+        EXPECT_EQ(std::u16string(unit_->dialog_box->GetColourCode()), u"TU");
+        EXPECT_EQ(At(x, y), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(At(400, 100), (Pixel{0, 0, 0, 255})) << "the background is gone";
+        flow_.reset();
+        for (auto& texture : avg::MessageBoxTextures) texture = nullptr;
+    }
 }
 
 TEST_F(GameUnitCommandsTest, TheCalendarWrapsWithoutOverflow) {
@@ -140,19 +185,22 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         int state;
         std::u16string message;
         int screens = 0;
+        // Automatic play, on at the start, after the steps: the player's own advance ends it.
+        bool auto_play = true;
     };
     const std::vector<Case> cases = {
-        {"ctrl held skips", 1, {{KeyDown, 67}, {Tick}, {Tick}}, true, avg::gsMessage, u"c"},
-        {"ctrl released stops", 1, {{KeyDown, 71}, {Tick}, {KeyUp, 71}, {Tick}}, false, avg::gsMessage, u"b"},
+        {"ctrl held skips", 1, {{KeyDown, 67}, {Tick}, {Tick}}, true, avg::gsMessage, u"c", 0, false},
+        {"ctrl released stops", 1, {{KeyDown, 71}, {Tick}, {KeyUp, 71}, {Tick}}, false, avg::gsMessage, u"b", 0, false},
         {"29 toggles on", 1, {{KeyDown, 29}}, true, avg::gsMessage, u"a"},
         {"29 toggles off", 1, {{KeyDown, 29}, {KeyDown, 29}}, false, avg::gsMessage, u"a"},
-        {"click stops a skip first", 1, {{KeyDown, 67}, {LeftDown}}, false, avg::gsMessage, u"b"},
+        {"click stops a skip first", 1, {{KeyDown, 67}, {LeftDown}}, false, avg::gsMessage, u"b", 0, false},
+        {"click advances", 1, {{LeftDown}}, false, avg::gsMessage, u"b", 0, false},
         {"space hides", 1, {{KeyDown, 69}}, false, avg::gsWindowHidden, u"a"},
         {"space release shows", 1, {{KeyDown, 69}, {KeyUp, 69}}, false, avg::gsMessage, u"a"},
-        {"space advances by setting 0", 0, {{KeyDown, 69}}, false, avg::gsMessage, u"b"},
+        {"space advances by setting 0", 0, {{KeyDown, 69}}, false, avg::gsMessage, u"b", 0, false},
         {"setting 7 does nothing", 7, {{KeyDown, 69}}, false, avg::gsMessage, u"a"},
         {"click shows a hidden window", 1, {{KeyDown, 69}, {LeftDown}}, false, avg::gsMessage, u"a"},
-        {"enter advances", 1, {{KeyDown, 54}, {KeyDown, 101}}, false, avg::gsMessage, u"c"},
+        {"enter advances", 1, {{KeyDown, 54}, {KeyDown, 101}}, false, avg::gsMessage, u"c", 0, false},
         {"right button opens the menu", 1, {{RightDown}}, false, avg::gsMessage, u"a", 1},
         {"two escapes open one menu", 1, {{KeyDown, 1}, {KeyDown, 1}}, false, avg::gsMessage, u"a", 1},
         {"middle button opens the history", 1, {{MidDown}}, false, avg::gsMessage, u"a", 1},
@@ -186,9 +234,7 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         EXPECT_EQ(unit_->state, c.state);
         EXPECT_EQ(Message(), c.message);
         EXPECT_EQ(made_, c.screens);
-        if (c.steps[0].key == 67 || c.steps[0].key == 71) {
-            EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
-        }
+        EXPECT_EQ(avg::ConfigGlobals.audio.auto_continue, c.auto_play);
         if (c.screens > 0) {
             flow_->UpdateState();
             EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
@@ -199,6 +245,35 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         flow_.reset();
         avg::SkipMode = false;
     }
+}
+
+// Automatic play switched off while its wait runs (from the menu) advances nothing more; the
+// player's click that ends it advances once.
+TEST_F(GameUnitCommandsTest, AutomaticPlayEndsWithTheSettingOrThePlayersClick) {
+    avg::ConfigGlobals.graphics.end_wait_time = 1.0;
+    Start({{u"a", u"func main() { MSG(\"a\"); MSG(\"b\"); MSG(\"c\"); MSG(\"d\"); }"}});
+    avg::ConfigGlobals.audio.auto_continue = true;
+    Frame();
+    ASSERT_EQ(Message(), u"a");
+    Frame();
+    Frame(1100);
+    Frames(2);
+    ASSERT_EQ(Message(), u"b");  // automatic play goes on by itself
+    Frames(2);
+    ASSERT_GT(unit_->wait_duration, 0);
+    avg::ConfigGlobals.audio.auto_continue = false;
+    Frame(5000);
+    Frames(2);
+    EXPECT_EQ(Message(), u"b");
+
+    avg::ConfigGlobals.audio.auto_continue = true;
+    Frames(2);
+    unit_->Proc_MouseLeftDown(1, 1, 0);
+    EXPECT_EQ(Message(), u"c");
+    EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
+    Frame(5000);
+    Frames(2);
+    EXPECT_EQ(Message(), u"c");
 }
 
 TEST_F(GameUnitCommandsTest, WithoutScreensTheKeysAreTakenAndOpenNothing) {

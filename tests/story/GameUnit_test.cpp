@@ -1,5 +1,5 @@
 // The story unit: wait states and steps, the script stack, skipping, the end of a run.
-#include "GameUnitFixture.h"
+#include "GameUnitDrawFixture.h"
 
 #include <algorithm>
 
@@ -169,30 +169,85 @@ TEST_F(GameUnitTest, ExitGotoFlagRunsMainFromTheLabel) {
     EXPECT_EQ(Message(), u"end");
 }
 
-TEST_F(GameUnitTest, GotoFadesTheStageOutAndTheNextUnitKeepsTheVariables) {
-    Start({{u"a", u"func main() { RSET(\"FL_K\", \"7\"); EXT_GOTO(\"b\"); RSET(\"FL_K\", \"0\"); }"},
-           {u"b", u"func main() { RADD(\"FL_K\", \"1\"); WAIT(100); }"}});
-    Frame();
+TEST_F(GameUnitDrawTest, GotoFadesTheStageOutAndTheNextUnitKeepsTheVariables) {
+    // A red background, a green character over the right half, and the last message in its box.
+    ArchiveFiles data;
+    data.Add(u"Character\\AB\\AB01.KPT", SolidPicture(8, 8, {{0, 255, 0, 255}}));
+    Start({{u"a", u"func main() { RSET(\"FL_K\", \"7\"); SetBackgroundColor(0, 128, 0, 0); "
+                  u"SetPosition(0, 640, 0); SetCharacter(0, \"AB01\"); MES(\"好\"); EXT_GOTO(\"b\"); "
+                  u"RSET(\"FL_K\", \"0\"); }"},
+           {u"b", u"func main() { RADD(\"FL_K\", \"1\"); WAIT(100); }"}},
+          {}, data);
+    avg::data::LoadCharacterTable();
+    avg::data::SetCharacter(u"AB", u"Name", 0);
+    DrawFrames(30);
+    ASSERT_EQ(unit_->state, avg::gsMessage);
+    // Inside the first glyph: the page starts 24 pixels right of and 12 below the box's corner.
+    const int text_x = int(unit_->dialog_box->GetTextArea().Left) + 24 + 4;
+    const int glyph_y = int(unit_->dialog_box->GetTextArea().Top) + 12 + 4;
+    struct Spot {
+        const char* what;
+        int x, y;
+    };
+    const Spot spots[] = {{"background", 200, 200}, {"character", 600, 200}, {"message", text_x, glyph_y}};
+    std::vector<Pixel> full;
+    for (const Spot& spot : spots) full.push_back(At(spot.x, spot.y));
+    EXPECT_EQ(full[0], (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(full[1], (Pixel{0, 255, 0, 255}));
+    EXPECT_TRUE(IsWhite(full[2]));
+
+    unit_->Advance();
+    DrawFrame();
     ASSERT_EQ(unit_->state, avg::gsFadeOut);
     EXPECT_FALSE(unit_->qel::FlowObject::OnMouseLeftDown.IsSet());
     EXPECT_FALSE(unit_->qel::FlowObject::OnKeyDown.IsSet());
-    float previous = 1.0f;
-    for (int i = 0; i < 60 * 3 - 2; ++i) {
-        Frame();
-        ASSERT_EQ(flow_->GetActiveObject(), unit_);
-        const float alpha = unit_->back_manage->Alpha;
-        EXPECT_LE(alpha, previous);
-        EXPECT_EQ(unit_->char_manage->Alpha, alpha);
-        EXPECT_EQ(unit_->dialog_box->Alpha, alpha);
-        previous = alpha;
+    // Halfway the stage shows at about half its strength; on its last frame it is black.
+    auto brightest = [](const Pixel& p) { return std::max({p[0], p[1], p[2]}); };
+    DrawFrames(89);
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        SCOPED_TRACE(spots[i].what);
+        const Pixel half = At(spots[i].x, spots[i].y);
+        EXPECT_GT(brightest(half), brightest(full[i]) / 4);
+        EXPECT_LT(brightest(half), brightest(full[i]) * 3 / 4);
     }
-    EXPECT_LT(previous, 0.05f);
-    Frames(4);
+    while (qel::GetDoubleTime() + 2.0 / 60 < unit_->wait_deadline) {
+        DrawFrame();
+        ASSERT_EQ(flow_->GetActiveObject(), unit_);
+    }
+    for (const Spot& spot : spots) EXPECT_TRUE(IsDark(At(spot.x, spot.y))) << spot.what;
+
+    DrawFrames(4);
     ASSERT_NE(Unit(), nullptr);
     ASSERT_NE(Unit(), unit_);
-    Frame();
+    DrawFrame();
     EXPECT_EQ(Var(u"FL_K"), 8);
     EXPECT_EQ(Text(Unit()->script_name), u"b");
+    for (const Spot& spot : spots) EXPECT_TRUE(IsDark(At(spot.x, spot.y))) << spot.what;
+}
+
+TEST_F(GameUnitDrawTest, TheChapterTitleShowsHalfALargeCharacterFromTheCornerAndFades) {
+    avg::data::SetChapter(u"Route", u"第一章", u"A");
+    Start({{u"a", u"func main() { HOLD(); }"}});
+    DrawFrame();
+    const double shown = qel::GetDoubleTime();
+    const int edge = kLargeHeight / 2;
+    const int right = edge + 2 * qel::test::kAdvance + kLargeHeight;  // three characters
+    EXPECT_TRUE(IsWhite(At(edge, edge)));
+    EXPECT_TRUE(IsWhite(At(right - 1, edge + kLargeHeight - 1)));
+    for (auto [x, y] : {std::pair{edge - 1, edge + 5}, {edge + 5, edge - 1}, {right + 2, edge + 5},
+                        {edge + 5, edge + kLargeHeight + 2}})
+        EXPECT_TRUE(IsDark(At(x, y))) << x << ", " << y;
+    // Whole for four seconds, half at six, gone after eight.
+    while (qel::GetDoubleTime() < shown + 6.0) DrawFrame();
+    EXPECT_NEAR(At(edge + 5, edge + 5)[0], 128, 12);
+    while (qel::GetDoubleTime() < shown + 8.2) DrawFrame();
+    EXPECT_TRUE(IsDark(At(edge + 5, edge + 5)));
+    flow_.reset();
+
+    // A script without an entry shows no title.
+    Start({{u"b", u"func main() { HOLD(); }"}});
+    DrawFrame();
+    EXPECT_TRUE(IsDark(At(edge + 5, edge + 5)));
 }
 
 TEST_F(GameUnitTest, AMissingScriptEndsTheRun) {

@@ -302,6 +302,24 @@ TEST_F(MessageOverlaysTest, ImageMessageRevealsCellsOfItsStrip) {
     box->ClearImageMessage();
 }
 
+TEST_F(MessageOverlaysTest, ACellShownAgainStartsFromTransparent) {
+    box->CreateImageMessage(4, u"BANDS", 0, 0.25f, 1, 0.5f);
+    box->ShowImageMessage(0);
+    for (int i = 0; i < 20; ++i) Frame(50, 0);
+    ASSERT_LE(Near(At(100, 300), {255, 0, 0, 255}), 1);
+    // Half faded out, then shown again: it fades in from nothing, 20 frames to full.
+    box->ClearImageMessage();
+    for (int i = 0; i < 10; ++i) Frame(50, 0);
+    ASSERT_LE(Near(At(100, 300), {128, 0, 0, 255}), 1);
+    box->ShowImageMessage(0);
+    Frame(50, 0);
+    EXPECT_LE(Near(At(100, 300), {13, 0, 0, 255}), 1);
+    for (int i = 0; i < 9; ++i) Frame(50, 0);
+    EXPECT_LE(Near(At(100, 300), {128, 0, 0, 255}), 1);
+    for (int i = 0; i < 10; ++i) Frame(50, 0);
+    EXPECT_LE(Near(At(100, 300), {255, 0, 0, 255}), 1);
+}
+
 TEST_F(MessageOverlaysTest, ImageMessageCellCountOutsideItsRange) {
     for (int32_t n : {0, -1, 1025, std::numeric_limits<int32_t>::max()}) {
         box->CreateImageMessage(2, u"BANDS", 0, 0, 1, 1);

@@ -146,22 +146,32 @@ TEST_F(MsgHistoryTest, TheFileSizeDecidesWhatIsRead) {
         const char* what;
         Bytes bytes;
         int32_t ids;
+        bool damaged;  // no shape a write gives: set aside, the whole ids written back
         bool counted;  // ReadHistoryCounts answers
         int32_t counted_read;
     };
     const Case cases[] = {
-        {"shuffled, a twin and trailing bytes", trailing, 300, true, 301},
-        {"only the header", HistoryBytes(4, {}), 0, true, 0},
-        {"under four bytes", Bytes{1, 0, 0}, 0, false, 0},
-        {"empty", Bytes{}, 0, false, 0},
+        {"shuffled and a twin", HistoryBytes(300, shuffled), 300, false, true, 301},
+        {"trailing bytes", trailing, 300, true, true, 300},
+        {"only the header", HistoryBytes(4, {}), 0, false, true, 0},
+        {"under four bytes", Bytes{1, 0, 0}, 0, true, false, 0},
+        {"empty", Bytes{}, 0, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const char* copy : {"s.history.damaged", "s.history.previous"})
+            std::filesystem::remove(UserFolder() / "History" / copy);
         WriteHistory("s", c.bytes);
         qel::test::LogRecorder log;
         auto record = std::make_unique<MsgHistory>(u"s");
         EXPECT_EQ(record->GetReadCount(), c.ids);
-        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(log.Count(), c.damaged ? 1u : 0u);
+        if (c.damaged) {
+            EXPECT_EQ(ReadUserFile("History/s.history.damaged"), c.bytes);
+            // The one line names where the damaged file went.
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_NE(log.Lines()[0].text.find(u"s.history.damaged>"), std::u16string::npos);
+        }
         int32_t read = -1, total = -1;
         EXPECT_EQ(ReadHistoryCounts(u"s", read, total), c.counted);
         if (c.counted) {

@@ -34,16 +34,22 @@ inline Bytes SolidPicture(int32_t width, int32_t height, const std::vector<Pixel
     return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, layers));
 }
 
+// The test program's context made current, with no errors pending, the render state reset and
+// the canvas at its default size.
+inline void UseTestContext() {
+    qel::platform::GLWindow* window = qel::test::GetTestWindow();
+    ASSERT_NE(window, nullptr);
+    window->MakeCurrent();
+    qel::test::TakeGLErrors();
+    qel::ResetRenderState();
+    qel::test::UseCanvas(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+}
+
 class PictureTest : public StoryTest {
 protected:
     void SetUp() override {
         StoryTest::SetUp();
-        qel::platform::GLWindow* window = qel::test::GetTestWindow();
-        ASSERT_NE(window, nullptr);
-        window->MakeCurrent();
-        qel::test::TakeGLErrors();
-        qel::ResetRenderState();
-        qel::test::UseCanvas(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+        UseTestContext();
         ClearCanvas();
     }
 

@@ -1,6 +1,12 @@
 #include "game/story/SystemFlag.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
 #include "engine/platform/ReplaceFile.h"
 
 #include "engine/core/MemStream.h"
@@ -197,6 +203,115 @@ TEST_F(SystemFlagTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(log.Errors().empty());
     EXPECT_EQ(ReadUserFile("Game.TDF"), before);
     EXPECT_FALSE(HasUserFile("Game.TDF.backup"));
+}
+
+// Another copy of the game on the same folder wrote the file after this one read it: saving merges
+// what the file holds. Lists keep the entries of both; a flag takes the file's value unless this
+// copy changed it since it read the file, and when both changed it the greater value stands.
+TEST_F(SystemFlagTest, SavingMergesWhatAnotherCopyWrote) {
+    struct Flag {
+        const char16_t* name;
+        std::optional<int> read;    // in the file when this copy read it
+        std::optional<int> ours;    // in this copy when it saves
+        std::optional<int> stored;  // in the file when this copy saves
+        int saved;
+    };
+    const Flag flags[] = {
+        {u"OtherAdded", std::nullopt, std::nullopt, 1, 1},
+        {u"OtherRaised", 0, 0, 1, 1},
+        {u"OtherLowered", 5, 5, 2, 2},
+        {u"WeLowered", 1, 0, 1, 0},
+        {u"WeAdded", std::nullopt, 4, std::nullopt, 4},
+        {u"BothChangedOursGreater", 0, 5, 3, 5},
+        {u"BothChangedTheirsGreater", 0, 2, 3, 3},
+        {u"BothAdded", std::nullopt, 2, 7, 7},
+        {u"Unchanged", 6, 6, 6, 6},
+    };
+    auto write = [&](auto value_of, std::initializer_list<const char16_t*> events) {
+        std::vector<std::pair<const char16_t*, int32_t>> present;
+        for (const Flag& flag : flags)
+            if (std::optional<int> value = value_of(flag)) present.emplace_back(flag.name, *value);
+        std::sort(present.begin(), present.end(),
+                  [](const auto& a, const auto& b) { return std::u16string_view(a.first) < std::u16string_view(b.first); });
+        qel::MemStream stream;
+        Bytes count = FlagBytes(int32_t(present.size()), {});
+        stream.Write(count.data(), int64_t(count.size()));
+        for (const auto& [name, value] : present) {
+            stream.WriteText(name);
+            uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+            stream.Write(bytes, 4);
+        }
+        WriteGameFile([&](qel::TDFNode& root) {
+            SetList(root, u"Event", events);
+            root.SetData(u"System Flag", stream.GetBuffer(), int32_t(stream.GetSize()));
+        });
+    };
+    write([](const Flag& flag) { return flag.read; }, {u"ev01"});
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    for (const Flag& flag : flags) {
+        if (flag.ours) avg::SetSystemFlag(flag.name, *flag.ours);
+    }
+    avg::SetReadyCG(u"ev02");
+    write([](const Flag& flag) { return flag.stored; }, {u"ev01", u"ev03"});
+
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    // This copy now sees the merged data, and so does the file.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "in the file");
+        if (pass == 1) {
+            ResetGlobals();
+            ASSERT_TRUE(avg::LoadSystemFlag());
+        }
+        for (const Flag& flag : flags) {
+            SCOPED_TRACE(qel::ToUtf8ForTests(flag.name, qel::GetStrLen(flag.name)));
+            EXPECT_EQ(avg::GetSystemFlag(flag.name), flag.saved);
+        }
+        EXPECT_EQ(avg::SystemFlag.GetCount(), int(std::size(flags)));
+        EXPECT_EQ(Lines(avg::EventSeenList), (std::vector<std::u16string>{u"ev01", u"ev02", u"ev03"}));
+    }
+    // Saved again with nothing new, the file stays as it is.
+    const Bytes saved = ReadUserFile("Game.TDF");
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    EXPECT_EQ(ReadUserFile("Game.TDF"), saved);
+}
+
+// Two copies of the game on one folder, each unlocking its own pictures and flags and saving after
+// each: the file ends with everything both unlocked.
+TEST_F(SystemFlagTest, TwoCopiesSavingAtOnceLoseNothing) {
+    avg::SetReadyCG(u"shared");
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    constexpr int kRounds = 40;
+    pid_t children[2] = {-1, -1};
+    for (int copy = 0; copy < 2; ++copy) {
+        children[copy] = fork();
+        ASSERT_GE(children[copy], 0);
+        if (children[copy] == 0) {
+            bool ok = avg::LoadSystemFlag();
+            for (int round = 0; round < kRounds && ok; ++round) {
+                std::u16string picture = (copy == 0 ? u"a" : u"b") + Text(qel::String(round));
+                avg::SetReadyCG(picture.c_str());
+                avg::SetSystemFlag(picture.c_str(), round + 1);
+                ok = avg::SaveSystemFlag();
+            }
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ResetGlobals();
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    EXPECT_TRUE(avg::IsCGSeen(u"shared"));
+    EXPECT_EQ(avg::EventSeenList.GetCount(), 1 + 2 * kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char16_t* copy : {u"a", u"b"}) {
+            std::u16string picture = copy + Text(qel::String(round));
+            EXPECT_TRUE(avg::IsCGSeen(picture.c_str())) << round;
+            EXPECT_EQ(avg::GetSystemFlag(picture.c_str()), round + 1) << round;
+        }
+    }
 }
 
 }  // namespace

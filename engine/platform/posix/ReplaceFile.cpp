@@ -1,6 +1,8 @@
 #include "engine/platform/ReplaceFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,16 +21,29 @@ namespace {
 
 std::atomic<std::size_t> write_failure_after{kNoWriteFailure};
 
-// Creates "<target>.XXXXXX.tmp" exclusively; -1 when no name can be made.
+// The ending of every temporary, after the six characters that make it unique.
+constexpr std::string_view kTemporaryEnding = ".tmp";
+constexpr std::size_t kUniqueLength = 6;
+
+// Creates "<target>.XXXXXX.tmp" exclusively and locks it, so that a start-up clean-up in another
+// process sees that it is in use; -1 when no name can be made.
 int CreateTemporary(const std::string& target, std::string& temporary) {
-    temporary = target + ".XXXXXX.tmp";
-    int fd = mkostemps(temporary.data(), 4, O_CLOEXEC);
-    if (fd < 0) return -1;
-    // mkostemps makes the file for its owner alone; a saved file is as readable as any other.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    return fd;
+    // A clean-up may remove the file between its creation and the lock; then another is made.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        temporary = target + ".XXXXXX.tmp";
+        int fd = mkostemps(temporary.data(), int(kTemporaryEnding.size()), O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat info;
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0) {
+            // mkostemps makes the file for its owner alone; a saved file is as readable as any other.
+            const mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
 }
 
 // Writes the bytes; with an injected failure only the first bytes are written and the write fails.
@@ -45,23 +60,104 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t count) {
     return !cut;
 }
 
-}  // namespace
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
-void SetReplacingWriteFailure(std::size_t after_bytes) { write_failure_after.store(after_bytes); }
+// Makes the rename last: a rename is an entry of its folder, which has a flush of its own. Some
+// file systems cannot flush a folder; the file itself is on the disk already.
+void FlushFolder(const std::string& path) {
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
 
-bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count) {
+// Gives the file at target a second name, keep, through a staged name of this write ("<keep>"
+// and the temporary's unique ending), so that keep always names a whole file.
+void KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
+    std::string staged = keep + temporary.substr(target.size());
+    if (link(target.c_str(), staged.c_str()) != 0) return;  // no old file, or no second name here
+    if (std::rename(staged.c_str(), keep.c_str()) != 0) unlink(staged.c_str());
+}
+
+bool IsTemporaryName(std::string_view name) {
+    const std::size_t tail = 1 + kUniqueLength + kTemporaryEnding.size();
+    if (name.size() <= tail || !name.ends_with(kTemporaryEnding)) return false;
+    std::string_view unique = name.substr(name.size() - tail, 1 + kUniqueLength);
+    if (unique[0] != '.') return false;
+    for (char c : unique.substr(1)) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter) return false;
+    }
+    return true;
+}
+
+bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std::u16string_view keep_old_as) {
     std::string target = ToHostPath(path);
     if (target.empty()) return false;
     std::string temporary;
     int fd = CreateTemporary(target, temporary);
     if (fd < 0) return false;
-    bool written = WriteAll(fd, static_cast<const std::uint8_t*>(bytes), count);
+    // The lock lives with the open file, not with one descriptor: a second one holds it until the
+    // rename, while the first is closed and its result checked.
+    int lock = dup(fd);
+    bool written = lock >= 0 && WriteAll(fd, static_cast<const std::uint8_t*>(bytes), count);
     // The data must be on the disk before the name points at it; a failed close loses data too.
     written = written && fsync(fd) == 0;
     written = close(fd) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    if (written && !keep_old_as.empty()) {
+        std::string keep = ToHostPath(keep_old_as);
+        if (!keep.empty() && keep != target) KeepOldFile(target, temporary, keep);
+    }
+    bool replaced = written && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (replaced) {
+        FlushFolder(target);
+    } else {
+        unlink(temporary.c_str());
+    }
+    if (lock >= 0) close(lock);
+    return replaced;
+}
+
+}  // namespace
+
+void SetReplacingWriteFailure(std::size_t after_bytes) { write_failure_after.store(after_bytes); }
+
+bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count) {
+    return Replace(path, bytes, count, {});
+}
+
+bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count,
+                        std::u16string_view keep_old_as) {
+    return Replace(path, bytes, count, keep_old_as);
+}
+
+int RemoveStaleTemporaries(std::u16string_view folder) {
+    std::string host = ToHostPath(folder);
+    DIR* dir = opendir(host.empty() ? "." : host.c_str());
+    if (dir == nullptr) return 0;
+    const int dir_fd = dirfd(dir);
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name)) continue;
+        int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened;
+        struct stat named;
+        // A write under way holds its lock until its rename; only a file nobody holds goes, and
+        // only while the name still leads to the file that was locked.
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev && unlinkat(dir_fd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+        close(fd);
+    }
+    closedir(dir);
+    return removed;
 }
 
 }  // namespace qel::platform

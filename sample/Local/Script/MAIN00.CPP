@@ -18,7 +18,6 @@ func ResetSlots()
 func main()
 {
 	GRAPH_ERS();
-	SetMessageColor("  ");
 	SetBackgroundColor(0, 0, 0, 0);
 	RSET("FL_LOVE", "0");
 	RSET("FL_DAY", "0");

@@ -6,7 +6,6 @@
 func main()
 {
 	GRAPH_INI();
-	SetMessageColor("  ");
 	ClearBackgroundAll();
 
 	// 几天过去了。

@@ -67,7 +67,6 @@ func Finale()
 func main()
 {
 	GRAPH_ERS();
-	SetMessageColor("  ");
 	RADD("FL_DAY", "2");
 	SetCalendar("FL_DAY");
 	SWITCH("FL_CHO", 0);

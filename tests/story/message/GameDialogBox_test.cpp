@@ -1,7 +1,10 @@
 #include "game/story/GameDialogBox.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -201,6 +204,68 @@ TEST_F(MessageBoxTest, VerticalMessagesShareAPageOfColumns) {
     box_->MES(u"c");
     EXPECT_EQ(Text(box_->GetPageText()), u"c");
     EXPECT_FALSE(box_->IsVertical());
+}
+
+// The box of the white glyph pixels in a canvas rectangle (right and bottom exclusive); left is
+// INT_MAX when there are none.
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+Ink FindInk(const qel::RectScope& area) {
+    const int x0 = int(area.Left), y0 = int(area.Top), w = int(area.Width), h = int(area.Height);
+    const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(x0, y0, w, h);
+    Ink ink;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rgba[size_t(y * w + x) * 4] > 128) {
+                ink.left = std::min(ink.left, x0 + x);
+                ink.top = std::min(ink.top, y0 + y);
+                ink.right = std::max(ink.right, x0 + x + 1);
+                ink.bottom = std::max(ink.bottom, y0 + y + 1);
+            }
+    return ink;
+}
+
+TEST_F(MessageBoxTest, VerticalPunctuationTakesItsVerticalPlaces) {
+    // A comma in the lower left of its cell and an opening quote standing up at the left, as a
+    // horizontal font draws them.
+    glyphs_.AddGlyph(u'\uFF0C', 5, 5, 2, 2, 23, 255);
+    glyphs_.AddGlyph(u'\u201C', 3, 12, 2, 18, 23, 255);
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        box_->MES(vertical ? u"\uFF0C\u201C\uFF0C%K%O030" : u"\uFF0C\u201C\uFF0C%K%P");
+        box_->FinishTyping(true);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        box_->Draw();
+        const qel::Makeup& layout = box_->GetLayout();
+        ASSERT_EQ(layout.rects.GetCount(), 3);
+        auto cell = [&](int i) {
+            qel::RectScope rect = *layout.rects.GetItem(i);
+            rect.Left += float(box_->GetOriginX());
+            rect.Top += float(box_->GetOriginY());
+            return rect;
+        };
+        const qel::RectScope comma_cell = cell(2), quote_cell = cell(1);
+        const Ink comma = FindInk(comma_cell), quote = FindInk(quote_cell);
+        ASSERT_NE(comma.left, INT_MAX);
+        ASSERT_NE(quote.left, INT_MAX);
+        const float mid_x = comma_cell.Left + comma_cell.Width / 2, mid_y = comma_cell.Top + comma_cell.Height / 2;
+        if (vertical) {
+            EXPECT_GE(comma.left, mid_x) << "in the right half";
+            EXPECT_LE(comma.bottom, mid_y) << "in the upper half";
+            // The cursor below the last cell bobs up by 4 pixels at most: it never reaches the comma.
+            EXPECT_LT(comma.bottom, box_->GetOriginY() + layout.end.Top - 4);
+            EXPECT_GT(quote.Width(), quote.Height()) << "turned";
+        } else {
+            EXPECT_LT(comma.right, mid_x);
+            EXPECT_GT(comma.top, mid_y);
+            EXPECT_LT(quote.Width(), quote.Height());
+        }
+    }
 }
 
 TEST_F(MessageBoxTest, TheWindowFadesInTenDrawnFramesEachWay) {

@@ -16,6 +16,7 @@ FlowObject* FlowControl::GetStackedObject(int index) const {
 
 void FlowControl::SetActiveObject(FlowObject* object) {
     active_ = object;
+    ++changes_;
     if (OnChange) OnChange(object);
 }
 
@@ -143,6 +144,35 @@ void FlowControl::Draw() {
         if (caller->IsVisible()) caller->DrawObject();
     }
     active_->DrawObject();
+}
+
+// ---- still frames -------------------------------------------------------------------------------
+
+bool FlowControl::IsStill() {
+    std::vector<FlowObject*> drawn;
+    if (active_ != nullptr && active_->IsVisible()) {
+        for (int i = 0; i < stack_.GetCount(); ++i) {
+            FlowObject* caller = *stack_.GetItem(i);
+            if (caller->IsVisible()) drawn.push_back(caller);
+        }
+        drawn.push_back(active_);
+    }
+    const bool same = drawn == drawn_ && changes_ == still_changes_;
+    drawn_ = std::move(drawn);
+    still_changes_ = changes_;
+    // Every object is asked, so that each sees one question a frame.
+    bool still = same && !drawn_.empty();
+    for (FlowObject* object : drawn_) {
+        if (!object->IsStill()) still = false;
+        if (object != active_ && object->HasMovingParts()) still = false;
+    }
+    return still;
+}
+
+bool FlowControl::HasMovingParts() const { return active_ != nullptr && active_->HasMovingParts(); }
+
+void FlowControl::DrawMoving() {
+    if (active_ != nullptr && active_->IsVisible()) active_->DrawMoving();
 }
 
 }  // namespace qel

@@ -4,6 +4,8 @@
 // the state step (UpdateState), which the main loop runs after every window message and once per
 // frame; input handlers only set a flow object's state and successor. OnChange hears of every
 // change of the active object, null included. Main thread only.
+#include <vector>
+
 #include "engine/app/FlowObject.h"
 #include "engine/core/Stack.h"
 
@@ -43,6 +45,14 @@ public:
     // The stacked flow object at index, 0 the bottom; null outside the stack.
     FlowObject* GetStackedObject(int index) const;
 
+    // Still when there is a visible active object, every flow object drawn is still, only the
+    // active one (drawn last) has moving parts, and the objects drawn and their order are those
+    // of the last call, with no change of the active object between. Called once a frame, before the drawing.
+    bool IsStill() override;
+    bool HasMovingParts() const override;
+    // The active object's moving parts.
+    void DrawMoving() override;
+
     Property<FlowObject* const> ActiveObject;
     Property<const int> StackCount;
     MethodBinding<void(FlowObject* object)> OnChange;
@@ -59,6 +69,9 @@ private:
 
     FlowObject* active_ = nullptr;
     Stack<FlowObject*> stack_;
+    std::vector<FlowObject*> drawn_;  // the flow objects drawn, as the last IsStill found them
+    long changes_ = 0;                // changes of the active object so far
+    long still_changes_ = -1;         // changes_ at the last IsStill
 };
 
 }  // namespace qel

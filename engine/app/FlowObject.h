@@ -63,6 +63,18 @@ public:
     // Update, then the objects' update while they are enabled.
     virtual void UpdateObject();
 
+    // Asked once before each frame is drawn, after the frame's update: true only when the screen
+    // is sure that, with no input and no change of screens since the last frame, everything it
+    // draws outside DrawMoving gives the same pixels as in the last frame. The default, false,
+    // has the screen drawn every frame; a screen answers true only for states it knows at rest.
+    virtual bool IsStill() { return false; }
+    // Whether the screen has parts that move by themselves, drawn over everything else it draws:
+    // they are left out of its drawing while IsDrawingStillLayer holds, and drawn by DrawMoving
+    // over that drawing every frame. Asked after IsStill.
+    virtual bool HasMovingParts() const { return false; }
+    // Draws the moving parts over the still layer, in the screen's own projection.
+    virtual void DrawMoving() {}
+
     int GetFlowState() const { return flow_state; }
 
     using MouseClosure = MethodBinding<bool(int x, int y, uint32_t state)>;

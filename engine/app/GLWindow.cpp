@@ -51,6 +51,8 @@ GLWindow::~GLWindow() {
         context_ready_ = false;
     }
     Close();
+    if (gl_library_held_) platform::GLWindow::FreeGLLibrary();
+    gl_library_held_ = false;
 }
 
 void GLWindow::SetPixelFormat(int color_bits, int alpha_bits, int depth_bits, int stencil_bits, int accum_bits,
@@ -83,6 +85,15 @@ bool GLWindow::InitGL() {
         return false;
     }
     context_ready_ = true;
+    // The window system's OpenGL library and its buffer swap, as the host gives them.
+    if (!gl_library_held_) {
+        gl_library_held_ = platform::GLWindow::LoadGLLibrary();
+        if (!gl_library_held_) LogError(u"取得OpenGL32.DLL失败！");
+    }
+    if (platform::GLWindow::GetSwapFunction() == nullptr) {
+        LogError(u"无法取得wglSwapBuffers函数!");
+        return false;
+    }
     host_.SetSwapInterval(0);
     LogNotice(u"OpenGL 初始化完成！");
     int samples = pixel_request_.samples;

@@ -20,7 +20,9 @@ public:
     void SetPixelFormat(int color_bits, int alpha_bits, int depth_bits, int stencil_bits, int accum_bits, int samples);
     // Stores the request and sets the context up (InitGL); false when it fails.
     bool SetupGL(int color_bits, int alpha_bits, int depth_bits, int stencil_bits, int accum_bits, int samples);
-    // Makes the context current, loads the extension entry points and switches waiting for the
+    // Makes the context current, loads the extension entry points, holds the window system's
+    // OpenGL library ("取得OpenGL32.DLL失败！" when it cannot, and goes on), finds its buffer swap
+    // (false with "无法取得wglSwapBuffers函数!" without one) and switches waiting for the
     // display's refresh off (the main loop paces itself); logs whether multisampling was got.
     bool InitGL();
     // WinWindow's creation, remembering the buffers the window was made with.
@@ -38,6 +40,7 @@ private:
 
     platform::PixelFormatRequest opened_request_;
     bool context_ready_ = false;
+    bool gl_library_held_ = false;  // a hold of the window system's OpenGL library
 };
 
 }  // namespace qel

@@ -25,7 +25,7 @@ GameApplication* GetApplication() { return application; }
 GLWindow* GetMainWindow() { return main_window; }
 void SetMainWindow(GLWindow* window) { main_window = window; }
 
-GameApplication::GameApplication() {
+GameApplication::GameApplication() : still_frames_(std::make_unique<StillFrames>()) {
     name = u"GameApplication";
     MouseX.Bind<&GameApplication::GetMouseX>(this);
     MouseY.Bind<&GameApplication::GetMouseY>(this);
@@ -94,6 +94,7 @@ bool GameApplication::DispatchOneMessage(bool& quit) {
         return true;
     }
     WindowProc(message);
+    disturbed_ = true;
     flow_control_->UpdateState();
     return true;
 }
@@ -104,11 +105,23 @@ bool GameApplication::UpdateFrame() {
     return flow_control_->flow_state == FlowObject::fosExit;
 }
 
+void GameApplication::CountFrame() {
+    if (quit_after_frames_ > 0 && ++swapped_frames_ == quit_after_frames_) platform::PostQuitMessage();
+}
+
+void GameApplication::SetDrawEveryFrame(bool every) { still_frames_->SetDrawEveryFrame(every); }
+
 void GameApplication::DrawFrame() {
-    flow_control_->Draw();
-    if (main_window != nullptr) {
-        main_window->SwapBuffers();
-        if (quit_after_frames_ > 0 && ++swapped_frames_ == quit_after_frames_) platform::PostQuitMessage();
+    const long inputs = GetForwardedInputCount();
+    const bool disturbed = disturbed_ || inputs != input_count_;
+    disturbed_ = false;
+    input_count_ = inputs;
+    if (main_window == nullptr) {
+        flow_control_->Draw();
+    } else {
+        // A frame left standing counts as one shown.
+        still_frames_->DrawFrame(*flow_control_, disturbed, [] { main_window->SwapBuffers(); });
+        CountFrame();
     }
     flow_control_->UpdateState();
 }
@@ -241,6 +254,10 @@ void SetStartFlowObject(FlowObject* object) {
 
 void RunMainLoop() {
     if (application != nullptr) application->Run();
+}
+
+void SetDrawEveryFrame(bool every) {
+    if (application != nullptr) application->SetDrawEveryFrame(every);
 }
 
 int GetFrameRate() { return application != nullptr ? static_cast<int>(application->GetFrameRate()) : 60; }

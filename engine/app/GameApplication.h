@@ -7,13 +7,17 @@
 // Run modes: 1 draws at most once per frame interval and never sleeps; 2 (the game's) draws every
 // pass and sleeps out the rest of the frame interval; 3 draws every pass without limit; 4 is
 // refused by Run; 5 never draws.
+#include <memory>
+
 #include "engine/app/BaseApplication.h"
 #include "engine/app/GLWindow.h"
+#include "engine/app/StillFrames.h"
 #include "engine/app/SystemInitInfo.h"
 #include "engine/core/MethodBinding.h"
 
 namespace qel {
 
+class StillFrames;
 class TileFont;
 
 class GameApplication : public BaseApplication {
@@ -81,6 +85,9 @@ public:
     Property<const int> MouseY;
     // Write-only in use: writing shows or hides the pointer.
     Property<bool> ShowCursor;
+    // Every frame drawn in full, or still frames skipped (the default).
+    void SetDrawEveryFrame(bool every);
+
     MethodBinding<void(bool active)> OnActivate;
     MethodBinding<void(int width, int height)> OnResize;
     MethodBinding<void()> OnMinimize;
@@ -106,15 +113,27 @@ private:
     bool UpdateFrame();
     void DrawFrame();
 
+    // Counts a frame for KESTRIN_QUIT_AFTER_FRAMES.
+    void CountFrame();
+
     int run_mode_ = 1;
     // KESTRIN_QUIT_AFTER_FRAMES (for tests and benchmarks): the quit message is posted after this
-    // many swapped frames; 0 never.
+    // many frames (drawn, or left standing because nothing changed); 0 never.
     long quit_after_frames_ = 0;
     long swapped_frames_ = 0;
+    // The drawing, which leaves out what did not change (StillFrames); KESTRIN_DRAW_EVERY_FRAME
+    // draws every frame in full.
+    std::unique_ptr<StillFrames> still_frames_;
+    bool disturbed_ = true;  // a message came since the last frame
+    long input_count_ = -1;  // GetForwardedInputCount at the last frame
     bool cursor_shown_ = true;
     bool minimized_ = false;
     bool active_ = true;
 };
+
+// Every frame drawn in full (true), or still frames skipped (false, the default unless
+// KESTRIN_DRAW_EVERY_FRAME is set); for tests that compare the two.
+void SetDrawEveryFrame(bool every);
 
 // The one application; null before it is made and after it is gone.
 GameApplication* GetApplication();

@@ -68,6 +68,7 @@ bool GameApplication::Init(SystemInitInfo* description) {
     if (GetMainWindow() != nullptr) Shutdown();
     quit_after_frames_ = QuitAfterFramesSetting();
     swapped_frames_ = 0;
+    still_frames_->SetDrawEveryFrame(!platform::GetEnvironment("KESTRIN_DRAW_EVERY_FRAME").value_or("").empty());
     if (!CreateWindowAndGL()) {
         LogError(u"游戏工程初始化失败！");
         return false;
@@ -181,7 +182,8 @@ void GameApplication::Shutdown() {
         flow_control_ = nullptr;
     }
     SetInputReceiver(nullptr);
-    // Textures and the font's atlas go while the context they live in still exists.
+    // Textures, the kept frame and the font's atlas go while the context they live in still exists.
+    still_frames_->Release();
     gui::CloseGUI();
     if (default_font_ != nullptr) {
         if (GetGlobalObject(DefaultFontObject) == default_font_) SetGlobalObject(DefaultFontObject, nullptr);

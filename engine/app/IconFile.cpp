@@ -146,12 +146,15 @@ bool ReadIconFile(const uint8_t* data, std::size_t size, IconImage* image) {
 bool LoadIconFile(const String& path, bool cursor, IconImage* image) {
     std::ifstream in(platform::ToHostPath(path.GetText() != nullptr ? path.GetText() : u""), std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), {});
+    // No file: the window keeps the system's icon or cursor, as when none is named.
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
     if (!in.bad() && ReadIconFile(bytes.data(), bytes.size(), image)) return true;
+    // A damaged file is the data's problem, not one to stop the player for.
     if (cursor)
-        LogError(u"无法读取光标文件: %s", path);
+        LogInfo(u"无法读取光标文件: %s", path);
     else
-        LogError(u"无法读取图标文件: %s", path);
+        LogInfo(u"无法读取图标文件: %s", path);
     return false;
 }
 

@@ -22,8 +22,8 @@ struct IconImage {
 // The largest picture of the file (the most colours among pictures of one size). False for a
 // damaged file or one without a usable picture; the image is then left empty.
 bool ReadIconFile(const uint8_t* data, std::size_t size, IconImage* image);
-// Reads the file at an engine path; false, with the log line "无法读取图标文件: %s" (icons) or
-// "无法读取光标文件: %s" (cursors), when it cannot be read or is damaged.
+// Reads the file at an engine path; false when there is none (silently) or when it cannot be read
+// or is damaged (with the information line "无法读取图标文件: %s" or "无法读取光标文件: %s").
 bool LoadIconFile(const String& path, bool cursor, IconImage* image);
 
 }  // namespace qel

@@ -11,10 +11,12 @@ namespace {
 
 InputPlugInInterface* current_table = nullptr;
 EventObject* receiver = nullptr;
+long forwarded_events = 0;
 
 // The six callbacks handed to the plug-in: each forwards its code to the receiver's operation.
 template <bool (EventObject::*Operation)(int)>
 bool Forward(int32_t code) {
+    ++forwarded_events;
     return receiver != nullptr && (receiver->*Operation)(code);
 }
 
@@ -74,5 +76,7 @@ InputPlugInInterface* GetInputPlugIn() { return current_table; }
 void SetInputReceiver(EventObject* object) { receiver = object; }
 
 EventObject* GetInputReceiver() { return receiver; }
+
+long GetForwardedInputCount() { return forwarded_events; }
 
 }  // namespace qel

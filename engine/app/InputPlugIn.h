@@ -33,5 +33,8 @@ InputPlugInInterface* GetInputPlugIn();
 // The object the callbacks forward to; null drops them (they return false).
 void SetInputReceiver(EventObject* object);
 EventObject* GetInputReceiver();
+// How many key and joystick events the plug-in has forwarded so far (the main loop redraws after
+// any).
+long GetForwardedInputCount();
 
 }  // namespace qel

@@ -24,15 +24,24 @@ std::array<MessageEntry, kMessageTableSize>& Table() {
     return table;
 }
 
-// The window class is a process-wide registration: one window class for the program's windows.
+// The window class is a process-wide registration: one window class for the program's windows,
+// known to the window system by its class name.
+constexpr const char* kWindowClassName = "TALVOv18 Window Class";
 bool class_registered = false;
+// The refresh rate of the display mode ChangeDisplayMode found, for the next full-screen window.
+int chosen_refresh_rate = 0;
 
-void RegisterWindowClass() {
+bool RegisterWindowClass() {
     if (class_registered) {
         LogInfo(u"窗口类已注册！可能是个错误！");
-        return;
+        return true;
+    }
+    if (!SetWindowClassName(kWindowClassName)) {
+        LogError(u"窗口类注册失败！");
+        return false;
     }
     class_registered = true;
+    return true;
 }
 
 void UnregisterWindowClass() { class_registered = false; }
@@ -65,6 +74,9 @@ uint32_t EventBit(uint32_t message) {
 
 WinWindow::WinWindow(const char16_t* title) {
     if (title != nullptr && title[0] != 0) title_ = title;
+    // Before anything asks the window system (a window's display listing starts it): the host
+    // takes the class name when it starts. Registration reports a failure.
+    SetWindowClassName(kWindowClassName);
 }
 
 WinWindow::~WinWindow() { Close(); }
@@ -96,17 +108,18 @@ bool WinWindow::CreateFullScreen(int width, int height, bool on_top) {
 }
 
 bool WinWindow::Create() {
-    RegisterWindowClass();
+    bool registered = RegisterWindowClass();
     WindowStyle style;
     style.visible = false;
     style.full_screen = full_screen_;
+    if (full_screen_) style.refresh_rate = chosen_refresh_rate;
     style.caption = caption && !full_screen_;
     style.resizable = thick_frame && !full_screen_;
     style.top_most = top_most;
     // Centred on the screen; without a height the host places the window.
     style.x = style.y = client_height_ != 0 ? WindowStyle::kCentred : 0;
     std::u16string_view title = title_.IsEmpty() ? std::u16string_view() : std::u16string_view(title_.GetText());
-    if (!host_.Open(title, client_width_, client_height_, style, pixel_request_)) {
+    if (!registered || !host_.Open(title, client_width_, client_height_, style, pixel_request_)) {
         LogError(u"创建窗口失败！");
         UnregisterWindowClass();
         return false;
@@ -228,7 +241,11 @@ intptr_t WinWindow::HandleWheel(void* context, uint32_t, uint64_t wparam, int64_
 }
 
 bool ChangeDisplayMode(int width, int height, int bits, int frequency) {
-    return FindDisplayMode(width, height, bits, frequency, nullptr);
+    DisplayMode mode;
+    if (!FindDisplayMode(width, height, bits, frequency, &mode)) return false;
+    // The mode's own rate; a display that does not tell gets the one asked for.
+    chosen_refresh_rate = mode.refresh_rate != 0 ? mode.refresh_rate : frequency;
+    return true;
 }
 
 void InstallMessageHandlers(WinWindow* window, bool close_only) {

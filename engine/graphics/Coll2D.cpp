@@ -45,31 +45,31 @@ Coll2D::Coll2D(const TDFNode* node) {
     std::int32_t left = 0, top = 0, count = 0;
     if (!node || !node->GetInt32(kLeftName, left) || !node->GetInt32(kTopName, top) ||
         !node->GetInt32(kCountName, count)) {
-        LogError(u"碰撞数据缺少<左>、<上>或<宽>");
+        LogInfo(u"碰撞数据缺少<左>、<上>或<宽>");
         return;
     }
     left_ = left;
     top_ = top;
     if (count <= 0) {
-        LogError(u"碰撞数据的列数<%d>无效", count);
+        LogInfo(u"碰撞数据的列数<%d>无效", count);
         return;
     }
     const std::int64_t bytes = std::int64_t(count) * 8;
     if (bytes > INT32_MAX || !SpanDataFits(node, bytes)) {
-        LogError(u"碰撞数据不足:需要%d列", count);
+        LogInfo(u"碰撞数据不足:需要%d列", count);
         return;
     }
     std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[std::size_t(bytes)]);
     data_.reset(new (std::nothrow) std::int32_t[std::size_t(count) * 2]);
     middles_.reset(new (std::nothrow) std::int32_t[std::size_t(count)]);
     if (!raw || !data_ || !middles_) {
-        LogError(u"碰撞数据:无法分配%d列", count);
+        LogInfo(u"碰撞数据:无法分配%d列", count);
         data_.reset();
         middles_.reset();
         return;
     }
     if (node->GetCompressedData(kSpanDataName, raw.get(), std::uint32_t(bytes)) != bytes) {
-        LogError(u"碰撞数据不足:需要%d列", count);
+        LogInfo(u"碰撞数据不足:需要%d列", count);
         data_.reset();
         middles_.reset();
         return;

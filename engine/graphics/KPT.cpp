@@ -80,11 +80,11 @@ bool KPT::ReadHeader(const TDFNode* node, std::int32_t& count) {
     const bool has_height = has_width && node->GetInt32(kHeightName, value);
     if (has_height) height_ = value;
     if (!has_height || !node->GetInt32(kLayerCountName, value)) {
-        LogError(u"图片<%s>缺少<宽>、<高>或<层次>", name);
+        LogInfo(u"图片<%s>缺少<宽>、<高>或<层次>", name);
         return false;
     }
     if (value < 0 || value > node->GetChildCount()) {
-        LogError(u"图片<%s>的层数<%d>无效", name, value);
+        LogInfo(u"图片<%s>的层数<%d>无效", name, value);
         return false;
     }
     count = value;
@@ -103,7 +103,7 @@ bool KPT::LoadNode(const TDFNode* node, GLenum internal_format, bool mipmap) {
         if (child) {
             layer->Load(child, internal_format, mipmap);
         } else {
-            LogError(u"图片<%s>缺少第%d层", name, i);
+            LogInfo(u"图片<%s>缺少第%d层", name, i);
             layer->visible = false;
         }
     }

@@ -90,7 +90,7 @@ void KPTLayer::Load(const TDFNode* node, GLenum given_format, bool mipmap) {
 
     color = Color4f(1, 1, 1, float(opacity) * (1.0f / 255.0f));
     if (!IsValidColorType(stored_type)) {
-        LogError(u"图片<%s>层的色彩类型<%d>无效", name, int(stored_type));
+        LogInfo(u"图片<%s>层的色彩类型<%d>无效", name, int(stored_type));
         return;
     }
     const qel::ColorType type = qel::ColorType(stored_type);
@@ -106,22 +106,22 @@ void KPTLayer::Load(const TDFNode* node, GLenum given_format, bool mipmap) {
     SetLayerBlend(blend, blend_key, opacity, type);
 
     if (width <= 0 || height <= 0) {
-        LogError(u"图片<%s>层的尺寸无效:%d×%d", name, width, height);
+        LogInfo(u"图片<%s>层的尺寸无效:%d×%d", name, width, height);
         return;
     }
     const std::int64_t expected = std::int64_t(width) * height * ColorTypeBytes[type];
     if (expected > INT32_MAX) {
-        LogError(u"图片<%s>层过大:%d×%d", name, width, height);
+        LogInfo(u"图片<%s>层过大:%d×%d", name, width, height);
         return;
     }
     const TDFNode* data = node->FindChild(String(kPixelsName));
     if (!data) {
-        LogError(u"图片<%s>层缺少象素数据", name);
+        LogInfo(u"图片<%s>层缺少象素数据", name);
         return;
     }
     if (method.GetLength() == 0) {
         if (data->GetValueSize() != expected) {
-            LogError(u"图片<%s>层解压错误!记录表示数据长%d字节,但实质数据长%d字节.", name, std::int32_t(expected),
+            LogInfo(u"图片<%s>层解压错误!记录表示数据长%d字节,但实质数据长%d字节.", name, std::int32_t(expected),
                      data->GetValueSize());
             return;
         }
@@ -134,16 +134,16 @@ void KPTLayer::Load(const TDFNode* node, GLenum given_format, bool mipmap) {
     const std::int32_t id = GetCompressAlgorithmID(method);
     const std::int64_t limit = id == CompressNone ? 0 : GetDecompressLimit(id, data->GetValueSize());
     if (id == CompressNone || (limit >= 0 && limit < expected)) {
-        LogError(u"图片<%s>层的压缩数据无效:算法<%s>,%d字节", name, method, data->GetValueSize());
+        LogInfo(u"图片<%s>层的压缩数据无效:算法<%s>,%d字节", name, method, data->GetValueSize());
         return;
     }
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[std::size_t(expected)]);
     if (!pixels) {
-        LogError(u"图片<%s>层:无法分配%d字节", name, std::int32_t(expected));
+        LogInfo(u"图片<%s>层:无法分配%d字节", name, std::int32_t(expected));
         return;
     }
     if (node->GetCompressedImage(kPixelsName, pixels.get(), width, height, ColorTypeBytes[type]) != expected) {
-        LogError(u"图片<%s>层解压错误!", name);
+        LogInfo(u"图片<%s>层解压错误!", name);
         return;
     }
     Build(type, format, pixels.get(), mipmap);

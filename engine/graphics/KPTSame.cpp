@@ -41,18 +41,18 @@ bool image_layer::Read(const TDFNode* node) {
     node->GetString(kTDFCompressMethodName, method);
 
     if (!IsValidColorType(color_type) || width <= 0 || height <= 0) {
-        LogError(u"图片<%s>层的色彩<%d>或尺寸%d×%d无效", name, int(color_type), width, height);
+        LogInfo(u"图片<%s>层的色彩<%d>或尺寸%d×%d无效", name, int(color_type), width, height);
         return false;
     }
     const std::int64_t expected = std::int64_t(width) * height * ColorTypeBytes[color_type];
     const TDFNode* data = node->FindChild(String(kPixelsName));
     if (expected > INT32_MAX || !data) {
-        LogError(u"图片<%s>层没有可用的象素数据", name);
+        LogInfo(u"图片<%s>层没有可用的象素数据", name);
         return false;
     }
     if (method.GetLength() == 0) {
         if (data->GetValueSize() != expected) {
-            LogError(u"图片<%s>层解压错误!记录表示数据长%d字节,但实质数据长%d字节.", name, std::int32_t(expected),
+            LogInfo(u"图片<%s>层解压错误!记录表示数据长%d字节,但实质数据长%d字节.", name, std::int32_t(expected),
                      data->GetValueSize());
             return false;
         }
@@ -60,18 +60,18 @@ bool image_layer::Read(const TDFNode* node) {
         const std::int32_t id = GetCompressAlgorithmID(method);
         const std::int64_t limit = id == CompressNone ? 0 : GetDecompressLimit(id, data->GetValueSize());
         if (id == CompressNone || (limit >= 0 && limit < expected)) {
-            LogError(u"图片<%s>层的压缩数据无效:算法<%s>,%d字节", name, method, data->GetValueSize());
+            LogInfo(u"图片<%s>层的压缩数据无效:算法<%s>,%d字节", name, method, data->GetValueSize());
             return false;
         }
     }
     std::unique_ptr<VSBase> made(CreateVSBitmapSized(width, height, color_type));
     if (!made || !made->GetData()) {
-        LogError(u"图片<%s>层:无法分配%d字节", name, std::int32_t(expected));
+        LogInfo(u"图片<%s>层:无法分配%d字节", name, std::int32_t(expected));
         return false;
     }
     if (node->GetCompressedImage(kPixelsName, made->GetData(), width, height, ColorTypeBytes[color_type]) !=
         expected) {
-        LogError(u"图片<%s>层解压错误!", name);
+        LogInfo(u"图片<%s>层解压错误!", name);
         return false;
     }
     bitmap = std::move(made);
@@ -203,7 +203,7 @@ bool KPTSame::LoadNode(const TDFNode* node, GLenum given_format, bool mipmap) {
     for (std::int32_t i = 0; i < count; ++i) {
         auto record = std::make_unique<image_layer>();
         const TDFNode* child = node->FindChild(LayerNodeName(i));
-        if (!child) LogError(u"图片<%s>缺少第%d层", name, i);
+        if (!child) LogInfo(u"图片<%s>缺少第%d层", name, i);
         record->Read(child);
         auto* layer = static_cast<KPTSameLayer*>(AddLayer(record->name));
         const image_layer* own = record.get();

@@ -50,7 +50,7 @@ std::unique_ptr<uint8_t[]> ApplyColorKey(const uint8_t* pixels, int64_t count, i
 std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_format, int32_t& width,
                                        int32_t& height, ColorType& type) {
     if (!node) {
-        LogError(u"TEX图片:没有图片节点");
+        LogInfo(u"TEX图片:没有图片节点");
         return nullptr;
     }
     if (internal_format == 0) {
@@ -64,15 +64,15 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
     int8_t stored_type = 0;
     if (!node->GetInt32(kWidthName, w) || !node->GetInt32(kHeightName, h) ||
         !node->GetInt8(kColorTypeName, stored_type)) {
-        LogError(u"TEX图片缺少<宽>、<高>或<色彩>");
+        LogInfo(u"TEX图片缺少<宽>、<高>或<色彩>");
         return nullptr;
     }
     if (!IsValidColorType(stored_type)) {
-        LogError(u"TEX图片的色彩类型<%d>无效", int(stored_type));
+        LogInfo(u"TEX图片的色彩类型<%d>无效", int(stored_type));
         return nullptr;
     }
     if (w <= 0 || h <= 0) {
-        LogError(u"TEX图片的尺寸无效:%d×%d", w, h);
+        LogInfo(u"TEX图片的尺寸无效:%d×%d", w, h);
         return nullptr;
     }
     width = w;
@@ -83,7 +83,7 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
     const int64_t pixel_count = int64_t(w) * h;
     const int32_t largest_pixel = ColorTypeBytes[keyed_type ? keyed_type : type];
     if (pixel_count > kMaxPictureBytes / largest_pixel) {
-        LogError(u"TEX图片过大:%d×%d×%d", w, h, largest_pixel);
+        LogInfo(u"TEX图片过大:%d×%d×%d", w, h, largest_pixel);
         return nullptr;
     }
     const int64_t bytes = pixel_count * ColorTypeBytes[type];
@@ -91,24 +91,24 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
 
     const TDFNode* data = node->FindChild(String(kPixelsName));
     if (!data) {
-        LogError(u"TEX图片缺少<象素数据>");
+        LogInfo(u"TEX图片缺少<象素数据>");
         return nullptr;
     }
     String method;
     node->GetString(kTDFCompressMethodName, method);
     if (method.GetLength() > 0 && GetCompressAlgorithmID(method) == CompressNone) {
-        LogError(u"TEX图片的压缩算法<%s>未知", method);
+        LogInfo(u"TEX图片的压缩算法<%s>未知", method);
         return nullptr;
     }
     // Raw data is measured before the buffer is made; packed data only shows its size unpacked.
     if (method.GetLength() == 0 && data->GetValueSize() < bytes) {
-        LogError(u"TEX图片的象素数据不足:需要%d字节,只有%d字节", int32_t(bytes), data->GetValueSize());
+        LogInfo(u"TEX图片的象素数据不足:需要%d字节,只有%d字节", int32_t(bytes), data->GetValueSize());
         return nullptr;
     }
 
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[size_t(bytes)]);
     if (!pixels) {
-        LogError(u"TEX图片:无法分配%d字节", int32_t(bytes));
+        LogInfo(u"TEX图片:无法分配%d字节", int32_t(bytes));
         return nullptr;
     }
     // The core logs why the pixels did not come out whole.
@@ -117,7 +117,7 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
     if (keyed_type) {
         pixels = ApplyColorKey(pixels.get(), pixel_count, ColorTypeBytes[type], key);
         if (!pixels) {
-            LogError(u"TEX图片:无法分配%d字节", int32_t(keyed_bytes));
+            LogInfo(u"TEX图片:无法分配%d字节", int32_t(keyed_bytes));
             return nullptr;
         }
         type = keyed_type;
@@ -129,7 +129,7 @@ std::unique_ptr<uint8_t[]> ReadPicture(const TDFNode* node, uint32_t& internal_f
 std::unique_ptr<uint8_t[]> ReadPicture(Stream* stream, uint32_t& internal_format, int32_t& width,
                                        int32_t& height, ColorType& type) {
     if (!stream) {
-        LogError(u"TEX图片:没有数据流");
+        LogInfo(u"TEX图片:没有数据流");
         return nullptr;
     }
     TDFNode root;
@@ -142,7 +142,7 @@ std::unique_ptr<uint8_t[]> ReadPicture(const char16_t* file_name, uint32_t& inte
                                        int32_t& height, ColorType& type) {
     FileStream file;
     if (!file_name || !file.Open(file_name, kFileOpenRead)) {
-        LogError(u"TEX图片文件<%s>无法打开", file_name);
+        LogInfo(u"TEX图片文件<%s>无法打开", file_name);
         return nullptr;
     }
     return ReadPicture(&file, internal_format, width, height, type);
@@ -153,7 +153,7 @@ std::unique_ptr<uint8_t[]> ReadPicture(KAR* archive, const char16_t* entry_name,
     std::unique_ptr<Stream> stream;
     if (archive && entry_name) stream = archive->OpenFile(entry_name, false);
     if (!stream) {
-        LogError(u"TEX图片<%s>无法从归档中打开", entry_name);
+        LogInfo(u"TEX图片<%s>无法从归档中打开", entry_name);
         return nullptr;
     }
     return ReadPicture(stream.get(), internal_format, width, height, type);

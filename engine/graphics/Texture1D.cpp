@@ -30,44 +30,44 @@ struct LinePicture {
 LinePicture ReadLinePicture(const TDFNode* node, std::uint32_t& internal_format) {
     LinePicture picture;
     if (node == nullptr) {
-        LogError(u"一维贴图:没有图片节点");
+        LogInfo(u"一维贴图:没有图片节点");
         return picture;
     }
     std::uint32_t length = 0;
     std::int8_t type = 0;
     if (!node->GetUInt32(kLengthName, length) || !node->GetInt8(kColorTypeName, type)) {
-        LogError(u"一维贴图缺少<长度>或<色彩>");
+        LogInfo(u"一维贴图缺少<长度>或<色彩>");
         return picture;
     }
     if (!IsValidColorType(type)) {
-        LogError(u"一维贴图的色彩类型<%d>无效", int(type));
+        LogInfo(u"一维贴图的色彩类型<%d>无效", int(type));
         return picture;
     }
     const std::int64_t bytes = std::int64_t(length) * ColorTypeBytes[type];
     if (length == 0 || bytes > INT32_MAX) {
-        LogError(u"一维贴图的长度<%u>无效", length);
+        LogInfo(u"一维贴图的长度<%u>无效", length);
         return picture;
     }
     const TDFNode* data = node->FindChild(String(kPixelsName));
     if (data == nullptr) {
-        LogError(u"一维贴图缺少<象素数据>");
+        LogInfo(u"一维贴图缺少<象素数据>");
         return picture;
     }
     String method;
     node->GetString(kTDFCompressMethodName, method);
     if (method.GetLength() > 0 && GetCompressAlgorithmID(method) == CompressNone) {
-        LogError(u"一维贴图的压缩算法<%s>未知", method);
+        LogInfo(u"一维贴图的压缩算法<%s>未知", method);
         return picture;
     }
     // Raw data must be exactly the picture; packed data shows its size only when unpacked.
     if (method.GetLength() == 0 && data->GetValueSize() != bytes) {
-        LogError(u"一维贴图的象素数据为%d字节,应为%d字节", data->GetValueSize(), std::int32_t(bytes));
+        LogInfo(u"一维贴图的象素数据为%d字节,应为%d字节", data->GetValueSize(), std::int32_t(bytes));
         return picture;
     }
     if (internal_format == 0) node->GetUInt32(kInternalFormatName, internal_format);
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[std::size_t(bytes)]);
     if (!pixels) {
-        LogError(u"一维贴图:无法分配%d字节", std::int32_t(bytes));
+        LogInfo(u"一维贴图:无法分配%d字节", std::int32_t(bytes));
         return picture;
     }
     // The core logs a count that differs from the picture's.

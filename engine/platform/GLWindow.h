@@ -87,6 +87,12 @@ public:
 
     // The address of an OpenGL entry point of the current context's library, or null.
     static void* GetProcAddress(const char* name);
+    // Takes one more hold of the window system's OpenGL library (the one the windows' contexts
+    // come from); false when it cannot be loaded. Each hold is given back with FreeGLLibrary.
+    static bool LoadGLLibrary();
+    static void FreeGLLibrary();
+    // The window system's buffer swap entry point (glXSwapBuffers, or eglSwapBuffers), or null.
+    static void* GetSwapFunction();
     // The window system's OpenGL extension words of the window's display and screen, separated by
     // blanks; null when closed or when the host does not tell. Valid while the window is open.
     const char* GetWindowSystemExtensions() const;
@@ -103,6 +109,12 @@ private:
     int samples_ = 0;
     std::u16string error_text_;
 };
+
+// The class name the window system knows the program's windows by (X11's WM_CLASS), for windows
+// made from the first window on: the host takes it when its video starts, so a later call changes
+// nothing and still succeeds. A name the user set in the environment (SDL_VIDEO_X11_WMCLASS) wins.
+// False when it cannot be recorded.
+bool SetWindowClassName(const std::string& name);
 
 // The names of the attached displays, display 0 first; empty when there is no display.
 std::vector<std::u16string> GetDisplayNames();

@@ -1,5 +1,7 @@
 #include "game/screens/ViewCG.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "engine/app/InputCodes.h"
@@ -65,9 +67,9 @@ void ViewCG::BuildMenu() {
         if (p != nullptr && p->GetHeight() > 0) v.SetScale(CanvasHeight() / double(p->GetHeight()));
     }, this);
     MenuItem* rotate = menu->AddItem(Caption(u"Rotate"));
-    rotate->AddCommandItem(Caption(u"Rotate90"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.Rotate(90); }, this);
-    rotate->AddCommandItem(Caption(u"Rotate180"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.Rotate(180); }, this);
-    rotate->AddCommandItem(Caption(u"Rotate270"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.Rotate(270); }, this);
+    rotate->AddCommandItem(Caption(u"Rotate90"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.TurnKeepingInView(90); }, this);
+    rotate->AddCommandItem(Caption(u"Rotate180"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.TurnKeepingInView(180); }, this);
+    rotate->AddCommandItem(Caption(u"Rotate270"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.TurnKeepingInView(270); }, this);
     MenuItem* flip = menu->AddItem(Caption(u"Flip"));
     flip->AddCommandItem(Caption(u"FlipLR"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.FlipLR(); }, this);
     flip->AddCommandItem(Caption(u"FlipUD"), [](void* o, qel::gui::MenuItem*) { ViewCG& v = *static_cast<ViewCG*>(o); v.FlipUD(); }, this);
@@ -124,6 +126,44 @@ void ViewCG::Zoom(double f) {
 
 void ViewCG::Rotate(double degrees) {
     for (qel::Vertex2f& corner : corners) RotatePoint(corner, CanvasWidth() * 0.5f, CanvasHeight() * 0.5f, degrees);
+}
+
+namespace {
+
+// The corners' bounding box: left, top, right, bottom.
+std::array<float, 4> Bounds(const std::array<qel::Vertex2f, 4>& corners) {
+    std::array<float, 4> box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const qel::Vertex2f& corner : corners) {
+        box[0] = std::min(box[0], corner.x);
+        box[1] = std::min(box[1], corner.y);
+        box[2] = std::max(box[2], corner.x);
+        box[3] = std::max(box[3], corner.y);
+    }
+    return box;
+}
+
+// Within the canvas, give or take half a pixel of rounding.
+bool InCanvas(const std::array<float, 4>& box) {
+    constexpr float slack = 0.5f;
+    return box[0] >= -slack && box[1] >= -slack && box[2] <= CanvasWidth() + slack && box[3] <= CanvasHeight() + slack;
+}
+
+}  // namespace
+
+void ViewCG::TurnKeepingInView(double degrees) {
+    const bool whole = InCanvas(Bounds(corners));
+    Rotate(degrees);
+    const std::array<float, 4> box = Bounds(corners);
+    if (!whole || InCanvas(box)) return;
+    // Centred on the canvas, then shrunk about its centre until the turned picture fits.
+    const float dx = CanvasWidth() * 0.5f - (box[0] + box[2]) * 0.5f;
+    const float dy = CanvasHeight() * 0.5f - (box[1] + box[3]) * 0.5f;
+    for (qel::Vertex2f& corner : corners) {
+        corner.x += dx;
+        corner.y += dy;
+    }
+    const float width = box[2] - box[0], height = box[3] - box[1];
+    if (width > 0 && height > 0) Zoom(std::min(CanvasWidth() / width, CanvasHeight() / height));
 }
 
 void ViewCG::FlipLR() {

@@ -39,6 +39,9 @@ public:
     void Zoom(double f);
     // Every corner turned about the canvas centre.
     void Rotate(double degrees);
+    // The menu's quarter and half turns: Rotate, and a picture that was wholly on the canvas
+    // before the turn and no longer is afterwards is centred and shrunk until it is again.
+    void TurnKeepingInView(double degrees);
     // The flips swap corners: left with right, top with bottom, and the two diagonals.
     void FlipLR();
     void FlipUD();

@@ -430,4 +430,16 @@ void BackManage::StartFuda(int32_t type) {
 
 void BackManage::StopFuda() { retire_.Retire(fuda); }
 
+bool BackManage::IsStill() const {
+    if (shake_mode >= 1 && shake_mode <= 4) return false;
+    if (spark_fire != nullptr || sonar != nullptr || lens_flare != nullptr || radiation != nullptr ||
+        rain != nullptr || fuda != nullptr || incoming != nullptr)
+        return false;
+    for (int i = 0; i < kLayerCount; ++i) {
+        if (flutter_modes[i] != 0) return false;
+        if (layers[i] != nullptr && (!layers[i]->done || layers[i]->flutter != 0)) return false;
+    }
+    return GetClassList(kDrawList)->GetCount() == 0 && GetClassList(kUpdateList)->GetCount() == 0;
+}
+
 }  // namespace avg

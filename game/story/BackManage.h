@@ -47,6 +47,10 @@ public:
 
     void Update() override;
     void Draw() override;
+    // At rest: nothing it draws moves or fades by itself, so that until a script command, an input
+    // or a change of screens it draws the same pixels every frame (asked after the update).
+    bool IsStill() const;
+
 
     // Script commands; x, y, w, h in the 640 x 448 space.
     void SetStartRect(int32_t i, int32_t x, int32_t y, int32_t w, int32_t h);

@@ -473,4 +473,21 @@ void CharManage::ShowOverlayPicture(const char16_t* picture_name) {
 
 void CharManage::HideOverlayPicture() { overlay_picture = PictureHold(); }
 
+bool CharManage::IsStill() const {
+    if (speed_line != nullptr || rotate3d != nullptr || texture_fly != nullptr || arrow != nullptr ||
+        image_fade != nullptr)
+        return false;
+    for (const FaceEffect* face : faces)
+        if (face != nullptr && face->running) return false;
+    const double now = qel::GetDoubleTime();
+    for (int32_t s = 0; s < kSlotCount; ++s) {
+        if (incoming[s] != nullptr || flutter_on[s]) return false;
+        const Picture* picture = current[s];
+        // A mouth that has closed shows frame 0 from the update after its end on.
+        if (picture != nullptr && (!picture->done || picture->vibrate || now < picture->mouth_end || picture->frame > 0))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace avg

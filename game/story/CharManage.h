@@ -53,6 +53,10 @@ public:
 
     void Update() override;
     void Draw() override;
+    // At rest: nothing it draws moves or fades by itself, so that until a script command, an input
+    // or a change of screens it draws the same pixels every frame (asked after the update).
+    bool IsStill() const;
+
 
     // Script commands; x and y in the 640 x 448 space.
     void SetPosition(int32_t s, int32_t x, int32_t y);

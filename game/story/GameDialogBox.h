@@ -64,6 +64,15 @@ public:
 
     void Update() override;
     void Draw() override;
+    // At rest: no overlay shown or fading, the page typed out and the window at its target
+    // opacity; then only the end-of-page cursor moves. Asked after the update.
+    // Asked once a frame.
+    bool IsStill();
+    // The end-of-page cursor would be drawn (a typed-out page in a window fully shown).
+    bool HasMovingParts() const;
+    // The moving parts alone, as Draw would place them: the end-of-page cursor. While the still
+    // layer is drawn apart (qel::IsDrawingStillLayer), Draw leaves the cursor out.
+    void DrawMovingParts();
 
     // One message (in collect mode only its id is collected).
     void ShowMessageLine(const qel::String& text);
@@ -183,6 +192,7 @@ private:
     MessageSpeech* speech = &default_speech;
     bool vertical = false;
     bool has_page = false;  // a page drawing was chosen by a message
+    int32_t still_animation_frame_ = -3;  // the frame animation's frame when IsStill last asked
     qel::Makeup layout;
     bool new_page = false;
     int64_t cursor_time = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/app/StillFrames.h"
 #include "engine/core/Clock.h"
 #include "engine/graphics/Projection.h"
 #include "engine/graphics/RenderState.h"
@@ -142,7 +143,7 @@ void GameDialogBox::DrawPageText() {
         if (n < count)
             DrawMessageChar(ox, oy, *layout.rects.GetItem(n), white, std::min(1.0f, typed_count.value - float(n)),
                             text[n]);
-    } else {
+    } else if (!qel::IsDrawingStillLayer()) {
         DrawCursor();
     }
 }
@@ -203,6 +204,46 @@ void GameDialogBox::DrawCursor() {
         CursorFrame = (CursorFrame + 1) % 10;
         cursor_time = now;
     }
+}
+
+bool GameDialogBox::IsStill() {
+    // A frame animation that shows the frame it showed when last asked, at full opacity, is
+    // still until its next frame comes.
+    if (frame_animation != nullptr) {
+        const bool shows = frame_animation->running && frame_animation->picture.Get() != nullptr;
+        const int32_t key = shows ? frame_animation->frame : -2;
+        const bool same = key == still_animation_frame_ && (!shows || frame_animation->opacity >= 1.0f);
+        still_animation_frame_ = key;
+        if (!same) return false;
+    } else {
+        still_animation_frame_ = -3;
+    }
+    if (cocktail_light != nullptr || image_message != nullptr) return false;
+    if (filter.running) return false;
+    if (GetClassList(kDrawList)->GetCount() != 0 || GetClassList(kUpdateList)->GetCount() != 0) return false;
+    // The window fades and the text types only while a page is drawn.
+    if (!has_page || page_text.IsEmpty()) return true;
+    const bool at_target = shown ? Alpha >= 1.0f : Alpha <= 0.0f;
+    return at_target && typed_count.value >= typed_count.GetMax();
+}
+
+bool GameDialogBox::HasMovingParts() const {
+    // While the window fades the cursor takes the opacity of the frame's drawing: it is drawn
+    // with the page then.
+    return has_page && !page_text.IsEmpty() && shown && Alpha >= 1.0f && typed_count.value >= typed_count.GetMax() &&
+           GetClassList(kDrawList)->GetCount() == 0;
+}
+
+void GameDialogBox::DrawMovingParts() {
+    if (!HasMovingParts()) return;
+    // Where the container's drawing puts the page: moved to the box's place, clipped to its own
+    // rectangle.
+    qel::PushMatrix(GL_MODELVIEW);
+    if (GetLeft() != 0.0f || GetTop() != 0.0f) glTranslatef(GetLeft(), GetTop(), 0.0f);
+    const qel::ClipRect& clip = GetClipRect();
+    qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
+    DrawCursor();
+    qel::PopMatrix(GL_MODELVIEW);
 }
 
 }  // namespace avg

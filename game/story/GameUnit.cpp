@@ -117,10 +117,14 @@ void GameUnit::Update() {
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
     if (flow_state != fosNone && flow_state != fosRun) return;
+    on_stage = true;
     UpdateAutoPlayMark();
     if (!ApplyKeptTransition()) return;
     if (movie_ended) {
         movie_ended = false;
+        // A skip of read lines goes on after the movie, to the first line not read before.
+        if (skip_after_movie) StartSkip(true);
+        skip_after_movie = false;
         vm->Resume(nullptr);
         if (flow_state != fosNone && flow_state != fosRun) return;
     }
@@ -163,6 +167,57 @@ void GameUnit::DrawTop() {
     }
 }
 
+bool GameUnit::OnlyManagersInside() const {
+    for (int list : {qel::ObjectControl::kDrawList, qel::ObjectControl::kUpdateList}) {
+        const qel::List<qel::Object*>& inside = *objects.GetClassList(list);
+        for (int32_t i = 0; i < inside.GetCount(); ++i) {
+            const qel::Object* object = *inside.GetItem(i);
+            if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit &&
+                object != auto_play_mark)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool GameUnit::IsStill() {
+    // Every manager is asked every frame (some compare with the frame before).
+    bool still = back_manage->IsStill();
+    still = char_manage->IsStill() && still;
+    still = select_unit->IsStill() && still;
+    still = dialog_box->IsStill() && still;
+    const bool no_state_set = state_sets == still_state_sets;
+    still_state_sets = state_sets;
+    if (!still || !no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (flow_state != fosNone && flow_state != fosRun) return false;
+    if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
+    if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
+    // Only the four managers and the auto-play caption (which changes only with the settings and
+    // the window, through input and wait states): a notice or anything else added may move.
+    return OnlyManagersInside();
+}
+
+bool GameUnit::HasMovingParts() const {
+    // The cursor is drawn last only while nothing lies over the message box and nothing moves
+    // the whole stage.
+    if (dialog_box == nullptr || shake || shake_pushed || screenshot_pending || stacked) return false;
+    if (flow_state != fosNone && flow_state != fosRun) return false;
+    // The auto-play caption lies over the message box when it shows.
+    if (auto_play_mark != nullptr && auto_play_mark->Alpha > 0) return false;
+    return OnlyManagersInside() && dialog_box->HasMovingParts();
+}
+
+void GameUnit::DrawMoving() {
+    if (dialog_box == nullptr || !objects.IsVisible() || !dialog_box->IsVisible()) return;
+    // The state Draw sets up, then the container's place for its children.
+    qel::ResetRenderState();
+    qel::SetOrtho2D(float(qel::GetWindowWidth()), float(qel::GetWindowHeight()));
+    qel::PushMatrix(GL_MODELVIEW);
+    if (objects.GetLeft() != 0.0f || objects.GetTop() != 0.0f) glTranslatef(objects.GetLeft(), objects.GetTop(), 0.0f);
+    dialog_box->DrawMovingParts();
+    qel::PopMatrix(GL_MODELVIEW);
+}
+
 qel::FlowObject* GameUnit::GetNextObject() {
     if (flow_state == fosCall || flow_state == fosCallOverlay) stacked = true;
     return qel::FlowObject::GetNextObject();
@@ -195,10 +250,12 @@ void GameUnit::SetFlow(int flow) {
 }
 
 void GameUnit::OnStateChange(GameState value) {
+    ++state_sets;
     switch (value) {
         case gsMessage:
         case gsMessageFixed:
             wait_duration = 0;
+            message_pending = true;
             step = decltype(step)::Bind<&GameUnit::WaitMessageStep>(this);
             break;
         case gsWait:
@@ -207,9 +264,11 @@ void GameUnit::OnStateChange(GameState value) {
         case gsFadeOut:
             ClearInputHandlers();
             step = decltype(step)::Bind<&GameUnit::FadeOutStep>(this);
+            // A unit that has never been on screen (a jump that goes on in another script before
+            // the unit is shown) has nothing to fade: it is replaced at its first update.
             wait_start = qel::GetDoubleTime();
-            wait_duration = 3.0;
-            wait_deadline = wait_start + 3.0;
+            wait_duration = on_stage ? 3.0 : 0.0;
+            wait_deadline = wait_start + wait_duration;
             break;
         case gsStartScript:
             step = decltype(step)::Bind<&GameUnit::StartScript>(this);
@@ -376,7 +435,7 @@ void GameUnit::WaitTimerStep() {
 
 void GameUnit::FadeOutStep() {
     const double now = qel::GetDoubleTime();
-    if (now > wait_deadline) {
+    if (now > wait_deadline || wait_duration <= 0) {
         flow_state = fosReplace;
         return;
     }
@@ -433,7 +492,9 @@ void GameUnit::PlayerAdvance() {
 }
 
 void GameUnit::Advance() {
-    if (state != gsMessage && state != gsMessageFixed) return;
+    // The state outlives the message: once the story has gone on past it (and paused again at a
+    // command that sets no state, a movie or a pop-up) an advance must not resume it a second time.
+    if ((state != gsMessage && state != gsMessageFixed) || !message_pending) return;
     if (SkipMode) {
         if (skip_read_only && !dialog_box->IsMessageRead()) {
             StopSkip();
@@ -445,6 +506,7 @@ void GameUnit::Advance() {
     }
     dialog_box->MarkMessageRead();
     select_unit->Clear();
+    message_pending = false;
     vm->Resume(nullptr);
 }
 
@@ -457,7 +519,9 @@ void GameUnit::HideMessageWindow() {
 void GameUnit::ShowMessageWindow() {
     if (state != gsWindowHidden) return;
     dialog_box->ShowWindow();
+    const bool pending = message_pending;
     SetState(gsMessage);
+    message_pending = pending;
 }
 
 void GameUnit::StartSkip(bool read_only) {

@@ -40,6 +40,15 @@ public:
     void Draw() override;
     // Pops the shake's matrix; writes a requested screenshot.
     void DrawTop() override;
+    // Still while a message waits on a stage at rest (every manager still, nothing else in the
+    // container, no shake, no skip) and no wait state was set since the last question; asked
+    // once a frame, after the update. The moving part is the message's end-of-page cursor.
+    bool IsStill() override;
+    bool HasMovingParts() const override;
+    void DrawMoving() override;
+    // Nothing but the four managers and the auto-play caption is drawn or updated in the
+    // container.
+    bool OnlyManagersInside() const;
 
     // A screen called over the unit is handed over: from now on the unit lies stacked under it.
     qel::FlowObject* GetNextObject() override;
@@ -195,6 +204,13 @@ private:
     qel::String goto_label;
     // A movie ended: the story resumes at the next update.
     bool movie_ended = false;
+    // A skip of read lines ran when the movie started: it goes on when the movie has ended.
+    bool skip_after_movie = false;
+    // The unit has run an update as the active flow object: it has been on screen.
+    bool on_stage = false;
+    // The message of the message states waits for its advance; false once the advance resumed
+    // the story (the state stays until the next command sets another).
+    bool message_pending = false;
     // A return with no caller was logged once.
     bool empty_return_logged = false;
     bool shake_pushed = false;
@@ -202,6 +218,10 @@ private:
     bool quick_save_asked = false;
     // A screen called over the unit is running.
     bool stacked = false;
+    // Wait states set so far (each set counts, also of the same state), and their count when
+    // IsStill last asked: a script that ran between two frames set one.
+    long state_sets = 0;
+    long still_state_sets = -1;
     // Set while stacked, kept across the screen's return: the successor (owned) and the flow
     // state (-1: none).
     qel::FlowObject* kept_successor = nullptr;

@@ -225,4 +225,9 @@ bool SelectUnit::LoadChoiceState(const qel::TDFNode* node) {
     return true;
 }
 
+bool SelectUnit::IsStill() const {
+    return buttons.GetCount() == 0 && GetClassList(kDrawList)->GetCount() == 0 &&
+           GetClassList(kUpdateList)->GetCount() == 0;
+}
+
 }  // namespace avg

@@ -40,6 +40,8 @@ public:
 
     // The band under the buttons, while a choice is open.
     void Draw() override;
+    // No choice shown, no button, nothing else inside.
+    bool IsStill() const;
     // A button that leaves the container (deleted, unlinked, cleared) leaves the choice too.
     bool Unlink(qel::Object* object) override;
     void Clear() override;

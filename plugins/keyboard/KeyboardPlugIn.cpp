@@ -51,6 +51,10 @@ HeldCodes::CodeSet KeysDown() {
 int WatchKeys(void* /*data*/, SDL_Event* event) {
     if (event->type != SDL_KEYDOWN && event->type != SDL_KEYUP) return 0;
     if (event->key.repeat != 0) return 0;
+    // The engine's message boxes mark their windows so (engine/platform/MessageBox.h): the key
+    // that answers a box is not the game's.
+    SDL_Window* window = SDL_GetWindowFromID(event->key.windowID);
+    if (window != nullptr && SDL_GetWindowData(window, "kestrin.message-box") != nullptr) return 0;
     int32_t code = kestrin_keyboard::KeyCodeOfScancode(event->key.keysym.scancode);
     if (code <= 0 || code > HeldCodes::kMaxCode) return 0;
     std::lock_guard<std::mutex> hold(state.between_lock);

@@ -112,17 +112,20 @@ TEST(IconFile, DamagedFilesGiveNoPicture) {
     EXPECT_FALSE(ReadIconFile(palette.data(), palette.size(), &image));
 }
 
-TEST(IconFile, AFileThatCannotBeReadIsLogged) {
+TEST(IconFile, ADamagedFileIsLoggedAndAMissingOneIsNot) {
     kestrin_test::TempFolder folder;
     folder.WriteFile("bad.ico", "not an icon");
     test::LogRecorder log;
     IconImage image;
     EXPECT_FALSE(LoadIconFile(String(folder.EnginePath("bad.ico").c_str()), false, &image));
     EXPECT_FALSE(LoadIconFile(String(folder.EnginePath("missing.cur").c_str()), true, &image));
-    std::vector<std::u16string> errors = log.Errors();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], u"无法读取图标文件: " + folder.EnginePath("bad.ico"));
-    EXPECT_EQ(errors[1], u"无法读取光标文件: " + folder.EnginePath("missing.cur"));
+    folder.WriteFile("bad.cur", "not a cursor");
+    EXPECT_FALSE(LoadIconFile(String(folder.EnginePath("bad.cur").c_str()), true, &image));
+    // A damaged file is an information line; a missing one is no icon, silently; neither is an
+    // error box.
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(log.Infos(), (std::vector<std::u16string>{u"无法读取图标文件: " + folder.EnginePath("bad.ico"),
+                                                         u"无法读取光标文件: " + folder.EnginePath("bad.cur")}));
     folder.WriteBytes("good.cur", MakeIconFile(2, 32));
     EXPECT_TRUE(LoadIconFile(String(folder.EnginePath("good.cur").c_str()), true, &image));
 }

@@ -204,8 +204,14 @@ TEST(TEXPicture, DamagedPicturesAreRefused) {
         LogRecorder log;
         Picture p = Read(*root);
         EXPECT_EQ(p.pixels, nullptr);
-        const std::vector<std::u16string> errors = log.Errors();
-        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+        // A damaged picture is the data's problem: the picture's own lines are information lines,
+        // never error boxes (a missing plug-in is the host's error).
+        std::vector<std::u16string> lines = log.Infos();
+        for (const std::u16string& line : log.Errors()) {
+            EXPECT_EQ(line.find(u"TEX图片"), line.npos) << std::string(line.begin(), line.end());
+            lines.push_back(line);
+        }
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::u16string& line) { return line.find(c.reason) != line.npos; }));
     }
     LogRecorder log;
@@ -213,7 +219,7 @@ TEST(TEXPicture, DamagedPicturesAreRefused) {
     int32_t width = 0, height = 0;
     ColorType type = ColorTypeNone;
     EXPECT_EQ(ReadPicture(static_cast<const TDFNode*>(nullptr), format, width, height, type), nullptr);
-    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Infos().size(), 1u);
 }
 
 // ---- the stream, file and archive forms --------------------------------------------------------
@@ -251,7 +257,7 @@ TEST_F(TEXPictureSources, Stream) {
     cut.SetPosition(0);
     EXPECT_EQ(ReadPicture(&cut, p.internal_format, p.width, p.height, p.type), nullptr);
     EXPECT_EQ(ReadPicture(static_cast<Stream*>(nullptr), p.internal_format, p.width, p.height, p.type), nullptr);
-    EXPECT_GE(log.Errors().size(), 2u);
+    EXPECT_GE(log.Infos().size() + log.Errors().size(), 2u);  // the tree reader's line and the picture's
 }
 
 TEST_F(TEXPictureSources, File) {
@@ -263,7 +269,7 @@ TEST_F(TEXPictureSources, File) {
     LogRecorder log;
     EXPECT_EQ(ReadPicture(folder.EnginePath("Missing.TEX").c_str(), p.internal_format, p.width, p.height, p.type),
               nullptr);
-    EXPECT_FALSE(log.Errors().empty());
+    EXPECT_FALSE(log.Infos().empty());
 }
 
 TEST_F(TEXPictureSources, ArchiveEntryAndBitmap) {
@@ -291,7 +297,7 @@ TEST_F(TEXPictureSources, ArchiveEntryAndBitmap) {
               nullptr);
     EXPECT_EQ(LoadVSBitmap(archive.get(), u"UI\\Broken.TEX"), nullptr);
     EXPECT_EQ(LoadVSBitmap(nullptr, u"UI\\Key.TEX"), nullptr);
-    EXPECT_GE(log.Errors().size(), 3u);
+    EXPECT_GE(log.Infos().size(), 3u);
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ TEST_F(AblumTest, APageFillsRowsOfFiveAndLocksUnseenPictures) {
     data.Add(u"Event\\MI\\files.list", Ascii(list))
         .Add(u"Event_Small\\MI\\EvMI01.KPT", SolidPicture(200, 100, {{255, 0, 0, 255}}))
         .Add(u"Event_Small\\MI\\EvMI02.KPT", SolidPicture(60, 120, {{0, 255, 0, 255}}))
-        .Add(u"Event\\MI\\EvMI01.KPT", SolidPicture(64, 48, {{255, 0, 0, 255}}));
+        .Add(u"Event\\MI\\EvMI01.KPT", SolidPicture(64, 48, {{255, 0, 0, 255}}))
+        .Add(u"Event\\MI\\EvXMI04.KPT", SolidPicture(64, 48, {{0, 255, 0, 255}}));
     OpenGame(ArchiveFiles().Add(u"AblumLogo.KPT", SolidPicture(100, 50, {{0, 0, 255, 255}})), data);
+    avg::CreatePictureBuffer();
     avg::SetReadyCG(u"EvMI01");
     avg::SetReadyCG(u"evmi02");
     avg::SetReadyCG(u"EvMI03");  // seen, but its thumbnail is missing
@@ -122,8 +124,10 @@ TEST_F(AblumTest, APageFillsRowsOfFiveAndLocksUnseenPictures) {
     viewer->Proc_KeyDown(qel::KeyEscape);
     Frame();
     EXPECT_EQ(Active(), page);
-    // Opening a picture from the album does not mark anything seen.
-    EXPECT_FALSE(avg::IsCGSeen(u"EvMI04"));
+    // The viewer shows a picture without marking it seen: one nobody has seen stays unseen.
+    auto* unseen = Run(new avg::ViewCG(u"EvXMI04"));
+    ASSERT_NE(unseen->GetPicture(), nullptr);
+    EXPECT_FALSE(avg::IsCGSeen(u"EvXMI04"));
 }
 
 TEST_F(AblumTest, PagesWithoutPicturesAreEmpty) {

@@ -3,9 +3,11 @@
 #include "game/screens/KSFlowObject.h"
 
 #include "engine/app/InputCodes.h"
+#include "engine/gui/Label.h"
 #include "engine/gui/ScrollBox.h"
 #include "game/screens/KSForm.h"
 #include "game/screens/KSScrollBoxFlow.h"
+#include "game/story/PictureLoaders.h"
 #include "screens/ScreenFixture.h"
 
 namespace {
@@ -44,18 +46,23 @@ TEST_F(KitTest, EscAndTheRightButtonReturnAndNothingElseDoes) {
     struct Case {
         const char* name;
         bool (*event)(avg::KSFlowObject&);
+        bool taken;
         int state;
     } cases[] = {
-        {"Esc", [](avg::KSFlowObject& f) { return f.Proc_KeyDown(qel::KeyEscape); }, qel::FlowObject::fosReturn},
-        {"right button", [](avg::KSFlowObject& f) { return f.Proc_MouseRightDown(5, 5, 0); }, qel::FlowObject::fosReturn},
-        {"Enter", [](avg::KSFlowObject& f) { f.Proc_KeyDown(qel::KeyEnter); return true; }, qel::FlowObject::fosNone},
-        {"left button", [](avg::KSFlowObject& f) { f.Proc_MouseLeftDown(5, 5, 0); return true; }, qel::FlowObject::fosNone},
-        {"right release", [](avg::KSFlowObject& f) { f.Proc_MouseRightUp(5, 5, 0); return true; }, qel::FlowObject::fosNone},
+        {"Esc", [](avg::KSFlowObject& f) { return f.Proc_KeyDown(qel::KeyEscape); }, true, qel::FlowObject::fosReturn},
+        {"right button", [](avg::KSFlowObject& f) { return f.Proc_MouseRightDown(5, 5, 0); }, true,
+         qel::FlowObject::fosReturn},
+        // A kit screen with no objects: nothing takes these, and they change nothing.
+        {"Enter", [](avg::KSFlowObject& f) { return f.Proc_KeyDown(qel::KeyEnter); }, false, qel::FlowObject::fosNone},
+        {"left button", [](avg::KSFlowObject& f) { return f.Proc_MouseLeftDown(5, 5, 0); }, false,
+         qel::FlowObject::fosNone},
+        {"right release", [](avg::KSFlowObject& f) { return f.Proc_MouseRightUp(5, 5, 0); }, false,
+         qel::FlowObject::fosNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        avg::KSFormFlow flow(nullptr, -1, -1);
-        EXPECT_TRUE(c.event(flow));
+        avg::KSFlowObject flow;
+        EXPECT_EQ(c.event(flow), c.taken);
         EXPECT_EQ(flow.GetFlowState(), c.state);
     }
 }
@@ -77,17 +84,45 @@ TEST_F(KitTest, AFormFlowsBackFormDragsAndAListScreensDoesNot) {
     }
 }
 
-TEST_F(KitTest, TheListScreensScrollBoxIsDockedAtTheFormsTop) {
+TEST_F(KitTest, TheListScreensScrollBoxLiesInsideTheFrame) {
     avg::KSScrollBoxFlow flow(nullptr);
     ASSERT_NE(flow.scroll_box, nullptr);
     EXPECT_EQ(flow.scroll_box->GetOwner(), flow.back_form);
-    EXPECT_EQ(flow.scroll_box->GetAlign(), qel::vaTop);
     flow.UpdateObject();
-    // Made at (8, 8) and 16 pixels smaller; the top dock then puts it at (0, 0), form-wide.
-    EXPECT_EQ(flow.scroll_box->GetLeft(), 0);
-    EXPECT_EQ(flow.scroll_box->GetTop(), 0);
-    EXPECT_EQ(flow.scroll_box->GetWidth(), flow.back_form->GetWidth());
+    EXPECT_EQ(flow.scroll_box->GetLeft(), 8);
+    EXPECT_EQ(flow.scroll_box->GetTop(), 8);
+    EXPECT_EQ(flow.scroll_box->GetWidth(), flow.back_form->GetWidth() - 16);
     EXPECT_EQ(flow.scroll_box->GetHeight(), 600 - 32 - 16);
+}
+
+// The frame reaches 8 pixels into the form; the first row of a list screen (the history's top
+// line, the first save slot) starts below it and its left edge right of it, uncovered.
+TEST_F(KitTest, TheFirstRowIsDrawnInsideTheFrame) {
+    OpenGame({}, ArchiveFiles()
+                     .Add(u"System\\SystemBox.TEX", TexPicture(16, 16, [](int32_t x, int32_t y) {
+                              const bool frame = x < 2 || x >= 14 || y < 2 || y >= 14;
+                              return frame ? Pixel{255, 0, 0, 255} : Pixel{0, 0, 0, 0};
+                          }))
+                     .Add(u"Row.TEX", SolidTex(4, 4, {0, 255, 0, 255})));
+    avg::KSScrollBoxFlow flow(nullptr);
+    flow.back_form->GetFrameTexture()->SetFilter(GL_NEAREST);
+    std::unique_ptr<qel::Texture2D> row_texture = avg::LoadTexture2D(u"Row.TEX", 0);
+    auto* row = new qel::gui::TexLabel(0, 0, row_texture.get(), false);
+    row->Width = 200;
+    row->Height = 20;
+    flow.scroll_box->Add(row);
+    flow.UpdateObject();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    flow.DrawObject();
+    const std::array<uint8_t, 4> frame{255, 0, 0, 255}, green{0, 255, 0, 255};
+    const int left = 16, top = 16;  // the back form's corner
+    EXPECT_EQ(qel::test::ReadCanvasPixel(left + 100, top + 4), frame) << "the frame's top edge, uncovered";
+    EXPECT_EQ(qel::test::ReadCanvasPixel(left + 4, top + 15), frame) << "its left edge";
+    EXPECT_EQ(qel::test::ReadCanvasPixel(left + 8, top + 8), green) << "the row's first pixel";
+    EXPECT_EQ(qel::test::ReadCanvasPixel(left + 100, top + 27), green) << "its last line";
+    EXPECT_NE(qel::test::ReadCanvasPixel(left + 100, top + 28), green);
+    flow.scroll_box->Clear();
 }
 
 TEST_F(KitTest, TheFramePiecesFollowTheTable) {

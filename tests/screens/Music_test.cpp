@@ -123,8 +123,42 @@ TEST_F(MusicRoomTest, SlidesOverfillTheCanvasAndHandOverOnTime) {
     EXPECT_NEAR(hand_overs[0], 150, 1);
     EXPECT_NEAR(hand_overs[1], 350, 1);
     EXPECT_NEAR(hand_overs[2], 600, 1);
-    // The bar darkens the red picture to a quarter; below it the picture is full.
+    // The bar (two menu-font lines high) darkens the red picture to a quarter; below it the
+    // picture is full.
+    const int bar = 2 * qel::test::kFontHeight;
+    EXPECT_NEAR(qel::test::ReadCanvasPixel(400, 2)[0], 64, 2);
+    EXPECT_NEAR(qel::test::ReadCanvasPixel(400, bar - 2)[0], 64, 2);
+    EXPECT_EQ(qel::test::ReadCanvasPixel(400, bar + 2)[0], 255);
     EXPECT_EQ(qel::test::ReadCanvasPixel(400, 300)[0], 255);
+}
+
+// Every line of the list is shown in turn, the locked pictures among them, and showing a picture
+// never marks it seen.
+TEST_F(MusicRoomTest, SlidesComeFromEveryLineAndMarkNothingSeen) {
+    const char16_t* names[] = {u"EvXAI01", u"EvXAI02", u"EvXAI03"};
+    ArchiveFiles data;
+    data.Add(u"Event\\AllCG.list", Ascii("EvXAI01\r\nEvXAI02\r\nEvXAI03\r\n"));
+    // Told apart by their widths.
+    for (int i = 0; i < 3; ++i)
+        data.Add(u"Event\\AI\\" + std::u16string(names[i]) + u".KPT", SolidPicture(1000 + i, 700, {{255, 0, 0, 255}}));
+    OpenGame({}, data);
+    avg::CreatePictureBuffer();
+    avg::SetReadyCG(u"EvXAI02");
+    auto* player = Run(new avg::MusicPlay(u"01.x"));
+    int shown[3] = {};
+    for (int i = 0; i < 60; ++i) {
+        std::unique_ptr<avg::Effect> slide = player->NewSlide();
+        ASSERT_NE(slide, nullptr);
+        ASSERT_NE(slide->picture.Get(), nullptr);
+        const int index = slide->picture.Get()->GetWidth() - 1000;
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 3);
+        ++shown[index];
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GT(shown[i], 5) << "line " << i;
+    EXPECT_FALSE(avg::IsCGSeen(u"EvXAI01"));
+    EXPECT_TRUE(avg::IsCGSeen(u"EvXAI02"));
+    EXPECT_FALSE(avg::IsCGSeen(u"EvXAI03"));
 }
 
 TEST_F(MusicRoomTest, WithoutPicturesTheShowStaysBlackAndStillFades) {

@@ -117,6 +117,26 @@ TEST_F(ViewCGTest, FlipsAndTurnsComeBackAndDraggingMovesEveryCorner) {
     ExpectCorners(view, Rect(220, 145, 400, 300));
 }
 
+// A fitted picture turned by a quarter from the menu is shrunk until it is whole again; one
+// zoomed past the canvas keeps its size when turned.
+TEST_F(ViewCGTest, AQuarterTurnOfAFittedPictureKeepsItWhole) {
+    OpenPicture(1280, 960);
+    auto* view = Run(new avg::ViewCG(u"EvXAI01"));
+    ClickEntry(*view, {4, 0});  // Rotate90: 800 x 600 turned, then shrunk by 0.75 to 450 x 600
+    Frame();
+    EXPECT_EQ(qel::test::ReadCanvasPixel(400, 1)[0], 255) << "the top edge is on the screen";
+    EXPECT_EQ(qel::test::ReadCanvasPixel(400, 598)[0], 255) << "so is the bottom edge";
+    EXPECT_EQ(qel::test::ReadCanvasPixel(180, 300)[0], 255);
+    EXPECT_EQ(qel::test::ReadCanvasPixel(170, 300)[0], 0) << "left of the shrunk picture";
+    ClickEntry(*view, {4, 2});  // Rotate270: back upright, still 450 high
+    ExpectCorners(*view, Rect(400 - 300, 300 - 225, 600, 450), 0.05f);
+    ClickEntry(*view, {3, 1});  // Scale100: past the canvas, turned as it is
+    ClickEntry(*view, {4, 0});
+    ExpectCorners(*view, {qel::Vertex2f(880, -340), qel::Vertex2f(880, 940), qel::Vertex2f(-80, 940),
+                          qel::Vertex2f(-80, -340)},
+                  0.05f);
+}
+
 TEST_F(ViewCGTest, TheShotIsWrittenAfterTheNextFrameIsDrawn) {
     OpenPicture(400, 300);
     auto* view = Run(new avg::ViewCG(u"EvXAI01"));

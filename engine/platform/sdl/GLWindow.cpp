@@ -6,6 +6,8 @@
 // Xlib names one of its requests as a macro; ours is a function of the same name.
 #undef DisableScreenSaver
 
+#include <cstdlib>
+
 #include "engine/platform/Utf8.h"
 
 namespace qel::platform {
@@ -235,6 +237,20 @@ std::uint32_t GLWindow::Id() const {
 
 void* GLWindow::GetProcAddress(const char* name) {
     return name != nullptr ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+bool GLWindow::LoadGLLibrary() { return StartVideo() && SDL_GL_LoadLibrary(nullptr) == 0; }
+
+void GLWindow::FreeGLLibrary() { SDL_GL_UnloadLibrary(); }
+
+void* GLWindow::GetSwapFunction() {
+    void* swap = SDL_GL_GetProcAddress("glXSwapBuffers");
+    return swap != nullptr ? swap : SDL_GL_GetProcAddress("eglSwapBuffers");
+}
+
+bool SetWindowClassName(const std::string& name) {
+    // The X11 driver reads its class name from the environment when the video starts.
+    return setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0) == 0;
 }
 
 std::vector<std::u16string> GetDisplayNames() {

@@ -11,6 +11,13 @@
 #include "support/AppFixture.h"
 #include "support/LogRecorder.h"
 
+// Last: the X headers define names (None, Bool, Status) that clash with the rest.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
+
 using namespace qel;
 
 namespace {
@@ -231,6 +238,19 @@ TEST_F(GameWindow, FocusGoesToThePlugInFirstThenToTheApplication) {
     EXPECT_FALSE(heard);
 }
 
+TEST_F(GameWindow, TheWindowSystemKnowsTheWindowByItsClassName) {
+    ASSERT_TRUE(Start());
+    SDL_SysWMinfo info_wm;
+    SDL_VERSION(&info_wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(Window()->GetWindowId()), &info_wm));
+    ASSERT_EQ(info_wm.subsystem, SDL_SYSWM_X11);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(info_wm.info.x11.display, info_wm.info.x11.window, &hint), 0);
+    EXPECT_STREQ(hint.res_class, "TALVOv18 Window Class");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+}
+
 TEST_F(GameWindow, FullScreenTakesOnlyAModeTheDisplayLists) {
     struct Case {
         int width, height;
@@ -260,6 +280,12 @@ TEST_F(GameWindow, FullScreenTakesOnlyAModeTheDisplayLists) {
         EXPECT_EQ(Window()->GetClientWidth(), c.full_screen ? c.width : 720);
         EXPECT_EQ(app.wait_inactive, !c.full_screen);
         EXPECT_EQ(app.no_draw_inactive, !c.full_screen);
+        if (c.full_screen) {
+            // The mode asked for carries its frequency (the virtual display lists none of its own).
+            SDL_DisplayMode mode{};
+            ASSERT_EQ(SDL_GetWindowDisplayMode(SDL_GetWindowFromID(Window()->GetWindowId()), &mode), 0);
+            EXPECT_EQ(mode.refresh_rate, 75);
+        }
         app.Shutdown();
     }
 }

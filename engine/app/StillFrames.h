@@ -1,0 +1,49 @@
+#pragma once
+// qel::StillFrames: the main loop's drawing of one frame, which draws again only what may have
+// changed. A frame is drawn in full unless nothing disturbed the screens since the last frame (no
+// window message, no input event) and the flow control reports them still (FlowControl::IsStill:
+// no change of screens, and every screen drawn sure that it is at rest). A still frame without
+// moving parts is not drawn at all: the picture shown stays. A screen with moving parts (the
+// waiting message's cursor) has its still layers drawn into a kept picture (FrameCache) whenever
+// they may have changed, and each frame that picture is copied to the back buffer and the moving
+// parts drawn over it. Main thread only, with the context current.
+#include <functional>
+#include <memory>
+
+namespace qel {
+
+class FlowControl;
+class FrameCache;
+
+// True while the still layers of the screens are being drawn apart from their moving parts: the
+// moving parts are then left out (they are drawn by FlowObject::DrawMoving).
+bool IsDrawingStillLayer();
+
+class StillFrames {
+public:
+    // How a frame went.
+    enum class Outcome { Drawn, Kept, Composed };
+
+    StillFrames();
+    ~StillFrames();
+    StillFrames(const StillFrames&) = delete;
+    StillFrames& operator=(const StillFrames&) = delete;
+
+    // Draws the frame of the flow control; swap shows a new picture (it is not called when the
+    // picture shown stays). disturbed: a message or an input event came since the last frame.
+    Outcome DrawFrame(FlowControl& flow, bool disturbed, const std::function<void()>& swap);
+
+    // Every frame drawn in full (true), or still frames kept (false, the default).
+    void SetDrawEveryFrame(bool every) { every_ = every; }
+    bool GetDrawEveryFrame() const { return every_; }
+    // Frees the kept picture (before the context goes); the next still frame is drawn afresh.
+    void Release();
+
+private:
+    std::unique_ptr<FrameCache> cache_;
+    bool shown_is_current_ = false;  // the picture shown is what the still screens draw
+    bool cache_is_current_ = false;  // the kept picture holds the still layers of the last frame
+    bool every_ = false;
+};
+
+}  // namespace qel

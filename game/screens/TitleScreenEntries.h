@@ -1,6 +1,7 @@
 #pragma once
-// Fills the title screen's entries for the settings screen, the shortcut screen and the ending,
-// completion and scene lists (and empties them again at the end of the run). Main thread only.
+// Fills the title screen's entries for the settings screen, the shortcut screen and the extras
+// (album, music room, movie list, ending, completion and scene lists), and empties them again at
+// the end of the run. Main thread only.
 
 namespace avg {
 

@@ -7,9 +7,6 @@
 #include "engine/gui/TheoraMovie.h"
 #include "game/screens/MenuForm.h"
 #include "game/screens/RecordScreens.h"
-#include "game/screens/Ablum.h"
-#include "game/screens/Movie.h"
-#include "game/screens/Music.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/StartScreenMakers.h"
 #include "game/screens/TitleScreenEntries.h"
@@ -92,9 +89,6 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     InstallRecordScreens();
     InstallGameScreens();
     InstallTitleScreenEntries();
-    StartScreens.album = [] { return static_cast<qel::FlowObject*>(new Ablum); };
-    StartScreens.music_room = [] { return static_cast<qel::FlowObject*>(new Music); };
-    StartScreens.movie_list = [] { return static_cast<qel::FlowObject*>(new Movie); };
     // The logo cannot be skipped; the title follows it.
     auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
     logo->SetNext(new StartMenu);
@@ -104,9 +98,6 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     RemoveRecordScreens();
     RemoveGameScreens();
     RemoveTitleScreenEntries();
-    StartScreens.album = nullptr;
-    StartScreens.music_room = nullptr;
-    StartScreens.movie_list = nullptr;
     SaveConfig();
     SaveSystemFlag();
     FreeGameData();

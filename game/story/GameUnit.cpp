@@ -117,10 +117,14 @@ void GameUnit::Update() {
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
     if (flow_state != fosNone && flow_state != fosRun) return;
+    on_stage = true;
     UpdateAutoPlayMark();
     if (!ApplyKeptTransition()) return;
     if (movie_ended) {
         movie_ended = false;
+        // A skip of read lines goes on after the movie, to the first line not read before.
+        if (skip_after_movie) StartSkip(true);
+        skip_after_movie = false;
         vm->Resume(nullptr);
         if (flow_state != fosNone && flow_state != fosRun) return;
     }
@@ -251,6 +255,7 @@ void GameUnit::OnStateChange(GameState value) {
         case gsMessage:
         case gsMessageFixed:
             wait_duration = 0;
+            message_pending = true;
             step = decltype(step)::Bind<&GameUnit::WaitMessageStep>(this);
             break;
         case gsWait:
@@ -259,9 +264,11 @@ void GameUnit::OnStateChange(GameState value) {
         case gsFadeOut:
             ClearInputHandlers();
             step = decltype(step)::Bind<&GameUnit::FadeOutStep>(this);
+            // A unit that has never been on screen (a jump that goes on in another script before
+            // the unit is shown) has nothing to fade: it is replaced at its first update.
             wait_start = qel::GetDoubleTime();
-            wait_duration = 3.0;
-            wait_deadline = wait_start + 3.0;
+            wait_duration = on_stage ? 3.0 : 0.0;
+            wait_deadline = wait_start + wait_duration;
             break;
         case gsStartScript:
             step = decltype(step)::Bind<&GameUnit::StartScript>(this);
@@ -428,7 +435,7 @@ void GameUnit::WaitTimerStep() {
 
 void GameUnit::FadeOutStep() {
     const double now = qel::GetDoubleTime();
-    if (now > wait_deadline) {
+    if (now > wait_deadline || wait_duration <= 0) {
         flow_state = fosReplace;
         return;
     }
@@ -485,7 +492,9 @@ void GameUnit::PlayerAdvance() {
 }
 
 void GameUnit::Advance() {
-    if (state != gsMessage && state != gsMessageFixed) return;
+    // The state outlives the message: once the story has gone on past it (and paused again at a
+    // command that sets no state, a movie or a pop-up) an advance must not resume it a second time.
+    if ((state != gsMessage && state != gsMessageFixed) || !message_pending) return;
     if (SkipMode) {
         if (skip_read_only && !dialog_box->IsMessageRead()) {
             StopSkip();
@@ -497,6 +506,7 @@ void GameUnit::Advance() {
     }
     dialog_box->MarkMessageRead();
     select_unit->Clear();
+    message_pending = false;
     vm->Resume(nullptr);
 }
 
@@ -509,7 +519,9 @@ void GameUnit::HideMessageWindow() {
 void GameUnit::ShowMessageWindow() {
     if (state != gsWindowHidden) return;
     dialog_box->ShowWindow();
+    const bool pending = message_pending;
     SetState(gsMessage);
+    message_pending = pending;
 }
 
 void GameUnit::StartSkip(bool read_only) {

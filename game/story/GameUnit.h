@@ -204,6 +204,13 @@ private:
     qel::String goto_label;
     // A movie ended: the story resumes at the next update.
     bool movie_ended = false;
+    // A skip of read lines ran when the movie started: it goes on when the movie has ended.
+    bool skip_after_movie = false;
+    // The unit has run an update as the active flow object: it has been on screen.
+    bool on_stage = false;
+    // The message of the message states waits for its advance; false once the advance resumed
+    // the story (the state stays until the next command sets another).
+    bool message_pending = false;
     // A return with no caller was logged once.
     bool empty_return_logged = false;
     bool shake_pushed = false;

@@ -63,6 +63,9 @@ void GameUnit::GRAPH_ERS() {
 
 void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
     vm->Pause();
+    // The movie is never skipped by a skip; a skip of read lines goes on after it (the lines after
+    // a movie read before are skipped as the ones before it were).
+    skip_after_movie = SkipMode && skip_read_only;
     SkipMode = false;
     StopMusic();
     StopAllSoundEffects();
@@ -102,6 +105,9 @@ void GameUnit::EXT_GOTO(const char16_t* name) {
     auto* next = new GameUnit;
     CallScreen(next, fosNone);
     next->game_value->CopyGameValues(*game_value);
+    // A skip runs on into the next chapter as it ran here: a skip of read lines stops at the first
+    // line there not read before.
+    next->skip_read_only = skip_read_only;
     // The play time is the whole story's: the next chapter counts on from here.
     const int64_t now = qel::GetMilliTime();
     next->play_time = play_time + (now - play_mark);

@@ -42,7 +42,8 @@ const std::u16string kGoto =
     u"func main() { IncreaseCalendar(100); WAIT(1000); }\n"
     u"func go_end() { IncreaseCalendar(1); }\n"
     u"func go_pause() { IncreaseCalendar(1); PopupForm(\"p\"); IncreaseCalendar(10); }\n"
-    u"func go_wait() { IncreaseCalendar(1); WAIT(5); IncreaseCalendar(10); WAIT(1000); }\n";
+    u"func go_wait() { IncreaseCalendar(1); WAIT(5); IncreaseCalendar(10); WAIT(1000); }\n"
+    u"func go_chapter() { EXT_GOTO(\"chapter\"); }\n";
 
 class ShortCutTest : public ExtrasTest {
 protected:
@@ -52,7 +53,11 @@ protected:
         ExtrasTest::TearDown();
     }
     void Open(const std::u16string& calls, const ArchiveFiles& data = {}) {
-        OpenGame(ArchiveFiles().Script(u"ShortCut.CPP", Entries(calls)).Script(u"ShortCutGoto.CPP", kGoto), data);
+        OpenGame(ArchiveFiles()
+                     .Script(u"ShortCut.CPP", Entries(calls))
+                     .Script(u"ShortCutGoto.CPP", kGoto)
+                     .Script(u"chapter.CPP", u"func main() { WAIT(1000); }"),
+                 data);
     }
     qel::test::SteppedClock clock_;
 };
@@ -226,6 +231,25 @@ TEST_F(ShortCutTest, TwoClicksInOnePollMakeOneUnit) {
     Frame();
     EXPECT_EQ(Active(), unit);
     EXPECT_EQ(unit->date_index, 0);
+}
+
+// A jump that goes on in a chapter's script shows that chapter at once: the jump's own unit was
+// never on screen, so it has nothing to fade out.
+TEST_F(ShortCutTest, AJumpIntoAChapterShowsItWithoutAFadeOfNothing) {
+    Open(Call(u"", u"Jump", u"", u"go_chapter", u""));
+    auto* screen = Run(new avg::ShortCutForm);
+    screen->rows[0]->OnClick(screen->rows[0]);
+    avg::GameUnit* jump = screen->jump_unit;
+    ASSERT_NE(jump, nullptr);
+    ASSERT_EQ(jump->state, avg::gsFadeOut);
+    for (int i = 0; i < 3; ++i) {
+        clock_.AdvanceMilliseconds(20);
+        Frame();
+    }
+    auto* chapter = dynamic_cast<avg::GameUnit*>(Active());
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_EQ(Text(chapter->script_name), u"chapter");
+    EXPECT_EQ(chapter->state, avg::gsWait);
 }
 
 TEST_F(ShortCutTest, WithoutTheStoryScriptAJumpStaysOnTheScreen) {

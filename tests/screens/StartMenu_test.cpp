@@ -3,13 +3,19 @@
 #include "game/screens/StartMenu.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/app/InputCodes.h"
 #include "engine/graphics/DrawArray.h"
 #include "engine/graphics/RenderState.h"
+#include "game/screens/Ablum.h"
+#include "game/screens/Ending.h"
 #include "game/screens/KSButton.h"
+#include "game/screens/Movie.h"
+#include "game/screens/Music.h"
 #include "game/screens/StartParticle.h"
 #include "game/screens/StartScreenMakers.h"
+#include "game/screens/TitleScreenEntries.h"
 #include "engine/core/Random.h"
 #include "game/story/GameUnit.h"
 #include "game/story/PictureLoaders.h"
@@ -170,6 +176,38 @@ TEST_F(StartMenuTest, EntriesSetTheFlowStateAndSuccessor) {
         Click(menu, menu.GetButtons()[0]);
         EXPECT_EQ(menu.GetFlowState(), qel::FlowObject::fosRun);
     }
+}
+
+// The extras page with every extra earned: each button opens its screen over the title through
+// the entries the game installs at its start.
+TEST_F(StartMenuTest, TheExtrasPageOpensEachExtraThroughTheInstalledEntries) {
+    OpenGame(MenuAtlases());
+    avg::InstallTitleScreenEntries();
+    for (const char16_t* flag : {u"SF_ALBUM_ENA", u"SF_MUSIC_ENA", u"SF_MOVIE_ENA", u"SF_CHAPTER_ENA", u"SF_CLRLST_ENA"})
+        avg::SetSystemFlag(flag, 1);
+    struct Case {
+        const char* name;
+        bool (*is_screen)(qel::FlowObject*);
+    } cases[] = {
+        {"album", [](qel::FlowObject* s) { return dynamic_cast<avg::Ablum*>(s) != nullptr; }},
+        {"music room", [](qel::FlowObject* s) { return dynamic_cast<avg::Music*>(s) != nullptr; }},
+        {"movie list", [](qel::FlowObject* s) { return dynamic_cast<avg::Movie*>(s) != nullptr; }},
+        {"scene list", [](qel::FlowObject* s) { return dynamic_cast<avg::SceneTitle*>(s) != nullptr; }},
+        {"ending list", [](qel::FlowObject* s) { return dynamic_cast<avg::Ending*>(s) != nullptr; }},
+        {"clear list", [](qel::FlowObject* s) { return dynamic_cast<avg::ClearList*>(s) != nullptr; }},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        avg::StartMenu menu;
+        menu.OnAnyKey(0);
+        menu.ShowExtraPage();
+        ASSERT_EQ(menu.GetButtons().size(), std::size(cases));
+        Click(menu, menu.GetButtons()[i]);
+        EXPECT_EQ(menu.GetFlowState(), qel::FlowObject::fosCallOverlay);
+        EXPECT_TRUE(cases[i].is_screen(menu.next_object));
+    }
+    avg::RemoveTitleScreenEntries();
+    avg::SystemFlag.Clear();
 }
 
 TEST_F(StartMenuTest, TitleMusicIsAskedForAgainAfterAReturn) {

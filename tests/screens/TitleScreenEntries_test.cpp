@@ -1,12 +1,15 @@
-// The title screen's entries for the settings screen, the shortcut screen and the extras lists.
+// The title screen's entries for the settings screen, the shortcut screen and the extras.
 #include "game/screens/TitleScreenEntries.h"
 
 #include <functional>
 #include <memory>
 
+#include "game/screens/Ablum.h"
 #include "game/screens/ConfigForm.h"
 #include "game/screens/ConfigScreenMaker.h"
 #include "game/screens/Ending.h"
+#include "game/screens/Movie.h"
+#include "game/screens/Music.h"
 #include "game/screens/ShortCutForm.h"
 #include "game/screens/StartScreenMakers.h"
 #include "screens/ScreenFixture.h"
@@ -43,6 +46,11 @@ TEST_F(TitleEntriesTest, EachEntryMakesItsScreenUntilRemoved) {
          [](qel::FlowObject* s) { return dynamic_cast<avg::ClearList*>(s) != nullptr; }},
         {"scene_list", &avg::StartScreens.scene_list,
          [](qel::FlowObject* s) { return dynamic_cast<avg::SceneTitle*>(s) != nullptr; }},
+        {"album", &avg::StartScreens.album, [](qel::FlowObject* s) { return dynamic_cast<avg::Ablum*>(s) != nullptr; }},
+        {"music_room", &avg::StartScreens.music_room,
+         [](qel::FlowObject* s) { return dynamic_cast<avg::Music*>(s) != nullptr; }},
+        {"movie_list", &avg::StartScreens.movie_list,
+         [](qel::FlowObject* s) { return dynamic_cast<avg::Movie*>(s) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -276,6 +276,59 @@ TEST_F(GameUnitCommandsTest, AutomaticPlayEndsWithTheSettingOrThePlayersClick) {
     EXPECT_EQ(Message(), u"c");
 }
 
+// A click that lands after a movie has returned but before the story goes on finds the message
+// state of the line before the movie: it must not resume the story, or the line after the movie
+// would be passed unseen (and never marked read).
+TEST_F(GameUnitCommandsTest, AClickAfterAMovieDoesNotPassTheNextLineUnseen) {
+    avg::ConfigGlobals.graphics.movie_quality = 0;
+    Start({{u"a", u"func main() { MES(\"a1\"); PlayMovie(\"op\", \"s\"); MES(\"a2\"); RSET(\"FL_AFTER\", \"1\"); "
+                  u"HOLD(); }"}});
+    Frame();
+    ASSERT_EQ(Message(), u"a1");
+    unit_->Proc_MouseLeftDown(1, 1, 0);
+    Frame();
+    ASSERT_NE(dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject()), nullptr);
+    ReturnFromScreen();
+    ASSERT_EQ(flow_->GetActiveObject(), unit_);
+    unit_->Proc_MouseLeftDown(1, 1, 0);
+    EXPECT_EQ(Message(), u"a1");
+    Frames(3);
+    EXPECT_EQ(Message(), u"a2");
+    EXPECT_EQ(unit_->state, avg::gsMessage);
+    EXPECT_EQ(Var(u"FL_AFTER"), 0);
+    unit_->Proc_MouseLeftDown(1, 1, 0);
+    Frame();
+    EXPECT_EQ(Var(u"FL_AFTER"), 1);
+}
+
+// The skip of read lines (Tab) stops only at a line not read before: a movie between read lines
+// and a change of chapter do not end it, and in the next chapter it still stops at the first
+// unread line. The first session reads every line but the last.
+TEST_F(GameUnitCommandsTest, ASkipOfReadLinesGoesOnAfterAMovieAndIntoTheNextChapter) {
+    avg::ConfigGlobals.graphics.movie_quality = 0;
+    const auto play = [this](bool skipping, int frames) {
+        Start({{u"a", u"func main() { MES(\"a1\"); PlayMovie(\"op\", \"s\"); MES(\"a2\"); EXT_GOTO(\"b\"); }"},
+               {u"b", u"func main() { MES(\"b1\"); MES(\"b2\"); MES(\"b3\"); }"}});
+        Frame();
+        if (skipping) unit_->Proc_KeyDown(29);
+        for (int i = 0; i < frames; ++i) {
+            Frame(100);
+            if (dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject()) != nullptr) ReturnFromScreen();
+            avg::GameUnit* unit = Unit();
+            if (!skipping && unit->state == avg::gsMessage && Message() != u"b2") unit->Advance();
+        }
+    };
+    play(false, 80);
+    ASSERT_EQ(Message(), u"b2");
+    flow_.reset();  // the end of the first session writes the records
+
+    play(true, 80);
+    EXPECT_EQ(Text(Unit()->script_name), u"b");
+    EXPECT_EQ(Message(), u"b2");
+    EXPECT_FALSE(avg::SkipMode);
+    EXPECT_EQ(Unit()->state, avg::gsMessage);
+}
+
 TEST_F(GameUnitCommandsTest, WithoutScreensTheKeysAreTakenAndOpenNothing) {
     Start({{u"a", u"func main() { MSG(\"a\"); }"}});
     Frame();

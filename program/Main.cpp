@@ -46,8 +46,13 @@ int FailToStart() {
     std::vector<std::u16string> errors = qel::GetLoggedErrors();
     std::string log = qel::GetLogFilePath();
     std::fputs(errors.empty() ? "kestrin: the game could not start\n" : "kestrin: the game could not start:\n", stderr);
-    for (const std::u16string& error : errors)
-        std::fprintf(stderr, "  %s\n", qel::platform::EncodeUtf8(error).c_str());
+    for (const std::u16string& error : errors) {
+        // A line of several lines keeps its indent on each.
+        std::string text = qel::platform::EncodeUtf8(error);
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 3))
+            text.replace(at, 1, "\n  ");
+        std::fprintf(stderr, "  %s\n", text.c_str());
+    }
     if (log.empty()) {
         std::fputs("kestrin: no log file could be written\n", stderr);
     } else {

@@ -95,8 +95,7 @@ bool TheoraMovie::UploadFrame(const MovieFrame& frame) { return frames->Upload(f
 
 void TheoraMovie::Draw() {
     SetOrtho2D(float(GetWindowWidth()), float(GetWindowHeight()));
-    EnableDepthMask();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     DisableBlend();
     if (ended) return;
     if (!opened) return End();

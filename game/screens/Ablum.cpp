@@ -64,8 +64,7 @@ Ablum::Ablum()
 Ablum::~Ablum() = default;
 
 void Ablum::Draw() {
-    qel::EnableDepthMask();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     DrawPictureOverCanvas(background.get());
     if (title != nullptr && title->GetWidth() > 0 && title->GetHeight() > 0) title->UseDraw(8, 8, 1, 1);
 }

@@ -137,8 +137,7 @@ void MusicPlay::Update() {
 }
 
 void MusicPlay::Draw() {
-    qel::EnableDepthMask();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     if (current != nullptr) current->Advance(-kFadeStep);
     if (next != nullptr) next->Advance(kFadeStep);
     const bool current_out = current != nullptr && current->alpha <= -0.5;

@@ -82,9 +82,8 @@ void ViewCG::BuildMenu() {
 }
 
 void ViewCG::Draw() {
-    qel::EnableDepthMask();
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     qel::KPT* shown = GetPicture();
     if (shown != nullptr) shown->DrawQuad(corners.data());
 }

@@ -333,9 +333,10 @@ void BackManage::Draw() {
     }
     qel::UnbindAllTextures();
     qel::DisableBlend();
-    qel::EnableDepthMask();
+    // Colour only: the one picture drawn with the depth test (the spinning picture) clears the
+    // depth buffer itself, so the frames without it fill no depth.
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     for (int i = 0; i < kLayerCount; ++i) {
         if (layers[i] != nullptr) layers[i]->Draw(flutter_offsets[i].x, flutter_offsets[i].y);
     }

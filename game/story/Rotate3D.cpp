@@ -48,6 +48,10 @@ void Rotate3D::Update() {
 void Rotate3D::Draw() {
     if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) return;
     BeginEffectView(0, float(qel::GetCanvasHeight()), -float(qel::GetCanvasWidth()), centre[0], centre[1], centre[2]);
+    // The only picture drawn with the depth test: the frame clear leaves depth alone, so the
+    // buffer is cleared here, just before the quad is tested against it.
+    qel::EnableDepthMask();
+    glClear(GL_DEPTH_BUFFER_BIT);
     texture->Use();
     UseEffectBlend();
     glBegin(GL_QUADS);

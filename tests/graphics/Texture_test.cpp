@@ -520,7 +520,9 @@ TEST_F(TextureTest, DamagedOneDimensionalPicturesAreRefused) {
     for (const Case& c : cases) {
         test::LogRecorder log;
         EXPECT_FALSE(line.LoadNode(c.node.get(), 0, false)) << c.what;
-        EXPECT_FALSE(log.Errors().empty()) << c.what;
+        // The data's problem: an information line, not an error box.
+        EXPECT_TRUE(log.Errors().empty()) << c.what;
+        EXPECT_FALSE(log.Infos().empty()) << c.what;
     }
     EXPECT_FALSE(line.LoadFile(u"/nonexistent/Line.TEX", 0, false));
     EXPECT_EQ(line.GetGLName(), name);

@@ -80,12 +80,13 @@ public:
     static double Likeness(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
                            int tolerance = 24);
 
+    // The window's picture as 0xRRGGBB pixels, row by row; false when the window cannot be read.
+    bool ReadPixels(std::vector<unsigned long>& pixels, int& width, int& height);
+
     const std::string& Error() const { return error_; }
 
 private:
     bool CopyProgram();
-    // The window's picture as 0xRRGGBB pixels, row by row.
-    bool ReadPixels(std::vector<unsigned long>& pixels, int& width, int& height);
     unsigned long FindWindow();
 
     std::filesystem::path program_folder_;

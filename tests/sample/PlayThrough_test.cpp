@@ -1,15 +1,20 @@
 // The sample game of the build (build/game) played by the program of build/bin from the logo to
 // its endings, the way a player would: key presses and clicks through the X server, the settings
-// file prepared for a fast play, the story taken through its choice once each way in two runs, a
-// quick save loaded again from the title, and every run left through the title's exit button.
-// What the runs did is read back through the game's own files: the seen lists and flags of the
-// cross-save file, the settings file, and the log.
+// file prepared for a fast play, the story taken through each option of its choice (routes A and
+// B in the first run, C in the second), a game saved into a slot and loaded again through the
+// in-game menu, a quick save loaded again from the title, every screen of the extras page opened,
+// and every run left through the title's exit button. What the runs did is read back through the
+// game's own files (the seen lists and flags of the cross-save file, the settings file, the saved
+// games, the log), from the window's pixels, and from the mix, which OpenAL writes into a wave
+// file in the first run.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +37,14 @@ using Clock = std::chrono::steady_clock;
 // (36 pixels with its gap) apart, around y 298; so is the story's pop-up form.
 constexpr int kChoiceX = 400;
 constexpr int kFirstOfTwoY = 280;    // the first option while two are shown
+constexpr int kSecondOfTwoY = 316;   // the second
 constexpr int kThirdOfThreeY = 334;  // the third, hidden on a first play, while three are shown
 // The pop-up's button, below the centre of its centred form.
 constexpr int kPopUpButtonY = 316;
 // The title's main page, once the ending has unlocked the extras: start, load, extras, settings,
 // exit, from right to left.
 constexpr int kLoadButton = 1;
+constexpr int kExtraButton = 2;
 constexpr int kSettingsButton = 3;
 constexpr int kExitButton = 4;
 // The settings screen: a 576 x 370 form centred on the canvas; the music volume's bar lies at
@@ -45,8 +52,17 @@ constexpr int kExitButton = 4;
 constexpr int kMusicBarX = (800 - 576) / 2 + 144 + 8;
 constexpr int kMusicBarY = (600 - 370) / 2 + 70 + 7;
 constexpr uint32_t kMusicVolume = 300;
+constexpr int kMixRate = 22050;
+// The in-game menu's column, from the top: message log, save, load, ...
+constexpr int kMenuSave = 1;
+constexpr int kMenuLoad = 2;
+// The save and load lists: the second slot's row (the first lies against the list's border).
+constexpr int kSlotRowX = 100;
+constexpr int kSlotRowY = 246;
+const char* const kSlotFile = "2.save";
 
-const std::u16string kLogoEnded = u"影片解码线程已退出！";
+const std::u16string kLogoEnded = u"影片解码线程已退出！";  // also the end of any movie
+const std::u16string kMovieOpened = u"加载插件<Cinevra>";
 const std::u16string kQuickSaved = u"保存存档到<";
 // Words of the lines that tell of a failure.
 const char16_t* const kFailureWords[] = {u"失败", u"没有查到", u"无法", u"错误", u"Error", u"缺少", u"不能"};
@@ -65,7 +81,16 @@ std::vector<std::u16string> FailureLines(const std::vector<std::u16string>& line
 }
 
 // The option the player takes at the choice.
-enum class Option { First, HiddenThird };
+enum class Option { First, Second, HiddenThird };
+
+int OptionY(Option option) {
+    switch (option) {
+        case Option::First: return kFirstOfTwoY;
+        case Option::Second: return kSecondOfTwoY;
+        case Option::HiddenThird: return kThirdOfThreeY;
+    }
+    return kFirstOfTwoY;
+}
 
 // How the story's text is got through.
 enum class Pace {
@@ -103,6 +128,55 @@ protected:
         ASSERT_TRUE(avg::SaveConfig());
     }
 
+    // Fast text and no automatic advance (a line stays until the player moves on), with the music
+    // and the voices silent: what sounds is the sound effects and the screens' sounds alone.
+    static void WriteQuietSettings() {
+        avg::LoadConfig();
+        avg::ConfigGlobals.audio.auto_continue = false;
+        avg::ConfigGlobals.graphics.text_speed = 2000;
+        avg::ConfigGlobals.graphics.end_wait_time = 0.05;
+        avg::ConfigGlobals.audio.bgm = 0;
+        avg::ConfigGlobals.audio.voice = 0;
+        ASSERT_TRUE(avg::SaveConfig());
+    }
+
+    // The next start writes the mix into the wave file, in step with the clock (16-bit stereo).
+    void CaptureMix() {
+        const std::filesystem::path conf = folder_.Path() / "alsoft.conf";
+        std::ofstream out(conf);
+        out << "drivers=wave\nsample-type=int16\nchannels=stereo\nfrequency=" << kMixRate << "\n[wave]\nfile="
+            << MixPath().string() << "\n";
+        out.close();
+        driver_->SetEnvironment("ALSOFT_CONF", conf.string());
+        driver_->SetEnvironment("ALSOFT_DRIVERS", "wave");
+    }
+    std::filesystem::path MixPath() const { return folder_.Path() / "mix.wav"; }
+    // How much of the mix has been written so far (bytes of the file).
+    std::uintmax_t MixWritten() const {
+        std::error_code missing;
+        const std::uintmax_t size = std::filesystem::file_size(MixPath(), missing);
+        return missing ? 0 : size;
+    }
+    // The loudest sample of the mix written between the two sizes of the file; -1 when the file
+    // holds no samples there.
+    int LoudestSample(std::uintmax_t from, std::uintmax_t to) const {
+        std::ifstream in(MixPath(), std::ios::binary);
+        std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string head(bytes.data(), std::min<size_t>(bytes.size(), 256));
+        const size_t tag = head.find("data");
+        if (tag == std::string::npos) return -1;
+        const std::uintmax_t data = tag + 8;
+        from = std::max(from, data);
+        from = data + (from - data) / 4 * 4;  // on a frame
+        to = std::min<std::uintmax_t>(to, bytes.size());
+        int loudest = -1;
+        for (std::uintmax_t at = from; at + 1 < to; at += 2) {
+            const int16_t sample = int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+            loudest = std::max(loudest, std::abs(int(sample)));
+        }
+        return loudest;
+    }
+
     // Starts the program and waits through the logo to the title.
     void StartToTitle() {
         ASSERT_TRUE(driver_->Start()) << driver_->Error();
@@ -123,12 +197,189 @@ protected:
     // bottom-left corner, which no other screen draws.
     bool LooksLikeTitle() { return driver_->CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20; }
 
+    // The title's menu strips on screen: runs of pixel columns that hold the strips' light
+    // captions at the height where every caption has letters (5 on the main page, 6 on the
+    // extras page, 3 on the load page); -1 when the window cannot be read.
+    int TitleStrips() {
+        std::vector<unsigned long> pixels;
+        int width = 0, height = 0;
+        if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return -1;
+        int strips = 0;
+        bool in_strip = false;
+        for (int x = 300; x < 700; ++x) {
+            int light = 0;
+            for (int y = 360; y < 480; ++y) {
+                const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
+                light += (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) > 150 && (pixel & 0xFF) > 150;
+            }
+            if (light > 3 && !in_strip) ++strips;
+            in_strip = light > 3;
+        }
+        return strips;
+    }
+    // Waits until the title shows that many strips (a page change takes a moment).
+    bool WaitForTitleStrips(int strips, std::chrono::milliseconds deadline = 4s) {
+        const auto end = Clock::now() + deadline;
+        while (TitleStrips() != strips) {
+            if (Clock::now() >= end || !driver_->IsRunning()) return false;
+            Pause(100ms);
+        }
+        return true;
+    }
+
     // The main page's buttons run from the start button (selected) leftwards.
     void PressTitleButton(int left_of_start) {
         for (int i = 0; i < left_of_start; ++i) driver_->Tap(XK_Left);
         driver_->Tap(XK_Return);
         Pause(800ms);
     }
+
+    // How many log lines hold part.
+    int CountLogLines(const std::u16string& part) const {
+        int count = 0;
+        for (const std::u16string& line : driver_->LogLines()) count += line.find(part) != std::u16string::npos;
+        return count;
+    }
+    // Waits until the log holds part on count lines.
+    bool WaitForLogCount(const std::u16string& part, int count, std::chrono::milliseconds deadline) {
+        const auto end = Clock::now() + deadline;
+        while (CountLogLines(part) < count) {
+            if (Clock::now() >= end || !driver_->IsRunning()) return false;
+            Pause(100ms);
+        }
+        return true;
+    }
+
+    // From the title, a new story played up to the flashback that the first chapter calls: the
+    // text skipped up to the opening movie, the movie watched, and the lines after it (the school
+    // bell among them) read one by one, up to the quick save that the call writes.
+    bool PlayIntoTheFlashback(int& from) {
+        const int movies = CountLogLines(kMovieOpened);
+        const auto end = Clock::now() + 60s;
+        while (CountLogLines(kMovieOpened) <= movies) {
+            if (Clock::now() >= end || !driver_->IsRunning()) return false;
+            driver_->KeyDown(XK_Control_L);
+            for (int i = 0; i < 10 && CountLogLines(kMovieOpened) <= movies; ++i) Pause(100ms);
+            driver_->KeyUp(XK_Control_L);
+            if (CountLogLines(kMovieOpened) <= movies) driver_->Click(kChoiceX, kPopUpButtonY);
+        }
+        // The movie cannot be skipped before it has been seen once.
+        if (!WaitForLogCount(kLogoEnded, CountLogLines(kLogoEnded) + 1, 30s)) return false;
+        from = static_cast<int>(driver_->LogLines().size());
+        for (int i = 0; i < 80; ++i) {
+            if (NoteQuickSave(from, 500ms)) return true;
+            driver_->Tap(XK_Return);
+        }
+        return false;
+    }
+
+    // Opens the in-game menu and the screen of its entry (counted from the top).
+    void OpenMenuEntry(int entry) {
+        driver_->Tap(XK_Escape);
+        Pause(800ms);
+        for (int i = 0; i < entry; ++i) driver_->Tap(XK_Down);
+        Pause(200ms);
+        driver_->Tap(XK_Return);
+        Pause(1000ms);
+    }
+    // Each right click goes back one screen.
+    void GoBack(int screens) {
+        for (int i = 0; i < screens; ++i) {
+            driver_->Click(2, 2, 3);
+            Pause(800ms);
+        }
+    }
+
+    // The glance's cells over the message box's text (rows 20 and 21 of the 25-pixel grid).
+    static std::vector<unsigned char> MessageCells(const std::vector<unsigned char>& glance) {
+        constexpr size_t kRow = 32 * 3;
+        if (glance.size() < 22 * kRow) return {};
+        return std::vector<unsigned char>(glance.begin() + 20 * kRow, glance.begin() + 22 * kRow);
+    }
+
+    // The chapter's title, in white in the top-left corner of the stage for its first seconds:
+    // here over the black of the first chapter's prologue.
+    bool ChapterTitleShows() { return driver_->CountPixelsNear(0, 0, 400, 80, 0xFFFFFF, 16) >= 100; }
+
+    // The white of the message text over the message box's two text rows.
+    int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
+
+    // In the flashback: the game saved into a slot through the in-game menu, two lines read on, and
+    // the slot loaded again through the menu, which brings its line back and no sound. (The stage itself sways
+    // and drifts here: the line's text tells the lines apart.)
+    void SaveAndLoadThroughTheMenu() {
+        // The flashback's first line replaces the caller's last one once its fades are done.
+        const int callers_text = MessageTextPixels();
+        int saved_text = callers_text;
+        const auto end = Clock::now() + 10s;
+        while (Clock::now() < end && (saved_text < 200 || std::abs(saved_text - callers_text) < callers_text / 4)) {
+            Pause(200ms);
+            saved_text = MessageTextPixels();
+        }
+        Pause(300ms);
+        saved_text = MessageTextPixels();
+        ASSERT_GT(saved_text, 200) << "the flashback shows no line";
+        ASSERT_GT(std::abs(saved_text - callers_text), callers_text / 4) << "the flashback shows no line of its own";
+        const std::filesystem::path slot = driver_->UserFolder() / kSlotFile;
+        ASSERT_FALSE(std::filesystem::exists(slot));
+        OpenMenuEntry(kMenuSave);
+        driver_->Click(kSlotRowX, kSlotRowY);
+        ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), 5s))
+            << "the save screen wrote no slot";
+        Pause(500ms);
+        GoBack(2);  // the save screen, then the menu
+        EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the menu left another line";
+        for (int line = 0; line < 2; ++line) {
+            driver_->Tap(XK_Return);
+            Pause(600ms);
+        }
+        ASSERT_GT(std::abs(MessageTextPixels() - saved_text), saved_text / 4) << "the story did not read on";
+        OpenMenuEntry(kMenuLoad);
+        driver_->Click(kSlotRowX, kSlotRowY);
+        Pause(1500ms);
+        EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the loaded game shows another line";
+        // The school bell rang before the flashback, but nothing sounds at this line except the
+        // music and the voice, both silent: a sound that the load starts again is a fault.
+        const std::uintmax_t from = MixWritten();
+        ASSERT_GT(from, 0u) << "no mix is written";
+        Pause(8s);
+        const int loudest = LoudestSample(from, MixWritten());
+        EXPECT_GE(loudest, 0) << "the mix holds no samples";
+        EXPECT_LE(loudest, 8) << "a sound plays after the load where none should";
+    }
+
+    // The extras page, unlocked by an ending, and each of its screens (album, music room, movies,
+    // scenes, endings, completion list), opened from the page in turn and left with the right
+    // button, which brings the page back with the same entry selected. In the album a category's
+    // page is opened, and in the music room the first piece is played.
+    void OpenEveryExtraScreen() {
+        ASSERT_TRUE(WaitForTitleStrips(5)) << "the title's main page is not there";
+        PressTitleButton(kExtraButton);
+        ASSERT_TRUE(WaitForTitleStrips(6)) << "the extras page did not open";
+        const std::vector<unsigned char> page = driver_->Glance();
+        for (int entry = 0; entry < 6; ++entry) {
+            SCOPED_TRACE(entry);
+            if (entry > 0) driver_->Tap(XK_Left);
+            driver_->Tap(XK_Return);
+            Pause(1200ms);
+            const std::vector<unsigned char> screen = driver_->Glance();
+            EXPECT_LT(GameDriver::Likeness(screen, page), 0.7) << "no screen opened";
+            if (entry < 2) {
+                driver_->Tap(XK_Return);
+                Pause(1200ms);
+                EXPECT_LT(GameDriver::Likeness(driver_->Glance(), screen), 0.8) << "the screen's first entry opened nothing";
+                GoBack(1);
+            }
+            GoBack(1);
+            ASSERT_TRUE(WaitForTitleStrips(6)) << "the extras page did not come back";
+            EXPECT_GT(GameDriver::Likeness(driver_->Glance(), page), 0.8) << "the extras page did not come back";
+        }
+        GoBack(1);
+        ASSERT_TRUE(WaitForTitleStrips(5)) << "the main page did not come back";
+        ASSERT_TRUE(LooksLikeTitle());
+        ToMainPage();
+    }
+
 
     // Notes a quick save written since line from of the log, and how the stage looked just
     // after it; moves from past it.
@@ -161,7 +412,7 @@ protected:
                 ToMainPage();
                 return true;
             }
-            const int option_y = option == Option::First ? kFirstOfTwoY : kThirdOfThreeY;
+            const int option_y = OptionY(option);
             driver_->MovePointer(kChoiceX, choice_may_be_open ? option_y : kPopUpButtonY);
             Pause(80ms);
             if (!choice_may_be_open && NoteQuickSave(from, 0ms)) {
@@ -188,22 +439,32 @@ protected:
     int quick_saves_ = 0;
 };
 
-TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
-    // First play: all text skipped, the first option; then the quick save continued from the
-    // title's load page, played to the end again, and the title's exit.
-    ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
+TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
+    // First play: the story up to the flashback (the chapter's title shown as it starts); a game
+    // saved there into a slot and loaded again through the in-game menu; then all text skipped
+    // and the first option taken (route A); the extras page with each of its screens; the quick
+    // save continued from the title's load page and the second option taken (route B); the
+    // title's exit.
+    ASSERT_NO_FATAL_FAILURE(WriteQuietSettings());
+    CaptureMix();
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
+    EXPECT_TRUE(ChapterTitleShows()) << "no chapter title is drawn";
+    int from = 0;
+    ASSERT_TRUE(PlayIntoTheFlashback(from)) << "the story did not reach the flashback";
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoadThroughTheMenu());
     ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 90s)) << "the first play did not come back to the title";
     ASSERT_GT(quick_saves_, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenEveryExtraScreen());
     const std::vector<unsigned char> saved_stage = saved_stage_;
     const int log_before_load = static_cast<int>(driver_->LogLines().size());
     PressTitleButton(kLoadButton);  // the load page, with continue selected
+    ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
     driver_->Tap(XK_Return);
     Pause(1500ms);
     EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
     EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 60s, log_before_load)) << "the loaded game did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::Second, 60s, log_before_load)) << "the loaded game did not come back to the title";
     PressTitleButton(kExitButton);
     ExpectCleanExit("first play");
 
@@ -211,11 +472,13 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
     for (const char16_t* chapter : {u"main00", u"sub00", u"main01", u"main02"})
         EXPECT_TRUE(avg::IsChapterSeen(chapter)) << Utf8(chapter);
     EXPECT_EQ(avg::GetSystemFlag(u"SF_END_A"), 1);
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_END_B"), 1);
     EXPECT_EQ(avg::GetSystemFlag(u"SF_OMAKE_ENA"), 1);
-    EXPECT_EQ(avg::GetSelectCount(), 1);
+    EXPECT_EQ(avg::GetSelectCount(), 2);
 
     // Second play: read text skipped and the rest advanced automatically; the option hidden on a
     // first play is taken.
+    driver_->SetEnvironment("ALSOFT_DRIVERS", "null");
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
@@ -235,7 +498,7 @@ TEST_F(PlayThroughTest, PlaysTheStoryBothWaysWithASaveLoadedFromTheTitle) {
 
     ASSERT_TRUE(avg::LoadSystemFlag());
     EXPECT_EQ(avg::GetSystemFlag(u"SF_END_C"), 1);
-    EXPECT_EQ(avg::GetSelectCount(), 2);
+    EXPECT_EQ(avg::GetSelectCount(), 3);
 }
 
 }  // namespace

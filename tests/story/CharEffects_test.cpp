@@ -275,6 +275,26 @@ TEST_F(CharEffectsTest, CardsAndSpinningPictureDrawTheirTextureWhereProjected) {
     EXPECT_EQ(CountLitPixels(), 0);
 }
 
+TEST_F(CharEffectsTest, SpinningPictureClearsTheDepthLeftByEarlierFrames) {
+    // The frame clear fills colour only, so whatever depth an earlier frame left stays: here the
+    // nearest depth everywhere, which would hide the picture if it were tested against it.
+    qel::EnableDepthMask();
+    glClearDepth(0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    manager->StartRotate3D1();
+    DrawFrame();
+    const float spin_eye[3] = {0, 600, -800};
+    const float* centre = manager->rotate3d->GetCentre();
+    EXPECT_EQ(ReadWindowPoint(Project(spin_eye, centre, centre)), (Pixel{255, 0, 0, 255}));
+    // A second frame over the first frame's depth draws the same picture.
+    glClear(GL_COLOR_BUFFER_BIT);
+    manager->Draw();
+    EXPECT_EQ(ReadWindowPoint(Project(spin_eye, centre, centre)), (Pixel{255, 0, 0, 255}));
+    EXPECT_TRUE(qel::test::TakeGLErrors().empty());
+}
+
 TEST_F(CharEffectsTest, NoCardAliveDrawsNothing) {
     avg::TextureFly cards(u"o_fuda01", 3, true);
     cards.SetEnd(0, 0, 0, -1);

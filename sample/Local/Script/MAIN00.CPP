@@ -116,17 +116,18 @@ func main()
 	MUS_STA("BGM01");
 	MES("上课铃响的时候，我们刚好冲进教室。");
 
-	SetPosition(2, 390, 0);
-	SetPosition(3, 530, 0);
-	SetCharacterAlpha(3, 0, 1);
-	FadeCharacterW(2, 3, "SE_A", "AI_A");
+	// 位置小的槽画在上面：老师在槽 3，爱华在槽 2，她走上前时就站到老师前面。
+	SetPosition(3, 390, 0);
+	SetPosition(2, 530, 0);
+	SetCharacterAlpha(2, 0, 1);
+	FadeCharacterW(3, 2, "SE_A", "AI_A");
 	SetMessageColor("SE");
 	ShowMessage("SE", "SE001", "【SE】各位同学早上好。新学期第一天，先给大家介绍一位新同学。");
 	ShowMessage("SE", "SE002", "【SE】白同学，来，跟大家打个招呼吧。");
 
 	// 爱华向前走了一步。
-	SetCharacterAlpha(3, 1, 1);
-	MoveScaleCharacter(3, 480, 10, 1.12, 1.12, 0.8);
+	SetCharacterAlpha(2, 1, 1);
+	MoveScaleCharacter(2, 480, 10, 1.12, 1.12, 0.8);
 	EFF_STA1("HAMON_BG0");
 	WAIT(0.9);
 	SetMessageColor("AI");
@@ -140,7 +141,7 @@ func main()
 	SetPosition(1, 250, 0);
 	SetCharacterAlpha(0, 0, 1);
 	SetCharacterAlpha(1, 0, 1);
-	FadeCharacterT(0, 1, 2, "MI_A", "TO_A", "SE_B");
+	FadeCharacterT(0, 1, 3, "MI_A", "TO_A", "SE_B");
 	SetMessageColor("MI");
 	ShowMessage("MI", "MI006", "【MI】（小声）阿澈，你在发什么呆呀？");
 	SetMessageColor("TO");
@@ -150,21 +151,21 @@ func main()
 	SetMessageColor("  ");
 	MES("【CH】诶？我？");
 	SetMessageColor("AI");
-	FadeCharacter(3, "AI_B");
+	FadeCharacter(2, "AI_B");
 	ShowMessage("AI", "AI002", "【AI】……请多关照，陈同学。");
 
 	// 那个笑容让我想起了很久以前的事。
-	SetCharacterScale(3, 1, 1);
+	SetCharacterScale(2, 1, 1);
 	SetCharacterColor(0, 96, 96, 110);
 	SetCharacterColor(1, 96, 96, 110);
-	SetCharacterColor(2, 96, 96, 110);
+	SetCharacterColor(3, 96, 96, 110);
 	MES("那个笑容……我好像在哪里见过。在很久很久以前，坡道尽头的那棵樱花树下。");
 	EXT_CALLX("SUB00");
 
 	// 回忆结束，回到教室之后。
 	SetCharacterColor(0, 128, 128, 128);
 	SetCharacterColor(1, 128, 128, 128);
-	SetCharacterColor(2, 128, 128, 128);
+	SetCharacterColor(3, 128, 128, 128);
 	ClearCharacterAll();
 	ResetSlots();
 

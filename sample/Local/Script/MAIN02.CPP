@@ -120,9 +120,9 @@ F_A:
 F_B:
 	// 路线 B：雨中的背影。
 	ClearBackgroundAll();
-	SetBackground(0, "BG05");
+	// 雨下在窗外：房间里只听得见雨声。
+	SetBackground(0, "BG07");
 	MUS_STA("BGM03");
-	EFF_STA0("RAIN_L1B");
 	SE_PLY_L("SE_RAIN_L");
 	ShowDate();
 	MES("第二天，雨还在下。我一整天都没有出门。");
@@ -136,7 +136,7 @@ F_B:
 
 	// 车站：两把伞。
 	FadeBackground(0, "EV_AM01", 1.2);
-	SE_STP0();
+	EFF_STA0("RAIN_L1B");
 	SetMessageColor("  ");
 	MES("我跑到车站，看见两把伞并排站在月台上。红色的是美绪，蓝色的是——");
 	SetMessageColor("MI");
@@ -146,6 +146,7 @@ F_B:
 	SetMessageColor("  ");
 	EffectStart(2, "Rotate3D2");
 	EFF_STP0();
+	SE_STP0();
 	EFF_STA0("RADIATION_03");
 	MES("她递给我一张蓝色的护身符。上面写着：“再会”。");
 	EffectStop(2);

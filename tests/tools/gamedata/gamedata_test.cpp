@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/GameData.h"
+#include "game/story/Music.h"
 #include "game/story/ScriptFile.h"
 
 namespace {
@@ -261,6 +264,28 @@ TEST_F(GameFolderTest, TheSystemSoundsAndTheTitleMusicAreThere) {
         ASSERT_GT(size, 4);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), 4), "OggS");
     }
+}
+
+// The music room lists each piece with the whole minutes and seconds of the sound the build made
+// from its description (whose length line sets how long it is).
+TEST_F(GameFolderTest, TheMusicTableGivesEachPieceTheLengthOfItsSound) {
+    ASSERT_TRUE(avg::OpenArchives());
+    ASSERT_TRUE(avg::LoadMusicTable());
+    ASSERT_EQ(avg::GetMusicCount(), 6);
+    for (int32_t i = 0; i < avg::GetMusicCount(); ++i) {
+        const avg::bgm::MusicInfo* info = avg::GetMusicInfo(i);
+        ASSERT_NE(info, nullptr);
+        std::string name = qel::platform::EncodeUtf8(info->name.GetText());
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        SCOPED_TRACE(name);
+        const std::string description = ReadSource("Data/BGM/" + name + ".ogg.sound");
+        const size_t line = description.find("\nlength ");
+        ASSERT_NE(line, std::string::npos);
+        const long seconds = static_cast<long>(std::floor(std::stod(description.substr(line + 8))));
+        EXPECT_EQ(info->minutes * 60 + info->seconds, seconds);
+        EXPECT_LT(info->seconds, 60);
+    }
+    avg::InitMusicGlobals();
 }
 
 // Every effect the story scripts play is in the data archive. The player loops an effect whose

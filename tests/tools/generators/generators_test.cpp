@@ -111,6 +111,43 @@ TEST_F(GeneratorsTest, SoundgenFileDecodesToItsLengthAndRate) {
     }
 }
 
+// A data script's length fields become the whole minutes and seconds of the sounds the build made;
+// a field that names no readable sound below the folder fails the conversion.
+TEST_F(GeneratorsTest, TextconvFillsLengthFieldsFromTheSoundsItNames) {
+    std::filesystem::create_directories(temp.Path() / "BGM");
+    temp.WriteFile("BGM/long.txt", "rate 8000\nlength 75.9\nclick 0\n");
+    temp.WriteFile("BGM/short.txt", "rate 11025\nlength 0.4\nclick 0\n");
+    for (const char* name : {"long", "short"}) {
+        const std::string sound = std::string("BGM/") + name;
+        ASSERT_EQ(tool.Run("soundgen", tool.Quoted(sound + ".txt") + " " + tool.Quoted(sound + ".ogg")), 0) << tool.Errors();
+    }
+    temp.WriteFile("table.in",
+                   "SetMusic(\"A\", ${length BGM/long.ogg}, \"\xE5\xBF\x83\");\n"
+                   "SetMusic(\"B\", ${length BGM/short.ogg}, \"B\"); ${length BGM/short.ogg}\n");
+    const std::string folder = tool.Quoted(".");
+    ASSERT_EQ(tool.Run("textconv", tool.Quoted("table.in") + " " + tool.Quoted("table.CPP") + " --lengths " + folder), 0)
+        << tool.Errors();
+    const std::u16string expected = u"SetMusic(\"A\", 1, 15, \"\u5FC3\");\nSetMusic(\"B\", 0, 0, \"B\"); 0, 0\n";
+    Bytes written = temp.ReadBytes("table.CPP");
+    ASSERT_EQ(written.size(), 2 + expected.size() * 2);
+    EXPECT_EQ(written[0], 0xFF);
+    EXPECT_EQ(written[1], 0xFE);
+    std::u16string units;
+    for (size_t i = 2; i + 1 < written.size(); i += 2) units.push_back(char16_t(written[i] | written[i + 1] << 8));
+    EXPECT_TRUE(units == expected);
+
+    for (const char* text : {"${length BGM/none.ogg}\n", "${length BGM/long.txt}\n", "${length BGM/long.ogg\n}\n",
+                             "${length ../BGM/long.ogg}\n", "${length /BGM/long.ogg}\n"}) {
+        SCOPED_TRACE(text);
+        temp.WriteFile("bad.in", text);
+        EXPECT_EQ(tool.Run("textconv", tool.Quoted("bad.in") + " " + tool.Quoted("bad.CPP") + " --lengths " + folder), 1);
+    }
+    // Without the option the fields stay as they are.
+    temp.WriteFile("plain.in", "${length BGM/none.ogg}");
+    ASSERT_EQ(tool.Run("textconv", tool.Quoted("plain.in") + " " + tool.Quoted("plain.CPP")), 0) << tool.Errors();
+    EXPECT_EQ(temp.ReadBytes("plain.CPP").size(), 2 + 22 * 2u);
+}
+
 TEST_F(GeneratorsTest, LoopingMusicJoinsItsEndToItsStart) {
     // A held note across the loop point, and one whose release passes the end.
     gen::Description description;

@@ -57,7 +57,9 @@ TEST_F(AudioBridge, FailedDecodersAreRefusedWithTheirLinesOnce) {
         log.Clear();
         EXPECT_EQ(GetAudioPlugIn(c.name), nullptr);
         EXPECT_EQ(BridgeErrors(c.name), c.errors);
-        if (c.errors.size() == 1) EXPECT_EQ(log.Errors().front().rfind(u"加载模块<", 0), 0u);
+        if (c.errors.size() == 1) {
+            EXPECT_EQ(log.Errors().front().rfind(u"加载模块<", 0), 0u);
+        }
         log.Clear();
         EXPECT_EQ(GetAudioPlugIn(c.name), nullptr);
         EXPECT_EQ(log.Count(), 0u);

@@ -130,7 +130,7 @@ void TileFont::DrawStringLimited(float x, float y, const char16_t* text, float l
 float TileFont::GetStringWidth(const char16_t* text, int32_t count) {
     if (text == nullptr || count == 0) return 0;
     int64_t sum = 0;
-    for (int32_t i = 0; text[i] != 0 && (count < 0 || i < count); ++i) sum += LookUp(text[i]).advance;
+    for (int32_t i = 0; (count < 0 || i < count) && text[i] != 0; ++i) sum += LookUp(text[i]).advance;
     return sum * scale_x;
 }
 

@@ -198,25 +198,31 @@ TEST_F(GameWindow, MinimisingStopsDrawingAndResizingReachesTheScreens) {
     // Frames go on while minimised (updates), but nothing is drawn.
     NewScreen();
     test::InputJournalFlow* hidden = flow;
-    hidden->on_update = [hidden](int update) {
+    // The flow is deleted when it exits: its counts are read while it runs.
+    int updates = 0, draws = -1;
+    hidden->on_update = [hidden, &updates, &draws](int update) {
+        updates = hidden->updates;
+        draws = hidden->draws;
         if (update == 10) hidden->flow_state = FlowObject::fosExit;
     };
     RunMainLoop();
-    EXPECT_EQ(hidden->updates, 10);
-    EXPECT_EQ(hidden->draws, 0);
+    EXPECT_EQ(updates, 10);
+    EXPECT_EQ(draws, 0);
     NewScreen();
     PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);
     test::InputJournalFlow* screen = flow;
     float width = 0, height = 0;
+    int drawn = 0;
     screen->on_update = [&](int update) {
         width = screen->objects.Width;
         height = screen->objects.Height;
+        drawn = screen->draws;
         if (update == 3) screen->flow_state = FlowObject::fosExit;
     };
     SDL_PumpEvents();
     RunMainLoop();
     EXPECT_FALSE(app.IsMinimized());
-    EXPECT_GT(screen->draws, 0);  // drawn again once it has a size
+    EXPECT_GT(drawn, 0);  // drawn again once it has a size
     EXPECT_EQ(width, 320.0f);
     EXPECT_EQ(height, 200.0f);
     EXPECT_EQ(GetCanvasWidth(), 320);

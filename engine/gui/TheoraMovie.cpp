@@ -56,7 +56,11 @@ void TheoraMovie::Open() {
         LogError(u"未找到影片解码插件");
     } else if (decode->OpenMovie(stream.get())) {
         frames = std::make_unique<MovieFrameTextures>(decode->GetWidth(), decode->GetHeight());
-        opened = frames->PrepareShader() || decode->UseRGBFrames();
+        // The fragment program is compiled when the first frame comes (UploadFrame): its compile
+        // is the slowest part of the opening, and nothing before the first picture needs it. Until
+        // then the frames come as planes.
+        shader_pending = MovieFrameTextures::CanUseShader();
+        opened = shader_pending || decode->UseRGBFrames();
         frames->Fit(GetCanvasWidth(), GetCanvasHeight());
     }
     if (!opened) LogError(u"打开影片失败");
@@ -109,7 +113,19 @@ void TheoraMovie::End() {
     flow_state = end_state;
 }
 
-bool TheoraMovie::UploadFrame(const MovieFrame& frame) { return frames->Upload(frame); }
+bool TheoraMovie::UploadFrame(const MovieFrame& frame) {
+    if (shader_pending) {
+        shader_pending = false;
+        // Under the decode thread's lock: a program that does not compile has the decoder convert
+        // to RGB from its next frame on, and this frame, in planes, is not shown.
+        if (!frames->PrepareShader()) {
+            if (decode->UseRGBFrames()) return true;
+            LogError(u"打开影片失败");
+            return false;
+        }
+    }
+    return frames->Upload(frame);
+}
 
 void TheoraMovie::Draw() {
     SetOrtho2D(float(GetWindowWidth()), float(GetWindowHeight()));

@@ -54,6 +54,8 @@ public:
     const AudioPlayer* GetAudio() const { return audio.get(); }
     const MovieDecode* GetDecode() const { return decode.get(); }
     const MovieFrameTextures* GetFrames() const { return frames.get(); }
+    // The fragment program waits for the first frame, which compiles it.
+    bool IsShaderPending() const { return shader_pending; }
 
 private:
     TheoraMovie(bool skip_by_key, bool skip_by_mouse);
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<MovieFrameTextures> frames;
     std::function<FlowObject*()> next_maker;
     bool opened = false;
+    bool shader_pending = false;  // the fragment program is still to be compiled
     bool started = false;
     bool ended = false;
     // The sound track waits while the picture is not drawn, as the movie's clock does.

@@ -240,7 +240,7 @@ TEST_F(TheoraMovieTest, DamagedPlaneRecordsEndTheMovie) {
         FakeHost host(config);
         qel::test::LogRecorder log;
         auto movie = Make();
-        ASSERT_TRUE(movie->GetFrames()->HasShader());
+        ASSERT_TRUE(movie->IsShaderPending());
         EXPECT_TRUE(movie_test::PlayToEnd(*movie)) << int(damage);
         std::vector<std::u16string> lines = MovieLines(log);
         ASSERT_EQ(lines.size(), 2u) << int(damage);
@@ -307,7 +307,7 @@ TEST_F(TheoraMovieTest, FlatFramesPlayedFastNeverReadBackMixed) {
         UseProgram(shader);
         FakeHost host(config);
         auto movie = Make();
-        EXPECT_EQ(movie->GetFrames()->HasShader(), shader);
+        EXPECT_EQ(movie->IsShaderPending(), shader);
         std::set<int> seen;
         int mixed = 0;
         movie_test::Play(*movie, {}, [&] {

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <utility>
+
 #include "Source/OpenALEE/AudioPlayer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/KAR.h"
@@ -64,7 +66,23 @@ void TheoraMovie::SetNext(FlowObject* object) {
     // The successor held so far belongs to this movie: it is not lost.
     if (next_object != nullptr && next_object != object) delete next_object;
     next_object = object;
+    next_maker = nullptr;
     end_state = fosReplace;
+}
+
+void TheoraMovie::SetNextMaker(std::function<FlowObject*()> maker) {
+    SetNext(nullptr);
+    next_maker = std::move(maker);
+}
+
+FlowObject* TheoraMovie::GetNextObject() {
+    if (next_object == nullptr && next_maker) {
+        // Made once: a maker that gives nothing leaves the movie without a successor.
+        std::function<FlowObject*()> maker = std::move(next_maker);
+        next_maker = nullptr;
+        next_object = maker();
+    }
+    return FlowObject::GetNextObject();
 }
 
 void TheoraMovie::Update() {

@@ -25,7 +25,8 @@ GameApplication* GetApplication() { return application; }
 GLWindow* GetMainWindow() { return main_window; }
 void SetMainWindow(GLWindow* window) { main_window = window; }
 
-GameApplication::GameApplication() : still_frames_(std::make_unique<StillFrames>()) {
+GameApplication::GameApplication()
+    : still_frames_(std::make_unique<StillFrames>()), audio_start_(std::make_unique<AudioStartUp>()) {
     name = u"GameApplication";
     MouseX.Bind<&GameApplication::GetMouseX>(this);
     MouseY.Bind<&GameApplication::GetMouseY>(this);

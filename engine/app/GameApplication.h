@@ -9,6 +9,7 @@
 // refused by Run; 5 never draws.
 #include <memory>
 
+#include "engine/app/AudioStartUp.h"
 #include "engine/app/BaseApplication.h"
 #include "engine/app/GLWindow.h"
 #include "engine/app/StillFrames.h"
@@ -31,7 +32,9 @@ public:
     // names, takes the single-instance lock, then makes the window with its context and brings up
     // the engine's systems (InitSystems). False when the lock, the window, the display mode, the
     // context or the input plug-in fails ("游戏工程初始化失败！" after the part's own line); the
-    // parts already made stay until Shutdown. Sound and the GUI skin are optional.
+    // parts already made stay until Shutdown. Sound and the GUI skin are optional. The sound
+    // library starts on a thread of its own while the window is made; InitSystems takes it up at
+    // its place (AudioStartUp).
     bool Init(SystemInitInfo* description);
     // The parts of start-up, in their order.
     bool CreateWindowAndGL();
@@ -42,6 +45,8 @@ public:
     // plug-in does not start.
     bool InitSystems();
     void CreateFlowControl();
+    // Begins the sound library's start with the description's library and device.
+    void BeginAudio();
     // Shut-down in the reverse order: the message table, the flow control with its flow objects,
     // the GUI skin, the default font, the font units, OpenAL, the input plug-in and the window.
     // Tolerates a start-up that failed half-way; a second call does nothing.
@@ -124,6 +129,7 @@ private:
     // The drawing, which leaves out what did not change (StillFrames); KESTRIN_DRAW_EVERY_FRAME
     // draws every frame in full.
     std::unique_ptr<StillFrames> still_frames_;
+    std::unique_ptr<AudioStartUp> audio_start_;
     bool disturbed_ = true;  // a message came since the last frame
     long input_count_ = -1;  // GetForwardedInputCount at the last frame
     bool cursor_shown_ = true;

@@ -69,6 +69,7 @@ bool GameApplication::Init(SystemInitInfo* description) {
     quit_after_frames_ = QuitAfterFramesSetting();
     swapped_frames_ = 0;
     still_frames_->SetDrawEveryFrame(!platform::GetEnvironment("KESTRIN_DRAW_EVERY_FRAME").value_or("").empty());
+    BeginAudio();
     if (!CreateWindowAndGL()) {
         LogError(u"游戏工程初始化失败！");
         return false;
@@ -147,9 +148,9 @@ bool GameApplication::InitSystems() {
     SetDefaultFont(&g.font.chs_font);
     if (!StartInputPlugIn(window, d.input_param)) return false;
     InstallMessageHandlers(window, false);
-    // Device names cross to the sound library as UTF-8, the text it speaks.
-    const std::string device = platform::EncodeUtf8(d.audio.audio_device.IsEmpty() ? u"" : d.audio.audio_device.GetText());
-    if (InitOpenAL(d.audio.use_wrap_oal ? u"wrap_oal.dll" : nullptr, device.c_str())) PutOpenALInfo();
+    // Begun by Init; its log lines (and PutOpenALInfo's when it started) are written here.
+    if (!audio_start_->IsBegun()) BeginAudio();
+    audio_start_->Finish();
     if (g.font.create_default_font || g.gui.use_gui) {
         delete default_font_;
         default_font_ = CreateTileFont(&g.font.chs_font, &g.font.eng_font, g.font.font_tiles).release();
@@ -166,6 +167,13 @@ bool GameApplication::InitSystems() {
     SetOrtho2D(static_cast<float>(GetWindowWidth()), static_cast<float>(GetWindowHeight()));
     CreateFlowControl();
     return true;
+}
+
+void GameApplication::BeginAudio() {
+    const SystemInitInfo::Audio& audio = description_->audio;
+    // Device names cross to the sound library as UTF-8, the text it speaks.
+    audio_start_->Begin(audio.use_wrap_oal ? u"wrap_oal.dll" : nullptr,
+                        platform::EncodeUtf8(audio.audio_device.IsEmpty() ? u"" : audio.audio_device.GetText()));
 }
 
 void GameApplication::CreateFlowControl() {
@@ -191,6 +199,8 @@ void GameApplication::Shutdown() {
         default_font_ = nullptr;
     }
     ClearFontUnits();
+    // A start-up that ended before the sound undoes the sound's start without a line.
+    audio_start_->Abandon();
     CloseOpenAL();
     // Start-up always makes the window itself, so it goes in every run mode.
     if (GLWindow* window = GetMainWindow()) {

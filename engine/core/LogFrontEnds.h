@@ -13,8 +13,14 @@
 
 namespace qel {
 
+class HeldLog;
+
 namespace log_detail {
 inline std::atomic<const LogPlugInInterface*> log_interface{nullptr};
+// The HeldLog that holds the calling thread's lines, or null; the table that then takes them
+// (HeldLog.cpp).
+HeldLog* GetHeldLog();
+const LogPlugInInterface* GetHeldTable();
 constexpr int kLineUnits = 1024;
 // Writes a line through table; the built-in log also echoes it to the console (LogPlugIn.cpp).
 void WriteNotice(const LogPlugInInterface* table, const char16_t* line);
@@ -25,7 +31,9 @@ inline const LogPlugInInterface* SetLogInterface(const LogPlugInInterface* table
     return log_detail::log_interface.exchange(table, std::memory_order_acq_rel);
 }
 
+// The table the calling thread's lines go to: the held table while a HeldLog holds them.
 inline const LogPlugInInterface* GetLogInterface() {
+    if (log_detail::GetHeldLog() != nullptr) return log_detail::GetHeldTable();
     return log_detail::log_interface.load(std::memory_order_acquire);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/FileHelpers.h"
+#include "engine/core/HeldLog.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/Clock.h"
@@ -339,6 +340,11 @@ std::vector<std::u16string> GetLoggedErrors() {
 namespace log_detail {
 
 void WriteNotice(const LogPlugInInterface* table, const char16_t* line) {
+    if (table == GetHeldTable()) {
+        // Held, and written as a notice when the held lines are.
+        if (HeldLog* held = GetHeldLog()) held->Add({HeldLog::Kind::Notice, line != nullptr ? line : u"", {}, 0});
+        return;
+    }
     if (table != &log_table) {
         table->WriteLineW(line);
         return;

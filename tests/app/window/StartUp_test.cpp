@@ -171,8 +171,12 @@ TEST_F(StartUp, TheStartUpPlugInIsOptionalTheInputPlugInIsNot) {
         EXPECT_TRUE(log->Has(u"显卡OpenGL兼容性检测完毕！"));
         std::vector<std::u16string> errors = log->Errors();
         EXPECT_EQ(!errors.empty() && errors.back() == u"游戏工程初始化失败！", !c.started);
+        // The sound comes after the input plug-in: a start-up that ended before it has no sound
+        // and writes nothing of it, neither its start nor its end.
+        EXPECT_EQ(log->Has(u"初始化OpenAL完成！"), c.started);
         // The half-done start-up goes down like a whole one.
         app->Shutdown();
+        EXPECT_EQ(log->Has(u"关闭OpenAL完成！"), c.started);
         EXPECT_EQ(GetMainWindow(), nullptr);
         std::filesystem::remove_all(plug_ins.Path());
         std::filesystem::create_directories(plug_ins.Path());

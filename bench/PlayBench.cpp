@@ -1,16 +1,22 @@
-// The sample game (build/game) as a player runs it on the kestrin program, beside a bare SDL2
-// program that opens the same 800 x 600 window (bench_bare_loop). Run by bench/play under
-// xvfb-run; each program runs as a child process and is measured from outside:
+// The kestrin program as a player runs it, beside a bare SDL2 program that opens the same 800 x 600
+// window (bench_bare_loop). Run by bench/play under xvfb-run; each program runs as a child process
+// and is measured from outside. On the sample game (build/game):
 //   first_frame_ms  process start until it has swapped one frame and ended again (it quits after
 //                   the first frame): an upper bound of the time to its first frame;
-//   logo_ms         (kestrin) process start until the window first shows a picture, the logo's;
-//   title_ms        (kestrin) process start until the title screen shows (its version text);
-//   peak_rss_mib    the peak resident memory, once the story's first message waits (kestrin) or
-//                   after two seconds of frames (bare);
-//   idle_cpu_s      CPU time (user + system) over 10 s idle on that message (bare: 10 s of frames);
-//   skip20_cpu_s    (kestrin) CPU time while 20 lines are advanced with the Enter key;
-//   idle_cpu_ratio  (kestrin) its idle CPU over the bare program's in the same run.
-// Goals: peak memory under 60 MiB; idle CPU within 1.5 times the bare program's.
+//   logo_ms         process start until the window first shows a picture, the logo's;
+//   title_ms        process start until the title screen shows (its version text).
+// On the small scene (build/bench-game: a background, one character, twenty lines, a choice):
+//   start_to_message_ms  START pressed on the title until the first message's first characters
+//                   show;
+//   peak_rss_mib    the peak resident memory once that message waits, typed out (bare: after two
+//                   seconds of frames);
+//   idle_cpu_s      CPU time (user + system) over 10 s idle on that message, where only the wait
+//                   mark moves (bare: 10 s of frames);
+//   skip20_cpu_s    CPU time from Ctrl pressed on that message until the choice after the
+//                   twentieth line shows;
+//   idle_cpu_ratio  its idle CPU over the bare program's in the same run.
+// Goals: first frame within the bare program's + 30 ms; START to the first message under 100 ms;
+// peak memory within the bare program's + 40 MiB; idle CPU at most the bare program's.
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -114,6 +120,87 @@ bool KestrinFirstFrame(double* milliseconds) {
     return status == 0;
 }
 
+// Waits until the title screen shows (its version text); the time since the program started, or
+// -1. logo_ms, when given, gets the time of the first picture that is not black.
+double WaitForTitle(GameDriver& driver, double* logo_ms) {
+    const auto deadline = driver.StartTime() + 30s;
+    while (Clock::now() < deadline && driver.IsRunning()) {
+        if (logo_ms != nullptr && *logo_ms < 0 && driver.CountPixelsNear(0, 0, 800, 600, 0x000000, 8) < 800 * 600)
+            *logo_ms = Milliseconds(Clock::now() - driver.StartTime());
+        if (driver.CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20)
+            return Milliseconds(Clock::now() - driver.StartTime());
+        Pause(5ms);
+    }
+    return -1;
+}
+
+// The first characters of the message box's first line: white strokes where the title screen
+// shows only the dark tree.
+bool MessageShown(GameDriver& driver) { return driver.CountPixelsNear(40, 490, 300, 520, 0xFFFFFF, 24) >= 40; }
+
+struct SceneFigures {
+    bool ok = false;
+    std::string error;
+    double start_to_message_ms = 0;
+    double peak_rss_mib = 0;
+    double idle_cpu_s = 0;
+    double skip20_cpu_s = 0;
+};
+
+// The small scene: START on the title, the first message, 10 s idle on it, then Ctrl held until
+// the choice after the twentieth line shows.
+SceneFigures MeasureScene() {
+    SceneFigures figures;
+    kestrin_test::TempFolder folder;
+    GameDriver driver(KESTRIN_BIN_DIR, KESTRIN_BENCH_GAME_DIR, folder.Path());
+    if (!driver.Start()) {
+        figures.error = driver.Error();
+        return figures;
+    }
+    if (WaitForTitle(driver, nullptr) < 0) {
+        figures.error = "the title screen did not show";
+        return figures;
+    }
+    driver.Tap(XK_Shift_L);
+    Pause(800ms);
+    driver.KeyDown(XK_Return);
+    const auto start = Clock::now();
+    driver.KeyUp(XK_Return);
+    while (!MessageShown(driver)) {
+        if (Clock::now() - start > 20s || !driver.IsRunning()) {
+            figures.error = "the first message did not show";
+            return figures;
+        }
+        Pause(2ms);
+    }
+    figures.start_to_message_ms = Milliseconds(Clock::now() - start);
+    // Typed out, and the chapter title that the story shows at its start (8 s) faded away: only
+    // the wait mark moves.
+    Pause(9s);
+    figures.peak_rss_mib = PeakResidentMiB(driver.Pid());
+    const double idle_start = CpuSeconds(driver.Pid());
+    Pause(kIdle);
+    figures.idle_cpu_s = CpuSeconds(driver.Pid()) - idle_start;
+    // Skipping stops at the choice, whose first line is white text over the character's face.
+    const double skip_start = CpuSeconds(driver.Pid());
+    driver.KeyDown(XK_Control_L);
+    const auto skip_deadline = Clock::now() + 20s;
+    bool chosen = false;
+    while (!chosen && Clock::now() < skip_deadline && driver.IsRunning()) {
+        Pause(20ms);
+        chosen = driver.CountPixelsNear(300, 262, 500, 300, 0xFFFFFF, 24) >= 150;
+    }
+    figures.skip20_cpu_s = CpuSeconds(driver.Pid()) - skip_start;
+    driver.KeyUp(XK_Control_L);
+    driver.Kill();
+    if (!chosen) {
+        figures.error = "skipping did not reach the choice";
+        return figures;
+    }
+    figures.ok = true;
+    return figures;
+}
+
 void SampleGame(benchmark::State& state) {
     for (auto _ : state) {
         double first_frame_ms = 0;
@@ -128,34 +215,18 @@ void SampleGame(benchmark::State& state) {
             state.SkipWithError(driver.Error().c_str());
             return;
         }
-        // Any pixel that is not black: the logo's first picture.
-        const auto deadline = driver.StartTime() + 30s;
-        double logo_ms = -1, title_ms = -1;
-        while (Clock::now() < deadline && driver.IsRunning() && title_ms < 0) {
-            if (logo_ms < 0 && driver.CountPixelsNear(0, 0, 800, 600, 0x000000, 8) < 800 * 600)
-                logo_ms = Milliseconds(Clock::now() - driver.StartTime());
-            if (driver.CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20)
-                title_ms = Milliseconds(Clock::now() - driver.StartTime());
-            Pause(5ms);
-        }
+        double logo_ms = -1;
+        const double title_ms = WaitForTitle(driver, &logo_ms);
+        driver.Kill();
         if (title_ms < 0) {
             state.SkipWithError("the title screen did not show");
             return;
         }
-        // The story's first message, which waits for the player with the default settings.
-        driver.Tap(XK_Shift_L);
-        Pause(800ms);
-        driver.Tap(XK_Return);
-        Pause(5s);
-        const double peak_rss_mib = PeakResidentMiB(driver.Pid());
-        const double idle_start = CpuSeconds(driver.Pid());
-        Pause(kIdle);
-        const double idle_cpu_s = CpuSeconds(driver.Pid()) - idle_start;
-        const double skip_start = CpuSeconds(driver.Pid());
-        for (int line = 0; line < 20; ++line) driver.Tap(XK_Return, 100ms);
-        const double skip20_cpu_s = CpuSeconds(driver.Pid()) - skip_start;
-        driver.Kill();
-
+        const SceneFigures scene = MeasureScene();
+        if (!scene.ok) {
+            state.SkipWithError(scene.error.c_str());
+            return;
+        }
         const BareFigures bare = MeasureBare();
         if (!bare.ok) {
             state.SkipWithError("the bare program did not run");
@@ -165,13 +236,14 @@ void SampleGame(benchmark::State& state) {
         state.counters["first_frame_ms"] = first_frame_ms;
         state.counters["logo_ms"] = logo_ms;
         state.counters["title_ms"] = title_ms;
-        state.counters["peak_rss_mib"] = peak_rss_mib;
-        state.counters["idle_cpu_s"] = idle_cpu_s;
-        state.counters["skip20_cpu_s"] = skip20_cpu_s;
+        state.counters["start_to_message_ms"] = scene.start_to_message_ms;
+        state.counters["peak_rss_mib"] = scene.peak_rss_mib;
+        state.counters["idle_cpu_s"] = scene.idle_cpu_s;
+        state.counters["skip20_cpu_s"] = scene.skip20_cpu_s;
         state.counters["bare_first_frame_ms"] = bare.first_frame_ms;
         state.counters["bare_peak_rss_mib"] = bare.peak_rss_mib;
         state.counters["bare_idle_cpu_s"] = bare.idle_cpu_s;
-        state.counters["idle_cpu_ratio"] = bare.idle_cpu_s > 0 ? idle_cpu_s / bare.idle_cpu_s : 0;
+        state.counters["idle_cpu_ratio"] = bare.idle_cpu_s > 0 ? scene.idle_cpu_s / bare.idle_cpu_s : 0;
     }
 }
 

@@ -171,6 +171,10 @@ bool FlowControl::IsStill() {
 
 bool FlowControl::HasMovingParts() const { return active_ != nullptr && active_->HasMovingParts(); }
 
+bool FlowControl::GetMovingArea(ClipRect* area) const {
+    return active_ != nullptr && active_->GetMovingArea(area);
+}
+
 void FlowControl::DrawMoving() {
     if (active_ != nullptr && active_->IsVisible()) active_->DrawMoving();
 }

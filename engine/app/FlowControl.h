@@ -52,6 +52,7 @@ public:
     bool HasMovingParts() const override;
     // The active object's moving parts.
     void DrawMoving() override;
+    bool GetMovingArea(ClipRect* area) const override;
 
     Property<FlowObject* const> ActiveObject;
     Property<const int> StackCount;

@@ -74,6 +74,10 @@ public:
     virtual bool HasMovingParts() const { return false; }
     // Draws the moving parts over the still layer, in the screen's own projection.
     virtual void DrawMoving() {}
+    // The part of the window (pixels, from the top left) that DrawMoving may draw into while the
+    // moving parts stay as they are now; false when the screen cannot tell, and the whole window
+    // is then shown again each frame.
+    virtual bool GetMovingArea(ClipRect* /*area*/) const { return false; }
 
     int GetFlowState() const { return flow_state; }
 

@@ -32,6 +32,10 @@ public:
     void Resize(int width, int height);
     void SetViewport();
     void SwapBuffers() { host_.SwapBuffers(); }
+    // A part of the back buffer shown alone, where the window system has it (see
+    // platform::GLWindow::ShowPart).
+    bool CanShowPart() { return host_.CanShowPart(); }
+    void ShowPart(int x, int y, int width, int height) { host_.ShowPart(x, y, width, height); }
     // The samples the context got; 0 single-sampled.
     int GetSamples() const { return host_.Samples(); }
 

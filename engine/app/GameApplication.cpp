@@ -120,7 +120,12 @@ void GameApplication::DrawFrame() {
         flow_control_->Draw();
     } else {
         // A frame left standing counts as one shown.
-        still_frames_->DrawFrame(*flow_control_, disturbed, [] { main_window->SwapBuffers(); });
+        StillFrames::ShowPart show_part;
+        if (main_window->CanShowPart())
+            show_part = [](const ClipRect& part) {
+                main_window->ShowPart(part.left, GetWindowHeight() - (part.top + part.height), part.width, part.height);
+            };
+        still_frames_->DrawFrame(*flow_control_, disturbed, [] { main_window->SwapBuffers(); }, show_part);
         CountFrame();
     }
     flow_control_->UpdateState();

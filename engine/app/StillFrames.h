@@ -6,9 +6,14 @@
 // moving parts is not drawn at all: the picture shown stays. A screen with moving parts (the
 // waiting message's cursor) has its still layers drawn into a kept picture (FrameCache) whenever
 // they may have changed, and each frame that picture is copied to the back buffer and the moving
-// parts drawn over it. Main thread only, with the context current.
+// parts drawn over it. Where the window can show a part of the back buffer alone and the screen
+// tells where its moving parts go, a frame whose kept picture the window already shows copies,
+// draws and shows only that part (where the moving parts were and are). Main thread only, with
+// the context current.
 #include <functional>
 #include <memory>
+
+#include "engine/app/GUIObject.h"
 
 namespace qel {
 
@@ -21,8 +26,12 @@ bool IsDrawingStillLayer();
 
 class StillFrames {
 public:
-    // How a frame went.
-    enum class Outcome { Drawn, Kept, Composed };
+    // How a frame went: drawn in full, left standing, composed from the kept picture and shown
+    // whole, or composed and shown only where the moving parts go.
+    enum class Outcome { Drawn, Kept, Composed, ComposedInPart };
+    // Shows the part of the back buffer (window pixels from the top left) alone; the rest of the
+    // window keeps what it shows.
+    using ShowPart = std::function<void(const ClipRect& part)>;
 
     StillFrames();
     ~StillFrames();
@@ -30,8 +39,10 @@ public:
     StillFrames& operator=(const StillFrames&) = delete;
 
     // Draws the frame of the flow control; swap shows a new picture (it is not called when the
-    // picture shown stays). disturbed: a message or an input event came since the last frame.
-    Outcome DrawFrame(FlowControl& flow, bool disturbed, const std::function<void()>& swap);
+    // picture shown stays); show_part, when the window has it, shows a part alone. disturbed: a
+    // message or an input event came since the last frame.
+    Outcome DrawFrame(FlowControl& flow, bool disturbed, const std::function<void()>& swap,
+                      const ShowPart& show_part = nullptr);
 
     // Every frame drawn in full (true), or still frames kept (false, the default).
     void SetDrawEveryFrame(bool every) { every_ = every; }
@@ -43,6 +54,11 @@ private:
     std::unique_ptr<FrameCache> cache_;
     bool shown_is_current_ = false;  // the picture shown is what the still screens draw
     bool cache_is_current_ = false;  // the kept picture holds the still layers of the last frame
+    // The picture shown is the kept picture with the moving parts drawn in shown_area_ (known
+    // when shown_area_known_).
+    bool shown_is_composed_ = false;
+    bool shown_area_known_ = false;
+    ClipRect shown_area_;
     bool every_ = false;
 };
 

@@ -80,6 +80,13 @@ void LogPrint(int code_page, FormatString8<Args...> format, const Args&... args)
     log->WriteLineA(code_page, line);
 }
 
+// An 8-bit text in a code page written as it is, unformatted and of any length (WriteLineA): a
+// text of several lines, separated by "\r\n", costs the log one write.
+inline void LogPrintText(int code_page, const char* text) {
+    const LogPlugInInterface* log = GetLogInterface();
+    if (log != nullptr) log->WriteLineA(code_page, text);
+}
+
 // An empty line (WriteNewLine).
 inline void LogNewLine() {
     const LogPlugInInterface* log = GetLogInterface();

@@ -51,12 +51,14 @@ bool FrameCache::Begin(std::int32_t width, std::int32_t height) {
 
 void FrameCache::End() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 
-void FrameCache::Present() {
+void FrameCache::Present() { PresentPart(0, 0, width_, height_); }
+
+void FrameCache::PresentPart(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     if (framebuffer_ == 0) return;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -27,6 +27,9 @@ public:
     // Copies the kept picture into the window's back buffer, pixel for pixel; the scissor test is
     // off afterwards.
     void Present();
+    // Copies the part x, y, width x height of it (window pixels, rows counted from the bottom as
+    // OpenGL counts them) to the same place of the back buffer; the scissor test is off afterwards.
+    void PresentPart(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // Frees the framebuffer object and its buffers.
     void Release();
 

@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ namespace qel {
 namespace {
 
 constexpr int kLogCodePage = 936;
+// A formatted log line holds at most 1023 bytes; 40 of them are the indent of a further word.
+constexpr std::size_t kMaxWordBytes = 1023 - 40;
 
 // A label in the log's 8-bit code page.
 class Label8 {
@@ -69,14 +72,22 @@ void PutInfoWords(const char16_t* label, const char* words) {
         return;
     }
     PutLine(label, std::string(words, blank).c_str());
-    const Label8 empty(u"");
+    // The further words, each on a line of its own under an empty label, go to the log as one
+    // text: a driver lists hundreds of extensions, and a write for each would hold up the start.
+    const std::string indent = std::string(38, ' ') + "  ";
+    std::string lines;
     for (const char* word = blank + 1; *word != 0;) {
         const char* end = std::strchr(word, ' ');
         if (end == nullptr) end = word + std::strlen(word);
         // Doubled blanks make no empty words.
-        if (end > word) LogPrint(kLogCodePage, "%38s  %s", empty.Get(), std::string(word, end).c_str());
+        if (end > word) {
+            if (!lines.empty()) lines += "\r\n";
+            // As long as a line the log would format.
+            lines.append(indent).append(word, std::min<std::size_t>(std::size_t(end - word), kMaxWordBytes));
+        }
         word = *end != 0 ? end + 1 : end;
     }
+    if (!lines.empty()) LogPrintText(kLogCodePage, lines.c_str());
     LogInfo(u"");
 }
 

@@ -64,7 +64,8 @@ public:
     // with "取得影片基本信息失败" when it cannot be played.
     bool OpenMovie(Stream* stream);
     // Frames come as RGB rows converted by the plug-in; false, with a line, when that memory
-    // cannot be had. Without it they come as planes.
+    // cannot be had. Without it they come as planes. Called before StartDecoding, or while
+    // decoding from inside TakeFrame's upload (under the lock): the next frame fetched is RGB.
     bool UseRGBFrames();
     bool IsRGBPath() const { return rgb_buffer != nullptr; }
 

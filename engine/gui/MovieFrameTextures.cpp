@@ -162,8 +162,10 @@ void MovieFrameTextures::Draw() {
     }
 }
 
+bool MovieFrameTextures::CanUseShader() { return OpenGLCaps.texture_units >= 3 && OpenGLCaps.glsl; }
+
 bool MovieFrameTextures::PrepareShader(const char* source) {
-    if (OpenGLCaps.texture_units < 3 || !OpenGLCaps.glsl) return false;
+    if (!CanUseShader()) return false;
     shader = std::make_unique<GLSL>();
     if (!shader->CompileFragment(source)) shader.reset();
     return shader != nullptr;

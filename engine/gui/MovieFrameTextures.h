@@ -28,6 +28,8 @@ public:
     // own by default); true when it compiled and frames should come as planes. A program that does
     // not compile is deleted (the program's log tells why).
     bool PrepareShader(const char* source = kFragmentProgram);
+    // The graphics card could run the fragment program (three texture units and GLSL).
+    static bool CanUseShader();
     // Scale to fit a canvas of that size, centred.
     void Fit(int canvas_width, int canvas_height);
     // Uploads one frame; the first makes the textures (and buffers). False, with a line, when a

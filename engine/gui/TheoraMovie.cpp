@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <utility>
+
 #include "Source/OpenALEE/AudioPlayer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/KAR.h"
@@ -54,7 +56,11 @@ void TheoraMovie::Open() {
         LogError(u"未找到影片解码插件");
     } else if (decode->OpenMovie(stream.get())) {
         frames = std::make_unique<MovieFrameTextures>(decode->GetWidth(), decode->GetHeight());
-        opened = frames->PrepareShader() || decode->UseRGBFrames();
+        // The fragment program is compiled when the first frame comes (UploadFrame): its compile
+        // is the slowest part of the opening, and nothing before the first picture needs it. Until
+        // then the frames come as planes.
+        shader_pending = MovieFrameTextures::CanUseShader();
+        opened = shader_pending || decode->UseRGBFrames();
         frames->Fit(GetCanvasWidth(), GetCanvasHeight());
     }
     if (!opened) LogError(u"打开影片失败");
@@ -64,7 +70,23 @@ void TheoraMovie::SetNext(FlowObject* object) {
     // The successor held so far belongs to this movie: it is not lost.
     if (next_object != nullptr && next_object != object) delete next_object;
     next_object = object;
+    next_maker = nullptr;
     end_state = fosReplace;
+}
+
+void TheoraMovie::SetNextMaker(std::function<FlowObject*()> maker) {
+    SetNext(nullptr);
+    next_maker = std::move(maker);
+}
+
+FlowObject* TheoraMovie::GetNextObject() {
+    if (next_object == nullptr && next_maker) {
+        // Made once: a maker that gives nothing leaves the movie without a successor.
+        std::function<FlowObject*()> maker = std::move(next_maker);
+        next_maker = nullptr;
+        next_object = maker();
+    }
+    return FlowObject::GetNextObject();
 }
 
 void TheoraMovie::Update() {
@@ -91,7 +113,19 @@ void TheoraMovie::End() {
     flow_state = end_state;
 }
 
-bool TheoraMovie::UploadFrame(const MovieFrame& frame) { return frames->Upload(frame); }
+bool TheoraMovie::UploadFrame(const MovieFrame& frame) {
+    if (shader_pending) {
+        shader_pending = false;
+        // Under the decode thread's lock: a program that does not compile has the decoder convert
+        // to RGB from its next frame on, and this frame, in planes, is not shown.
+        if (!frames->PrepareShader()) {
+            if (decode->UseRGBFrames()) return true;
+            LogError(u"打开影片失败");
+            return false;
+        }
+    }
+    return frames->Upload(frame);
+}
 
 void TheoraMovie::Draw() {
     SetOrtho2D(float(GetWindowWidth()), float(GetWindowHeight()));

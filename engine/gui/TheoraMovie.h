@@ -4,11 +4,13 @@
 // track is a separate Ogg Vorbis file played by a streaming audio player. The movie ends by
 // itself at the end of the video, or at a key or a left or right button when skipping is allowed;
 // it then returns to its caller (flow state 4) or hands over to the successor named by SetNext
-// (flow state 5).
+// (flow state 5). SetNextMaker names a successor that is made only at the hand-over, so that
+// nothing of it is loaded while the movie starts and plays.
 //
 // A movie that cannot be opened logs why and "打开影片失败", starts nothing, and ends at its first
 // Draw. Main thread only (the decode thread is its own).
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/app/FlowObject.h"
@@ -41,6 +43,10 @@ public:
 
     // The successor, and the end hands over to it (flow state 5).
     void SetNext(FlowObject* object);
+    // As SetNext, with the successor made by maker when it is handed over (or asked for).
+    void SetNextMaker(std::function<FlowObject*()> maker);
+    // The successor, made first when only its maker was named.
+    FlowObject* GetNextObject() override;
 
     bool IsOpened() const { return opened; }
     bool IsStarted() const { return started; }
@@ -48,6 +54,8 @@ public:
     const AudioPlayer* GetAudio() const { return audio.get(); }
     const MovieDecode* GetDecode() const { return decode.get(); }
     const MovieFrameTextures* GetFrames() const { return frames.get(); }
+    // The fragment program waits for the first frame, which compiles it.
+    bool IsShaderPending() const { return shader_pending; }
 
 private:
     TheoraMovie(bool skip_by_key, bool skip_by_mouse);
@@ -61,7 +69,9 @@ private:
     std::unique_ptr<AudioPlayer> audio;
     std::unique_ptr<MovieDecode> decode;
     std::unique_ptr<MovieFrameTextures> frames;
+    std::function<FlowObject*()> next_maker;
     bool opened = false;
+    bool shader_pending = false;  // the fragment program is still to be compiled
     bool started = false;
     bool ended = false;
     // The sound track waits while the picture is not drawn, as the movie's clock does.

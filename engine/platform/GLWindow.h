@@ -62,6 +62,13 @@ public:
     void SwapBuffers();
     // 1 waits for the display's refresh, 0 does not; false when the host refuses.
     bool SetSwapInterval(int interval);
+    // Whether ShowPart can be had: the window system copies a part of the back buffer to the
+    // window (X11 with the copy-sub-buffer extension). Asked after Open.
+    bool CanShowPart();
+    // Shows the part x, y, width x height of the back buffer (pixels, rows counted from the
+    // bottom as OpenGL counts them); the rest of the window keeps what it shows, and the back
+    // buffer keeps its pixels. Nothing when the window cannot (CanShowPart false).
+    void ShowPart(int x, int y, int width, int height);
 
     void Show();
     void Hide();
@@ -106,6 +113,11 @@ private:
     void* window_ = nullptr;   // the host's window
     void* context_ = nullptr;  // the host's GL context
     void* cursor_ = nullptr;   // the host's cursor made by SetCursor
+    // ShowPart's entry point and where it shows (the X display and window), once looked up.
+    void* copy_part_ = nullptr;
+    void* copy_display_ = nullptr;
+    unsigned long copy_window_ = 0;
+    bool copy_looked_up_ = false;
     int samples_ = 0;
     std::u16string error_text_;
 };

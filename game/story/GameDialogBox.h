@@ -73,6 +73,9 @@ public:
     // The moving parts alone, as Draw would place them: the end-of-page cursor. While the still
     // layer is drawn apart (qel::IsDrawingStillLayer), Draw leaves the cursor out.
     void DrawMovingParts();
+    // Where the moving parts may be drawn while they bob (the cursor's whole way), in the
+    // container's coordinates (DrawMovingParts clips them to the box); false when there are none.
+    bool GetMovingArea(qel::ClipRect* area) const;
 
     // One message (in collect mode only its id is collected).
     void ShowMessageLine(const qel::String& text);

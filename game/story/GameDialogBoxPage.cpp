@@ -234,6 +234,19 @@ bool GameDialogBox::HasMovingParts() const {
            GetClassList(kDrawList)->GetCount() == 0;
 }
 
+bool GameDialogBox::GetMovingArea(qel::ClipRect* area) const {
+    if (!HasMovingParts()) return false;
+    // DrawCursor's quad at the end mark, moved up to 2 pixels sideways and 4 up and down, with a
+    // pixel more on each side for the filtering of a position between pixels.
+    const float x = GetLeft() + float(GetOriginX()) + layout.end.Left;
+    const float y = GetTop() + float(GetOriginY()) + layout.end.Top;
+    const int32_t left = int32_t(std::floor(x - 3.0f)), top = int32_t(std::floor(y - 5.0f));
+    const int32_t right = int32_t(std::ceil(x + layout.end.Width + 3.0f));
+    const int32_t bottom = int32_t(std::ceil(y + layout.end.Height + 5.0f));
+    *area = {left, top, right - left, bottom - top};
+    return true;
+}
+
 void GameDialogBox::DrawMovingParts() {
     if (!HasMovingParts()) return;
     // Where the container's drawing puts the page: moved to the box's place, clipped to its own

@@ -89,9 +89,10 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     InstallRecordScreens();
     InstallGameScreens();
     InstallTitleScreenEntries();
-    // The logo cannot be skipped; the title follows it.
+    // The logo cannot be skipped; the title follows it, made (its pictures loaded) only when the
+    // logo hands over, so that the first frame does not wait for it.
     auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
-    logo->SetNext(new StartMenu);
+    logo->SetNextMaker([] { return static_cast<qel::FlowObject*>(new StartMenu); });
     qel::SetStartFlowObject(logo);
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;

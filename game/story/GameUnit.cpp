@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -205,6 +207,24 @@ bool GameUnit::HasMovingParts() const {
     // The auto-play caption lies over the message box when it shows.
     if (auto_play_mark != nullptr && auto_play_mark->Alpha > 0) return false;
     return OnlyManagersInside() && dialog_box->HasMovingParts();
+}
+
+bool GameUnit::GetMovingArea(qel::ClipRect* area) const {
+    if (dialog_box == nullptr || !dialog_box->GetMovingArea(area)) return false;
+    // Where DrawMoving places the container's children; a fraction of a pixel widens the area.
+    const float left = objects.GetLeft(), top = objects.GetTop();
+    const int32_t dx = int32_t(std::floor(left)), dy = int32_t(std::floor(top));
+    int32_t x0 = area->left + dx, y0 = area->top + dy;
+    int32_t x1 = x0 + area->width + (float(dx) != left ? 1 : 0);
+    int32_t y1 = y0 + area->height + (float(dy) != top ? 1 : 0);
+    // The box clips its drawing to its rectangle (in window pixels).
+    const qel::ClipRect& clip = dialog_box->GetClipRect();
+    x0 = std::max(x0, clip.left);
+    y0 = std::max(y0, clip.top);
+    x1 = std::min(x1, clip.left + clip.width);
+    y1 = std::min(y1, clip.top + clip.height);
+    *area = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    return true;
 }
 
 void GameUnit::DrawMoving() {

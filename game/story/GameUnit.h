@@ -46,6 +46,7 @@ public:
     bool IsStill() override;
     bool HasMovingParts() const override;
     void DrawMoving() override;
+    bool GetMovingArea(qel::ClipRect* area) const override;
     // Nothing but the four managers and the auto-play caption is drawn or updated in the
     // container.
     bool OnlyManagersInside() const;

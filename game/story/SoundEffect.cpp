@@ -33,6 +33,23 @@ bool EndsInL(const qel::String& name) {
     return last == u'L' || last == u'l';
 }
 
+// System sound n's buffer (n from 1 to 21), decoded from its file the first time it is wanted
+// while the system sounds are up, so that the start-up does not wait for all of them; a missing
+// file leaves the buffer empty, and it is not looked for again.
+qel::AudioBuffer* SystemBuffer(int32_t n) {
+    if (system_source == nullptr) return nullptr;
+    std::unique_ptr<qel::AudioBuffer>& buffer = system_buffers[size_t(n - 1)];
+    if (buffer == nullptr) {
+        buffer = std::make_unique<qel::AudioBuffer>();
+        char16_t name[32];
+        qel::FormatStr(name, u"SystemSE\\sysse%02d.ogg", n);
+        if (DataArchive != nullptr && DataArchive->FileExists(name)) {
+            buffer->LoadFromKAR(DataArchive.get(), name, qel::AudioFileVorbisOGG);
+        }
+    }
+    return buffer.get();
+}
+
 template <int32_t Channel>
 void PlayOnChannel(const char16_t* name) {
     PlaySoundEffect(Channel, name);
@@ -48,15 +65,7 @@ void StopChannel() {
 void InitSoundEffects() {
     ReleaseSoundEffects();
     system_source = std::make_unique<qel::AudioSource>(false);
-    for (int32_t n = 1; n <= kSystemSoundCount; ++n) {
-        auto buffer = std::make_unique<qel::AudioBuffer>();
-        char16_t name[32];
-        qel::FormatStr(name, u"SystemSE\\sysse%02d.ogg", n);
-        if (DataArchive != nullptr && DataArchive->FileExists(name)) {
-            buffer->LoadFromKAR(DataArchive.get(), name, qel::AudioFileVorbisOGG);
-        }
-        system_buffers[size_t(n - 1)] = std::move(buffer);
-    }
+    // The buffers are decoded when their sounds are first wanted (SystemBuffer).
     exclusive_playing = false;
 }
 
@@ -119,7 +128,7 @@ void PlaySystemSound(int32_t n, bool exclusive) {
     if (SkipMode || n < 1 || n > kSystemSoundCount || system_source == nullptr) return;
     if (exclusive_playing && system_source->GetState() == qel::AL_PLAYING) return;
     system_source->Stop();
-    if (!system_source->Link(system_buffers[size_t(n - 1)].get())) return;
+    if (!system_source->Link(SystemBuffer(n))) return;
     SetSoundEffectVolume(ConfigGlobals.audio.se);
     system_source->Play(false);
     exclusive_playing = exclusive;
@@ -151,7 +160,7 @@ qel::AudioSource* GetSystemSoundSource() { return system_source.get(); }
 
 qel::AudioBuffer* GetSystemSoundBuffer(int32_t n) {
     if (n < 1 || n > kSystemSoundCount) return nullptr;
-    qel::AudioBuffer* buffer = system_buffers[size_t(n - 1)].get();
+    qel::AudioBuffer* buffer = SystemBuffer(n);
     return buffer != nullptr && buffer->IsValid() ? buffer : nullptr;
 }
 

@@ -36,9 +36,9 @@ enum SystemSound : int32_t {
 };
 constexpr int32_t kSystemSoundCount = 21;
 
-// Both channels empty, a system source without an AL source yet, and the 21 system sounds loaded
-// from "Data.KAR" (a missing or undecodable file leaves its number silent). Releases what an
-// earlier call made first.
+// Both channels empty, a system source without an AL source yet, and the 21 system sounds of
+// "Data.KAR", each decoded when it is first played (a missing or undecodable file leaves its
+// number silent). Releases what an earlier call made first.
 void InitSoundEffects();
 // Stops everything, then deletes the system source, the system sounds and both channels' players.
 void ReleaseSoundEffects();
@@ -66,7 +66,8 @@ bool RegisterSoundEffectFunctions(qel::VexaVM& engine);
 
 // For observation (tests, diagnostics); owned here. The channel's player, null until its first
 // effect and outside 0 and 1; the system source, null outside Init and Release; system sound n's
-// buffer, null outside 1 to 21 or while none is loaded.
+// buffer (decoded here when it was not yet wanted), null outside 1 to 21, outside Init and
+// Release, or when its file gave no sound.
 qel::AudioPlayer* GetSoundEffectPlayer(int32_t channel);
 qel::AudioSource* GetSystemSoundSource();
 qel::AudioBuffer* GetSystemSoundBuffer(int32_t n);

@@ -39,9 +39,22 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
     return out << int(line.kind) << " '" << line.bytes << "' (" << line.text.size() << " units)";
 }
 
+// The lines as the log file holds them: an 8-bit text of several lines is one write, its lines
+// separated by "\r\n".
 std::vector<Line> Lines(const LogRecorder& log) {
     std::vector<Line> lines;
-    for (const LogRecorder::Line& line : log.Lines()) lines.push_back({line.kind, line.bytes, line.text});
+    for (const LogRecorder::Line& line : log.Lines()) {
+        if (line.kind != Kind::Info8) {
+            lines.push_back({line.kind, line.bytes, line.text});
+            continue;
+        }
+        for (std::size_t start = 0;;) {
+            const std::size_t end = line.bytes.find("\r\n", start);
+            lines.push_back({line.kind, line.bytes.substr(start, end - start), line.text});
+            if (end == std::string::npos) break;
+            start = end + 2;
+        }
+    }
     return lines;
 }
 
@@ -70,6 +83,23 @@ TEST_F(OpenGLInfoTest, WordListsPutOneWordPerLine) {
         PutInfoWords(u"Words", c.words);
         EXPECT_EQ(Lines(log), c.lines) << (c.words ? c.words : "null");
     }
+
+    // A driver's few hundred extensions: a line each, in order, written together; a word longer
+    // than a log line is cut as a formatted line would be.
+    std::string words = "First";
+    std::vector<Line> lines = {{Kind::Info8, label + ": First", u""}};
+    for (int i = 0; i < 400; ++i) {
+        const std::string word = "GL_EXT_word_" + std::to_string(i);
+        words += " " + word;
+        lines.push_back({Kind::Info8, more + word, u""});
+    }
+    words += " " + std::string(2000, 'x');
+    lines.push_back({Kind::Info8, more + std::string(1023 - more.size(), 'x'), u""});
+    lines.push_back(end);
+    LogRecorder log;
+    PutInfoWords(u"Words", words.c_str());
+    EXPECT_EQ(Lines(log), lines);
+    EXPECT_EQ(log.Lines().size(), 3u) << "the label's line, the further words, the empty line";
 }
 
 TEST_F(OpenGLInfoTest, NullTextsAndUnsupportedQueriesSaySo) {

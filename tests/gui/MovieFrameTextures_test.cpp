@@ -8,6 +8,7 @@
 #include "engine/core/KAR.h"
 #include "engine/core/PlugIn.h"
 #include "engine/graphics/OpenGLCaps.h"
+#include "engine/gui/MovieDecode.h"
 #include "engine/gui/MovieFrameTextures.h"
 #include "gui/MovieTestSupport.h"
 #include "support/GLContext.h"
@@ -105,8 +106,12 @@ TEST_F(MovieFrameTexturesTest, AFlatFrameShowsItsColourOnEveryPathAndTextureKind
             qel::OpenGLCaps.pbo = pbo;
             std::string what = std::string(kind.name) + (pbo ? " with pixel buffers" : "");
             TheoraMovie movie(archive.get(), u"m", false, false);
-            EXPECT_EQ(movie.GetFrames()->HasShader(), kind.shader) << what;
+            // The program is compiled when the first frame comes.
+            EXPECT_EQ(movie.IsShaderPending(), kind.shader) << what;
+            EXPECT_FALSE(movie.GetFrames()->HasShader()) << what;
             ASSERT_TRUE(ShowFirstPicture(movie)) << what;
+            EXPECT_FALSE(movie.IsShaderPending()) << what;
+            EXPECT_EQ(movie.GetFrames()->HasShader(), kind.shader) << what;
             EXPECT_EQ(movie.GetFrames()->GetRGBTarget(), kind.rgb_target) << what;
             // 200 x 120 drawn as 800 x 480 at (0, 60).
             for (auto [x, y] : {std::pair{2, 62}, {797, 62}, {400, 300}, {2, 537}, {797, 537}})
@@ -138,6 +143,24 @@ TEST_F(MovieFrameTexturesTest, AProgramThatDoesNotCompileLeavesTheRGBPath) {
     ASSERT_TRUE(ShowFirstPicture(movie));
     EXPECT_EQ(movie.GetFrames()->GetRGBTarget(), GLenum(GL_TEXTURE_2D));
     ExpectColour(400, 300, movie_test::ToRGB({90, 100, 150}), "RGB fallback");
+}
+
+TEST_F(MovieFrameTexturesTest, AProgramThatCannotBeMadeAtTheFirstFrameTurnsToRGBFrames) {
+    // The card looked able at the opening; at the first frame the program is refused.
+    const Colour colour{90, 100, 150};
+    MovieFolder folder;
+    folder.Add("m.ogv", movie_test::EncodeFlatMovie(64, 48, 30, colour));
+    auto archive = folder.Open();
+    TheoraMovie movie(archive.get(), u"m", false, false);
+    ASSERT_TRUE(movie.IsOpened());
+    ASSERT_TRUE(movie.IsShaderPending());
+    qel::OpenGLCaps.glsl = false;
+    ASSERT_TRUE(ShowFirstPicture(movie));
+    EXPECT_FALSE(movie.GetFrames()->HasShader());
+    EXPECT_TRUE(movie.GetDecode()->IsRGBPath());
+    EXPECT_EQ(movie.GetFrames()->GetRGBTarget(), GLenum(GL_TEXTURE_2D));
+    ExpectColour(400, 300, movie_test::ToRGB(colour), "RGB after the refused program");
+    EXPECT_EQ(movie.GetFlowState(), qel::FlowObject::fosNone);
 }
 
 TEST_F(MovieFrameTexturesTest, RowsOfAnOddByteCountAreNotSkewed) {

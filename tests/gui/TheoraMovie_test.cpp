@@ -126,6 +126,48 @@ TEST_F(TheoraMovieTest, TheEndReturnsToTheCallerOrHandsOverToTheSuccessor) {
     }
 }
 
+TEST_F(TheoraMovieTest, ASuccessorByMakerIsMadeOnlyAtTheHandOver) {
+    Config config;
+    config.frames = 3;
+    FakeHost host(config);
+    qel::FlowControl flow;
+    auto* movie = Make().release();
+    int made = 0;
+    FlowObject* successor = nullptr;
+    movie->SetNextMaker([&] {
+        ++made;
+        return successor = new FlowObject;
+    });
+    EXPECT_EQ(movie->GetEndState(), FlowObject::fosReplace);
+    flow.SetStartObject(movie);
+    ASSERT_TRUE(movie_test::PlayToEnd(*movie));
+    EXPECT_EQ(made, 0) << "the successor was made while the movie played";
+    EXPECT_EQ(movie->GetFlowState(), FlowObject::fosReplace);
+    flow.UpdateState();
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(successor, nullptr);
+    EXPECT_EQ(flow.GetActiveObject(), successor);
+
+    // A successor named directly takes the maker's place, and a maker the successor's.
+    auto named = Make();
+    bool deleted = false;
+    auto* held = new FlowObject;
+    held->OnDestroy = qel::MethodBinding<void(FlowObject*)>(
+        [](void* flag, FlowObject*) { *static_cast<bool*>(flag) = true; }, &deleted);
+    named->SetNextMaker([&] {
+        ++made;
+        return new FlowObject;
+    });
+    named->SetNext(held);
+    EXPECT_EQ(named->GetNextObject(), held);
+    EXPECT_EQ(made, 1);
+    named->SetNext(held);
+    named->SetNextMaker([] { return static_cast<FlowObject*>(nullptr); });
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(named->GetNextObject(), nullptr);
+    EXPECT_EQ(named->GetEndState(), FlowObject::fosReplace);
+}
+
 TEST_F(TheoraMovieTest, ANormalEndWritesOneOfTheEndLines) {
     Config config;
     config.frames = 4;
@@ -198,7 +240,7 @@ TEST_F(TheoraMovieTest, DamagedPlaneRecordsEndTheMovie) {
         FakeHost host(config);
         qel::test::LogRecorder log;
         auto movie = Make();
-        ASSERT_TRUE(movie->GetFrames()->HasShader());
+        ASSERT_TRUE(movie->IsShaderPending());
         EXPECT_TRUE(movie_test::PlayToEnd(*movie)) << int(damage);
         std::vector<std::u16string> lines = MovieLines(log);
         ASSERT_EQ(lines.size(), 2u) << int(damage);
@@ -265,7 +307,7 @@ TEST_F(TheoraMovieTest, FlatFramesPlayedFastNeverReadBackMixed) {
         UseProgram(shader);
         FakeHost host(config);
         auto movie = Make();
-        EXPECT_EQ(movie->GetFrames()->HasShader(), shader);
+        EXPECT_EQ(movie->IsShaderPending(), shader);
         std::set<int> seen;
         int mixed = 0;
         movie_test::Play(*movie, {}, [&] {

@@ -1,8 +1,10 @@
 // Frames that are left out or composed from a kept picture show what drawing every frame shows:
-// a story scene played twice on the stepped clock, once with every frame drawn in full and once
-// with still frames kept, read back after every frame.
+// a story scene played on the stepped clock with every frame drawn in full, and again with still
+// frames kept (the window shown whole, or in parts where it can), comparing what the window shows
+// after every frame.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -48,10 +50,13 @@ protected:
         GameUnitTest::TearDown();
     }
 
+    enum class Mode { EveryFrame, Kept, KeptShownInParts };
+
     // The scene from its start: actions[frame] runs before that frame's update, as input would
-    // (and disturbs that frame). Gives the colour bytes read back after each frame.
-    std::vector<std::vector<uint8_t>> Play(bool every_frame, int frames,
-                                           const std::map<int, std::function<void()>>& actions,
+    // (and disturbs that frame). Gives the colour bytes the window shows after each frame: a
+    // swap shows the whole back buffer and leaves it undefined (here: filled with magenta), a
+    // part shown alone shows that part and leaves the back buffer as it is.
+    std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, const std::map<int, std::function<void()>>& actions,
                                            std::vector<Outcome>* outcomes) {
         ArchiveFiles data;
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
@@ -64,7 +69,27 @@ protected:
               {}, data);
         avg::InitMessageSkin();
         qel::StillFrames still;
-        still.SetDrawEveryFrame(every_frame);
+        still.SetDrawEveryFrame(mode == Mode::EveryFrame);
+        constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
+        std::vector<uint8_t> window(size_t(kWidth) * kHeight * 3, 0);
+        auto show = [&window](int left, int top, int width, int height) {
+            const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(left, top, width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        window[(size_t(top + y) * kWidth + size_t(left + x)) * 3 + c] = rgba[(size_t(y) * width + x) * 4 + c];
+        };
+        auto swap = [&show] {
+            show(0, 0, kWidth, kHeight);
+            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(1, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (scissor) glEnable(GL_SCISSOR_TEST);
+        };
+        qel::StillFrames::ShowPart show_part;
+        if (mode == Mode::KeptShownInParts)
+            show_part = [&show](const qel::ClipRect& part) { show(part.left, part.top, part.width, part.height); };
         std::vector<std::vector<uint8_t>> shown;
         for (int frame = 0; frame < frames; ++frame) {
             bool disturbed = frame == 0;
@@ -77,14 +102,10 @@ protected:
             clock_.AdvanceMilliseconds(16);
             flow_->Update();
             flow_->UpdateState();
-            const Outcome outcome = still.DrawFrame(*flow_, disturbed, nullptr);
+            const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap, show_part);
             if (outcomes != nullptr) outcomes->push_back(outcome);
             flow_->UpdateState();
-            std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(0, 0, qel::test::kCanvasWidth, qel::test::kCanvasHeight);
-            std::vector<uint8_t> rgb;
-            rgb.reserve(rgba.size() / 4 * 3);
-            for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
-            shown.push_back(std::move(rgb));
+            shown.push_back(window);
         }
         still.Release();
         avg::FreeMessageSkin();
@@ -107,46 +128,48 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
             {120, [this] { Unit()->Advance(); }},
         };
     };
-    std::vector<Outcome> outcomes;
-    const auto drawn = Play(true, kFrames, actions(), nullptr);
-    const auto kept = Play(false, kFrames, actions(), &outcomes);
-    ASSERT_EQ(drawn.size(), kept.size());
-    int differing = 0;
-    for (size_t frame = 0; frame < drawn.size(); ++frame) {
-        if (drawn[frame] != kept[frame]) {
-            ++differing;
-            // Where: the first differing pixel.
-            size_t at = 0;
-            while (at < drawn[frame].size() && drawn[frame][at] == kept[frame][at]) ++at;
-            const int pixel = int(at / 3);
-            int minx = 9999, miny = 9999, maxx = -1, maxy = -1, count = 0;
-            for (size_t k = 0; k < drawn[frame].size(); k += 3) {
-                if (drawn[frame][k] == kept[frame][k] && drawn[frame][k + 1] == kept[frame][k + 1] &&
-                    drawn[frame][k + 2] == kept[frame][k + 2])
-                    continue;
-                const int p = int(k / 3), x = p % qel::test::kCanvasWidth, y = p / qel::test::kCanvasWidth;
-                minx = std::min(minx, x); maxx = std::max(maxx, x); miny = std::min(miny, y); maxy = std::max(maxy, y);
-                ++count;
-            }
-            ADD_FAILURE() << count << " pixels in " << minx << "," << miny << " - " << maxx << "," << maxy << " drawn "
-                          << int(drawn[frame][at]) << "," << int(drawn[frame][at + 1]) << "," << int(drawn[frame][at + 2])
-                          << " kept " << int(kept[frame][at]) << "," << int(kept[frame][at + 1]) << "," << int(kept[frame][at + 2]);
-            ADD_FAILURE() << "frame " << frame << " differs (outcome " << int(outcomes[frame]) << ") first at ("
-                          << pixel % qel::test::kCanvasWidth << ", " << pixel / qel::test::kCanvasWidth << ")";
-        }
-    }
-    EXPECT_EQ(differing, 0);
-    // The scene did have still stretches: the waiting pages were composed, and the frames
-    // around them drawn.
-    int composed = 0, drawn_frames = 0;
-    for (Outcome outcome : outcomes) {
-        composed += outcome == Outcome::Composed ? 1 : 0;
-        drawn_frames += outcome == Outcome::Drawn ? 1 : 0;
-    }
-    EXPECT_GT(composed, 60);
-    EXPECT_GT(drawn_frames, 10);
+    const auto drawn = Play(Mode::EveryFrame, kFrames, actions(), nullptr);
     // Something moved between frames: the comparison is not of one picture.
     EXPECT_NE(drawn[10], drawn[60]);
+    for (Mode mode : {Mode::Kept, Mode::KeptShownInParts}) {
+        SCOPED_TRACE(mode == Mode::Kept ? "shown whole" : "shown in parts");
+        std::vector<Outcome> outcomes;
+        const auto kept = Play(mode, kFrames, actions(), &outcomes);
+        ASSERT_EQ(drawn.size(), kept.size());
+        int differing = 0;
+        for (size_t frame = 0; frame < drawn.size(); ++frame) {
+            if (drawn[frame] == kept[frame]) continue;
+            ++differing;
+            // Where: the box around the differing pixels, and the first of them.
+            size_t first = drawn[frame].size();
+            int minx = 9999, miny = 9999, maxx = -1, maxy = -1, count = 0;
+            for (size_t k = 0; k < drawn[frame].size(); k += 3) {
+                if (std::equal(drawn[frame].begin() + k, drawn[frame].begin() + k + 3, kept[frame].begin() + k)) continue;
+                first = std::min(first, k);
+                const int p = int(k / 3), x = p % qel::test::kCanvasWidth, y = p / qel::test::kCanvasWidth;
+                minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+                ++count;
+            }
+            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << count
+                          << " pixels differ in " << minx << "," << miny << " - " << maxx << "," << maxy << "; drawn "
+                          << int(drawn[frame][first]) << "," << int(drawn[frame][first + 1]) << ","
+                          << int(drawn[frame][first + 2]) << " kept " << int(kept[frame][first]) << ","
+                          << int(kept[frame][first + 1]) << "," << int(kept[frame][first + 2]);
+        }
+        EXPECT_EQ(differing, 0);
+        // The scene did have still stretches: the waiting pages were composed (in parts where the
+        // window can show them), and the frames around them drawn.
+        int composed = 0, in_parts = 0, drawn_frames = 0;
+        for (Outcome outcome : outcomes) {
+            composed += outcome == Outcome::Composed || outcome == Outcome::ComposedInPart ? 1 : 0;
+            in_parts += outcome == Outcome::ComposedInPart ? 1 : 0;
+            drawn_frames += outcome == Outcome::Drawn ? 1 : 0;
+        }
+        EXPECT_GT(composed, 60);
+        EXPECT_GT(drawn_frames, 10);
+        if (mode == Mode::KeptShownInParts) EXPECT_GT(in_parts, 50);
+        else EXPECT_EQ(in_parts, 0);
+    }
 }
 
 }  // namespace

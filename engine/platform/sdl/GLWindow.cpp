@@ -7,6 +7,7 @@
 #undef DisableScreenSaver
 
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/platform/Utf8.h"
 
@@ -119,6 +120,9 @@ void GLWindow::Close() {
         window_ = nullptr;
     }
     samples_ = 0;
+    copy_part_ = copy_display_ = nullptr;
+    copy_window_ = 0;
+    copy_looked_up_ = false;
 }
 
 void GLWindow::Fail(const char* what) {
@@ -314,6 +318,36 @@ void AllowScreenSaver() {
 }  // namespace qel::platform
 
 namespace qel::platform {
+
+bool GLWindow::CanShowPart() {
+    if (window_ == nullptr) return false;
+    if (copy_looked_up_) return copy_part_ != nullptr;
+    copy_looked_up_ = true;
+    // The extension must be named by the display, not only resolvable: the library hands out
+    // entry points of extensions it does not offer.
+    const char* words = GetWindowSystemExtensions();
+    if (words == nullptr) return false;
+    const std::string_view list(words), name("GLX_MESA_copy_sub_buffer");
+    bool listed = false;
+    for (std::size_t at = list.find(name); at != std::string_view::npos; at = list.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) listed = true;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!listed || !SDL_GetWindowWMInfo(AsWindow(window_), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    copy_part_ = SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    copy_display_ = info.info.x11.display;
+    copy_window_ = info.info.x11.window;
+    return copy_part_ != nullptr;
+}
+
+void GLWindow::ShowPart(int x, int y, int width, int height) {
+    if (window_ == nullptr || copy_part_ == nullptr || width <= 0 || height <= 0) return;
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    reinterpret_cast<CopySubBuffer>(copy_part_)(static_cast<Display*>(copy_display_), GLXDrawable(copy_window_), x, y,
+                                                width, height);
+}
 
 const char* GLWindow::GetWindowSystemExtensions() const {
     if (window_ == nullptr) return nullptr;

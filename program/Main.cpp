@@ -12,6 +12,7 @@
 #include "engine/core/LogPlugIn.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/Heap.h"
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/GameFolder.h"
@@ -70,6 +71,7 @@ int RunGame(int count, char16_t** arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qel::platform::KeepLargeBlocksApart();
     if (argc > 1 && argv[1] != nullptr && argv[1][0] == '-') {
         std::string option = argv[1];
         if (option == "-h" || option == "--help") return Usage(nullptr);

@@ -107,7 +107,10 @@ bool GameApplication::UpdateFrame() {
 }
 
 void GameApplication::CountFrame() {
-    if (quit_after_frames_ > 0 && ++swapped_frames_ == quit_after_frames_) platform::PostQuitMessage();
+    if (quit_after_frames_ > 0 && ++swapped_frames_ == quit_after_frames_) {
+        platform::PostQuitMessage();
+        quit_posted_ = true;
+    }
 }
 
 void GameApplication::SetDrawEveryFrame(bool every) { still_frames_->SetDrawEveryFrame(every); }
@@ -146,6 +149,11 @@ bool GameApplication::RunLoopSleep() {
         if (!minimized_ && (active_ || !no_draw_inactive)) {
             UpdateInputPlugIn();
             DrawFrame();
+        }
+        // The last counted frame is shown: the quit it posted is taken at once, not a frame later.
+        if (quit_posted_) {
+            quit_posted_ = false;
+            continue;
         }
         if (active_ || !wait_inactive) {
             current_time_ = GetDoubleTime();

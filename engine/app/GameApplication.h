@@ -126,6 +126,7 @@ private:
     // many frames (drawn, or left standing because nothing changed); 0 never.
     long quit_after_frames_ = 0;
     long swapped_frames_ = 0;
+    bool quit_posted_ = false;  // the quit of KESTRIN_QUIT_AFTER_FRAMES is posted
     // The drawing, which leaves out what did not change (StillFrames); KESTRIN_DRAW_EVERY_FRAME
     // draws every frame in full.
     std::unique_ptr<StillFrames> still_frames_;

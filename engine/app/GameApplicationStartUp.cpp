@@ -68,6 +68,7 @@ bool GameApplication::Init(SystemInitInfo* description) {
     if (GetMainWindow() != nullptr) Shutdown();
     quit_after_frames_ = QuitAfterFramesSetting();
     swapped_frames_ = 0;
+    quit_posted_ = false;
     still_frames_->SetDrawEveryFrame(!platform::GetEnvironment("KESTRIN_DRAW_EVERY_FRAME").value_or("").empty());
     BeginAudio();
     if (!CreateWindowAndGL()) {

@@ -37,6 +37,10 @@ const char16_t* GetSystemText(const char16_t* key) {
 void InitGameData() {
     // In this order: skin, chapters, pictures, characters, music, system sounds, voice volume.
     InitMessageSkin();
+    InitGameTables();
+}
+
+void InitGameTables() {
     data::LoadChapterTable();
     CreatePictureBuffer();
     data::LoadCharacterTable();

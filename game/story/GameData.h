@@ -28,10 +28,14 @@ bool OpenArchives();
 // while the table holds the entry.
 const char16_t* GetSystemText(const char16_t* key);
 
-// The start and end of the game's global data, after and before the engine runs: the tables
-// that the data scripts fill, the system sounds and the voice volume; at the end the music,
-// effect and voice players (before OpenAL closes), then the archives.
+// The start and end of the game's global data, after and before the engine runs: the message
+// skin and fonts, the tables that the data scripts fill, the system sounds and the voice volume;
+// at the end the music, effect and voice players (before OpenAL closes), then the archives.
 void InitGameData();
+// InitGameData without the message skin and fonts, which the caller loads (InitMessageSkin)
+// before a screen draws with them: the program loads them when the logo hands over to the
+// title, so that its first frame does not wait for them.
+void InitGameTables();
 void FreeGameData();
 // Deletes the three archives (each may be none), which ends their loader threads.
 void CloseArchives();

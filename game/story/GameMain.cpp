@@ -13,6 +13,7 @@
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
+#include "game/story/MessageSkin.h"
 #include "game/story/SystemFlag.h"
 #include "game/story/UserData.h"
 
@@ -83,16 +84,21 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
         CloseArchives();
         return 1;
     }
-    InitGameData();
+    // The message skin and fonts come with the title (below).
+    InitGameTables();
     LoadSystemFlag();
     ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new StartMenu); };
     InstallRecordScreens();
     InstallGameScreens();
     InstallTitleScreenEntries();
-    // The logo cannot be skipped; the title follows it, made (its pictures loaded) only when the
-    // logo hands over, so that the first frame does not wait for it.
+    // The logo cannot be skipped; the title follows it, made (its pictures loaded, and before it
+    // the message skin and fonts that its buttons and every later screen draw with) only when
+    // the logo hands over, so that the first frame waits for neither.
     auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
-    logo->SetNextMaker([] { return static_cast<qel::FlowObject*>(new StartMenu); });
+    logo->SetNextMaker([] {
+        InitMessageSkin();
+        return static_cast<qel::FlowObject*>(new StartMenu);
+    });
     qel::SetStartFlowObject(logo);
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;

@@ -21,15 +21,6 @@ bool ClipToWindow(ClipRect& area) {
     return area.width > 0 && area.height > 0;
 }
 
-ClipRect Union(const ClipRect& a, const ClipRect& b) {
-    if (a.width <= 0 || a.height <= 0) return b;
-    if (b.width <= 0 || b.height <= 0) return a;
-    const int32_t left = std::min(a.left, b.left), top = std::min(a.top, b.top);
-    const int32_t right = std::max(a.left + a.width, b.left + b.width);
-    const int32_t bottom = std::max(a.top + a.height, b.top + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
 }  // namespace
 
 bool IsDrawingStillLayer() { return drawing_still_layer; }
@@ -39,6 +30,7 @@ StillFrames::~StillFrames() = default;
 
 void StillFrames::Release() {
     cache_.reset();
+    part_.reset();
     shown_is_current_ = false;
     cache_is_current_ = false;
     shown_is_composed_ = false;
@@ -59,10 +51,35 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
         return Outcome::Drawn;
     }
     shown_is_current_ = false;
+    if (moving && show_part) {
+        ClipRect area;
+        if (flow.GetMovingArea(&area) && ClipToWindow(area)) {
+            const int32_t y = GetWindowHeight() - (area.top + area.height);
+            if (!part_) part_ = std::make_unique<FramePart>();
+            if (still && shown_is_composed_ && part_->Holds(area.left, y, area.width, area.height)) {
+                // The window shows the still layers with the moving parts in their area: the
+                // area is put back as the still layers left it and drawn over again.
+                part_->Restore();
+                flow.DrawMoving();
+                show_part(area);
+                return Outcome::ComposedInPart;
+            }
+            // The still layers drawn in full, the moving parts' area kept before they go over.
+            cache_.reset();
+            cache_is_current_ = false;
+            drawing_still_layer = true;
+            flow.Draw();
+            drawing_still_layer = false;
+            const bool kept = part_->Keep(area.left, y, area.width, area.height);
+            flow.DrawMoving();
+            if (swap) swap();
+            shown_is_composed_ = kept;
+            return kept ? Outcome::Composed : Outcome::Drawn;
+        }
+    }
     if (moving) {
         // The still layers are drawn into the kept picture when they may have changed; the
         // moving parts go over a copy of it.
-        bool redrawn = false;
         if (!still || !cache_is_current_) {
             cache_is_current_ = false;
             if (!cache_) cache_ = std::make_unique<FrameCache>();
@@ -72,31 +89,13 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
                 drawing_still_layer = false;
                 cache_->End();
                 cache_is_current_ = true;
-                redrawn = true;
             }
         }
         if (cache_is_current_) {
-            ClipRect area;
-            const bool known = flow.GetMovingArea(&area);
-            if (known) ClipToWindow(area);
-            if (show_part && known && !redrawn && shown_is_composed_ && shown_area_known_) {
-                // The window shows the kept picture already: only where the moving parts were
-                // and are now changes.
-                const ClipRect part = Union(shown_area_, area);
-                if (part.width > 0 && part.height > 0) {
-                    cache_->PresentPart(part.left, GetWindowHeight() - (part.top + part.height), part.width, part.height);
-                    flow.DrawMoving();
-                    show_part(part);
-                }
-                shown_area_ = area;
-                return Outcome::ComposedInPart;
-            }
             cache_->Present();
             flow.DrawMoving();
             if (swap) swap();
-            shown_is_composed_ = true;
-            shown_area_known_ = known;
-            shown_area_ = area;
+            shown_is_composed_ = false;
             return Outcome::Composed;
         }
     }

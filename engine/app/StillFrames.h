@@ -7,9 +7,10 @@
 // waiting message's cursor) has its still layers drawn into a kept picture (FrameCache) whenever
 // they may have changed, and each frame that picture is copied to the back buffer and the moving
 // parts drawn over it. Where the window can show a part of the back buffer alone and the screen
-// tells where its moving parts go, a frame whose kept picture the window already shows copies,
-// draws and shows only that part (where the moving parts were and are). Main thread only, with
-// the context current.
+// tells where its moving parts go, no picture of the whole is kept: the still layers are drawn
+// into the back buffer, the moving parts' area of them kept (FramePart), and while the screen
+// stays still each frame puts that area back, draws the moving parts over it and shows that
+// area alone. Main thread only, with the context current.
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@ namespace qel {
 
 class FlowControl;
 class FrameCache;
+class FramePart;
 
 // True while the still layers of the screens are being drawn apart from their moving parts: the
 // moving parts are then left out (they are drawn by FlowObject::DrawMoving).
@@ -52,13 +54,11 @@ public:
 
 private:
     std::unique_ptr<FrameCache> cache_;
+    std::unique_ptr<FramePart> part_;  // the still layers under the moving parts' area
     bool shown_is_current_ = false;  // the picture shown is what the still screens draw
     bool cache_is_current_ = false;  // the kept picture holds the still layers of the last frame
-    // The picture shown is the kept picture with the moving parts drawn in shown_area_ (known
-    // when shown_area_known_).
+    // The picture shown is the still layers with the moving parts drawn in the area part_ holds.
     bool shown_is_composed_ = false;
-    bool shown_area_known_ = false;
-    ClipRect shown_area_;
     bool every_ = false;
 };
 

@@ -44,4 +44,37 @@ private:
     bool failed_ = false;  // the driver refused once: not tried again
 };
 
+// qel::FramePart: a kept part of the window's back buffer (colour only), put back later in the
+// same place, so that what moving parts drew over it can be undone without drawing the rest
+// again. Without framebuffer objects Keep fails. Main thread only, with the context current.
+class FramePart {
+public:
+    FramePart() = default;
+    // Frees the framebuffer object (the context must still be current).
+    ~FramePart();
+    FramePart(const FramePart&) = delete;
+    FramePart& operator=(const FramePart&) = delete;
+
+    // Keeps the part x, y, width x height of the back buffer (window pixels, rows counted from
+    // the bottom as OpenGL counts them); false when it cannot be kept. The scissor test is off
+    // afterwards.
+    bool Keep(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // Puts the kept part back where it was taken from; the scissor test is off afterwards.
+    void Restore();
+    // Whether a part is kept, and which.
+    bool IsKept() const { return kept_; }
+    bool Holds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const {
+        return kept_ && x == x_ && y == y_ && width == width_ && height == height_;
+    }
+    void Release();
+
+private:
+    GLuint framebuffer_ = 0;
+    GLuint colour_ = 0;
+    std::int32_t x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the part kept
+    std::int32_t made_width_ = 0, made_height_ = 0;        // the size of the buffer made
+    bool kept_ = false;
+    bool failed_ = false;
+};
+
 }  // namespace qel

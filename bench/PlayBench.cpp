@@ -6,8 +6,10 @@
 //   logo_ms         process start until the window first shows a picture, the logo's;
 //   title_ms        process start until the title screen shows (its version text).
 // On the small scene (build/bench-game: a background, one character, twenty lines, a choice):
+//   start_to_story_ms  START pressed on the title until the title is gone (the story's first
+//                   frame shows);
 //   start_to_message_ms  START pressed on the title until the first message's first characters
-//                   show;
+//                   show in full white (after the message box's fade-in);
 //   peak_rss_mib    the peak resident memory once that message waits, typed out (bare: after two
 //                   seconds of frames);
 //   idle_cpu_s      CPU time (user + system) over 10 s idle on that message, where only the wait
@@ -24,7 +26,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,13 +138,36 @@ double WaitForTitle(GameDriver& driver, double* logo_ms) {
     return -1;
 }
 
+// The pixels of a picture read from the window in [left, right) x [top, bottom) whose channels
+// each lie within tolerance of 0xRRGGBB.
+int CountNear(const std::vector<unsigned long>& pixels, int width, int height, int left, int top, int right,
+              int bottom, unsigned long rgb, int tolerance) {
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+            const unsigned long pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            bool close = true;
+            for (int shift = 0; shift <= 16; shift += 8)
+                close = close && std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= tolerance;
+            count += close ? 1 : 0;
+        }
+    return count;
+}
+
 // The first characters of the message box's first line: white strokes where the title screen
 // shows only the dark tree.
-bool MessageShown(GameDriver& driver) { return driver.CountPixelsNear(40, 490, 300, 520, 0xFFFFFF, 24) >= 40; }
+bool MessageShown(const std::vector<unsigned long>& pixels, int width, int height) {
+    return CountNear(pixels, width, height, 40, 490, 300, 520, 0xFFFFFF, 24) >= 40;
+}
+// The title's version text at the bottom left.
+bool TitleShown(const std::vector<unsigned long>& pixels, int width, int height) {
+    return CountNear(pixels, width, height, 0, 560, 80, 600, 0x166BC4, 40) >= 20;
+}
 
 struct SceneFigures {
     bool ok = false;
     std::string error;
+    double start_to_story_ms = -1;
     double start_to_message_ms = 0;
     double peak_rss_mib = 0;
     double idle_cpu_s = 0;
@@ -166,14 +193,24 @@ SceneFigures MeasureScene() {
     driver.KeyDown(XK_Return);
     const auto start = Clock::now();
     driver.KeyUp(XK_Return);
-    while (!MessageShown(driver)) {
+    // One read of the window a poll, so that the polling takes little from the program.
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    for (;;) {
         if (Clock::now() - start > 20s || !driver.IsRunning()) {
             figures.error = "the first message did not show";
             return figures;
         }
+        if (driver.ReadPixels(pixels, width, height)) {
+            const double now = Milliseconds(Clock::now() - start);
+            if (figures.start_to_story_ms < 0 && !TitleShown(pixels, width, height)) figures.start_to_story_ms = now;
+            if (MessageShown(pixels, width, height)) {
+                figures.start_to_message_ms = now;
+                break;
+            }
+        }
         Pause(2ms);
     }
-    figures.start_to_message_ms = Milliseconds(Clock::now() - start);
     // Typed out, and the chapter title that the story shows at its start (8 s) faded away: only
     // the wait mark moves.
     Pause(9s);
@@ -236,6 +273,7 @@ void SampleGame(benchmark::State& state) {
         state.counters["first_frame_ms"] = first_frame_ms;
         state.counters["logo_ms"] = logo_ms;
         state.counters["title_ms"] = title_ms;
+        state.counters["start_to_story_ms"] = scene.start_to_story_ms;
         state.counters["start_to_message_ms"] = scene.start_to_message_ms;
         state.counters["peak_rss_mib"] = scene.peak_rss_mib;
         state.counters["idle_cpu_s"] = scene.idle_cpu_s;

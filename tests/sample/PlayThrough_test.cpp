@@ -183,6 +183,9 @@ protected:
         ASSERT_GE(driver_->WaitForLogLine(kLogoEnded, 30s), 0) << "the logo did not end";
         Pause(1500ms);
         ASSERT_TRUE(LooksLikeTitle());
+        // The title's pictures, loaded when the logo hands over, fill the window: no pixel is
+        // left black.
+        EXPECT_EQ(driver_->CountPixelsNear(0, 0, 800, 600, 0x000000, 8), 0) << "the title's pictures are not drawn";
         ToMainPage();
     }
 

@@ -7,6 +7,8 @@
 // - WM_SIZE: lParam width | height << 16 (0 x 0 when minimised); wParam 1 minimised, else 0.
 // - WM_ACTIVATE: wParam 1 activated, 0 deactivated (the window gained or lost the focus).
 // - WM_CLOSE: the close box, or the host asking the program to quit.
+// - WM_PAINT: the window was shown or uncovered, and what it showed there may be lost: the next
+//   frame is drawn whole.
 // - WM_CHAR: wParam one UTF-16 unit; typed text gives one message per unit, and Backspace, Tab,
 //   Enter and Esc give 8, 9, 13 and 27.
 // - mouse buttons and moves: lParam client x | y << 16, each a 16-bit word; wParam the MouseKey
@@ -23,6 +25,7 @@ enum WindowMessageNumber : uint32_t {
     WM_NULL = 0x0000,
     WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006,
+    WM_PAINT = 0x000F,
     WM_CLOSE = 0x0010,
     WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014,

@@ -30,6 +30,7 @@ public:
         if (updates >= 2000) flow_state = fosExit;
     }
     void Draw() override { ++draws; }
+    bool IsStill() override { return still; }
     bool Proc_MouseMove(int x, int y, uint32_t state) override { return Mouse("move", x, y, state, take_moves); }
     bool Proc_MouseWheel(int x, int y, int delta) override { return Mouse("wheel", x, y, static_cast<uint32_t>(delta), true); }
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override { return Mouse("left down", x, y, state, true); }
@@ -47,6 +48,7 @@ public:
     int updates = 0;
     int draws = 0;
     bool take_moves = true;
+    bool still = false;  // answers that it draws what it drew the frame before
     std::function<void(int update)> on_update;
 
 private:

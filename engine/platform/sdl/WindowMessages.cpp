@@ -71,6 +71,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_CLOSE:
             Queue(event.windowID, WM_CLOSE, 0, 0);
             break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+            Queue(event.windowID, WM_PAINT, 0, 0);
+            break;
         default:
             break;
     }

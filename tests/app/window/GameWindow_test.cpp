@@ -229,6 +229,29 @@ TEST_F(GameWindow, MinimisingStopsDrawingAndResizingReachesTheScreens) {
     EXPECT_EQ(Window()->GetClientHeight(), 200);
 }
 
+TEST_F(GameWindow, AStillScreenIsDrawnAgainWhenTheWindowIsUncovered) {
+    ASSERT_TRUE(Start());
+    test::InputJournalFlow* screen = flow;
+    screen->still = true;
+    int at_10 = -1, at_20 = -1, at_30 = -1;
+    screen->on_update = [&](int update) {
+        if (update == 10) at_10 = screen->draws;
+        if (update == 20) {
+            at_20 = screen->draws;
+            PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        }
+        if (update == 30) {
+            at_30 = screen->draws;
+            screen->flow_state = FlowObject::fosExit;
+        }
+    };
+    RunMainLoop();
+    // Left standing while nothing happens, drawn whole once the window system lost its picture.
+    EXPECT_GT(at_10, 0);
+    EXPECT_EQ(at_20, at_10);
+    EXPECT_GT(at_30, at_20);
+}
+
 TEST_F(GameWindow, FocusGoesToThePlugInFirstThenToTheApplication) {
     ASSERT_TRUE(Start());
     bool heard = true;

@@ -202,21 +202,23 @@ protected:
 
     // The title's menu strips on screen: runs of pixel columns that hold the strips' light
     // captions at the height where every caption has letters (5 on the main page, 6 on the
-    // extras page, 3 on the load page); -1 when the window cannot be read.
+    // extras page, 3 on the load page); -1 when the window cannot be read. A run counts from 6
+    // columns on: a twinkling star that drifts over the place is lighter only in its narrow
+    // upright arm.
     int TitleStrips() {
         std::vector<unsigned long> pixels;
         int width = 0, height = 0;
         if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return -1;
         int strips = 0;
-        bool in_strip = false;
+        int run = 0;
         for (int x = 300; x < 700; ++x) {
             int light = 0;
             for (int y = 360; y < 480; ++y) {
                 const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
                 light += (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) > 150 && (pixel & 0xFF) > 150;
             }
-            if (light > 3 && !in_strip) ++strips;
-            in_strip = light > 3;
+            run = light > 3 ? run + 1 : 0;
+            if (run == 6) ++strips;
         }
         return strips;
     }

@@ -233,9 +233,11 @@ TEST_F(TheoraMovieTest, FailuresLogTheirLinesAndEndAtTheFirstDraw) {
 TEST_F(TheoraMovieTest, DamagedPlaneRecordsEndTheMovie) {
     for (auto damage : {fake_cinevra::PlaneDamage::StrideBelowWidth, fake_cinevra::PlaneDamage::PictureOutside,
                         fake_cinevra::PlaneDamage::ChromaNotHalf, fake_cinevra::PlaneDamage::ChangesLater}) {
+        // Long enough (5 s) that the movie cannot run out before a damaged frame is read, also
+        // when the first frame's upload (with the program's compile) holds the decoder up.
         Config config;
         config.frames = 100;
-        config.frame_seconds = 0.005;
+        config.frame_seconds = 0.05;
         config.damage = damage;
         FakeHost host(config);
         qel::test::LogRecorder log;

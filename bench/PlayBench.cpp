@@ -26,9 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,30 +136,14 @@ double WaitForTitle(GameDriver& driver, double* logo_ms) {
     return -1;
 }
 
-// The pixels of a picture read from the window in [left, right) x [top, bottom) whose channels
-// each lie within tolerance of 0xRRGGBB.
-int CountNear(const std::vector<unsigned long>& pixels, int width, int height, int left, int top, int right,
-              int bottom, unsigned long rgb, int tolerance) {
-    int count = 0;
-    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
-        for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
-            const unsigned long pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            bool close = true;
-            for (int shift = 0; shift <= 16; shift += 8)
-                close = close && std::abs(int(pixel >> shift & 0xFF) - int(rgb >> shift & 0xFF)) <= tolerance;
-            count += close ? 1 : 0;
-        }
-    return count;
-}
-
 // The first characters of the message box's first line: white strokes where the title screen
 // shows only the dark tree.
 bool MessageShown(const std::vector<unsigned long>& pixels, int width, int height) {
-    return CountNear(pixels, width, height, 40, 490, 300, 520, 0xFFFFFF, 24) >= 40;
+    return GameDriver::CountPixelsNear(pixels, width, height, 40, 490, 300, 520, 0xFFFFFF, 24) >= 40;
 }
 // The title's version text at the bottom left.
 bool TitleShown(const std::vector<unsigned long>& pixels, int width, int height) {
-    return CountNear(pixels, width, height, 0, 560, 80, 600, 0x166BC4, 40) >= 20;
+    return GameDriver::CountPixelsNear(pixels, width, height, 0, 560, 80, 600, 0x166BC4, 40) >= 20;
 }
 
 struct SceneFigures {

@@ -124,12 +124,13 @@ void GameApplication::DrawFrame() {
         flow_control_->Draw();
     } else {
         // A frame left standing counts as one shown.
-        StillFrames::ShowPart show_part;
-        if (main_window->CanShowPart())
-            show_part = [](const ClipRect& part) {
-                main_window->ShowPart(part.left, GetWindowHeight() - (part.top + part.height), part.width, part.height);
-            };
-        still_frames_->DrawFrame(*flow_control_, disturbed, [] { main_window->SwapBuffers(); }, show_part);
+        // Made once, not at every frame.
+        static const std::function<void()> swap = [] { main_window->SwapBuffers(); };
+        static const StillFrames::ShowPart show_part = [](const ClipRect& part) {
+            main_window->ShowPart(part.left, GetWindowHeight() - (part.top + part.height), part.width, part.height);
+        };
+        static const StillFrames::ShowPart no_part;
+        still_frames_->DrawFrame(*flow_control_, disturbed, swap, main_window->CanShowPart() ? show_part : no_part);
         CountFrame();
     }
     flow_control_->UpdateState();

@@ -27,9 +27,6 @@ public:
     // Copies the kept picture into the window's back buffer, pixel for pixel; the scissor test is
     // off afterwards.
     void Present();
-    // Copies the part x, y, width x height of it (window pixels, rows counted from the bottom as
-    // OpenGL counts them) to the same place of the back buffer; the scissor test is off afterwards.
-    void PresentPart(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // Frees the framebuffer object and its buffers.
     void Release();
 
@@ -61,8 +58,7 @@ public:
     bool Keep(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // Puts the kept part back where it was taken from; the scissor test is off afterwards.
     void Restore();
-    // Whether a part is kept, and which.
-    bool IsKept() const { return kept_; }
+    // Whether this part is kept.
     bool Holds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const {
         return kept_ && x == x_ && y == y_ && width == width_ && height == height_;
     }

@@ -234,6 +234,11 @@ int GameDriver::CountPixelsNear(int left, int top, int right, int bottom, unsign
     std::vector<unsigned long> pixels;
     int width = 0, height = 0;
     if (!ReadPixels(pixels, width, height)) return -1;
+    return CountPixelsNear(pixels, width, height, left, top, right, bottom, rgb, tolerance);
+}
+
+int GameDriver::CountPixelsNear(const std::vector<unsigned long>& pixels, int width, int height, int left, int top,
+                                int right, int bottom, unsigned long rgb, int tolerance) {
     int count = 0;
     for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
         for (int x = std::max(left, 0); x < std::min(right, width); ++x) {

@@ -75,6 +75,9 @@ public:
     // The pixels in the rectangle [left, right) x [top, bottom) whose channels each lie within
     // tolerance of the colour 0xRRGGBB; -1 when the window cannot be read.
     int CountPixelsNear(int left, int top, int right, int bottom, unsigned long rgb, int tolerance);
+    // The same, in a picture read before (ReadPixels).
+    static int CountPixelsNear(const std::vector<unsigned long>& pixels, int width, int height, int left, int top,
+                               int right, int bottom, unsigned long rgb, int tolerance);
     // The share (0 to 1) of grid cells whose colours lie within tolerance of each other, channel
     // by channel; 0 for glances of different sizes.
     static double Likeness(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,

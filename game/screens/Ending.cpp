@@ -26,7 +26,7 @@ namespace avg {
 namespace {
 
 constexpr float kFaintAlpha = 0.25f;
-// The choice row's total is the story's number of choices.
+// The choice row's total is a fixed figure, whatever the number of choices the story holds.
 constexpr int32_t kChoiceTotal = 124;
 
 int32_t MenuHeight() { return MenuFont != nullptr ? MenuFont->GetCharHeight() : 0; }

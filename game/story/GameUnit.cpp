@@ -365,11 +365,6 @@ bool GameUnit::ResumeAt(const qel::String& function) {
     return vm->Resume(function.GetText() != nullptr ? function.GetText() : u"");
 }
 
-bool GameUnit::CompileScript(const qel::String& name) {
-    SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
-    return AddScriptText(name);
-}
-
 bool GameUnit::AddScriptText(const qel::String& name) {
     // ReadScriptText looks in the "Script\\" folder.
     const qel::String path = name + u".CPP";

@@ -88,8 +88,6 @@ public:
     // are written once at the end, when the load succeeded, so that they hold the whole state.
     void BeginLoading();
     void EndLoading(bool loaded);
-    // Marks the chapter seen and compiles "Script\<name>.CPP"; true when any text was read.
-    bool CompileScript(const qel::String& name);
     // Compiles "Script\<name>.CPP" alone; true when any text was read.
     bool AddScriptText(const qel::String& name);
 

@@ -98,6 +98,9 @@ GameUnit::GameUnit() {
 }
 
 GameUnit::~GameUnit() {
+    // A screen not yet handed over tells the unit of its end while the unit still lives.
+    delete next_object;
+    next_object = nullptr;
     delete kept_successor;
     kept_successor = nullptr;
     SaveConfig();

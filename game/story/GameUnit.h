@@ -124,6 +124,8 @@ public:
 
     // A movie called by PlayMovie is being deleted: the story goes on at the next update.
     void MovieEnded(qel::FlowObject* sender);
+    // A pop-up opened by PopupForm is being deleted.
+    void PopupClosed(qel::FlowObject* sender);
     // The in-game menu is being deleted.
     void MenuClosed(qel::FlowObject* sender);
 
@@ -208,7 +210,8 @@ private:
     // The unit has run an update as the active flow object: it has been on screen.
     bool on_stage = false;
     // The message of the message states waits for its advance; false once the advance resumed
-    // the story (the state stays until the next command sets another).
+    // the story (the state stays until the next command sets another), and again once a pop-up
+    // opened after it has closed: the next advance then resumes the story paused at the pop-up.
     bool message_pending = false;
     // A return with no caller was logged once.
     bool empty_return_logged = false;

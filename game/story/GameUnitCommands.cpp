@@ -132,8 +132,16 @@ void GameUnit::PopupForm(const char16_t* text) {
     const char16_t* caption = GetSystemText(u"OK");
     qel::FlowObject* form = ScreenMakers.pop_form(qel::String(OrEmpty(text)), qel::String(caption != nullptr ? caption : u"OK"));
     if (form == nullptr) return;
+    form->OnDestroy = decltype(form->OnDestroy)::Bind<&GameUnit::PopupClosed>(this);
     vm->Pause();
     CallScreen(form, fosCallOverlay);
+}
+
+// Closing the pop-up resumes nothing itself. The step then in place goes on: one that resumes
+// every frame does so at once, and under the message wait the next advance (the player's, the
+// automatic one or a skip's) goes on past the message shown before the pop-up.
+void GameUnit::PopupClosed(qel::FlowObject* /*sender*/) {
+    if (state == gsMessage || state == gsMessageFixed) message_pending = true;
 }
 
 void GameUnit::GameEnd() {

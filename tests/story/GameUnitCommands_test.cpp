@@ -23,6 +23,20 @@ protected:
         flow_->GetActiveObject()->flow_state = qel::FlowObject::fosReturn;
         flow_->UpdateState();
     }
+    // A story that shows "a1", runs command (which calls a screen of type Screen), then shows "a2"
+    // and sets FL_AFTER: the player clicks past "a1" and the screen returns.
+    template <class Screen>
+    void ClickIntoScreenAndBack(const std::u16string& command) {
+        Start({{u"a", u"func main() { MES(\"a1\"); " + command +
+                          u" MES(\"a2\"); RSET(\"FL_AFTER\", \"1\"); HOLD(); }"}});
+        Frame();
+        ASSERT_EQ(Message(), u"a1");
+        unit_->Proc_MouseLeftDown(1, 1, 0);
+        Frame();
+        ASSERT_NE(dynamic_cast<Screen*>(flow_->GetActiveObject()), nullptr);
+        ReturnFromScreen();
+        ASSERT_EQ(flow_->GetActiveObject(), unit_);
+    }
     int made_ = 0;
 };
 
@@ -144,6 +158,46 @@ TEST_F(GameUnitCommandsTest, PopupFormPausesOnlyWithAScreenAndItsCloseResumesNot
     ReturnFromScreen();
     Frames(10);
     EXPECT_EQ(Var(u"FL_A"), 0);
+}
+
+// A pop-up right after a message: once it has closed, every way of going on passes the message
+// shown before it, and only that one.
+TEST_F(GameUnitCommandsTest, AfterAPopUpThatFollowsAMessageEveryAdvanceGoesOn) {
+    enum Way { Click, EnterKey, AutoPlay, SkipAll, SkipReadLines };
+    struct Case {
+        const char* what;
+        Way way;
+        bool passes_the_next_line;
+    };
+    avg::ScreenMakers.pop_form = [this](const qel::String&, const qel::String&) { return new ProbeScreen(&made_); };
+    avg::ConfigGlobals.graphics.end_wait_time = 1.0;
+    avg::ConfigGlobals.enter_key = avg::config::KeyAdvance;
+    // The skip of read lines comes first, while the line after the pop-up has not been read.
+    for (const Case& c : {Case{"skip of read lines", SkipReadLines, false}, Case{"click", Click, false},
+                          Case{"enter", EnterKey, false}, Case{"automatic play", AutoPlay, false},
+                          Case{"skip", SkipAll, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(ClickIntoScreenAndBack<ProbeScreen>(u"PopupForm(\"note\");"));
+        Frames(3);
+        ASSERT_EQ(Message(), u"a1");
+        switch (c.way) {
+            case Click: unit_->Proc_MouseLeftDown(1, 1, 0); break;
+            case EnterKey: unit_->Proc_KeyDown(54); break;
+            case AutoPlay:
+                avg::ConfigGlobals.audio.auto_continue = true;
+                Frame();
+                Frame(1100);
+                break;
+            case SkipAll: unit_->Proc_KeyDown(67); break;
+            case SkipReadLines: unit_->Proc_KeyDown(29); break;
+        }
+        Frames(3);
+        EXPECT_EQ(Message(), u"a2");
+        EXPECT_EQ(Var(u"FL_AFTER"), c.passes_the_next_line ? 1 : 0);
+        flow_.reset();
+        avg::SkipMode = false;
+        avg::ConfigGlobals.audio.auto_continue = false;
+    }
 }
 
 TEST_F(GameUnitCommandsTest, MoviesPlayOneAfterTheOtherAndEachResumesOnce) {
@@ -281,15 +335,7 @@ TEST_F(GameUnitCommandsTest, AutomaticPlayEndsWithTheSettingOrThePlayersClick) {
 // would be passed unseen (and never marked read).
 TEST_F(GameUnitCommandsTest, AClickAfterAMovieDoesNotPassTheNextLineUnseen) {
     avg::ConfigGlobals.graphics.movie_quality = 0;
-    Start({{u"a", u"func main() { MES(\"a1\"); PlayMovie(\"op\", \"s\"); MES(\"a2\"); RSET(\"FL_AFTER\", \"1\"); "
-                  u"HOLD(); }"}});
-    Frame();
-    ASSERT_EQ(Message(), u"a1");
-    unit_->Proc_MouseLeftDown(1, 1, 0);
-    Frame();
-    ASSERT_NE(dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject()), nullptr);
-    ReturnFromScreen();
-    ASSERT_EQ(flow_->GetActiveObject(), unit_);
+    ASSERT_NO_FATAL_FAILURE(ClickIntoScreenAndBack<qel::TheoraMovie>(u"PlayMovie(\"op\", \"s\");"));
     unit_->Proc_MouseLeftDown(1, 1, 0);
     EXPECT_EQ(Message(), u"a1");
     Frames(3);

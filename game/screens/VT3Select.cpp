@@ -115,6 +115,8 @@ PopForm::PopForm(const char16_t* text, const char16_t* caption) : KSFormFlow(nul
     const float y = float(menu.height / 2 + layout_.offset_y + layout_.height);
     button = AddFormButton(back_form, x, y, caption);
     button->OnClick = decltype(button->OnClick)::Bind<&PopForm::ButtonClicked>(this);
+    // Enter or Space presses the button.
+    back_form->SetSelectObject(button);
 }
 
 PopForm::~PopForm() = default;

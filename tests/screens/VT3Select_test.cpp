@@ -101,4 +101,20 @@ TEST_F(FormTest, APopUpKeepsItsButtonCentredAndReturns) {
     }
 }
 
+TEST_F(FormTest, APopUpClosesWithEnterSpaceEscOrTheRightButton) {
+    struct Case {
+        int key;  // 0: the right button
+        std::vector<int32_t> sounds;
+    };
+    for (const Case& c : {Case{qel::KeyEnter, {11}}, Case{qel::KeySpace, {11}}, Case{qel::KeyEscape, {}},
+                          Case{0, {}}}) {
+        SCOPED_TRACE(c.key);
+        Sounds().clear();
+        avg::PopForm form(u"You got an item.", u"OK");
+        EXPECT_TRUE(c.key != 0 ? form.Proc_KeyDown(c.key) : form.Proc_MouseRightDown(1, 1, 0));
+        EXPECT_EQ(form.GetFlowState(), qel::FlowObject::fosReturn);
+        EXPECT_EQ(Sounds(), c.sounds);
+    }
+}
+
 }  // namespace

@@ -1,12 +1,13 @@
 // The sample game of the build (build/game) played by the program of build/bin from the logo to
 // its endings, the way a player would: key presses and clicks through the X server, the settings
-// file prepared for a fast play, the story taken through each option of its choice (routes A and
-// B in the first run, C in the second), a game saved into a slot and loaded again through the
-// in-game menu, a quick save loaded again from the title, every screen of the extras page opened,
-// and every run left through the title's exit button. What the runs did is read back through the
-// game's own files (the seen lists and flags of the cross-save file, the settings file, the saved
-// games, the log), from the window's pixels, and from the mix, which OpenAL writes into a wave
-// file in the first run.
+// file prepared for a fast play, the story taken through each option of its choices (the first
+// chapter's option and routes A and B in the first run; the other option, C and A again in the
+// second), a game saved into a slot and loaded again through the in-game menu, a quick save loaded
+// again from the title in each run, every screen of the extras page opened, and every run left
+// through the title's exit button. What the runs did is read back through the game's own files
+// (the seen lists and flags of the cross-save file, the read-message records, the settings file,
+// the saved games, the log), from the window's pixels, and from the mix, which OpenAL writes into
+// a wave file in the first run.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/Config.h"
+#include "game/story/MsgHistory.h"
 #include "game/story/SystemFlag.h"
 #include "support/TempFolder.h"
 #include "tests/sample/GameDriver.h"
@@ -38,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kChoiceX = 400;
 constexpr int kFirstOfTwoY = 280;    // the first option while two are shown
 constexpr int kSecondOfTwoY = 316;   // the second
+constexpr int kFirstOfThreeY = 262;  // the first while three are shown
 constexpr int kThirdOfThreeY = 334;  // the third, hidden on a first play, while three are shown
 // The pop-up's button, below the centre of its centred form.
 constexpr int kPopUpButtonY = 316;
@@ -81,13 +84,14 @@ std::vector<std::u16string> FailureLines(const std::vector<std::u16string>& line
 }
 
 // The option the player takes at the choice.
-enum class Option { First, Second, HiddenThird };
+enum class Option { First, Second, HiddenThird, FirstOfThree };
 
 int OptionY(Option option) {
     switch (option) {
         case Option::First: return kFirstOfTwoY;
         case Option::Second: return kSecondOfTwoY;
         case Option::HiddenThird: return kThirdOfThreeY;
+        case Option::FirstOfThree: return kFirstOfThreeY;
     }
     return kFirstOfTwoY;
 }
@@ -446,10 +450,10 @@ protected:
 
 TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     // First play: the story up to the flashback (the chapter's title shown as it starts); a game
-    // saved there into a slot and loaded again through the in-game menu; then all text skipped
-    // and the first option taken (route A); the extras page with each of its screens; the quick
-    // save continued from the title's load page and the second option taken (route B); the
-    // title's exit.
+    // saved there into a slot and loaded again through the in-game menu; then all text skipped,
+    // past the pop-up that follows a line, and the first option taken at both choices (route A);
+    // the extras page with each of its screens; the quick save continued from the title's load
+    // page and the second option taken (route B); the title's exit.
     ASSERT_NO_FATAL_FAILURE(WriteQuietSettings());
     CaptureMix();
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
@@ -479,15 +483,24 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     EXPECT_EQ(avg::GetSystemFlag(u"SF_END_A"), 1);
     EXPECT_EQ(avg::GetSystemFlag(u"SF_END_B"), 1);
     EXPECT_EQ(avg::GetSystemFlag(u"SF_OMAKE_ENA"), 1);
-    EXPECT_EQ(avg::GetSelectCount(), 2);
+    EXPECT_EQ(avg::GetSelectCount(), 3);
 
-    // Second play: read text skipped and the rest advanced automatically; the option hidden on a
-    // first play is taken.
+    // Second play: read text skipped and the rest advanced automatically; the first chapter's
+    // second option (the third, aimed at, lies past its two) and the option hidden on a first play
+    // are taken; then the quick save is continued and route A taken with the first chapter's other
+    // outcome.
     driver_->SetEnvironment("ALSOFT_DRIVERS", "null");
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
     ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird, 90s)) << "the second play did not come back to the title";
+    const int log_before_second_load = static_cast<int>(driver_->LogLines().size());
+    PressTitleButton(kLoadButton);
+    ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
+    driver_->Tap(XK_Return);
+    Pause(1500ms);
+    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::FirstOfThree, 90s, log_before_second_load))
+        << "the second loaded game did not come back to the title";
     // The settings screen turns the music down and is left with the right button (which does
     // nothing on the title's main page); the settings button stays selected, and the exit button
     // lies left of it.
@@ -503,7 +516,15 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
 
     ASSERT_TRUE(avg::LoadSystemFlag());
     EXPECT_EQ(avg::GetSystemFlag(u"SF_END_C"), 1);
-    EXPECT_EQ(avg::GetSelectCount(), 3);
+    EXPECT_EQ(avg::GetSelectCount(), 5);
+    // Every line of every chapter has been read on one route or another.
+    for (const char16_t* chapter : {u"main00", u"main01", u"main02"}) {
+        SCOPED_TRACE(Utf8(chapter));
+        int32_t read = 0, total = 0;
+        ASSERT_TRUE(avg::history::ReadHistoryCounts(qel::String(chapter), read, total));
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(read, total);
+    }
 }
 
 }  // namespace

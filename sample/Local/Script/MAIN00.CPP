@@ -67,7 +67,6 @@ func main()
 	SetMessageColor("MI");
 	FadeCharacter(0, "MI_B");
 	ShowMessage("MI", "MI003", "【MI】嘿嘿，睡过头了。所以才要跟你一起走嘛，迟到也有个伴。");
-	RADD("FL_LOVE", "1");
 	SetMessageColor("  ");
 	MES("林美绪，住在我家隔壁的青梅竹马。从幼儿园开始，她就一直是这个样子。");
 
@@ -184,6 +183,17 @@ func main()
 	FadeCharacter(1, "AI_B");
 	ShowMessage("AI", "AI023", "【AI】……好吃。甜甜的。");
 	SetMessageColor("  ");
+
+	// 第一个选择：和她搭话会让 FL_LOVE 加 1，第二章雨夜里她的回答由它决定。
+	SELECT("FL_TALK", 2);
+	SELDT("跟她说说这座城市", "ON");
+	SELDT("低头吃自己的便当", "ON");
+	if (RGET("FL_TALK") == 0) {
+		MES("【CH】白同学，这一带要是有不熟悉的地方，随时可以问我。坡道、车站、商店街，我从小就跑遍了。");
+		RADD("FL_LOVE", "1");
+	} else {
+		MES("我没有插话，只是低头吃着自己的便当，偶尔偷偷看她一眼。");
+	}
 	MES("【CH】美绪的煎蛋卷放了太多糖，只有她自己觉得好吃。");
 	SetMessageColor("MI");
 	ShowMessage("MI", "MI014", "【MI】阿澈，你刚才是不是说了什么？");
@@ -258,7 +268,6 @@ func main()
 	SetMessageColor("  ");
 	MES("【CH】……挂了。");
 	RSET("FL_UMB", "1");
-	WAIT(0.1);
 	PopupForm("得到了物品：折叠伞");
 	MES("我把折叠伞塞进书包，关掉了台灯。窗外的月亮很亮，明天大概不会下雨吧。");
 	EXT_GOTO("MAIN01");

@@ -66,6 +66,10 @@ void TheoraMovie::Open() {
     if (!opened) LogError(u"打开影片失败");
 }
 
+void TheoraMovie::SetSoundGain(float gain) {
+    if (audio != nullptr) audio->SetGain(gain);
+}
+
 void TheoraMovie::SetNext(FlowObject* object) {
     // The successor held so far belongs to this movie: it is not lost.
     if (next_object != nullptr && next_object != object) delete next_object;

@@ -41,6 +41,9 @@ public:
     // Clears the canvas and draws the newest frame; ends the movie when decoding has ended.
     void Draw() override;
 
+    // The sound track's gain (1 until set); nothing without a sound track.
+    void SetSoundGain(float gain);
+
     // The successor, and the end hands over to it (flow state 5).
     void SetNext(FlowObject* object);
     // As SetNext, with the successor made by maker when it is handed over (or asked for).

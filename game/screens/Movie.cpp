@@ -86,7 +86,9 @@ void Movie::PlayMovieEntry(qel::gui::Button* sender) {
         const qel::String sound = MovieSoundPath(entry->sound.GetText());
         StopAllSoundEffects();
         StopMusic();
-        StartScreen(*this, new qel::TheoraMovie(DataArchive.get(), video.GetText(), sound.GetText(), true, true), fosCall);
+        auto* movie = new qel::TheoraMovie(DataArchive.get(), video.GetText(), sound.GetText(), true, true);
+        movie->SetSoundGain(GetMusicGain());
+        StartScreen(*this, movie, fosCall);
         return;
     }
 }

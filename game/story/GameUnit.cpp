@@ -136,16 +136,17 @@ void GameUnit::Update() {
     if (step) step();
 }
 
-// Right-aligned half a character from the canvas's right edge, below the quick-save notice (the
-// top tenth of the canvas).
+// In the top strip that no page writes in (vertical pages start three message characters down,
+// horizontal ones lie in the box at the bottom), half a character from the top, ending half a
+// character left of the quick-save notice (the right fifth of the canvas).
 void GameUnit::UpdateAutoPlayMark() {
     if (auto_play_mark == nullptr) return;
     const bool shown = ConfigGlobals.audio.auto_continue && dialog_box->shown && state != gsFadeOut;
     auto_play_mark->Alpha = shown ? 1.0f : 0.0f;
     if (!shown || auto_play_mark->font == nullptr) return;
     const float margin = 0.5f * float(auto_play_mark->font->GetCharHeight());
-    auto_play_mark->Left = float(qel::GetCanvasWidth()) - auto_play_mark->GetWidth() - margin;
-    auto_play_mark->Top = float(qel::GetCanvasHeight()) * 0.1f + margin;
+    auto_play_mark->Left = float(qel::GetCanvasWidth()) * 0.8f - auto_play_mark->GetWidth() - margin;
+    auto_play_mark->Top = margin;
 }
 
 void GameUnit::Draw() {

@@ -75,6 +75,7 @@ void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
     const bool seen = IsMovieSeen(OrEmpty(name));
     if (!seen) SetMovieSeen(OrEmpty(name));
     auto* movie = new qel::TheoraMovie(DataArchive.get(), video.GetText(), audio.GetText(), seen, seen);
+    movie->SetSoundGain(GetMusicGain());
     movie->OnDestroy = decltype(movie->OnDestroy)::Bind<&GameUnit::MovieEnded>(this);
     CallScreen(movie, fosCall);
 }

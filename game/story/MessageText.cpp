@@ -84,6 +84,21 @@ bool IsSymbolCell(char16_t unit) {
     return unit == kVerticalEllipsis || unit == kVerticalOpenBracket || unit == kVerticalCloseBracket;
 }
 
+char16_t GetVerticalUnit(char16_t unit) {
+    switch (unit) {
+        case 0x2026: return kVerticalEllipsis;      // …
+        case 0x300C: return kVerticalOpenBracket;   // 「
+        case 0x300D: return kVerticalCloseBracket;  // 」
+        // Columns quote as the corner brackets do: single quotes take the brackets' own
+        // vertical forms, double quotes the white brackets' (the font's glyphs).
+        case 0x2018: return kVerticalOpenBracket;   // ‘
+        case 0x2019: return kVerticalCloseBracket;  // ’
+        case 0x201C: return 0xFE43;                 // “ as ﹃
+        case 0x201D: return 0xFE44;                 // ” as ﹄
+        default: return unit;
+    }
+}
+
 VerticalForm GetVerticalForm(char16_t unit) {
     switch (unit) {
         case 0x3001:  // 、
@@ -93,10 +108,6 @@ VerticalForm GetVerticalForm(char16_t unit) {
             return VerticalForm::UpperRight;
         case 0x2014:  // —
         case 0x2015:  // ―
-        case 0x2018:  // ‘
-        case 0x2019:  // ’
-        case 0x201C:  // “
-        case 0x201D:  // ”
         case 0x3008:  // 〈
         case 0x3009:  // 〉
         case 0x300A:  // 《
@@ -140,9 +151,7 @@ void LayoutVerticalText(qel::Makeup& layout, char16_t* text, int32_t length, int
             run_start = i + 1;
             continue;
         }
-        if (c == 0x2026) c = kVerticalEllipsis;
-        else if (c == 0x300C) c = kVerticalOpenBracket;
-        else if (c == 0x300D) c = kVerticalCloseBracket;
+        c = GetVerticalUnit(c);
         // A full column moves on; an empty one takes the unit even when it is shorter than h.
         if (used > 0 && used + h > column_height) {
             PlaceColumnRun(layout, i - run_start, x, 0, h);

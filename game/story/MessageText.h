@@ -37,7 +37,8 @@ void PlaceColumnRun(qel::Makeup& layout, int32_t count, int32_t x, int32_t y, in
 
 // Lays out text (length units) in columns of column_height pixels with squares of edge h: "\n"
 // starts the next column, "\r" ends the run at the column's bottom, and each of them gets an
-// empty rectangle. The vertical forms of "…", "「" and "」" replace them in the text itself.
+// empty rectangle. The vertical forms of "…", "「", "」" and the quotes (GetVerticalUnit)
+// replace them in the text itself.
 // Nothing for a null or empty text, a column height of 0 or less or h of 0 or less; a column
 // always takes at least one unit, however short it is.
 void LayoutVerticalText(qel::Makeup& layout, char16_t* text, int32_t length, int32_t column_height, int32_t h);
@@ -47,11 +48,15 @@ constexpr char16_t kVerticalEllipsis = 0xFE33;
 constexpr char16_t kVerticalOpenBracket = 0xFE41;
 constexpr char16_t kVerticalCloseBracket = 0xFE42;
 bool IsSymbolCell(char16_t unit);
+// The unit a column shows for a unit of the text: "…", "「" and "」" become the symbol cells,
+// the single quotes the corner brackets' cells, the double quotes "﹃" and "﹄"; every other unit
+// stays.
+char16_t GetVerticalUnit(char16_t unit);
 
 // How the font's glyph of a unit stands in a vertical column. The pause marks (comma, full stops,
 // enumeration comma) sit in the lower left of a horizontal cell and move into its upper right;
-// the quotes, brackets, dashes and the wave dash run along the line and turn a quarter
-// clockwise; everything else stays upright.
+// the brackets, dashes and the wave dash run along the line and turn a quarter clockwise;
+// everything else stays upright.
 enum class VerticalForm { Upright, UpperRight, Turned };
 VerticalForm GetVerticalForm(char16_t unit);
 

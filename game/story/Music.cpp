@@ -108,6 +108,8 @@ void SetMusicVolume(uint32_t volume) {
     if (player != nullptr) player->SetGain(VolumeToGain(volume));
 }
 
+float GetMusicGain() { return VolumeToGain(ConfigGlobals.audio.bgm); }
+
 double GetMusicPosition() { return player != nullptr ? player->GetPlayTime() : 0.0; }
 
 double GetMusicLength() { return player != nullptr ? player->GetLength() : 0.0; }

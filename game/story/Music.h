@@ -55,6 +55,8 @@ double PlayMusicByIndex(int32_t number, bool loop);
 void StopMusic();
 // The player's gain for a volume setting (0 to 1000).
 void SetMusicVolume(uint32_t volume);
+// The gain of the music volume setting. A movie's sound track is music too and plays at it.
+float GetMusicGain();
 // Seconds played of the current pass; 0 without a player.
 double GetMusicPosition();
 // The current piece's whole length in seconds, also while it already plays; 0 without a player.

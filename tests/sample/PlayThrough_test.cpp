@@ -274,6 +274,14 @@ protected:
         }
         // The movie cannot be skipped before it has been seen once.
         if (!WaitForLogCount(kLogoEnded, CountLogLines(kLogoEnded) + 1, 30s)) return false;
+        // The line before the movie, a speaker's, does not come back while the classroom is
+        // uncovered: the classroom's first line has no speaker, and until the player reads on no
+        // name is drawn in the name box (a frame still black from the movie aside).
+        for (int i = 0; i < 8; ++i) {
+            Pause(150ms);
+            const int name_shadows = driver_->CountPixelsNear(16, 448, 140, 482, 0x000000, 40);
+            EXPECT_TRUE(name_shadows < 10 || name_shadows > 124 * 34 / 2) << "a name over the classroom";
+        }
         from = static_cast<int>(driver_->LogLines().size());
         for (int i = 0; i < 80; ++i) {
             if (NoteQuickSave(from, 500ms)) return true;
@@ -317,7 +325,7 @@ protected:
     // the slot loaded again through the menu, which brings its line back and no sound. (The stage itself sways
     // and drifts here: the line's text tells the lines apart.)
     void SaveAndLoadThroughTheMenu() {
-        // The flashback's first line replaces the caller's last one once its fades are done.
+        // The flashback's first line comes once its fades are done (the caller hid its last one).
         const int callers_text = MessageTextPixels();
         int saved_text = callers_text;
         const auto end = Clock::now() + 10s;

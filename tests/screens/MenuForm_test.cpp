@@ -144,7 +144,7 @@ TEST_F(MenuTest, AutoPlayClosesTheMenuAndSwitchesTheSetting) {
     }
 }
 
-// While automatic play is on, "AutoPlay" stands at the top right of the story, below the
+// While automatic play is on, "AutoPlay" stands in the top strip of the story, left of the
 // quick-save notice; the player's click that ends automatic play takes it away.
 TEST_F(MenuTest, AutomaticPlayIsShownOnTheStoryUntilTheClickThatEndsIt) {
     system_texts.push_back(u"AutoPlay\tAuto");
@@ -152,14 +152,14 @@ TEST_F(MenuTest, AutomaticPlayIsShownOnTheStoryUntilTheClickThatEndsIt) {
     Start({{u"main", u"func main() { MES(\"one\"); MES(\"two\"); MES(\"three\"); }"}});
     Frame();
     ASSERT_EQ(unit_->state, avg::gsMessage);
-    // The brightest red in the caption's place, drawn over black: the right end of the canvas, from a
-    // tenth of its height down.
+    // The brightest red in the caption's place, drawn over black: the top of the canvas, left of its
+    // right fifth.
     const auto brightest = [&] {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         unit_->DrawObject();
-        const int w = qel::test::kCanvasWidth, h = qel::test::kCanvasHeight;
-        const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(w - 8 * F, int(h * 0.1f), 8 * F, 2 * F);
+        const int right = int(qel::test::kCanvasWidth * 0.8f);
+        const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(right - 8 * F, 0, 8 * F, 2 * F);
         int best = 0;
         for (size_t i = 0; i < rgba.size(); i += 4) best = std::max(best, int(rgba[i]));
         return best;
@@ -178,6 +178,61 @@ TEST_F(MenuTest, AutomaticPlayIsShownOnTheStoryUntilTheClickThatEndsIt) {
     EXPECT_FALSE(avg::ConfigGlobals.audio.auto_continue);
     Frame();
     EXPECT_LT(brightest(), 16);
+}
+
+// The caption lies where no page writes: neither the columns of a vertical page, which start at
+// the right three characters down and fill the canvas leftwards, nor the lines and the speaker's
+// name of a horizontal page. Nothing of either page is drawn in its place, and no character's
+// square meets it.
+TEST_F(MenuTest, TheAutomaticPlayCaptionLiesWhereNoPageWrites) {
+    // Wide enough to reach over the first column from the canvas's right end.
+    for (const char16_t*& line : system_texts)
+        if (std::u16string_view(line).substr(0, 9) == u"AutoPlay\t") line = u"AutoPlay\tAutomatic play";
+    avg::ConfigGlobals.graphics.end_wait_time = 60.0;
+    Start({{u"main", u"func main() { HOLD(); }"}});
+    Frame();
+    const struct Page {
+        const char* what;
+        std::u16string text;
+        bool vertical;
+    } pages[] = {
+        {"vertical", std::u16string(200, u'美') + u"%K%O030", true},
+        {"horizontal", u"【CH】" + std::u16string(250, u'x') + u"%K%P", false},
+    };
+    // The brightest red drawn over black in a canvas rectangle.
+    const auto brightest = [&](const qel::RectScope& area) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unit_->DrawObject();
+        const std::vector<uint8_t> rgba =
+            qel::test::ReadCanvasRGBA(int(area.Left), int(area.Top), int(area.Width), int(area.Height));
+        int best = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) best = std::max(best, int(rgba[i]));
+        return best;
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.what);
+        avg::GameDialogBox& box = *unit_->dialog_box;
+        box.MES(page.text.c_str());
+        box.FinishTyping(true);
+        ASSERT_EQ(box.IsVertical(), page.vertical);
+        avg::ConfigGlobals.audio.auto_continue = true;
+        Frame();
+        const qel::gui::Label& caption = *unit_->auto_play_mark;
+        const qel::RectScope place(caption.GetLeft(), caption.GetTop(), caption.GetWidth(), caption.GetHeight());
+        ASSERT_GT(place.Width, 0.0f);
+        ASSERT_GT(brightest(place), 128) << "the caption is drawn";
+        for (int32_t i = 0; i < box.GetLayout().rects.GetCount(); ++i) {
+            const qel::RectScope& cell = *box.GetLayout().rects.GetItem(i);
+            const float left = float(box.GetOriginX()) + cell.Left, top = float(box.GetOriginY()) + cell.Top;
+            const bool apart = left >= place.Left + place.Width || left + cell.Width <= place.Left ||
+                               top >= place.Top + place.Height || top + cell.Height <= place.Top;
+            ASSERT_TRUE(apart) << "character " << i << " at " << left << ", " << top;
+        }
+        avg::ConfigGlobals.audio.auto_continue = false;
+        Frame();
+        EXPECT_LT(brightest(place), 16) << "the page draws under the caption";
+    }
 }
 
 TEST_F(MenuTest, ThePanelShowsRouteChapterMusicAndProgress) {

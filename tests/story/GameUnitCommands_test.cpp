@@ -1,4 +1,6 @@
 // The unit's own commands and the player's input, on stepped frames.
+#include "Source/OpenALEE/AudioPlayer.h"
+#include "Source/OpenALEE/OpenAL.h"
 #include "engine/gui/TheoraMovie.h"
 #include "game/story/Config.h"
 #include "game/story/MessageSkin.h"
@@ -222,6 +224,31 @@ TEST_F(GameUnitCommandsTest, MoviesPlayOneAfterTheOtherAndEachResumesOnce) {
     EXPECT_TRUE(avg::IsMovieSeen(u"ed"));
     EXPECT_EQ(made_, 1);
     EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+}
+
+// A movie's sound track is music: it plays at the music volume, as the piece it replaces did.
+TEST_F(GameUnitCommandsTest, AMoviesSoundTrackPlaysAtTheMusicVolume) {
+    ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
+    // The players go before OpenAL closes, also when a check stops the test.
+    struct CloseAudio {
+        std::unique_ptr<qel::FlowControl>& flow;
+        ~CloseAudio() {
+            flow.reset();
+            qel::CloseOpenAL();
+        }
+    } close_audio{flow_};
+    avg::ConfigGlobals.graphics.movie_quality = 0;
+    for (uint32_t volume : {0u, 300u, 1000u}) {
+        SCOPED_TRACE(volume);
+        avg::ConfigGlobals.audio.bgm = volume;
+        Start({{u"a", u"func main() { PlayMovie(\"op\", \"s\"); HOLD(); }"}});
+        Frame();
+        auto* movie = dynamic_cast<qel::TheoraMovie*>(flow_->GetActiveObject());
+        ASSERT_NE(movie, nullptr);
+        ASSERT_NE(movie->GetAudio(), nullptr);
+        EXPECT_FLOAT_EQ(const_cast<qel::AudioPlayer*>(movie->GetAudio())->GetGain(), float(volume) * 0.001f);
+        flow_.reset();
+    }
 }
 
 // Input: one table of event sequences on a unit that waits after its first message.

@@ -103,6 +103,7 @@ func main()
 	EffectStop(2);
 
 	// 开场动画。
+	WIN_OFF();
 	PlayMovie("OP", "BGM05");
 	SetReadyMusic("BGM05");
 
@@ -159,6 +160,7 @@ func main()
 	SetCharacterColor(1, 96, 96, 110);
 	SetCharacterColor(3, 96, 96, 110);
 	MES("那个笑容……我好像在哪里见过。在很久很久以前，坡道尽头的那棵樱花树下。");
+	WIN_OFF();
 	EXT_CALLX("SUB00");
 
 	// 回忆结束，回到教室之后。
@@ -215,6 +217,7 @@ func main()
 	ResetSlots();
 
 	// 屋顶，黄昏。画面旋转着切换。
+	WIN_OFF();
 	SetBackgroundAngle(1, -30, 0);
 	SetStartRect(1, -160, -112, 960, 672);
 	SetEndRect(1, 0, 0, 640, 448);
@@ -252,6 +255,7 @@ func main()
 	EFF_STP0();
 
 	// 夜，自己的房间。妹妹加奈打来电话。
+	WIN_OFF();
 	FADE_OUT(1.0);
 	SetBackground(0, "BG05");
 	MUS_STP();

@@ -20,6 +20,7 @@ func main()
 	RADD("FL_LOVE", "1");
 
 	// 车站，大雨。
+	WIN_OFF();
 	MUS_STA("BGM03");
 	EFF_STA0("RAIN_L1");
 	SE_STA0("SE_RAIN_L");

@@ -35,6 +35,7 @@ func Finale()
 	MES("今年也会准时开放吧。%K%O030");
 
 	// 黑色遮罩慢慢盖上画面，再从中间揭开。
+	WIN_OFF();
 	CreateFade(1);
 	SetFadeColor(0, 0, 0);
 	StartFade(1, 1, 1.2);
@@ -58,6 +59,7 @@ func Finale()
 	RSET("SF_CHAPTER_ENA", "1");
 	RSET("SF_CLRLST_ENA", "1");
 	SetReadyMusic("BGM04");
+	WIN_OFF();
 	FADE_OUT(1.5);
 	MUS_STP();
 	SE_STP0();
@@ -85,6 +87,7 @@ F_A:
 	SE_STP0();
 
 	// 那天夜里，她在灯下重读那封旧信。
+	WIN_OFF();
 	MUS_STA("BGM02");
 	FadeBackground(0, "EV_AI01", 1.5);
 	MES("那天夜里，我收到了一条短信。%K%N");
@@ -92,6 +95,7 @@ F_A:
 	MES("短短的一句话，我看了很多遍。%K%O060");
 
 	// 第二天早上，雨停了。
+	WIN_OFF();
 	FADE_OUT(1.0);
 	ClearBackgroundAll();
 	SetBackground(0, "BG01");
@@ -135,6 +139,7 @@ F_B:
 	EFF_STP1();
 
 	// 车站：两把伞。
+	WIN_OFF();
 	FadeBackground(0, "EV_AM01", 1.2);
 	EFF_STA0("RAIN_L1B");
 	SetMessageColor("  ");

@@ -60,6 +60,7 @@ func main()
 	ShowImageMessage(3);
 	WAIT(1.5);
 	MES("“约好了哦。下一次樱花开的时候，我一定会回来。”");
+	WIN_OFF();
 	ClearImageMessage();
 	WAIT(1.0);
 	DeleteImageMessage();

@@ -230,19 +230,22 @@ Ink FindInk(const qel::RectScope& area) {
 }
 
 TEST_F(MessageBoxTest, VerticalPunctuationTakesItsVerticalPlaces) {
-    // A comma in the lower left of its cell and an opening quote standing up at the left, as a
-    // horizontal font draws them.
+    // A comma in the lower left of its cell, an opening quote standing up at the left and a dash
+    // lying along the line, as a horizontal font draws them; the quote's vertical form, a corner
+    // standing at the right of its cell.
     glyphs_.AddGlyph(u'\uFF0C', 5, 5, 2, 2, 23, 255);
     glyphs_.AddGlyph(u'\u201C', 3, 12, 2, 18, 23, 255);
+    glyphs_.AddGlyph(u'\u2014', 18, 3, 2, 10, 23, 255);
+    glyphs_.AddGlyph(u'\uFE43', 4, 16, 16, 18, 23, 255);
     for (bool vertical : {false, true}) {
         SCOPED_TRACE(vertical ? "vertical" : "horizontal");
-        box_->MES(vertical ? u"\uFF0C\u201C\uFF0C%K%O030" : u"\uFF0C\u201C\uFF0C%K%P");
+        box_->MES(vertical ? u"\uFF0C\u201C\uFF0C\u2014%K%O030" : u"\uFF0C\u201C\uFF0C\u2014%K%P");
         box_->FinishTyping(true);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         box_->Draw();
         const qel::Makeup& layout = box_->GetLayout();
-        ASSERT_EQ(layout.rects.GetCount(), 3);
+        ASSERT_EQ(layout.rects.GetCount(), 4);
         auto cell = [&](int i) {
             qel::RectScope rect = *layout.rects.GetItem(i);
             rect.Left += float(box_->GetOriginX());
@@ -250,20 +253,26 @@ TEST_F(MessageBoxTest, VerticalPunctuationTakesItsVerticalPlaces) {
             return rect;
         };
         const qel::RectScope comma_cell = cell(2), quote_cell = cell(1);
-        const Ink comma = FindInk(comma_cell), quote = FindInk(quote_cell);
+        const Ink comma = FindInk(comma_cell), quote = FindInk(quote_cell), dash = FindInk(cell(3));
         ASSERT_NE(comma.left, INT_MAX);
         ASSERT_NE(quote.left, INT_MAX);
+        ASSERT_NE(dash.left, INT_MAX);
         const float mid_x = comma_cell.Left + comma_cell.Width / 2, mid_y = comma_cell.Top + comma_cell.Height / 2;
+        const float quote_mid = quote_cell.Left + quote_cell.Width / 2;
         if (vertical) {
             EXPECT_GE(comma.left, mid_x) << "in the right half";
             EXPECT_LE(comma.bottom, mid_y) << "in the upper half";
             // The cursor below the last cell bobs up by 4 pixels at most: it never reaches the comma.
             EXPECT_LT(comma.bottom, box_->GetOriginY() + layout.end.Top - 4);
-            EXPECT_GT(quote.Width(), quote.Height()) << "turned";
+            EXPECT_GE(quote.left, quote_mid) << "the vertical form";
+            EXPECT_EQ(quote.Width(), 4);
+            EXPECT_LT(dash.Width(), dash.Height()) << "turned";
         } else {
             EXPECT_LT(comma.right, mid_x);
             EXPECT_GT(comma.top, mid_y);
-            EXPECT_LT(quote.Width(), quote.Height());
+            EXPECT_LT(quote.right, quote_mid);
+            EXPECT_EQ(quote.Width(), 3);
+            EXPECT_GT(dash.Width(), dash.Height());
         }
     }
 }

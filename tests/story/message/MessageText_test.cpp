@@ -101,6 +101,9 @@ TEST(MessageText, VerticalLayoutFillsColumnsFromRightToLeft) {
         {u"ab\rc", 35, {{0, 15, h}, {0, 25, h}, {0, 0, 0}, {0, 0, h}}, {0, 10, h}, u"ab\rc"},
         {u"ab\rcd", 35, {{0, 15, h}, {0, 25, h}, {0, 0, 0}, {0, 0, h}, {-15, 0, h}}, {-15, 10, h}, u"ab\rcd"},
         {u"\u2026\u300C\u300D", 100, {{0, 0, h}, {0, 10, h}, {0, 20, h}}, {0, 30, h}, u"\uFE33\uFE41\uFE42"},
+        // Quotes take the vertical forms of the brackets: single ones the symbol cells.
+        {u"\u201Ca\u201D\u2018b\u2019", 100, {{0, 0, h}, {0, 10, h}, {0, 20, h}, {0, 30, h}, {0, 40, h}, {0, 50, h}},
+         {0, 60, h}, u"\uFE43a\uFE44\uFE41b\uFE42"},
         // A column shorter than a square still takes one unit, so the layout ends.
         {u"abc", 5, {{0, 0, h}, {-15, 0, h}, {-30, 0, h}}, {-30, 10, h}, u"abc"},
         {u"\n", 35, {{0, 0, 0}}, {0, 0, 0}, u"\n"},

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <vector>
 
 #include "engine/app/IconFile.h"
@@ -22,8 +23,13 @@
 #include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/GameData.h"
+#include "game/story/MessageSkin.h"
+#include "game/story/MessageText.h"
 #include "game/story/Music.h"
 #include "game/story/ScriptFile.h"
+#include "tools/genlib/Canvas.h"
+#include "tools/genlib/Description.h"
+#include "tools/genlib/PictureScript.h"
 
 namespace {
 
@@ -310,6 +316,86 @@ TEST_F(GameFolderTest, EveryEffectTheScriptsPlayIsThereAndOnlyLoopsEndInL) {
         }
     }
     EXPECT_GT(effects, 0);
+}
+
+// A line stays on the screen until the window is hidden or the next line comes, whatever the
+// stage does: before a movie, a fade to black, a cover drawn over the stage and a call of another
+// script the story hides the window, or the last line would stand over the scene that follows.
+// A script's main starts with the window hidden (the caller hid it, or a new chapter begins);
+// other functions and labels may be reached with a line shown.
+TEST_F(GameFolderTest, NoLineStandsOverTheSceneAfterAMovieAFadeOrACall) {
+    const std::regex function(R"re(^\s*func\s+(\w+))re");
+    const std::regex statement(R"re(^\s*(\w+)\s*(\(|:))re");
+    const std::vector<std::string> scene_changes = {"PlayMovie", "FADE_OUT", "FadeCover", "CreateFade", "EXT_CALLX"};
+    int changes = 0;
+    for (const char* name : {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP", "SUB00.CPP"}) {
+        std::istringstream script(ReadSource(std::string("Local/Script/") + name));
+        bool shown = true;
+        int number = 0;
+        for (std::string line; std::getline(script, line);) {
+            ++number;
+            std::smatch match;
+            if (std::regex_search(line, match, function)) {
+                shown = match[1] != "main";
+                continue;
+            }
+            if (!std::regex_search(line, match, statement)) continue;
+            const std::string word = match[1];
+            if (match[2] == ":") shown = true;
+            else if (word == "MES" || word == "ShowMessage") shown = true;
+            else if (word == "WIN_OFF") shown = false;
+            else if (std::find(scene_changes.begin(), scene_changes.end(), word) != scene_changes.end()) {
+                ++changes;
+                EXPECT_FALSE(shown) << name << " line " << number << ": " << line;
+            }
+        }
+    }
+    EXPECT_GT(changes, 5);
+}
+
+// A page in columns is written on the right of the stage, from three message characters below
+// its top: the picture under it keeps a bare wall there, or its light shapes (a window's frame,
+// the moon) run through the white text. The route's night scene, laid out as the message box lays
+// it out on the 800 x 600 canvas, over the event picture drawn from its description.
+TEST_F(GameFolderTest, TheColumnsOfTheNightSceneLieOverABareWall) {
+    const std::string script = ReadSource("Local/Script/MAIN02.CPP");
+    const size_t scene = script.find("\"EV_AI01\"");
+    ASSERT_NE(scene, std::string::npos);
+    std::u16string page;
+    const std::regex message(R"re(MES\("([^"]*)"\);)re");
+    for (std::sregex_iterator it(script.begin() + long(scene), script.end(), message), end; it != end; ++it) {
+        const avg::MessageParts parts = avg::SplitMessage(qel::platform::DecodeUtf8((*it)[1].str()));
+        ASSERT_TRUE(parts.vertical);
+        page += parts.body;
+        if (parts.ends_page) break;
+    }
+    avg::RemoveMessageMarkers(page);
+    const int h = avg::GetSkinFontHeight(800, 0.03f), origin_x = 800 - 4 * h, origin_y = 3 * h;
+    qel::Makeup layout;
+    avg::LayoutVerticalText(layout, page.data(), int32_t(page.size()), 600 - 5 * h, h);
+    ASSERT_GT(layout.rects.GetCount(), 20);
+
+    gen::Description description;
+    std::string error;
+    ASSERT_TRUE(description.Load(std::string(KESTRIN_GAME_SOURCE) + "/Data/Event/AI/EV_AI01.picgen", error)) << error;
+    gen::PictureScript picture;
+    ASSERT_TRUE(picture.Load(description, error)) << error;
+    ASSERT_EQ(picture.Width(), 800);
+    ASSERT_EQ(picture.Height(), 600);
+    gen::Canvas canvas(800, 600);
+    picture.Draw(canvas);
+    for (int32_t i = 0; i < layout.rects.GetCount(); ++i) {
+        const qel::RectScope& cell = *layout.rects.GetItem(i);
+        if (cell.Width <= 0) continue;
+        double lightest = 0;
+        for (int y = origin_y + int(cell.Top); y < origin_y + int(cell.Top + cell.Height); ++y)
+            for (int x = origin_x + int(cell.Left); x < origin_x + int(cell.Left + cell.Width); ++x) {
+                const gen::Rgba p = canvas.Pixel(x, y);
+                lightest = std::max(lightest, 0.299 * p.r + 0.587 * p.g + 0.114 * p.b);
+            }
+        EXPECT_LT(lightest, 0.6) << "under character " << i << " at " << origin_x + cell.Left << ", "
+                                 << origin_y + cell.Top;
+    }
 }
 
 // The window icon, read as the window reads it: a round medallion, clear in its corners.

@@ -324,7 +324,7 @@ void GameUnit::EndLoading(bool loaded) {
 
 bool GameUnit::LoadGameScript(const qel::String& name) {
     const bool compiled = ReadGameScript(name);
-    EnterGameScript();
+    EnterGameScript(compiled);
     return compiled;
 }
 
@@ -339,8 +339,9 @@ bool GameUnit::ReadGameScript(const qel::String& name) {
     return compiled;
 }
 
-void GameUnit::EnterGameScript() {
-    SetChapterSeen(script_name.GetText() != nullptr ? script_name.GetText() : u"");
+void GameUnit::EnterGameScript(bool is_script) {
+    // A name that reads no script is no chapter: the seen list, kept in "Game.TDF", never holds it.
+    if (is_script) SetChapterSeen(script_name.GetText());
     ShowChapterTitle();
     RunDefineScript();
 }
@@ -366,8 +367,9 @@ bool GameUnit::ResumeAt(const qel::String& function) {
 }
 
 bool GameUnit::CompileScript(const qel::String& name) {
-    SetChapterSeen(name.GetText() != nullptr ? name.GetText() : u"");
-    return AddScriptText(name);
+    if (!AddScriptText(name)) return false;
+    SetChapterSeen(name.GetText());
+    return true;
 }
 
 bool GameUnit::AddScriptText(const qel::String& name) {

@@ -69,11 +69,11 @@ public:
     bool LoadGameScript(const qel::String& name);
     // The two halves of LoadGameScript, for a saved game that may still be refused once its
     // script is compiled. ReadGameScript: the name, the record, the compile and the start step,
-    // nothing kept across saved games. EnterGameScript: the chapter marked seen, its title and the
-    // define script, whose system flags reach "Game.TDF". ForgetScript: a refused script's
-    // functions and step go; the unit then runs nothing.
+    // nothing kept across saved games. EnterGameScript: the chapter marked seen (only when the
+    // name read a script), its title and the define script, whose system flags reach "Game.TDF".
+    // ForgetScript: a refused script's functions and step go; the unit then runs nothing.
     bool ReadGameScript(const qel::String& name);
-    void EnterGameScript();
+    void EnterGameScript(bool is_script = true);
     void ForgetScript();
     // The script whose chapter the story is in: the current one, or while a called script without
     // a chapter of its own runs, the innermost caller that has one.
@@ -88,7 +88,7 @@ public:
     // are written once at the end, when the load succeeded, so that they hold the whole state.
     void BeginLoading();
     void EndLoading(bool loaded);
-    // Marks the chapter seen and compiles "Script\<name>.CPP"; true when any text was read.
+    // Compiles "Script\<name>.CPP" and, when any text was read, marks the chapter seen; true then.
     bool CompileScript(const qel::String& name);
     // Compiles "Script\<name>.CPP" alone; true when any text was read.
     bool AddScriptText(const qel::String& name);

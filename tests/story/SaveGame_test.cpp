@@ -282,7 +282,9 @@ TEST_F(SaveGameTest, ACallerThatNamesNoScriptIsRefusedAndNeverSeen) {
         EXPECT_EQ(Load(u"8"), c.loads);
         EXPECT_EQ(Sounds(), std::vector<int32_t>{c.loads ? avg::SystemSoundLoaded : avg::SystemSoundLoadFailed});
         EXPECT_EQ(log_.Messages().size(), c.loads ? 0u : 1u);
-        if (!c.loads) EXPECT_NE(log_.Messages().back().find(u"打开存档文件失败"), std::u16string::npos);
+        if (!c.loads) {
+            EXPECT_NE(log_.Messages().back().find(u"打开存档文件失败"), std::u16string::npos);
+        }
         EXPECT_EQ(avg::ChapterSeenList.GetCount(), c.loads ? 1 : 0);
     }
     // The loaded game returns to its caller.

@@ -31,7 +31,7 @@ void ComboBox::Draw() {
     if (OnDraw) OnDraw(this);
 }
 
-bool ComboBox::Proc_MouseLeftDown(int x, int y, uint32_t) {
+bool ComboBox::Proc_MouseLeftDown(int, int, uint32_t) {
     if (!IsMouseOver()) return false;
     const int32_t count = GetCount();
     if (count == 0) return true;
@@ -40,10 +40,21 @@ bool ComboBox::Proc_MouseLeftDown(int x, int y, uint32_t) {
         if (OnChange) OnChange(this);
         return true;
     }
-    for (int32_t i = 0; i < count; ++i)
-        (*list_.GetSubItems().GetItem(i))->OnClick = decltype(MenuItem::OnClick)::Bind<&ComboBox::OnItemClick>(this);
-    open_page_ = list_.Open(GetOwner(), float(x) - widest_, float(y) - total_height_ * 0.5f);
+    for (int32_t i = 0; i < count; ++i) {
+        MenuItem* entry = *list_.GetSubItems().GetItem(i);
+        entry->OnClick = decltype(MenuItem::OnClick)::Bind<&ComboBox::OnItemClick>(this);
+        entry->OnMeasure = decltype(MenuItem::OnMeasure)::Bind<&ComboBox::MeasureEntry>(this);
+    }
+    // The list drops from the box's lower edge, its left edge on the box's.
+    open_page_ = list_.Open(GetOwner(), GetAbsLeft(), GetAbsTop() + GetHeight());
     return true;
+}
+
+void ComboBox::MeasureEntry(MenuItem* item, float& width, float& height) {
+    item->Measure(item, width, height);
+    if (width >= GetWidth()) return;
+    width = GetWidth();
+    item->Width = width;
 }
 
 void ComboBox::OnItemClick(MenuItem* item) {

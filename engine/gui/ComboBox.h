@@ -1,7 +1,7 @@
 #pragma once
 // qel::gui::ComboBox: a one-line field showing the selected entry of a list, which a press opens
-// as a menu page around the mouse. Its measurements come from its last draw (0 before the first).
-// Main thread only.
+// as a menu page under the box, at least as wide as the box and aligned with it. Its height comes
+// from its last draw. Main thread only.
 #include <cstdint>
 
 #include "engine/app/GUIObject.h"
@@ -28,6 +28,8 @@ public:
     MenuItem* AddItem(const char16_t* caption) { return list_.AddItem(caption); }
     // The click closure of the entries: selects and checks the clicked one.
     void OnItemClick(MenuItem* item);
+    // The measure closure of the entries: an entry's own size, widened to the box's width.
+    void MeasureEntry(MenuItem* item, float& width, float& height);
     void DrawBox(GUIObject* sender);
 
     int32_t GetIndex() const { return index_; }

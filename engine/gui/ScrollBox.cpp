@@ -173,7 +173,12 @@ void ScrollBox::DrawObject() {
     Draw();
     StepScroll();
     glTranslatef(-current_x_, -current_y_, 0);
+    // The view is the box where it stands now. A box laid out before its container placed it
+    // (its rows were added and measured first) would otherwise clip where it stood then.
     const ClipRect& view = GetChildrenClipRect();
+    if (view.left != static_cast<int32_t>(GetAbsLeft()) || view.top != static_cast<int32_t>(GetAbsTop()) ||
+        view.width != static_cast<int32_t>(GetWidth()) || view.height != static_cast<int32_t>(GetHeight()))
+        UpdateClipRect();
     SetScissor(view.left, view.top, view.width, view.height);
     const float x = GetAbsLeft() - current_x_, y = GetAbsTop() - current_y_;
     const float width = GetWidth(), height = GetHeight();

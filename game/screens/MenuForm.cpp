@@ -1,5 +1,7 @@
 #include "game/screens/MenuForm.h"
 
+#include <algorithm>
+
 #include "engine/app/FlowControl.h"
 #include "engine/app/GameApplication.h"
 #include "engine/core/LogFrontEnds.h"
@@ -91,6 +93,10 @@ void MenuForm::AddButtons(int32_t char_height) {
     buttons[HistoryButton]->SetFocus(true);
     back_form->Height = float(6 * a + char_height + 32);
     back_form->Width = float(6 * char_height);
+    // Each row spans the column between the two cursor places, however short its caption: the
+    // pointer anywhere on the highlighted row takes that button, and the click with it.
+    const float row_width = back_form->GetWidth() - float(2 * char_height);
+    for (VT3Button* button : buttons) button->Width = std::max(button->GetWidth(), row_width);
 }
 
 qel::gui::Label* MenuForm::AddPanelLabel(float x, float y, const qel::String& text) {

@@ -328,7 +328,7 @@ void GameUnit::EndLoading(bool loaded) {
 
 bool GameUnit::LoadGameScript(const qel::String& name) {
     const bool compiled = ReadGameScript(name);
-    EnterGameScript();
+    EnterGameScript(compiled);
     return compiled;
 }
 
@@ -343,8 +343,9 @@ bool GameUnit::ReadGameScript(const qel::String& name) {
     return compiled;
 }
 
-void GameUnit::EnterGameScript() {
-    SetChapterSeen(script_name.GetText() != nullptr ? script_name.GetText() : u"");
+void GameUnit::EnterGameScript(bool is_script) {
+    // A name that reads no script is no chapter: the seen list, kept in "Game.TDF", never holds it.
+    if (is_script) SetChapterSeen(script_name.GetText());
     ShowChapterTitle();
     RunDefineScript();
 }

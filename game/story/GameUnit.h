@@ -69,11 +69,11 @@ public:
     bool LoadGameScript(const qel::String& name);
     // The two halves of LoadGameScript, for a saved game that may still be refused once its
     // script is compiled. ReadGameScript: the name, the record, the compile and the start step,
-    // nothing kept across saved games. EnterGameScript: the chapter marked seen, its title and the
-    // define script, whose system flags reach "Game.TDF". ForgetScript: a refused script's
-    // functions and step go; the unit then runs nothing.
+    // nothing kept across saved games. EnterGameScript: the chapter marked seen (only when the
+    // name read a script), its title and the define script, whose system flags reach "Game.TDF".
+    // ForgetScript: a refused script's functions and step go; the unit then runs nothing.
     bool ReadGameScript(const qel::String& name);
-    void EnterGameScript();
+    void EnterGameScript(bool is_script = true);
     void ForgetScript();
     // The script whose chapter the story is in: the current one, or while a called script without
     // a chapter of its own runs, the innermost caller that has one.

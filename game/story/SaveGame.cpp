@@ -21,6 +21,7 @@
 #include "game/story/GameUnit.h"
 #include "game/story/GameValue.h"
 #include "game/story/Music.h"
+#include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 #include "game/story/SoundEffect.h"
 #include "game/story/UserData.h"
@@ -106,6 +107,16 @@ void SaveThumbnail(GameUnit& unit, const qel::String& path) {
     if (saved) return;
     qel::LogError(u"保存存档缩略图<%s>失败", path.GetText());
     if (qel::IsFileExist(path.GetText())) qel::RemoveFile(path.GetText());
+}
+
+// Every caller a return would go back to names a story script: a return into a name that is none
+// would end the run.
+bool CallersAreScripts(const qel::TDFNode& root) {
+    for (const qel::TDFNode* child : GetSavedCallers(root)) {
+        qel::String name;
+        if (!child->GetString(kCallerScriptNode, name) || !IsStoryScript(name)) return false;
+    }
+    return true;
 }
 
 bool RefuseLoad(const qel::String& path, const char16_t* why) {
@@ -219,6 +230,7 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     }
     qel::String script;
     if (!root.GetString(kScriptNode, script)) return RefuseLoad(path, u"没有脚本");
+    if (!CallersAreScripts(root)) return RefuseLoad(path, u"脚本堆栈中的脚本不存在");
     // Until the call stack is known to fit the script, nothing that outlives the unit changes:
     // the chapter is marked seen and the define script runs only for a load that goes on.
     if (!unit.ReadGameScript(script)) {

@@ -35,6 +35,15 @@ int32_t ReadScriptText(const char16_t* name, std::unique_ptr<char16_t[]>& text) 
     return count;
 }
 
+bool IsStoryScript(const qel::String& name) {
+    if (name.IsEmpty()) return false;
+    qel::String file = name;
+    file.MakeLower();
+    file += u".CPP";
+    std::unique_ptr<char16_t[]> text;
+    return ReadScriptText(file.GetText(), text) > 0;
+}
+
 bool RunScriptFile(qel::VexaVM& engine, const char16_t* name) {
     std::unique_ptr<char16_t[]> text;
     int32_t count = ReadScriptText(name, text);

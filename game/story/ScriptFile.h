@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/String.h"
 #include "engine/script/VexaVM.h"
 
 namespace avg {
@@ -14,6 +15,10 @@ namespace avg {
 // terminated), or 0 with text null when the archive or the file is missing, the file holds fewer
 // than 4 bytes, it cannot be read whole (logged), or the name would leave the folder (logged).
 int32_t ReadScriptText(const char16_t* name, std::unique_ptr<char16_t[]>& text);
+
+// True when the story script that a unit makes current by this name ("Script\<name lower-cased>.CPP")
+// reads any text.
+bool IsStoryScript(const qel::String& name);
 
 // Compiles the script into the engine and runs its "main" from an empty call stack: the result
 // of that run. False when nothing was read or the script does not compile (the engine logs why);

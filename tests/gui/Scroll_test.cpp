@@ -8,6 +8,8 @@
 
 #include "TestSkin.h"
 #include "engine/app/FlowObject.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/gui/Panel.h"
 #include "engine/gui/ScrollBox.h"
 #include "engine/gui/TrackBar.h"
 #include "support/GLContext.h"
@@ -254,6 +256,46 @@ struct TrackCase {
     int drag_to;  // pixels right of the bar's left edge
     int position;
 };
+
+// A child that fills its rectangle in opaque white.
+class Block : public GUIObject {
+public:
+    Block(float left, float top, float width, float height) : GUIObject(left, top, width, height) {}
+    void Draw() override {
+        UnbindAllTextures();
+        glColor4f(1, 1, 1, 1);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0);
+        glVertex2f(GetWidth(), 0);
+        glVertex2f(GetWidth(), GetHeight());
+        glVertex2f(0, GetHeight());
+        glEnd();
+    }
+};
+
+class ScrollBoxDraw : public test::GLTest {};
+
+// A box whose rows were laid out before its container placed it (as a screen builds its list
+// and scrolls it before it is shown) clips its rows to where it is drawn.
+TEST_F(ScrollBoxDraw, RowsAreClippedToTheBoxWhereItIsDrawn) {
+    FlowObject flow;
+    auto* holder = new Panel(100, 50, 400, 400, 0);
+    flow.objects.Add(holder);
+    auto* box = new ScrollBox(50, 100, 200, 100);
+    box->SetStyle(0);
+    holder->Add(box);
+    for (int row = 0; row < 10; ++row) box->Add(new Block(0, float(row * 30), 150, 20));
+    box->RefreshLayout();
+    box->SetOffsetY(float(box->vertical_bar.GetMax()));  // the content from y 190 to 290 in view
+    flow.objects.Update();
+    holder->DrawObject();
+    // The box covers canvas rows 150 to 249; the row at 180 to 200 of the content straddles its
+    // top edge, and the last row (270 to 290) ends on its bottom edge.
+    EXPECT_EQ(test::ReadCanvasPixel(160, 149)[3], 0) << "above the box";
+    EXPECT_EQ(test::ReadCanvasPixel(160, 150)[3], 255) << "the straddling row inside the box";
+    EXPECT_EQ(test::ReadCanvasPixel(160, 249)[3], 255) << "the last row's bottom";
+    EXPECT_EQ(test::ReadCanvasPixel(160, 250)[3], 0) << "below the box";
+}
 
 TEST(TrackBar, DragFollowsTheTrack) {
     const TrackCase cases[] = {{108, 54, 5}, {108, 0, 0}, {108, 104, 10}, {108, 300, 10}, {108, -50, 0}, {8, 54, 3}};

@@ -3,6 +3,7 @@
 // screen through the flow control.
 #include "game/screens/ConfigForm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "engine/gui/CheckBox.h"
 #include "engine/gui/ComboBox.h"
 #include "engine/gui/Label.h"
+#include "engine/gui/MenuPage.h"
 #include "engine/gui/TrackBar.h"
 #include "game/screens/KSForm.h"
 #include "screens/ScreenFixture.h"
@@ -247,6 +249,46 @@ TEST_F(ConfigFormTest, AKeyEntryWithoutItsTextStaysChoosable) {
         form.objects.Update();
         EXPECT_EQ(box->GetIndex(), entry);
         EXPECT_EQ(avg::ConfigGlobals.space_key, entry);
+    }
+}
+
+// Each key list drops from its box: under the box's lower edge, its left edge on the box's, as wide
+// as the box; an entry too wide for the box widens the list instead of being cut, and the canvas's
+// edge holds it back.
+TEST_F(ConfigFormTest, AKeyListOpensUnderItsBoxAsWideAsIt) {
+    OpenWithVoice(false, kTexts + u"PopupMenu\t" + std::u16string(40, u'M') + u"\n");
+    qel::test::CodeFont font;
+    qel::test::DefaultFontScope scope{&font};
+    ConfigForm form;
+    form.objects.Update();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        qel::gui::ComboBox* box = form.key_boxes[k];
+        const qel::String wide = (*box->GetList().GetSubItems().GetItem(2))->Caption.Get();
+        const float wide_width = float(font.GetStringWidth(wide.GetText(), -1)) + 32;
+        ASSERT_GT(wide_width, box->GetWidth());
+        for (bool with_wide : {false, true}) {
+            SCOPED_TRACE(with_wide ? "an entry wider than the box" : "entries narrower than the box");
+            (*box->GetList().GetSubItems().GetItem(2))->Caption = with_wide ? wide.GetText() : u"Pop";
+            const int x = int(box->GetAbsLeft() + box->GetWidth()) - 4, y = int(box->GetAbsTop()) + 8;
+            form.Proc_MouseMove(x, y, 0);
+            ASSERT_TRUE(form.Proc_MouseLeftDown(x, y, 0x30));
+            form.objects.Update();
+            const qel::gui::MenuPage* page = box->GetList().GetPage();
+            ASSERT_NE(page, nullptr);
+            const float width = with_wide ? wide_width : box->GetWidth();
+            // A list that would pass the canvas's right edge is moved left onto it.
+            EXPECT_EQ(page->GetAbsLeft(), std::min(box->GetAbsLeft(), 800 - width));
+            EXPECT_EQ(page->GetAbsTop(), box->GetAbsTop() + box->GetHeight());
+            EXPECT_EQ(page->GetWidth(), width);
+            for (int32_t i = 0; i < box->GetCount(); ++i)
+                EXPECT_EQ((*box->GetList().GetSubItems().GetItem(i))->GetWidth(), width);
+            // A press beside the list closes it.
+            form.Proc_MouseMove(2, 2, 0);
+            form.Proc_MouseLeftDown(2, 2, 0x30);
+            form.objects.Update();
+            EXPECT_EQ(box->GetList().GetPage(), nullptr);
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "engine/core/PlugIn.h"
 #include "engine/gui/ScrollBox.h"
 #include "engine/platform/HostPath.h"
@@ -230,6 +232,51 @@ TEST_F(HistoryTest, TheNewestLineIsInViewAndReopeningDarkensFromTheStart) {
         Key(qel::KeyEscape);
         EXPECT_EQ(Active(), unit_);
     }
+}
+
+// The log opens at its end, drawn as the box shows it: the newest line whole at the box's bottom,
+// and the row cut by the box's top edge drawn only inside the box.
+TEST_F(HistoryTest, RowsAreDrawnInsideTheBoxAndTheNewestLineIsWhole) {
+    std::u16string script = u"func main() {";
+    // Rows of one, two and three lines, so that one row is cut by the box's top edge.
+    for (int i = 0; i < 41; ++i)
+        script += u" ShowMessage(\"Ay\", \"\", \"【Aya】" + std::u16string(size_t(20 + i % 3 * 90), u'w') + u"\");";
+    script += u" MSG(\"wait\"); }";
+    Start({{u"main", script}});
+    Frame();
+    for (int i = 0; i < 41; ++i) Advance();
+    avg::HistoryUnit* view = OpenHistory();
+    ASSERT_NE(view, nullptr);
+    const qel::gui::ScrollBox& box = *view->scroll_box;
+    const std::vector<qel::gui::RichTextLabel*> lines = Lines(*view);
+    ASSERT_EQ(lines.size(), 41u);
+    ClearCanvas();
+    qel::ResetRenderState();
+    qel::test::UseCanvas(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+    flow_->Draw();
+    const int top = int(box.GetAbsTop()), bottom = int(box.GetAbsTop() + box.GetHeight());
+    // Pixels of the names' green, and of the words' white, within rows [from, to).
+    const auto count = [](int from, int to, bool green) {
+        int found = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < qel::test::kCanvasWidth; x += 2) {
+                const auto p = qel::test::ReadCanvasPixel(x, y);
+                found += green ? p[1] > 200 && p[0] < 160 && p[2] < 160 : p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return found;
+    };
+    const auto cut = std::find_if(lines.begin(), lines.end(), [&](const qel::gui::RichTextLabel* line) {
+        return line->GetAbsTop() < float(top) && line->GetAbsTop() + line->GetHeight() > float(top);
+    });
+    ASSERT_NE(cut, lines.end());
+    EXPECT_EQ(count(0, top, true), 0) << "the cut row's name shows above the box";
+    // The newest line, two lines of text, ends on the box's bottom edge and shows both.
+    const qel::gui::RichTextLabel& newest = *lines.back();
+    ASSERT_EQ(newest.GetHeight(), float(2 * m + 2));
+    EXPECT_EQ(newest.GetAbsTop() + newest.GetHeight(), float(bottom));
+    EXPECT_GT(count(int(newest.GetAbsTop()), int(newest.GetAbsTop()) + m, true), 0);
+    EXPECT_GT(count(bottom - m, bottom, false), 0) << "the newest line's second line";
+    EXPECT_EQ(count(bottom, qel::test::kCanvasHeight, false), 0);
 }
 
 TEST_F(HistoryTest, TheStoryDarkensToAQuarterAfterThirtyOneSteps) {

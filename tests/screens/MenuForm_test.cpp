@@ -28,6 +28,12 @@ constexpr int32_t a = int32_t(F * 1.1f);
 // Stands in for the settings screen, which fills the title's settings entry.
 class ProbeSettings : public avg::KSFlowObject {};
 
+// The active object is a screen of that kind.
+template <class Screen>
+bool Shows(qel::FlowObject* active) {
+    return dynamic_cast<Screen*>(active) != nullptr;
+}
+
 class MenuTest : public StoryScreenTest {
 protected:
     void SetUp() override {
@@ -46,6 +52,18 @@ protected:
             menu->flow_control = flow_.get();
             Frame();  // lays the menu out
         }
+        return menu;
+    }
+
+    // A story waiting at its first message, the probe standing for the settings screen.
+    void StartWithProbeSettings() {
+        avg::StartScreens.settings = [] { return static_cast<qel::FlowObject*>(new ProbeSettings); };
+        Start({{u"main", u"func main() { MSG(\"hello\"); }"}});
+        Frame();
+    }
+    avg::MenuForm* OpenLaidOutMenu() {
+        avg::MenuForm* menu = OpenMenu();
+        if (menu != nullptr) Frame();
         return menu;
     }
 };
@@ -89,21 +107,18 @@ TEST_F(MenuTest, EachButtonOpensItsScreenOverTheMenuOrClosesIt) {
         int button;
         bool (*opened)(qel::FlowObject* active);
     } cases[] = {
-        {avg::MenuForm::HistoryButton, [](qel::FlowObject* o) { return dynamic_cast<avg::HistoryUnit*>(o) != nullptr; }},
-        {avg::MenuForm::SaveButton, [](qel::FlowObject* o) { return dynamic_cast<avg::SaveRecordUnit*>(o) != nullptr; }},
-        {avg::MenuForm::LoadButton, [](qel::FlowObject* o) { return dynamic_cast<avg::LoadRecordUnit*>(o) != nullptr; }},
-        {avg::MenuForm::ConfigButton, [](qel::FlowObject* o) { return dynamic_cast<ProbeSettings*>(o) != nullptr; }},
-        {avg::MenuForm::TitleButton, [](qel::FlowObject* o) { return dynamic_cast<avg::VT3Select*>(o) != nullptr; }},
+        {avg::MenuForm::HistoryButton, Shows<avg::HistoryUnit>},
+        {avg::MenuForm::SaveButton, Shows<avg::SaveRecordUnit>},
+        {avg::MenuForm::LoadButton, Shows<avg::LoadRecordUnit>},
+        {avg::MenuForm::ConfigButton, Shows<ProbeSettings>},
+        {avg::MenuForm::TitleButton, Shows<avg::VT3Select>},
         {avg::MenuForm::ReturnButton, nullptr},
     };
-    avg::StartScreens.settings = [] { return static_cast<qel::FlowObject*>(new ProbeSettings); };
-    Start({{u"main", u"func main() { MSG(\"hello\"); }"}});
-    Frame();
+    StartWithProbeSettings();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        avg::MenuForm* menu = OpenMenu();
+        avg::MenuForm* menu = OpenLaidOutMenu();
         ASSERT_NE(menu, nullptr);
-        Frame();
         Click(*menu->buttons[c.button]);
         if (c.opened == nullptr) {
             EXPECT_EQ(Active(), unit_);
@@ -117,6 +132,46 @@ TEST_F(MenuTest, EachButtonOpensItsScreenOverTheMenuOrClosesIt) {
         Key(qel::KeyEscape);
         EXPECT_EQ(Active(), menu);
         EXPECT_EQ(menu->GetFlowState(), qel::FlowObject::fosRun);
+        Key(qel::KeyEscape);
+        EXPECT_EQ(Active(), unit_);
+    }
+}
+
+// Every row of the column is as wide as the column between the cursor places, short caption or
+// long: the pointer anywhere on a row highlights that row, and a click there is its click.
+TEST_F(MenuTest, AWholeRowTakesThePointerAndTheClick) {
+    struct Case {
+        int button;
+        float at;  // from the row's left edge, in character heights
+        bool (*opened)(qel::FlowObject* active);
+    } cases[] = {
+        {avg::MenuForm::HistoryButton, 3.9f, Shows<avg::HistoryUnit>},
+        {avg::MenuForm::ConfigButton, 3.9f, Shows<ProbeSettings>},
+        {avg::MenuForm::TitleButton, 0.1f, Shows<avg::VT3Select>},
+    };
+    StartWithProbeSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        avg::MenuForm* menu = OpenLaidOutMenu();
+        ASSERT_NE(menu, nullptr);
+        for (avg::VT3Button* button : menu->buttons) EXPECT_EQ(button->GetWidth(), float(4 * F));
+        const avg::VT3Button& row = *menu->buttons[c.button];
+        const int x = int(row.GetAbsLeft() + c.at * F), y = int(row.GetAbsTop() + F / 2);
+        Active()->Proc_MouseMove(x, y, 0);
+        EXPECT_TRUE(row.IsFocused());
+        Active()->Proc_MouseLeftDown(x, y, 1);
+        Active()->Proc_MouseLeftUp(x, y, 0);
+        flow_->UpdateState();
+        EXPECT_TRUE(c.opened(Active()));
+        Key(qel::KeyEscape);
+        ASSERT_EQ(Active(), menu);
+        // Past the row's end the click is nobody's.
+        const int past = int(row.GetAbsLeft() + 4 * F) + 1;
+        Active()->Proc_MouseMove(past, y, 0);
+        Active()->Proc_MouseLeftDown(past, y, 1);
+        Active()->Proc_MouseLeftUp(past, y, 0);
+        flow_->UpdateState();
+        EXPECT_EQ(Active(), menu);
         Key(qel::KeyEscape);
         EXPECT_EQ(Active(), unit_);
     }

@@ -192,7 +192,7 @@ TEST_F(SaveGameTest, MissingOptionalPartsLoadAsDefaults) {
 }
 
 TEST_F(SaveGameTest, AHugeCallerCountVisitsOnlyTheChildrenThere) {
-    Start({{u"main", u"func main() { WAIT(100); }"}});
+    Start({{u"main", u"func main() { WAIT(100); }"}, {u"upper", u"func main() {}"}, {u"lower", u"func main() {}"}});
     qel::TDFNode root;
     root.SetString(avg::kScriptNode, qel::String(u"main"));
     qel::TDFNode* stack = root.SetInt32(avg::kScriptStackNode, 0x7FFFFFFF);
@@ -242,6 +242,67 @@ TEST_F(SaveGameTest, LoadsThatCouldNotRunAreRefused) {
     EXPECT_NE(log_.Messages().back().find(u"打开存档文件失败"), std::u16string::npos);
     EXPECT_FALSE(Load(u"7"));
     EXPECT_NE(log_.Messages().back().find(u"存档文件不存在"), std::u16string::npos);
+}
+
+// A return goes back to the caller's script by name: a caller that names no script would end the
+// run at the return. Such a save is refused as damaged, and no such name ever reaches the seen
+// chapters, whether from a save or from a call in a script.
+TEST_F(SaveGameTest, ACallerThatNamesNoScriptIsRefusedAndNeverSeen) {
+    Start({{u"callee", u"func main() { WAIT(100); RET(); }"},
+           {u"caller", u"func main() { WAIT(100); }"},
+           {u"empty", u""}});
+    const std::u16string huge(200000, u'x');
+    struct Case {
+        const char* what;
+        const char16_t* caller;  // null: the caller has no script child
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a missing script", u"nowhere", false},
+        {"a very long name", huge.c_str(), false},
+        {"an empty name", u"", false},
+        {"no name", nullptr, false},
+        {"a script that reads nothing", u"empty", false},
+        {"a name outside the folder", u"../caller", false},
+        {"a script that is there", u"CALLER", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        avg::ChapterSeenList.Clear();
+        qel::TDFNode root;
+        root.SetString(avg::kScriptNode, qel::String(u"callee"));
+        qel::TDFNode* stack = root.SetInt32(avg::kScriptStackNode, 2);
+        stack->AddChild(qel::String(u"1"));
+        stack->AddChild(qel::String(u"0"))->SetString(avg::kCallerScriptNode, qel::String(u"caller"));
+        if (c.caller != nullptr)
+            stack->FindChild(qel::String(u"1"))->SetString(avg::kCallerScriptNode, qel::String(c.caller));
+        WriteTree("8.save", root);
+        Sounds().clear();
+        log_.Clear();
+        EXPECT_EQ(Load(u"8"), c.loads);
+        EXPECT_EQ(Sounds(), std::vector<int32_t>{c.loads ? avg::SystemSoundLoaded : avg::SystemSoundLoadFailed});
+        EXPECT_EQ(log_.Messages().size(), c.loads ? 0u : 1u);
+        if (!c.loads) {
+            EXPECT_NE(log_.Messages().back().find(u"打开存档文件失败"), std::u16string::npos);
+        }
+        EXPECT_EQ(avg::ChapterSeenList.GetCount(), c.loads ? 1 : 0);
+    }
+    // The loaded game returns to its caller.
+    Frames(2);
+    Frame(101000);
+    Frames(3);
+    EXPECT_EQ(Text(Unit()->script_name), u"caller");
+    EXPECT_TRUE(avg::IsChapterSeen(u"caller"));
+}
+
+// A call into a name that is no script ends the run but marks nothing seen.
+TEST_F(SaveGameTest, ACallIntoNoScriptMarksNoChapter) {
+    avg::ChapterSeenList.Clear();
+    Start({{u"main", u"func main() { EXT_CALLX(\"nowhere\"); }"}});
+    Frames(4);
+    EXPECT_TRUE(avg::IsChapterSeen(u"main"));
+    EXPECT_FALSE(avg::IsChapterSeen(u"nowhere"));
+    EXPECT_EQ(avg::ChapterSeenList.GetCount(), 1);
 }
 
 // A refused load changes nothing kept across saved games: the chapter of its script is not marked

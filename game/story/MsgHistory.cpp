@@ -100,11 +100,12 @@ void RecoverDamagedHistory(const qel::String& path, HistoryContents& contents) {
     }
     std::sort(contents.ids.begin(), contents.ids.end(), IdBefore);
     contents.ids.erase(std::unique(contents.ids.begin(), contents.ids.end(), IdSame), contents.ids.end());
-    if (kept.IsEmpty()) {
-        // Nothing goes over a damaged file of which no copy could be kept.
-    } else if (contents.ids.empty()) {
-        qel::RemoveFile(path.GetText());  // nothing worth a file, and its copy is kept
-    } else if (!WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String())) {
+    // Nothing goes over a damaged file of which no copy could be kept; one without a whole id has
+    // nothing worth its name once its copy is kept.
+    if (!kept.IsEmpty() && contents.ids.empty()) {
+        qel::RemoveFile(path.GetText());
+    } else if (!kept.IsEmpty() &&
+               !WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String())) {
         qel::LogError(u"Create History File <%s> error!", path);
     }
     LogDamagedFile(path, kept, recovered ? previous : qel::String());

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "engine/platform/HostPath.h"
@@ -158,17 +159,23 @@ bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std
     return true;
 }
 
-// Reads the regular file at the path whole (nothing for anything else); its identity.
-FileIdentity ReadDisplaced(const std::string& path, std::vector<std::uint8_t>* bytes) {
+// Whether the file at the path is not the expected one (also when that cannot be told); when not,
+// its bytes when it is a regular file.
+bool ReadUnexpected(const std::string& path, const FileIdentity& expected, std::vector<std::uint8_t>* bytes) {
     bytes->clear();
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) return true;
     struct stat info;
     FileIdentity identity;
     if (fstat(fd, &info) == 0) {
         identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
-        if (S_ISREG(info.st_mode)) {
-            bytes->resize(std::size_t(info.st_size));
+        // A tree reader takes no more than 2 GB; a file larger than that is of no use to merge.
+        if (identity != expected && S_ISREG(info.st_mode) && info.st_size <= INT32_MAX) {
+            try {
+                bytes->resize(std::size_t(info.st_size));
+            } catch (const std::bad_alloc&) {
+                bytes->clear();
+            }
             std::size_t done = 0;
             while (done < bytes->size()) {
                 ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
@@ -180,7 +187,7 @@ FileIdentity ReadDisplaced(const std::string& path, std::vector<std::uint8_t>* b
         }
     }
     close(fd);
-    return identity;
+    return identity != expected;
 }
 
 }  // namespace
@@ -203,14 +210,10 @@ CheckedReplace WriteFileReplacingChecked(std::u16string_view path, const void* b
     if (errno == EEXIST && renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
         // The temporary's name now leads to the file that was replaced.
         FlushFolder(target);
-        const FileIdentity replaced = ReadDisplaced(temporary.path, other);
+        const bool unexpected = ReadUnexpected(temporary.path, expected, other);
         std::string keep = keep_old_as.empty() ? std::string() : ToHostPath(keep_old_as);
         if (keep.empty() || keep == target || std::rename(from, keep.c_str()) != 0) unlink(from);
-        if (replaced == expected) {
-            other->clear();
-            return CheckedReplace::Replaced;
-        }
-        return CheckedReplace::Other;
+        return unexpected ? CheckedReplace::Other : CheckedReplace::Replaced;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
         unlink(from);

@@ -50,11 +50,15 @@ enum class ReadFileResult {
 };
 
 // Which file a name leads to, so that a reader can tell later whether another process has put a
-// different file under the name since. All zero: no file.
+// different file under the name since. All zero: no file. An identity keeps its file open (copies
+// share that): a file's number is given to a new file once the old one is gone, and a file held
+// open is never gone, so that an identity never names two files while it is kept.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
+    std::shared_ptr<void> held;
+
+    bool IsSameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
 };
 
 // Reads a whole file into a new array (null for an empty file) and its size in bytes; identity,

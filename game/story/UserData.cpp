@@ -113,7 +113,9 @@ Stored ReadTree(const qel::String& path, qel::TDFNode& root, StoredFile& file) {
     return Stored::Damaged;
 }
 
-constexpr int kMergeRounds = 8;
+// A copy that goes on saving meanwhile makes each round find a newer file of its own, so that one
+// save may take as many rounds as the other makes saves; the bound only ends a copy that never stops.
+constexpr int kMergeRounds = 1000;
 
 }  // namespace
 

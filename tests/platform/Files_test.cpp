@@ -229,7 +229,7 @@ TEST(Files, ACheckedWriteTellsWhetherAnotherFileWasReplaced) {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
     ASSERT_EQ(ReadWholeFile(path, &bytes, &size, &read), ReadFileResult::Read);
-    EXPECT_EQ(read, written);
+    EXPECT_TRUE(read.IsSameFile(written));
     // The file read is the one replaced.
     EXPECT_EQ(WriteFileReplacingChecked(path, "two", 3, keep, read, &written, &other), CheckedReplace::Replaced);
     EXPECT_TRUE(other.empty());

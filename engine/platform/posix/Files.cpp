@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/platform/HostPath.h"
+#include "engine/platform/posix/HoldIdentity.h"
 #include "engine/platform/Utf8.h"
 
 namespace qel::platform {
@@ -38,6 +39,13 @@ private:
 };
 
 }  // namespace
+
+FileIdentity HoldIdentity(int fd, const struct stat& info) {
+    FileIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), nullptr};
+    const int held = dup(fd);
+    if (held >= 0) identity.held = std::shared_ptr<void>(nullptr, [held](void*) { close(held); });
+    return identity;
+}
 
 bool GetFileStatus(std::u16string_view path, FileStatus* status) {
     struct stat info;
@@ -116,7 +124,7 @@ ReadFileResult ReadWholeFile(std::u16string_view path, std::unique_ptr<std::uint
     if (file.Get() < 0) return ReadFileResult::OpenFailed;
     struct stat info;
     if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadFileResult::SizeFailed;
-    if (identity != nullptr) *identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    if (identity != nullptr) *identity = HoldIdentity(file.Get(), info);
     auto length = static_cast<std::size_t>(info.st_size);
     std::unique_ptr<std::uint8_t[]> buffer;
     if (length > 0) {

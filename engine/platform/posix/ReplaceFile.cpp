@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/platform/HostPath.h"
+#include "engine/platform/posix/HoldIdentity.h"
 #include "engine/platform/Utf8.h"
 
 namespace qel::platform {
@@ -126,7 +127,7 @@ bool WriteTemporary(const std::string& target, const void* bytes, std::size_t co
     written = written && fsync(fd) == 0;
     struct stat info;
     written = written && fstat(fd, &info) == 0;
-    if (written) temporary.identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+    if (written) temporary.identity = HoldIdentity(fd, info);
     written = close(fd) == 0 && written;
     if (!written) unlink(temporary.path.c_str());
     return written;
@@ -168,9 +169,9 @@ bool ReadUnexpected(const std::string& path, const FileIdentity& expected, std::
     struct stat info;
     FileIdentity identity;
     if (fstat(fd, &info) == 0) {
-        identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+        identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), nullptr};
         // A tree reader takes no more than 2 GB; a file larger than that is of no use to merge.
-        if (identity != expected && S_ISREG(info.st_mode) && info.st_size <= INT32_MAX) {
+        if (!identity.IsSameFile(expected) && S_ISREG(info.st_mode) && info.st_size <= INT32_MAX) {
             try {
                 bytes->resize(std::size_t(info.st_size));
             } catch (const std::bad_alloc&) {
@@ -187,7 +188,7 @@ bool ReadUnexpected(const std::string& path, const FileIdentity& expected, std::
         }
     }
     close(fd);
-    return identity != expected;
+    return !identity.IsSameFile(expected);
 }
 
 }  // namespace

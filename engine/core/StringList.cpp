@@ -99,29 +99,55 @@ StringList::~StringList() { Clear(); }
 
 int StringList::GetCount() const { return lines.GetCount(); }
 
-String* StringList::GetItem(int index) const {
+const String* StringList::GetItem(int index) const {
     if (index < 0 || index >= lines.GetCount()) return nullptr;
     return *lines.GetItem(index);
 }
 
-int StringList::Add(const String& line) { return lines.Add(new String(line)); }
-
-int StringList::Add(const char16_t* text) { return lines.Add(new String(text)); }
-
-int StringList::Add(const char16_t* text, int length) { return lines.Add(new String(text, length)); }
-
-int StringList::Add(const char* text, int code_page) { return lines.Add(new String(code_page, text, -1)); }
-
-int StringList::Add(const char* text, int byte_length, int code_page) {
-    return lines.Add(new String(code_page, text, byte_length));
+int StringList::Append(String* line) {
+    const int index = lines.Add(line);
+    if (indexed_) IndexLine(index);
+    return index;
 }
 
-void StringList::Clear() { lines.DeleteAll(); }
+// Compare stops at the first zero unit: the key is the text up to it.
+void StringList::IndexLine(int index) const {
+    const String& line = **lines.GetItem(index);
+    if (line.IsEmpty()) {
+        last_empty_line_ = index;
+        return;
+    }
+    index_[std::u16string_view(line.GetText())] = index;
+}
+
+int StringList::Add(const String& line) { return Append(new String(line)); }
+
+int StringList::Add(const char16_t* text) { return Append(new String(text)); }
+
+int StringList::Add(const char16_t* text, int length) { return Append(new String(text, length)); }
+
+int StringList::Add(const char* text, int code_page) { return Append(new String(code_page, text, -1)); }
+
+int StringList::Add(const char* text, int byte_length, int code_page) {
+    return Append(new String(code_page, text, byte_length));
+}
+
+void StringList::Clear() {
+    index_.clear();
+    last_empty_line_ = -1;
+    indexed_ = false;
+    lines.DeleteAll();
+}
 
 int StringList::Find(const String& line) const {
-    for (int i = lines.GetCount() - 1; i >= 0; --i)
-        if ((*lines.GetItem(i))->Compare(line) == 0) return i;
-    return -1;
+    if (!indexed_) {
+        index_.reserve(size_t(lines.GetCount()));
+        for (int i = 0; i < lines.GetCount(); ++i) IndexLine(i);
+        indexed_ = true;
+    }
+    if (line.IsEmpty()) return last_empty_line_;
+    auto found = index_.find(std::u16string_view(line.GetText()));
+    return found == index_.end() ? -1 : found->second;
 }
 
 void StringList::LoadText(Stream* stream, int code_page) {

@@ -6,6 +6,8 @@
 //
 // The list owns its strings. A line never holds CR or LF. One thread uses a list at a time.
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/DataObject.h"
 #include "engine/core/ObjectList.h"
@@ -26,8 +28,8 @@ public:
 
     int GetCount() const;
     Property<const int> Count;  // read-only: the number of lines
-    // The line at the index; null outside 0..count-1.
-    String* GetItem(int index) const;
+    // The line at the index; null outside 0..count-1. Lines change only through the list.
+    const String* GetItem(int index) const;
 
     // Each Add appends a line and returns its index.
     int Add(const String& line);                  // shares the string's buffer
@@ -36,7 +38,9 @@ public:
     int Add(const char* text, int code_page);     // a terminated 8-bit text, converted
     int Add(const char* text, int byte_length, int code_page);
     void Clear();
-    // The index of a line equal to the string, searched from the last line; -1 when absent.
+    // The index of the last line equal to the string (as Compare finds them equal); -1 when
+    // absent. Looked up in an index of the lines, made at the first Find and kept up to date by
+    // every Add after it, so that finding each of many lines costs about as much as adding it.
     int Find(const String& line) const;
 
     // Replaces the lines by the whole stream read as text. The code page applies only to text
@@ -52,7 +56,16 @@ public:
     bool LoadFromStream(Stream* stream) override;
 
 private:
+    int Append(String* line);
+    void IndexLine(int index) const;
+
     ObjectList<String> lines;
+    // Of each distinct text, the index of its last line; the keys view the lines' own buffers,
+    // which never change while the list holds them. A line without units has its own slot, as
+    // Compare tells it from a line that starts with a zero unit.
+    mutable std::unordered_map<std::u16string_view, int> index_;
+    mutable int last_empty_line_ = -1;
+    mutable bool indexed_ = false;
 };
 
 }  // namespace qel

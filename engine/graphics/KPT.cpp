@@ -7,6 +7,7 @@
 #include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Stream.h"
+#include "engine/core/TDFChildIndex.h"
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/ColorType.h"
 #include "engine/graphics/KPTLayerPOT.h"
@@ -100,8 +101,9 @@ void KPT::SetSizeLimit(std::int32_t max_side, std::int64_t max_bytes) {
 
 bool KPT::FitsSizeLimit(const TDFNode* node, std::int32_t count) {
     std::int64_t claimed = 0;
+    const TDFChildIndex children(node);
     for (std::int32_t i = 0; i < count; ++i) {
-        const TDFNode* layer = node->FindChild(LayerNodeName(i));
+        const TDFNode* layer = children.Find(LayerNodeName(i));
         std::int32_t layer_width = 0, layer_height = 0;
         std::int8_t type = 0;
         // A layer without a size or a layout makes no pixels.
@@ -127,10 +129,12 @@ bool KPT::LoadNode(const TDFNode* node, GLenum internal_format, bool mipmap) {
     std::int32_t count = 0;
     if (!ReadHeader(node, count)) return false;
     layers_.resize(std::size_t(count));
+    // Pictures may hold many layers: each is found in an index, not by a search of all children.
+    const TDFChildIndex children(node);
     for (std::int32_t i = count - 1; i >= 0; --i) {
         layers_[std::size_t(i)].reset(NewLayer());
         KPTLayer* layer = layers_[std::size_t(i)].get();
-        const TDFNode* child = node->FindChild(LayerNodeName(i));
+        const TDFNode* child = children.Find(LayerNodeName(i));
         if (child) {
             layer->Load(child, internal_format, mipmap);
         } else {

@@ -14,11 +14,16 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Releases a lock held, then waits for the lock of the file at the engine path (created when
-    // missing), a few seconds at most. False when the file cannot be opened or another holder
-    // keeps the lock longer than that.
+    // missing), two seconds at most. False when the file cannot be opened or another holder keeps
+    // the lock longer than that. The lock file is never reached through a link, and only a
+    // regular file serves as one.
     bool Take(std::u16string_view path);
     void Release();
     bool IsHeld() const { return descriptor_ >= 0; }
+
+    // For tests: how many times Take tries before it gives up, 5 ms apart (400 by default; 1
+    // tries once without waiting). Applies to every lock of the process.
+    static void SetAttempts(int attempts);
 
 private:
     int descriptor_ = -1;

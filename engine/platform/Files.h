@@ -49,9 +49,23 @@ enum class ReadFileResult {
     ReadFailed,  // also when its size cannot be allocated
 };
 
-// Reads a whole file into a new array (null for an empty file) and its size in bytes.
+// Which file a name leads to, so that a reader can tell later whether another process has put a
+// different file under the name since. All zero: no file. An identity keeps its file open (copies
+// share that): a file's number is given to a new file once the old one is gone, and a file held
+// open is never gone, so that an identity never names two files while it is kept.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::shared_ptr<void> held;
+
+    bool IsSameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+};
+
+// Reads a whole file into a new array (null for an empty file) and its size in bytes; identity,
+// when given, tells which file was read. Only regular files are read: a pipe, a device or a
+// socket under the name gives SizeFailed at once, without waiting for a writer.
 ReadFileResult ReadWholeFile(std::u16string_view path, std::unique_ptr<std::uint8_t[]>* bytes,
-                             std::size_t* size);
+                             std::size_t* size, FileIdentity* identity = nullptr);
 
 // ---- open files, read and written at given offsets ---------------------------------------------
 // An open file keeps no position of its own that reads or writes depend on: every transfer names
@@ -68,7 +82,8 @@ enum class FileCreation : unsigned char {
 };
 
 // Opens a file; null on failure with the host's error number in *error (when error is not null).
-// Folders are refused.
+// Only regular files are opened: folders, pipes, devices and sockets are refused, and opening
+// never waits for the other end of a pipe.
 FileHandle* OpenFile(std::u16string_view path, FileAccess access, FileCreation creation, int* error);
 void CloseFile(FileHandle* file);
 

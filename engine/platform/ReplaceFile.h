@@ -1,7 +1,12 @@
 #pragma once
 // Saving a file so that a failed save never leaves a half-written file in place of a good one.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
+
+#include "engine/platform/Files.h"
 
 namespace qel::platform {
 
@@ -19,15 +24,39 @@ bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t
 bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count,
                         std::u16string_view keep_old_as);
 
+// For a file that several processes read, change and write back: the same write, but the new file
+// takes the old one's place by an exchange of the two names, so that the file replaced is known
+// for certain. expected is the file the caller read (zero: it found none). Replaced: that file
+// was replaced (or none was there). Other: another process had put a different file in its place
+// since; the new file is in place all the same, and the other's bytes are in *other (empty when
+// they cannot be read) for the caller to merge and write again, with *written as the file now
+// expected. keep_old_as keeps the replaced file as above, in both cases. Failed: nothing changed.
+// Where the file system cannot exchange names, a plain replacing write is made (Replaced).
+enum class CheckedReplace { Replaced, Other, Failed };
+CheckedReplace WriteFileReplacingChecked(std::u16string_view path, const void* bytes, std::size_t count,
+                                         std::u16string_view keep_old_as, const FileIdentity& expected,
+                                         FileIdentity* written, std::vector<std::uint8_t>* other);
+
+// Gives the file at path a second name, copy, in one step (a file under that name goes): copy
+// names its old file or this one, never a part. False when there is no file at path, when copy
+// is a folder, or when the folder allows no second name.
+bool KeepCopyAs(std::u16string_view path, std::u16string_view copy);
+
 // Removes what replacing writes left in the folder when they were killed before their rename:
-// files named "<name>.<6 letters or digits>.tmp" that no running write holds. Other files, and
+// files named "<name>.<6 letters or digits>.tmp" that no running write holds, and with is_ours
+// only those whose <name> it accepts (the name of the file the write was for). Other files, and
 // the temporaries of writes still under way in any process, stay. The number removed.
 int RemoveStaleTemporaries(std::u16string_view folder);
+int RemoveStaleTemporaries(std::u16string_view folder, const std::function<bool(std::u16string_view)>& is_ours);
 
 // A fault injected for tests: from now on every replacing write fails once it has written
 // after_bytes bytes of its temporary file (0: before the first byte); shorter writes succeed.
 // kNoWriteFailure, the default, turns it off.
 constexpr std::size_t kNoWriteFailure = static_cast<std::size_t>(-1);
 void SetReplacingWriteFailure(std::size_t after_bytes);
+
+// For tests: runs once, in the next replacing write, after its temporary is written and before
+// it takes the file's place, as another process saving at that moment would. Empty: none.
+void SetReplacingWriteInterruption(std::function<void()> once);
 
 }  // namespace qel::platform

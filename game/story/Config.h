@@ -69,7 +69,7 @@ void SetDefaultConfig();
 // at the defaults, and a value shorter than its type replaces only the bytes it has.
 void LoadConfig();
 // Writes "Config.TDF" through a temporary file renamed over the old one. False (logged, the old
-// file untouched) when it cannot be written.
+// file untouched) when it cannot be written, or when it is damaged and no copy of it can be kept.
 bool SaveConfig();
 
 void GetMenuFont(qel::String& cjk, qel::String& latin);

@@ -148,6 +148,9 @@ void GameUnit::PopupClosed(qel::FlowObject* /*sender*/) {
 void GameUnit::GameEnd() {
     SkipMode = false;
     vm->Stop();
+    // The ending and what it unlocked are kept at once, as at a change of script: a run closed or
+    // lost from the title on would not save them otherwise.
+    SaveSystemFlag();
     qel::FlowObject* menu = ScreenMakers.start_menu ? ScreenMakers.start_menu() : nullptr;
     if (menu == nullptr) {
         EndStory();

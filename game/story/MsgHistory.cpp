@@ -87,10 +87,10 @@ bool WriteHistoryBytes(const qel::String& path, int32_t total, const MsgIndex* i
     return qel::platform::WriteFileReplacing(PathView(path), bytes.data(), bytes.size(), PathView(keep));
 }
 
-// A damaged file goes aside; its whole ids and those of its last good copy are read instead and
-// written back under its name, so that no read message of either is lost.
+// A copy of a damaged file is kept; its whole ids and those of its last good copy are read instead
+// and written in its place, so that no read message of either is lost.
 void RecoverDamagedHistory(const qel::String& path, HistoryContents& contents) {
-    qel::String kept = SetDamagedFileAside(path);
+    qel::String kept = KeepDamagedCopy(path);
     qel::String previous = path + kPreviousCopyEnding;
     HistoryContents prior;
     bool recovered = qel::IsFileExist(previous.GetText()) && ReadHistoryContents(previous, prior) && !prior.damaged;
@@ -100,8 +100,13 @@ void RecoverDamagedHistory(const qel::String& path, HistoryContents& contents) {
     }
     std::sort(contents.ids.begin(), contents.ids.end(), IdBefore);
     contents.ids.erase(std::unique(contents.ids.begin(), contents.ids.end(), IdSame), contents.ids.end());
-    if (!kept.IsEmpty() && !contents.ids.empty()) {
-        WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String());
+    // Nothing goes over a damaged file of which no copy could be kept; one without a whole id has
+    // nothing worth its name once its copy is kept.
+    if (!kept.IsEmpty() && contents.ids.empty()) {
+        qel::RemoveFile(path.GetText());
+    } else if (!kept.IsEmpty() &&
+               !WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String())) {
+        qel::LogError(u"Create History File <%s> error!", path);
     }
     LogDamagedFile(path, kept, recovered ? previous : qel::String());
 }

@@ -196,22 +196,26 @@ bool LoadSystemFlag() {
 
 bool SaveSystemFlag() {
     // What another copy wrote since this one last read the file is merged first, under the lock:
-    // the lists and flags only grow, so that no copy loses what another added.
+    // the lists and flags only grow, so that no copy loses what another added. A copy that cannot
+    // have the lock (another holder is stuck) merges all the same; the write then finds out
+    // whether another copy saved meanwhile and merges that too.
     qel::platform::FileLock lock;
     if (!lock.Take(PathView(GetUserDataPath(kLockFile)))) qel::LogInfo(u"等不到<%s>的锁，不加锁保存", kLockFile);
-    qel::TDFNode stored;
-    if (LoadUserTree(kGameFile, stored)) {
+    const auto merge = [](const qel::TDFNode& stored) {
         for (const SeenListChild& child : kSeenLists) ReadSeenList(stored, child, true);
         FlagValues flags = ReadFlags(stored);
         MergeFlags(flags);
         SyncedFlags = std::move(flags);
-    }
-    qel::TDFNode root;
-    for (const SeenListChild& child : kSeenLists) {
-        if (child.list->GetCount() > 0) root.SetDataObject(child.name, child.list);
-    }
-    WriteFlags(root);
-    if (!SaveUserTree(kGameFile, root)) return false;
+    };
+    const auto write = [](qel::MemStream& bytes) {
+        qel::TDFNode root;
+        for (const SeenListChild& child : kSeenLists) {
+            if (child.list->GetCount() > 0) root.SetDataObject(child.name, child.list);
+        }
+        WriteFlags(root);
+        root.SaveToStream(&bytes);
+    };
+    if (!SaveMergedUserTree(kGameFile, merge, write)) return false;
     SyncedFlags = CurrentFlags();
     return true;
 }

@@ -31,12 +31,14 @@ extern qel::IndexData<qel::String, int> SystemFlag;
 // it is missing or cannot be read: the chapter, picture, music and movie lists and the flags are
 // then empty.
 bool LoadSystemFlag();
-// Writes "Game.TDF" through a temporary file renamed over the old one. Several copies of the game
+// Writes "Game.TDF" through a temporary file that replaces the old one. Several copies of the game
 // may share the folder: under the lock file "Game.TDF.lock", what the file holds is merged in
 // first, so the lists keep every entry of both sides, a flag that only the other side changed
 // since this copy last read or wrote the file takes its value, and a flag both changed keeps the
-// greater value; the merged lists and flags are then this copy's too. False (logged, the old file
-// untouched) when it cannot be written.
+// greater value; the merged lists and flags are then this copy's too. A copy that cannot have the
+// lock within two seconds merges as well, and a file that another copy wrote between the read and
+// the write is merged in and the file written again. False (logged, the old file untouched) when
+// it cannot be written.
 bool SaveSystemFlag();
 
 void SetChapterSeen(const char16_t* name);

@@ -1,12 +1,17 @@
 #include "game/story/UserData.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/core/TDFNode.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/ReplaceFile.h"
 #include "engine/platform/UserFolders.h"
 
@@ -31,20 +36,110 @@ qel::String GetUserDataPath(const char16_t* name) {
     return folder;
 }
 
+namespace {
+
+// ASCII letters without regard to case: the host path of a write keeps the case of a file that
+// already exists under another.
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
+        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool EndsWithName(std::u16string_view name, std::u16string_view ending) {
+    return name.size() > ending.size() && SameName(name.substr(name.size() - ending.size()), ending);
+}
+
+// The name without a kept copy's ending.
+std::u16string_view WithoutCopyEnding(std::u16string_view name) {
+    for (std::u16string_view ending : {std::u16string_view(kPreviousCopyEnding), std::u16string_view(kDamagedCopyEnding)}) {
+        if (EndsWithName(name, ending)) return name.substr(0, name.size() - ending.size());
+    }
+    return name;
+}
+
+// The files the game writes in its folder: the settings, the progress, the saved games (by slot
+// number, and the quick save) with their pictures, and the kept copies of the first two.
+bool IsGameFolderFile(std::u16string_view name) {
+    std::u16string_view file = WithoutCopyEnding(name);
+    if (SameName(file, u"Config.TDF") || SameName(file, u"Game.TDF")) return true;
+    if (file != name) return false;
+    if (SameName(name, u"LastGame.save")) return true;
+    for (std::u16string_view ending : {u".save", u".kpt"}) {
+        if (!EndsWithName(name, ending)) continue;
+        std::u16string_view slot = name.substr(0, name.size() - ending.size());
+        return std::all_of(slot.begin(), slot.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    }
+    return false;
+}
+
+bool IsHistoryFile(std::u16string_view name) { return EndsWithName(WithoutCopyEnding(name), u".history"); }
+
+enum class Stored { Missing, Whole, Damaged };
+
+// A file as it was read: which file it was, and its bytes.
+struct StoredFile {
+    qel::platform::FileIdentity identity;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+};
+
+bool ParseTree(const uint8_t* bytes, size_t size, qel::TDFNode& root) {
+    root.Clear();
+    if (size > size_t(INT32_MAX)) return false;
+    qel::MemStream stream;
+    if (size > 0 && stream.Write(bytes, int32_t(size)) != int32_t(size)) return false;
+    stream.SetPosition(0);
+    if (root.LoadFromStream(&stream)) return true;
+    root.Clear();
+    return false;
+}
+
+// Reads the file whole; only a regular file that holds one whole tree is Whole.
+Stored ReadTree(const qel::String& path, qel::TDFNode& root, StoredFile& file) {
+    root.Clear();
+    switch (qel::platform::ReadWholeFile(PathView(path), &file.bytes, &file.size, &file.identity)) {
+        case qel::platform::ReadFileResult::Read: break;
+        case qel::platform::ReadFileResult::OpenFailed:
+            return qel::IsFileExist(path.GetText()) ? Stored::Damaged : Stored::Missing;
+        default: return Stored::Damaged;
+    }
+    if (ParseTree(file.bytes.get(), file.size, root)) return Stored::Whole;
+    qel::LogInfo(u"TDF文件<%s>不完整或已损坏", path);
+    return Stored::Damaged;
+}
+
+// A copy that goes on saving meanwhile makes each round find a newer file of its own, so that one
+// save may take as many rounds as the other makes saves; the bound only ends a copy that never stops.
+constexpr int kMergeRounds = 1000;
+
+}  // namespace
+
 void RemoveStaleUserTemporaries() {
     qel::String folder = GetUserDataFolder();
     if (folder.IsEmpty()) return;
-    for (const qel::String& place : {folder, folder + u"\\History"}) {
-        int removed = qel::platform::RemoveStaleTemporaries(PathView(place));
+    const qel::String history = folder + u"\\History";
+    for (const auto& [place, is_ours] : {std::pair{folder, &IsGameFolderFile}, std::pair{history, &IsHistoryFile}}) {
+        int removed = qel::platform::RemoveStaleTemporaries(PathView(place), is_ours);
         if (removed > 0) qel::LogInfo(u"删除了<%s>中%d个未保存完的临时文件", place, removed);
     }
 }
 
-qel::String SetDamagedFileAside(const qel::String& path) {
+qel::String KeepDamagedCopy(const qel::String& path) {
     qel::String kept = path + kDamagedCopyEnding;
-    if (qel::IsFileExist(kept.GetText())) qel::RemoveFile(kept.GetText());
-    if (qel::RenameFile(path.GetText(), kept.GetText())) return kept;
-    qel::LogError(u"已损坏的文件<%s>无法移到<%s>", path, kept);
+    if (qel::platform::KeepCopyAs(PathView(path), PathView(kept))) return kept;
+    // Where the folder allows no second name for a file, a copy of its bytes.
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    if (qel::platform::ReadWholeFile(PathView(path), &bytes, &size) == qel::platform::ReadFileResult::Read &&
+        qel::platform::WriteFileReplacing(PathView(kept), bytes.get(), size)) {
+        return kept;
+    }
+    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, kept);
     return {};
 }
 
@@ -59,43 +154,79 @@ void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel:
 
 bool LoadUserTree(const char16_t* name, qel::TDFNode& root) {
     qel::String path = GetUserDataPath(name);
-    if (path.IsEmpty() || !qel::IsFileExist(path.GetText())) return false;
-    if (root.LoadFromFile(path.GetText())) return true;
-    qel::String kept = SetDamagedFileAside(path);
-    qel::String previous = path + kPreviousCopyEnding;
-    bool recovered = qel::IsFileExist(previous.GetText()) && root.LoadFromFile(previous.GetText());
-    // The copy takes the damaged file's name at once, so that a run that ends before its next
-    // save still leaves it there. Nothing writes where the damaged file could not be moved from.
-    if (recovered && !kept.IsEmpty()) root.SaveToFile(path.GetText());
+    if (path.IsEmpty()) return false;
+    StoredFile file;
+    const Stored stored = ReadTree(path, root, file);
+    if (stored == Stored::Whole) return true;
+    const qel::String previous = path + kPreviousCopyEnding;
+    StoredFile prior;
+    const bool recovered = qel::IsFileExist(previous.GetText()) && ReadTree(previous, root, prior) == Stored::Whole;
+    if (stored == Stored::Missing) {
+        // A recovery cut short, or a player's deletion: the last good copy still has the progress.
+        if (recovered) qel::LogInfo(u"文件<%s>不存在，已读入上一次保存的<%s>", path, previous);
+        return recovered;
+    }
+    // The damaged file keeps its name until the good copy replaces it in one step, so that a run
+    // that ends in between still finds one of the two there. Nothing is written over it where no
+    // copy of it could be kept.
+    const qel::String kept = KeepDamagedCopy(path);
+    if (recovered && !kept.IsEmpty() &&
+        !qel::platform::WriteFileReplacing(PathView(path), prior.bytes.get(), prior.size)) {
+        qel::LogError(u"无法用<%s>替换已损坏的文件<%s>", previous, path);
+    }
     LogDamagedFile(path, kept, recovered ? previous : qel::String());
-    if (!recovered) root.Clear();
     return recovered;
 }
 
 bool SaveUserTree(const char16_t* name, const qel::TDFNode& root) {
+    return SaveMergedUserTree(name, nullptr, [&root](qel::MemStream& bytes) { root.SaveToStream(&bytes); });
+}
+
+bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel::TDFNode&)>& merge,
+                        const std::function<void(qel::MemStream&)>& write) {
     qel::String path = GetUserDataPath(name);
     if (path.IsEmpty()) {
         qel::LogError(u"找不到用户数据目录，无法保存<%s>", name);
         return false;
     }
-    // The file about to be replaced becomes the last good copy when it is one; a damaged file
-    // found here goes aside instead.
-    qel::String previous;
-    if (qel::IsFileExist(path.GetText())) {
-        qel::TDFNode old;
-        if (old.LoadFromFile(path.GetText())) {
-            previous = path + kPreviousCopyEnding;
-        } else if (qel::String kept = SetDamagedFileAside(path); !kept.IsEmpty()) {
-            qel::LogInfo(u"文件<%s>已损坏，原文件保存在<%s>", path, kept);
+    qel::TDFNode old;
+    StoredFile file;
+    const Stored stored = ReadTree(path, old, file);
+    if (stored == Stored::Damaged) {
+        qel::String kept = KeepDamagedCopy(path);
+        if (kept.IsEmpty()) {
+            qel::LogError(u"文件<%s>已损坏且无法另存，不写入新的内容", path);
+            return false;
         }
+        qel::LogInfo(u"文件<%s>已损坏，原文件保存在<%s>", path, kept);
     }
-    qel::MemStream bytes;
-    root.SaveToStream(&bytes);
-    if (!qel::platform::WriteFileReplacing(PathView(path), bytes.GetBuffer(), size_t(bytes.GetSize()), PathView(previous))) {
-        qel::LogError(u"保存TDF文件<%s>失败", path);
-        return false;
+    if (stored == Stored::Whole && merge) merge(old);
+    // The file about to be replaced becomes the last good copy when it is one.
+    const qel::String previous = path + kPreviousCopyEnding;
+    std::u16string_view keep = stored == Stored::Whole ? PathView(previous) : std::u16string_view();
+    qel::platform::FileIdentity expected = file.identity;
+    for (int round = 1;; ++round) {
+        qel::MemStream bytes;
+        write(bytes);
+        qel::platform::FileIdentity written;
+        std::vector<uint8_t> other;
+        const qel::platform::CheckedReplace result = qel::platform::WriteFileReplacingChecked(
+            PathView(path), bytes.GetBuffer(), size_t(bytes.GetSize()), keep, expected, &written, &other);
+        if (result == qel::platform::CheckedReplace::Failed) {
+            qel::LogError(u"保存TDF文件<%s>失败", path);
+            return false;
+        }
+        if (result == qel::platform::CheckedReplace::Replaced || !merge) return true;
+        // Another copy saved between this one's read and its write: what it wrote comes in too.
+        if (round == kMergeRounds) {
+            qel::LogError(u"<%s>被其他程序反复改写，未能合并", path);
+            return true;
+        }
+        qel::TDFNode theirs;
+        if (ParseTree(other.data(), other.size(), theirs)) merge(theirs);
+        expected = written;
+        keep = PathView(previous);
     }
-    return true;
 }
 
 }  // namespace avg

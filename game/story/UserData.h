@@ -3,14 +3,18 @@
 // cross-save progress, the saved games and the "History" folder of read messages.
 //
 // The settings, the progress and the read-message files are the player's and cannot be made
-// again: a damaged one is never written over. It is moved aside to "<file>.damaged" (the last
-// one found is kept), with one log line that names it, and the file as it was before the last
-// write that replaced it, "<file>.previous", takes its place when it is whole.
+// again: a damaged one is never written over. A copy of it is kept as "<file>.damaged" (the last
+// one found), with one log line that names it, and the file as it was before the last write that
+// replaced it, "<file>.previous", takes its place in one step when it is whole. No step of this
+// leaves the file's own name empty; where no copy of the damaged file can be kept, it stays as it
+// is and nothing is written over it.
+#include <functional>
 #include <string_view>
 
 #include "engine/core/String.h"
 
 namespace qel {
+class MemStream;
 class TDFNode;
 }
 
@@ -32,24 +36,34 @@ qel::String GetUserDataFolder();
 // The game's folder, "\" and name; empty when the folder is unknown.
 qel::String GetUserDataPath(const char16_t* name);
 
-// Removes what saves killed before their end left in the game's folder and in "History"
-// (temporaries of replacing writes that no running copy holds), with a log line per folder.
+// Removes what saves killed before their end left in the game's folder and in "History": the
+// temporaries of the files the game writes there (settings, progress, saved games and their
+// pictures, read-message files, and their kept copies) that no running copy holds, with a log
+// line per folder. Files of other names stay.
 void RemoveStaleUserTemporaries();
 
-// Moves a damaged user file to path + ".damaged"; the new path, empty (logged) when it cannot
-// be moved.
-qel::String SetDamagedFileAside(const qel::String& path);
+// Keeps a copy of a damaged user file as path + ".damaged"; the file itself stays under its name
+// until the caller replaces it. The copy's path, empty (logged) when no copy can be kept.
+qel::String KeepDamagedCopy(const qel::String& path);
 // The one line on a damaged file found while reading: where it was kept (kept, empty when it
 // could not be moved) and which copy took its place (previous, empty when none could).
 void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous);
 
-// Reads a tree of the game's folder; false when the folder is unknown, the file is missing or it
-// is no whole tree. A file that is no whole tree is set aside, and its last good copy is read and
-// written back in its place instead (true then).
+// Reads a tree of the game's folder; false when the folder is unknown, or the file and its last
+// good copy are both missing or no whole tree. Anything but a regular file holding one whole tree
+// is damaged: a copy of it is kept, and the last good copy is read and written in its place
+// instead (true then). A missing file with a whole last good copy reads that copy (true).
 bool LoadUserTree(const char16_t* name, qel::TDFNode& root);
-// Writes a tree into the game's folder through a temporary file renamed over the old one, which
-// stays as the last good copy when it is a whole tree (a damaged one is set aside first). False
-// (logged, the old file untouched) when the folder is unknown or the file cannot be written.
+// Writes a tree into the game's folder through a temporary file that replaces the old one, which
+// stays as the last good copy when it is a whole tree (of a damaged one a copy is kept first).
+// False (logged, the old file untouched) when the folder is unknown, the file cannot be written,
+// or it is damaged and no copy of it can be kept.
 bool SaveUserTree(const char16_t* name, const qel::TDFNode& root);
+// The same for a file that several running copies of the game change: merge takes in what the
+// file holds (when it is a whole tree), then write puts this copy's tree into the stream. When
+// another copy replaced the file between the read and the write, what it wrote is merged in too
+// and the tree written again, so that the file ends with what both had.
+bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel::TDFNode&)>& merge,
+                        const std::function<void(qel::MemStream&)>& write);
 
 }  // namespace avg

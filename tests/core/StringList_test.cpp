@@ -116,6 +116,38 @@ TEST(StringList, FindSearchesFromTheLastLine) {
     EXPECT_EQ(list.GetItem(3), nullptr);
 }
 
+// Find answers as a comparison of each line with Compare would, before and after its index is
+// made, through lines added later, a stream load and a Clear.
+TEST(StringList, FindAgreesWithCompareAsLinesComeAndGo) {
+    const String texts[] = {String(u"a"), String(u"b"), String(u"a"), String(), String(u"a\0x", 3),
+                            String(u"\0y", 2), String(u"A"), String(u"ab")};
+    const String probes[] = {String(u"a"), String(u"a\0z", 3), String(), String(u"\0", 1), String(u"A"),
+                             String(u"ab"), String(u"abc"), String(u"b")};
+    auto by_compare = [](const StringList& list, const String& probe) {
+        for (int i = list.GetCount() - 1; i >= 0; --i)
+            if (list.GetItem(i)->Compare(probe) == 0) return i;
+        return -1;
+    };
+    auto check = [&](const StringList& list) {
+        for (const String& probe : probes) EXPECT_EQ(list.Find(probe), by_compare(list, probe)) << list.GetCount();
+    };
+    StringList list;
+    check(list);
+    for (const String& text : texts) {
+        list.Add(text);
+        check(list);
+    }
+    MemStream stream;
+    ASSERT_TRUE(list.SaveToStream(&stream));
+    stream.SetPosition(0);
+    ASSERT_TRUE(list.LoadFromStream(&stream));
+    check(list);
+    list.Clear();
+    check(list);
+    list.Add(u"b");
+    check(list);
+}
+
 TEST(StringList, LoadsFilesAndArchiveEntries) {
     kestrin_test::TempFolder folder;
     folder.WriteFile("BGM/files.list", "bgm01\r\nbgm02");

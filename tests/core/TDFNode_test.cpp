@@ -14,9 +14,11 @@
 #include "engine/core/KarMapping.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/StringList.h"
+#include "engine/core/TDFChildIndex.h"
 #include "engine/platform/ReplaceFile.h"
 #include "support/LogRecorder.h"
 #include "support/PeakMemory.h"
+#include "support/TextPrinters.h"
 #include "tools/tdfdump/TDFPrinter.h"
 
 namespace qel {
@@ -371,6 +373,21 @@ TEST_F(TDFFile, ReadsTreesFromAnArchive) {
     TDFNode no_archive(nullptr, u"Save\\Slot1.TDF");
     TDFNode no_path(archive.get(), u"");
     EXPECT_EQ(missing.GetChildCount() + no_archive.GetChildCount() + no_path.GetChildCount(), 0);
+}
+
+// The index of a node's children finds what FindChild finds: exact names, the later of two
+// children with one name, and a name up to its first zero unit.
+TEST(TDFChildIndex, FindsWhatFindChildFinds) {
+    TDFNode node;
+    for (const String& name : {String(u"a"), String(u"b"), String(u"a"), String(), String(u"A"), String(u"x\0y", 3),
+                               String(u"x")})
+        node.AddChild(name);
+    const TDFChildIndex index(&node);
+    for (const String& probe : {String(u"a"), String(u"A"), String(u"b"), String(), String(u"x"), String(u"x\0y", 3),
+                                String(u"c"), String(u"ab")}) {
+        EXPECT_EQ(index.Find(probe), node.FindChild(probe)) << ToUtf8ForTests(probe.GetText(), probe.GetLength());
+    }
+    EXPECT_EQ(TDFChildIndex(nullptr).Find(String(u"a")), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,10 +11,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/platform/DynamicLibrary.h"
+#include "engine/platform/FileLock.h"
+#include "engine/platform/InstanceLock.h"
 #include "engine/platform/LockedFile.h"
 #include "engine/platform/ReplaceFile.h"
 #include "support/TempFolder.h"
@@ -178,6 +182,118 @@ TEST(Files, ReadWholeFile) {
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(ReadWholeFile(temp.EnginePath() + u"\\none", &bytes, &size), ReadFileResult::OpenFailed);
     EXPECT_EQ(ReadWholeFile(temp.EnginePath(), &bytes, &size), ReadFileResult::SizeFailed);
+}
+
+// A pipe under a file's name is no file: every way of opening it refuses it at once, where a
+// reader or a writer would otherwise wait for the other end for ever.
+TEST(Files, APipeIsRefusedWithoutWaiting) {
+    kestrin_test::TempFolder temp;
+    ASSERT_EQ(mkfifo((temp.Path() / "pipe").c_str(), 0644), 0);
+    const std::u16string path = temp.EnginePath() + u"\\pipe";
+    for (FileAccess access : {FileAccess::Read, FileAccess::Write, FileAccess::ReadWrite}) {
+        for (FileCreation creation : {FileCreation::MustExist, FileCreation::OpenOrCreate, FileCreation::CreateOrTruncate}) {
+            int error = 0;
+            EXPECT_EQ(OpenFile(path, access, creation, &error), nullptr);
+            EXPECT_NE(error, 0);
+        }
+    }
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    EXPECT_EQ(ReadWholeFile(path, &bytes, &size), ReadFileResult::SizeFailed);
+    LockedFile log;
+    EXPECT_EQ(log.OpenForWriting(path), LockedFile::OpenResult::NameRefused);
+    FileLock lock;
+    EXPECT_FALSE(lock.Take(path));
+    // A regular file still opens for reading and writing as it did.
+    temp.WriteFile("file", "abc");
+    FileHandle* file = OpenFile(temp.EnginePath() + u"\\file", FileAccess::ReadWrite, FileCreation::MustExist, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(WriteFileAt(file, 3, "d", 1), 1);
+    char read[4] = {};
+    EXPECT_EQ(ReadFileAt(file, 0, read, 4), 4);
+    CloseFile(file);
+    EXPECT_EQ(std::string(read, 4), "abcd");
+}
+
+// The checked write tells which file it replaced: the one read, or one that another process put
+// there since, whose bytes come back; either way the new file is in place and the replaced one
+// kept as asked.
+TEST(Files, ACheckedWriteTellsWhetherAnotherFileWasReplaced) {
+    kestrin_test::TempFolder temp;
+    const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+    const std::u16string keep = temp.EnginePath() + u"\\Game.TDF.previous";
+    FileIdentity none, written, read;
+    std::vector<std::uint8_t> other;
+    // No file expected and none there.
+    EXPECT_EQ(WriteFileReplacingChecked(path, "one", 3, keep, none, &written, &other), CheckedReplace::Replaced);
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    ASSERT_EQ(ReadWholeFile(path, &bytes, &size, &read), ReadFileResult::Read);
+    EXPECT_TRUE(read.IsSameFile(written));
+    // The file read is the one replaced.
+    EXPECT_EQ(WriteFileReplacingChecked(path, "two", 3, keep, read, &written, &other), CheckedReplace::Replaced);
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), "one");
+    // Another process saves between the read and the write; or one saved where none was read.
+    struct Case {
+        FileIdentity expected;
+        const char* theirs;
+    };
+    for (const Case& c : {Case{written, "theirs"}, Case{none, "first"}}) {
+        SetReplacingWriteInterruption([&] { ASSERT_TRUE(WriteFileReplacing(path, c.theirs, std::strlen(c.theirs))); });
+        EXPECT_EQ(WriteFileReplacingChecked(path, "ours", 4, keep, c.expected, &written, &other), CheckedReplace::Other);
+        EXPECT_EQ(std::string(other.begin(), other.end()), c.theirs);
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ours");
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), c.theirs);
+    }
+    // A failed write changes nothing.
+    SetReplacingWriteFailure(0);
+    EXPECT_EQ(WriteFileReplacingChecked(path, "lost", 4, keep, written, &written, &other), CheckedReplace::Failed);
+    SetReplacingWriteFailure(kNoWriteFailure);
+    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ours");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+}
+
+// A second name for a file, in one step: an old file under it goes, a folder under it stays.
+TEST(Files, KeepCopyAsGivesASecondName) {
+    kestrin_test::TempFolder temp;
+    const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+    const std::u16string copy = temp.EnginePath() + u"\\Game.TDF.damaged";
+    temp.WriteFile("Game.TDF", "damaged");
+    temp.WriteFile("Game.TDF.damaged", "older");
+    EXPECT_TRUE(KeepCopyAs(path, copy));
+    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.damaged"), "damaged");
+    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "damaged");
+    EXPECT_FALSE(KeepCopyAs(temp.EnginePath() + u"\\none", temp.EnginePath() + u"\\none.damaged"));
+    std::filesystem::remove(temp.Path() / "Game.TDF.damaged");
+    std::filesystem::create_directory(temp.Path() / "Game.TDF.damaged");
+    EXPECT_FALSE(KeepCopyAs(path, copy));
+    EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "Game.TDF.damaged"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+}
+
+// Lock files are never reached through a link: one planted in their place is refused, and nothing
+// is made where it points.
+TEST(Files, LocksRefuseALinkInTheirPlace) {
+    kestrin_test::TempFolder temp;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime != nullptr ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", temp.Path().c_str(), 1);
+    std::filesystem::create_symlink(temp.Path() / "target-a", temp.Path() / "Game.TDF.lock");
+    std::filesystem::create_symlink(temp.Path() / "target-b", temp.Path() / "Kestrin.lock");
+    FileLock::SetAttempts(1);
+    FileLock lock;
+    EXPECT_FALSE(lock.Take(temp.EnginePath() + u"\\Game.TDF.lock"));
+    FileLock::SetAttempts(400);
+    InstanceLock instance;
+    EXPECT_EQ(instance.Take(u"Kestrin"), InstanceLock::Result::Failed);
+    if (runtime != nullptr) {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "target-a"));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "target-b"));
 }
 
 TEST(Files, CurrentFolderIsInEngineForm) {

@@ -125,10 +125,14 @@ TEST_F(GameUnitCommandsTest, GameEndHandsOverToTheStartMenuOrEndsTheRun) {
     flow_.reset();
 
     avg::ScreenMakers.start_menu = [this] { return new ProbeScreen(&made_); };
-    Start({{u"a", u"func main() { GameEnd(); }"}});
+    Start({{u"a", u"func main() { RSET(\"SF_END_A\", \"1\"); GameEnd(); }"}});
     Frame();
     EXPECT_EQ(made_, 1);
     EXPECT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+    // The ending is in the file at once: a run closed from the title on still has it.
+    avg::SystemFlag.Clear();
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    EXPECT_EQ(avg::GetSystemFlag(u"SF_END_A"), 1);
 }
 
 TEST_F(GameUnitCommandsTest, PopupFormPausesOnlyWithAScreenAndItsCloseResumesNothing) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <optional>
+
+#include "engine/platform/FileLock.h"
 #include "engine/platform/ReplaceFile.h"
 
 #include "engine/core/MemStream.h"
@@ -275,11 +277,73 @@ TEST_F(SystemFlagTest, SavingMergesWhatAnotherCopyWrote) {
     EXPECT_EQ(ReadUserFile("Game.TDF"), saved);
 }
 
-// Two copies of the game on one folder, each unlocking its own pictures and flags and saving after
-// each: the file ends with everything both unlocked.
-TEST_F(SystemFlagTest, TwoCopiesSavingAtOnceLoseNothing) {
+// Another copy saves between this one's read of the file and its write, and neither holds the lock
+// (a third copy is stuck with it): the write finds the other's file in place, merges it and writes
+// again, so that the file ends with what both unlocked.
+TEST_F(SystemFlagTest, WithoutTheLockAnotherCopysSaveIsMergedAll) {
     avg::SetReadyCG(u"shared");
     ASSERT_TRUE(avg::SaveSystemFlag());
+    qel::platform::FileLock stuck;
+    ASSERT_TRUE(stuck.Take(UserFile("Game.TDF.lock")));
+    qel::platform::FileLock::SetAttempts(1);
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    avg::SetReadyCG(u"ours");
+    avg::SetSystemFlag(u"Ours", 1);
+    qel::platform::SetReplacingWriteInterruption([this] {
+        WriteGameFile([](qel::TDFNode& root) {
+            SetList(root, u"Event", {u"shared", u"theirs"});
+            Bytes flags = FlagBytes(1, {{u"Theirs", 2}});
+            root.SetData(u"System Flag", flags.data(), int32_t(flags.size()));
+        });
+    });
+    qel::test::LogRecorder log;
+    EXPECT_TRUE(avg::SaveSystemFlag());
+    qel::platform::SetReplacingWriteInterruption(nullptr);
+    qel::platform::FileLock::SetAttempts(400);
+    stuck.Release();
+    EXPECT_FALSE(log.Infos().empty()) << "the lock that could not be had is logged";
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "in the file");
+        if (pass == 1) {
+            ResetGlobals();
+            ASSERT_TRUE(avg::LoadSystemFlag());
+        }
+        EXPECT_EQ(Lines(avg::EventSeenList), (std::vector<std::u16string>{u"shared", u"ours", u"theirs"}));
+        EXPECT_EQ(avg::GetSystemFlag(u"Ours"), 1);
+        EXPECT_EQ(avg::GetSystemFlag(u"Theirs"), 2);
+    }
+}
+
+// A link in place of the lock file is not followed: nothing is made where it points, and the
+// progress is saved all the same.
+TEST_F(SystemFlagTest, TheLockFileIsNeverReachedThroughALink) {
+    const std::filesystem::path outside = folder_.Path() / "elsewhere" / "made.lock";
+    std::filesystem::create_directories(outside.parent_path());
+    std::filesystem::create_symlink(outside, UserFolder() / "Game.TDF.lock");
+    qel::platform::FileLock::SetAttempts(1);
+    avg::SetSystemFlag(u"A", 1);
+    EXPECT_TRUE(avg::SaveSystemFlag());
+    EXPECT_TRUE(avg::LoadSystemFlag());
+    qel::platform::FileLock::SetAttempts(400);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(avg::GetSystemFlag(u"A"), 1);
+}
+
+// Two copies of the game on one folder, each unlocking its own pictures and flags and saving after
+// each, with the lock, and without it behind a third copy stuck with it: the file ends with
+// everything both unlocked.
+TEST_F(SystemFlagTest, TwoCopiesSavingAtOnceLoseNothing) {
+  for (bool stuck_third : {false, true}) {
+    SCOPED_TRACE(stuck_third ? "behind a stuck third copy" : "with the lock");
+    ResetGlobals();
+    std::filesystem::remove(UserFolder() / "Game.TDF");
+    avg::SetReadyCG(u"shared");
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    qel::platform::FileLock stuck;
+    if (stuck_third) {
+        ASSERT_TRUE(stuck.Take(UserFile("Game.TDF.lock")));
+        qel::platform::FileLock::SetAttempts(1);
+    }
     constexpr int kRounds = 40;
     pid_t children[2] = {-1, -1};
     for (int copy = 0; copy < 2; ++copy) {
@@ -312,6 +376,8 @@ TEST_F(SystemFlagTest, TwoCopiesSavingAtOnceLoseNothing) {
             EXPECT_EQ(avg::GetSystemFlag(picture.c_str()), round + 1) << round;
         }
     }
+    qel::platform::FileLock::SetAttempts(400);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
+
+#include "engine/platform/FileLock.h"
+#include "engine/platform/ReplaceFile.h"
 
 #include "StoryFixture.h"
 #include "support/LogRecorder.h"
@@ -72,6 +77,22 @@ protected:
         };
     }
 
+    // The families stored as TDF trees (the read-message files recover on their own terms).
+    std::vector<Family> TreeFamilies() {
+        std::vector<Family> families = Families();
+        families.pop_back();
+        return families;
+    }
+
+    // The file saved twice from nothing, so that its last good copy holds the same data.
+    void SaveTwiceAfresh(const Family& family) {
+        for (const char* copy : {"", ".previous", ".damaged"})
+            std::filesystem::remove(UserFolder() / (std::string(family.file) + copy));
+        family.play();
+        family.save();
+        family.save();
+    }
+
     // Cuts the last byte off the file; its damaged bytes.
     Bytes CutLastByte(const std::string& file) {
         Bytes bytes = ReadUserFile(file);
@@ -136,16 +157,105 @@ TEST_F(UserDataTest, WithoutAGoodCopyTheDamagedFileIsStillKept) {
     }
 }
 
-// A save killed before its rename leaves its temporary; the next start removes it and nothing else.
+// A save killed before its rename leaves its temporary; the next start removes it and nothing else:
+// files of the player's own that only look like temporaries stay.
 TEST_F(UserDataTest, TheStartRemovesTemporariesOfKilledSaves) {
-    const char* stale[] = {"3.save.Ab12Cd.tmp", "3.kpt.x9Y8z7.tmp", "History/main00.history.QWErty.tmp"};
+    const char* stale[] = {"3.save.Ab12Cd.tmp",          "3.kpt.x9Y8z7.tmp",
+                           "History/main00.history.QWErty.tmp", "Game.TDF.a1B2c3.tmp",
+                           "game.tdf.previous.Zz00Yy.tmp",      "Config.TDF.damaged.Qw12Er.tmp",
+                           "LastGame.save.Zx98Cv.tmp",          "History/s.history.previous.Aa11Bb.tmp"};
+    const char* kept[] = {"3.save",          "notes.backup.tmp", "photo.png.Ab12Cd.tmp", "x3.save.Ab12Cd.tmp",
+                          "Game.TDF.lock.Ab12Cd.tmp", "History/notes.backup.tmp", "History/a.txt.Ab12Cd.tmp"};
     for (const char* name : stale) folder_.WriteBytes(std::string("appdata/Larkwood/Kestrin/") + name, {1, 2, 3});
-    folder_.WriteBytes("appdata/Larkwood/Kestrin/3.save", {1});
+    for (const char* name : kept) folder_.WriteBytes(std::string("appdata/Larkwood/Kestrin/") + name, {1});
     qel::test::LogRecorder log;
     avg::RemoveStaleUserTemporaries();
     for (const char* name : stale) EXPECT_FALSE(HasUserFile(name)) << name;
-    EXPECT_TRUE(HasUserFile("3.save"));
+    for (const char* name : kept) EXPECT_TRUE(HasUserFile(name)) << name;
     EXPECT_EQ(log.Infos().size(), 2u);  // one line per folder
+}
+
+// A pipe where a file of the player's data should be is no file: it is damaged, and the start
+// neither waits on it for ever nor keeps the lock of the progress.
+TEST_F(UserDataTest, APipeInPlaceOfAFileIsDamagedNotWaitedOn) {
+    for (const Family& family : TreeFamilies()) {
+        for (bool pipe_is_previous : {false, true}) {
+            SCOPED_TRACE(std::string(family.file) + (pipe_is_previous ? " and its last good copy" : ""));
+            SaveTwiceAfresh(family);
+            const std::filesystem::path pipe =
+                UserFolder() / (std::string(family.file) + (pipe_is_previous ? ".previous" : ""));
+            if (pipe_is_previous) CutLastByte(family.file);
+            std::filesystem::remove(pipe);
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+
+            qel::test::LogRecorder log;
+            family.start();
+            EXPECT_EQ(family.found(), !pipe_is_previous);
+            EXPECT_TRUE(Names(pipe_is_previous ? log.Errors() : log.Infos(), std::string(family.file) + ".damaged"));
+            qel::platform::FileLock::SetAttempts(1);
+            qel::platform::FileLock lock;
+            EXPECT_TRUE(lock.Take(UserFile("Game.TDF.lock")));
+            qel::platform::FileLock::SetAttempts(400);
+        }
+    }
+}
+
+// A recovery cut short, by a full disk or by a kill between its steps, never leaves the player's
+// file missing, and a missing file with a whole last good copy reads that copy: the progress
+// survives the next start and the next saves, and the last good copy still holds it after them.
+TEST_F(UserDataTest, ARecoveryCutShortLosesNothing) {
+    for (const Family& family : TreeFamilies()) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(family.file) + (killed ? ": killed between the steps" : ": the disk is full"));
+            SaveTwiceAfresh(family);
+            const Bytes damaged = CutLastByte(family.file);
+            if (killed) {
+                // What a recovery that moved the damaged file aside left when it went no further.
+                std::filesystem::rename(UserFolder() / family.file, UserFolder() / (std::string(family.file) + ".damaged"));
+            } else {
+                qel::platform::SetReplacingWriteFailure(0);
+                family.start();
+                qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
+                EXPECT_TRUE(family.found());
+                EXPECT_EQ(ReadUserFile(family.file), damaged) << "nothing was written over it";
+            }
+            family.start();
+            EXPECT_TRUE(family.found());
+            family.save();
+            family.start();
+            EXPECT_TRUE(family.found());
+            family.save();
+            EXPECT_EQ(ReadUserFile(std::string(family.file) + ".damaged"), damaged);
+            std::filesystem::remove(UserFolder() / family.file);
+            family.start();
+            EXPECT_TRUE(family.found()) << "from the last good copy";
+        }
+    }
+}
+
+// Where no copy of a damaged file can be kept (a folder has its copy's name), nothing is written
+// over it: the save fails with an error line, and the damaged bytes stay.
+TEST_F(UserDataTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver) {
+    struct Case {
+        const char* file;
+        std::function<void()> play;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"Game.TDF", [] { avg::SetSystemFlag(u"A", 1); }, [] { return avg::SaveSystemFlag(); }},
+        {"Config.TDF", [] { avg::ConfigGlobals.audio.bgm = 5; }, [] { return avg::SaveConfig(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        c.play();
+        ASSERT_TRUE(c.save());
+        const Bytes damaged = CutLastByte(c.file);
+        std::filesystem::create_directory(UserFolder() / (std::string(c.file) + ".damaged"));
+        qel::test::LogRecorder log;
+        EXPECT_FALSE(c.save());
+        EXPECT_TRUE(Names(log.Errors(), c.file));
+        EXPECT_EQ(ReadUserFile(c.file), damaged);
+    }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void AppendEscaped(std::string& out, const char16_t* units, size_t count) {
     qel::platform::EncodeCodePage(kUTF8CodePage, text.data(), text.size(), out);
 }
 
-void AppendValue(std::string& out, const uint8_t* bytes, int size) {
+void AppendValue(std::string& out, const uint8_t* bytes, int size, bool whole) {
     if (size >= 4) {
         uint32_t count = GetU32(bytes);
         if (count >= 1 && uint64_t(count) * 2 + 4 == uint64_t(size)) {
@@ -56,7 +56,7 @@ void AppendValue(std::string& out, const uint8_t* bytes, int size) {
         out += std::to_string(value);
         return;
     }
-    int shown = size < 16 ? size : 16;
+    int shown = whole || size < 16 ? size : 16;
     for (int i = 0; i < shown; ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, " %02x", unsigned(bytes[i]));
@@ -65,23 +65,23 @@ void AppendValue(std::string& out, const uint8_t* bytes, int size) {
     if (size > shown) out += " ...";
 }
 
-void PrintNode(std::string& out, const qel::TDFNode& node, int level) {
+void PrintNode(std::string& out, const qel::TDFNode& node, int level, bool whole) {
     out.append(size_t(level) * 2, ' ');
     const qel::String& name = node.GetName();
     AppendEscaped(out, name.GetText(), size_t(name.GetLength()));
     out += " [";
     out += std::to_string(node.GetValueSize());
     out += ']';
-    if (node.GetValueSize() > 0) AppendValue(out, node.GetValueBytes(), node.GetValueSize());
+    if (node.GetValueSize() > 0) AppendValue(out, node.GetValueBytes(), node.GetValueSize(), whole);
     out += '\n';
-    for (int i = 0; i < node.GetChildCount(); ++i) PrintNode(out, *node.GetChild(i), level + 1);
+    for (int i = 0; i < node.GetChildCount(); ++i) PrintNode(out, *node.GetChild(i), level + 1, whole);
 }
 
 }  // namespace
 
-std::string PrintTree(const qel::TDFNode& root) {
+std::string PrintTree(const qel::TDFNode& root, bool whole_values) {
     std::string out;
-    PrintNode(out, root, 0);
+    PrintNode(out, root, 0, whole_values);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/platform/HostPath.h"
+#include "engine/platform/posix/HoldIdentity.h"
 #include "engine/platform/Utf8.h"
 
 namespace qel::platform {
@@ -38,6 +39,13 @@ private:
 };
 
 }  // namespace
+
+FileIdentity HoldIdentity(int fd, const struct stat& info) {
+    FileIdentity identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), nullptr};
+    const int held = dup(fd);
+    if (held >= 0) identity.held = std::shared_ptr<void>(nullptr, [held](void*) { close(held); });
+    return identity;
+}
 
 bool GetFileStatus(std::u16string_view path, FileStatus* status) {
     struct stat info;
@@ -109,12 +117,14 @@ bool SetCurrentFolder(std::u16string_view path) {
 }
 
 ReadFileResult ReadWholeFile(std::u16string_view path, std::unique_ptr<std::uint8_t[]>* bytes,
-                             std::size_t* size) {
+                             std::size_t* size, FileIdentity* identity) {
     std::string host = ToHostPath(path);
-    Descriptor file(host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe under the name would wait for a writer for ever.
+    Descriptor file(host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) return ReadFileResult::OpenFailed;
     struct stat info;
     if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadFileResult::SizeFailed;
+    if (identity != nullptr) *identity = HoldIdentity(file.Get(), info);
     auto length = static_cast<std::size_t>(info.st_size);
     std::unique_ptr<std::uint8_t[]> buffer;
     if (length > 0) {
@@ -152,14 +162,17 @@ FileHandle* OpenFile(std::u16string_view path, FileAccess access, FileCreation c
         case FileCreation::CreateOrTruncate: flags |= O_CREAT | O_TRUNC; break;
     }
     std::string host = ToHostPath(path);
-    int fd = host.empty() ? -1 : open(host.c_str(), flags, 0666);
+    // Opened without blocking, so that a pipe under the name is refused instead of waited on; a
+    // regular file then reads and writes as usual.
+    int fd = host.empty() ? -1 : open(host.c_str(), flags | O_NONBLOCK, 0666);
     int failure = host.empty() ? ENOENT : errno;
     if (fd >= 0) {
         struct stat info;
         errno = 0;
-        bool is_file = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+        const bool known = fstat(fd, &info) == 0;
+        bool is_file = known && S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, 0) == 0;
         if (!is_file) {
-            failure = errno != 0 ? errno : EISDIR;
+            failure = errno != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
             close(fd);
             fd = -1;
         }

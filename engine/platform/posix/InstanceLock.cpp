@@ -33,7 +33,8 @@ std::string LockFileName(std::u16string_view name) {
 InstanceLock::Result InstanceLock::Take(std::u16string_view name) {
     Release();
     std::string path = LockFolder() + "/" + LockFileName(name);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The folder may be the shared temporary folder: a link planted under the name is not followed.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return Result::Failed;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);

@@ -15,7 +15,8 @@ namespace qel::platform {
 LockedFile::OpenResult LockedFile::OpenForWriting(std::u16string_view path) {
     Close();
     std::string host = ToHostPath(path);
-    int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Not blocking: a pipe under the name would wait for a reader for ever.
+    int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         int error = errno;
         struct stat info;
@@ -23,6 +24,11 @@ LockedFile::OpenResult LockedFile::OpenForWriting(std::u16string_view path) {
         if (error == EROFS || error == ENOENT || error == ENOTDIR || (error == EACCES && !exists)) {
             return OpenResult::FolderRefused;
         }
+        return OpenResult::NameRefused;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
         return OpenResult::NameRefused;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

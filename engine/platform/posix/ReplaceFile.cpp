@@ -11,15 +11,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <new>
 #include <string>
 
 #include "engine/platform/HostPath.h"
+#include "engine/platform/posix/HoldIdentity.h"
+#include "engine/platform/Utf8.h"
 
 namespace qel::platform {
 
 namespace {
 
 std::atomic<std::size_t> write_failure_after{kNoWriteFailure};
+
+std::mutex interruption_mutex;
+std::function<void()> interruption;
 
 // The ending of every temporary, after the six characters that make it unique.
 constexpr std::string_view kTemporaryEnding = ".tmp";
@@ -77,10 +84,12 @@ void FlushFolder(const std::string& path) {
 
 // Gives the file at target a second name, keep, through a staged name of this write ("<keep>"
 // and the temporary's unique ending), so that keep always names a whole file.
-void KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
+bool KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
     std::string staged = keep + temporary.substr(target.size());
-    if (link(target.c_str(), staged.c_str()) != 0) return;  // no old file, or no second name here
-    if (std::rename(staged.c_str(), keep.c_str()) != 0) unlink(staged.c_str());
+    if (link(target.c_str(), staged.c_str()) != 0) return false;  // no old file, or no second name here
+    if (std::rename(staged.c_str(), keep.c_str()) == 0) return true;
+    unlink(staged.c_str());
+    return false;
 }
 
 bool IsTemporaryName(std::string_view name) {
@@ -95,36 +104,161 @@ bool IsTemporaryName(std::string_view name) {
     return true;
 }
 
-bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std::u16string_view keep_old_as) {
-    std::string target = ToHostPath(path);
-    if (target.empty()) return false;
-    std::string temporary;
-    int fd = CreateTemporary(target, temporary);
+// The temporary of one write: written whole, flushed and closed, and still locked (through a
+// second descriptor) until its owner is done with it.
+struct Temporary {
+    std::string path;
+    int lock = -1;
+    FileIdentity identity;
+
+    ~Temporary() {
+        if (lock >= 0) close(lock);
+    }
+};
+
+bool WriteTemporary(const std::string& target, const void* bytes, std::size_t count, Temporary& temporary) {
+    int fd = CreateTemporary(target, temporary.path);
     if (fd < 0) return false;
     // The lock lives with the open file, not with one descriptor: a second one holds it until the
     // rename, while the first is closed and its result checked.
-    int lock = dup(fd);
-    bool written = lock >= 0 && WriteAll(fd, static_cast<const std::uint8_t*>(bytes), count);
+    temporary.lock = dup(fd);
+    bool written = temporary.lock >= 0 && WriteAll(fd, static_cast<const std::uint8_t*>(bytes), count);
     // The data must be on the disk before the name points at it; a failed close loses data too.
     written = written && fsync(fd) == 0;
+    struct stat info;
+    written = written && fstat(fd, &info) == 0;
+    if (written) temporary.identity = HoldIdentity(fd, info);
     written = close(fd) == 0 && written;
-    if (written && !keep_old_as.empty()) {
+    if (!written) unlink(temporary.path.c_str());
+    return written;
+}
+
+void RunInterruption() {
+    std::function<void()> once;
+    {
+        std::lock_guard<std::mutex> guard(interruption_mutex);
+        once.swap(interruption);
+    }
+    if (once) once();
+}
+
+bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std::u16string_view keep_old_as) {
+    std::string target = ToHostPath(path);
+    if (target.empty()) return false;
+    Temporary temporary;
+    if (!WriteTemporary(target, bytes, count, temporary)) return false;
+    RunInterruption();
+    if (!keep_old_as.empty()) {
         std::string keep = ToHostPath(keep_old_as);
-        if (!keep.empty() && keep != target) KeepOldFile(target, temporary, keep);
+        if (!keep.empty() && keep != target) KeepOldFile(target, temporary.path, keep);
     }
-    bool replaced = written && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (replaced) {
-        FlushFolder(target);
-    } else {
-        unlink(temporary.c_str());
+    if (std::rename(temporary.path.c_str(), target.c_str()) != 0) {
+        unlink(temporary.path.c_str());
+        return false;
     }
-    if (lock >= 0) close(lock);
-    return replaced;
+    FlushFolder(target);
+    return true;
+}
+
+// Whether the file at the path is not the expected one (also when that cannot be told); when not,
+// its bytes when it is a regular file.
+bool ReadUnexpected(const std::string& path, const FileIdentity& expected, std::vector<std::uint8_t>* bytes) {
+    bytes->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat info;
+    FileIdentity identity;
+    if (fstat(fd, &info) == 0) {
+        identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), nullptr};
+        // A tree reader takes no more than 2 GB; a file larger than that is of no use to merge.
+        if (!identity.IsSameFile(expected) && S_ISREG(info.st_mode) && info.st_size <= INT32_MAX) {
+            try {
+                bytes->resize(std::size_t(info.st_size));
+            } catch (const std::bad_alloc&) {
+                bytes->clear();
+            }
+            std::size_t done = 0;
+            while (done < bytes->size()) {
+                ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                done += std::size_t(got);
+            }
+            bytes->resize(done);
+        }
+    }
+    close(fd);
+    return !identity.IsSameFile(expected);
 }
 
 }  // namespace
 
+CheckedReplace WriteFileReplacingChecked(std::u16string_view path, const void* bytes, std::size_t count,
+                                         std::u16string_view keep_old_as, const FileIdentity& expected,
+                                         FileIdentity* written, std::vector<std::uint8_t>* other) {
+    std::string target = ToHostPath(path);
+    if (target.empty()) return CheckedReplace::Failed;
+    Temporary temporary;
+    if (!WriteTemporary(target, bytes, count, temporary)) return CheckedReplace::Failed;
+    *written = temporary.identity;
+    RunInterruption();
+    const char* from = temporary.path.c_str();
+    // No old file: the name is taken only while nobody else took it meanwhile.
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        FlushFolder(target);
+        return CheckedReplace::Replaced;
+    }
+    if (errno == EEXIST && renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        // The temporary's name now leads to the file that was replaced.
+        FlushFolder(target);
+        const bool unexpected = ReadUnexpected(temporary.path, expected, other);
+        std::string keep = keep_old_as.empty() ? std::string() : ToHostPath(keep_old_as);
+        if (keep.empty() || keep == target || std::rename(from, keep.c_str()) != 0) unlink(from);
+        return unexpected ? CheckedReplace::Other : CheckedReplace::Replaced;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
+        unlink(from);
+        return CheckedReplace::Failed;
+    }
+    // A file system without the exchange: the plain replacing write.
+    if (!keep_old_as.empty()) {
+        std::string keep = ToHostPath(keep_old_as);
+        if (!keep.empty() && keep != target) KeepOldFile(target, temporary.path, keep);
+    }
+    if (std::rename(from, target.c_str()) != 0) {
+        unlink(from);
+        return CheckedReplace::Failed;
+    }
+    FlushFolder(target);
+    return CheckedReplace::Replaced;
+}
+
+bool KeepCopyAs(std::u16string_view path, std::u16string_view copy) {
+    std::string target = ToHostPath(path);
+    std::string keep = ToHostPath(copy);
+    if (target.empty() || keep.empty() || keep == target) return false;
+    // The staged name has the form of a temporary, so that a kill before the rename leaves nothing
+    // that the next start does not clear away.
+    std::string staged = keep + ".XXXXXX.tmp";
+    int fd = mkostemps(staged.data(), int(kTemporaryEnding.size()), O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(staged.c_str());
+    if (link(target.c_str(), staged.c_str()) != 0) return false;
+    if (std::rename(staged.c_str(), keep.c_str()) == 0) {
+        FlushFolder(keep);
+        return true;
+    }
+    unlink(staged.c_str());
+    return false;
+}
+
 void SetReplacingWriteFailure(std::size_t after_bytes) { write_failure_after.store(after_bytes); }
+
+void SetReplacingWriteInterruption(std::function<void()> once) {
+    std::lock_guard<std::mutex> guard(interruption_mutex);
+    interruption = std::move(once);
+}
 
 bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count) {
     return Replace(path, bytes, count, {});
@@ -135,7 +269,9 @@ bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t
     return Replace(path, bytes, count, keep_old_as);
 }
 
-int RemoveStaleTemporaries(std::u16string_view folder) {
+int RemoveStaleTemporaries(std::u16string_view folder) { return RemoveStaleTemporaries(folder, nullptr); }
+
+int RemoveStaleTemporaries(std::u16string_view folder, const std::function<bool(std::u16string_view)>& is_ours) {
     std::string host = ToHostPath(folder);
     DIR* dir = opendir(host.empty() ? "." : host.c_str());
     if (dir == nullptr) return 0;
@@ -143,6 +279,11 @@ int RemoveStaleTemporaries(std::u16string_view folder) {
     int removed = 0;
     while (dirent* entry = readdir(dir)) {
         if (!IsTemporaryName(entry->d_name)) continue;
+        if (is_ours) {
+            std::string_view name(entry->d_name);
+            name.remove_suffix(1 + kUniqueLength + kTemporaryEnding.size());
+            if (!is_ours(DecodeUtf8(name))) continue;
+        }
         int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Utf8.h"
 
 namespace qel::platform {
@@ -29,7 +30,9 @@ Pump& GetPump() {
 // The event queue works without a display; the video subsystem (started with the first window)
 // brings the window system's events into it.
 bool StartEvents() {
-    static bool started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    // SDL's own handler turns a termination into its quit event; the other signals that ask the
+    // program to end are handed on to it.
+    static bool started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 && (CatchQuitSignals(), true);
     return started;
 }
 
@@ -203,8 +206,11 @@ bool PeekWindowMessage(WindowMessage& message) {
 void WaitWindowMessage() {
     Pump& pump = GetPump();
     if (!pump.queue.empty() || pump.quit || !StartEvents()) return;
+    // A quit asked for by a signal comes in at SDL's next pump: the wait wakes now and then for it.
     SDL_Event event;
-    while (pump.queue.empty() && SDL_WaitEvent(&event) != 0) Translate(event);
+    while (pump.queue.empty() && !pump.quit) {
+        if (SDL_WaitEventTimeout(&event, 250) != 0) Translate(event);
+    }
 }
 
 void PostQuitMessage() { GetPump().quit = true; }

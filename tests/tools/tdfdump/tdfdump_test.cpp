@@ -1,6 +1,7 @@
 // Runs the built tdfdump on small files and checks its output and exit status.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,10 +39,10 @@ protected:
         tool = std::filesystem::path(bin ? bin : ".") / "tdfdump";
     }
     // Runs the tool on bytes; its exit status, with standard output and error in out and err.
-    int Run(const Bytes& bytes) {
+    int Run(const Bytes& bytes, const std::string& option = {}) {
         std::ofstream(folder / "in.TDF", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        std::string command = tool.string() + " " + (folder / "in.TDF").string() + " >" +
+        std::string command = tool.string() + " " + option + " " + (folder / "in.TDF").string() + " >" +
                               (folder / "out").string() + " 2>" + (folder / "err").string();
         int status = std::system(command.c_str());
         out = Slurp("out");
@@ -75,6 +76,24 @@ TEST_F(TdfDump, PrintsOneNodeALine) {
               "  Name [8] \"hi\"\n"
               "    子 [1] 7\n");
     EXPECT_TRUE(err.empty());
+}
+
+// With --full a long value comes whole, so that a seen list or a flag table can be read.
+TEST_F(TdfDump, FullPrintsLongValuesWhole) {
+    Bytes blob(40);
+    for (int i = 0; i < 40; ++i) blob[size_t(i)] = (unsigned char)(i * 7);
+    Bytes tree = Record(u"Event", blob, 0);
+    std::string hex;
+    for (unsigned char b : blob) {
+        char two[4];
+        std::snprintf(two, sizeof two, " %02x", unsigned(b));
+        hex += two;
+    }
+    ASSERT_EQ(Run(tree, "--full"), 0) << err;
+    EXPECT_EQ(out, "Event [40]" + hex + "\n");
+    ASSERT_EQ(Run(tree), 0) << err;
+    EXPECT_EQ(out, "Event [40]" + hex.substr(0, 16 * 3) + " ...\n");
+    EXPECT_EQ(Run(tree, "--wrong"), 2 << 8);
 }
 
 TEST_F(TdfDump, RefusesWhatIsNotOneWholeTree) {

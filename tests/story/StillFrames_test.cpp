@@ -274,5 +274,57 @@ TEST_F(StillFramesTest, TheLastChangeOfAVoiceAndAFaceIsShown) {
     ExpectSamePictures(scene);
 }
 
+// A chapter title and a date while they show and fade, and the cursor during automatic play
+// (the caption up at the top right): the labels are held still while they show fully and drawn
+// apart over the still layers while they fade, and the cursor keeps moving.
+TEST_F(StillFramesTest, FadingLabelsAndTheCursorInAutomaticPlay) {
+    Scene scene;
+    // The title shows from the start, the date from the second page on (its fade lags the
+    // title's); every page waits 2.5 seconds once typed.
+    scene.script =
+        u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"first page\"); IncreaseCalendar(1); ShowDate(); "
+        u"MES(\"second page\"); MES(\"third page\"); MES(\"fourth page\"); HOLD(); }";
+    scene.local.Add(u"Date.list", Utf16(u"April 1st\r\n"));
+    scene.frames = 300;
+    scene.frame_milliseconds = 32;
+    scene.prepare = [] {
+        avg::data::SetChapter(u"Route", u"Chapter One", u"main");
+        avg::ConfigGlobals.audio.auto_continue = true;
+        avg::ConfigGlobals.graphics.end_wait_time = 2.5;
+    };
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // The labels' tiles at the top left: shown, then faded out.
+    auto labels = [](const Picture& picture) {
+        Picture top;
+        for (int row = 0; row < 3; ++row)
+            top.insert(top.end(), picture.begin() + row * kTilesAcross, picture.begin() + row * kTilesAcross + 8);
+        return top;
+    };
+    EXPECT_NE(labels(drawn[100]), labels(drawn[180]));
+    EXPECT_NE(labels(drawn[180]), labels(drawn[260]));
+    const auto outcomes = ExpectSamePictures(scene);
+    // Held and fading alike, the waits were composed: the title fades from 4 to 8 seconds (frames
+    // 125 to 250).
+    for (const auto& of : outcomes) {
+        EXPECT_GT(Count(of, 20, 120, kComposed), 60);
+        EXPECT_GT(Count(of, 130, 250, kComposed), 70);
+    }
+}
+
+// During automatic play the caption is up at the top right and each page waits by itself: the
+// cursor keeps moving through the wait.
+TEST_F(StillFramesTest, TheCursorMovesDuringAutomaticPlay) {
+    Scene scene;
+    scene.script = u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"first page\"); MES(\"second page\"); HOLD(); }";
+    scene.frames = 100;
+    scene.frame_milliseconds = 32;
+    scene.prepare = [] {
+        avg::ConfigGlobals.audio.auto_continue = true;
+        avg::ConfigGlobals.graphics.end_wait_time = 2.0;
+    };
+    const auto outcomes = ExpectSamePictures(scene);
+    for (const auto& of : outcomes) EXPECT_GT(Count(of, 10, 60, kComposed), 40);
+}
+
 }  // namespace
 }  // namespace story_test

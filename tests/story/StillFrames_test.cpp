@@ -20,6 +20,7 @@
 #include "game/story/ChapterTable.h"
 #include "game/story/Config.h"
 #include "game/story/MessageSkin.h"
+#include "game/story/PictureBuffer.h"
 #include "graphics/FakeGlyphSource.h"
 #include "story/GameUnitFixture.h"
 #include "story/PictureFixture.h"
@@ -110,6 +111,7 @@ protected:
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
         data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(64, 64, {30, 60, 200, 200}));
         OpenGame(local, data);
+        avg::CreatePictureBuffer();
         // The skin first: a chapter title made with the unit takes its large font.
         avg::InitMessageSkin();
         qel::SetRandomSeed(7);
@@ -162,6 +164,7 @@ protected:
         still.Release();
         flow_.reset();
         avg::FreeMessageSkin();
+        avg::FreePictureBuffer();
         return shown;
     }
 
@@ -241,36 +244,41 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
 }
 
 // Changes made in the update of a manager's last change reach the window: the speaking
-// character's mouth closing when its voice ends, and the last step of a face, each while a page
-// waits with its cursor.
-TEST_F(StillFramesTest, TheLastChangeOfAVoiceAndAFaceIsShown) {
+// character's mouth closing when its voice ends, the last step of a face, and a frame animation
+// of one frame reaching full opacity, each while a page waits with its cursor.
+TEST_F(StillFramesTest, TheLastChangeOfAVoiceAFaceAndAnAnimationIsShown) {
     FixedVoice voice(0.9);
     Scene scene;
     scene.script =
         u"func main() { SetBackground(0, \"BG_WHITE\"); SetCharacter(0, \"AB01\"); "
         u"SetFaceColor(0, 0, 128, 0); SetFaceCoord(0, 0.1, 0.1, 0.2, 0.2); SetFaceAlpha(0, 0.0); "
         u"SetFaceToAlpha(0, 1.0); SetFaceToCoord(0, 0.3, 0.1, 0.2, 0.2); "
-        u"ShowMessage(\"AB\", \"AB0001\", \"hello\"); StartFace(0, 0.41); MES(\"again\"); }";
+        u"ShowMessage(\"AB\", \"AB0001\", \"hello\"); StartFace(0, 0.41); MES(\"again\"); "
+        u"ALFrameAnimation(\"BGIANM01\"); MES(\"last\"); }";
     // The character covers the canvas; its layers are the mouth's frames.
     scene.data.Add(u"Character\\AB\\AB01.KPT",
                    SolidPicture(8, 8, {{200, 60, 60, 255}, {60, 200, 60, 255}, {60, 60, 200, 255}}));
-    scene.frames = 120;
+    scene.data.Add(u"BGI\\BGIANM01.KPT", SolidPicture(16, 16, {{0, 0, 255, 128}}));
+    scene.frames = 170;
     scene.prepare = [] {
         avg::data::LoadCharacterTable();
         avg::data::SetCharacter(u"AB", u"Name", 0);
     };
     scene.begin = [this, &voice] { Unit()->dialog_box->SetSpeech(&voice); };
-    scene.actions = {{70, [this] { Unit()->Advance(); }}};
+    scene.actions = {{70, [this] { Unit()->Advance(); }}, {130, [this] { Unit()->Advance(); }}};
     const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
     // The top left tile shows the character alone: its mouth moved, and had closed before the
     // advance; the face moved after it and stood before the last frame.
     int mouth_changes = 0;
     for (size_t frame = 1; frame < drawn.size(); ++frame) mouth_changes += drawn[frame][0] != drawn[frame - 1][0];
     EXPECT_GT(mouth_changes, 3);
-    EXPECT_EQ(drawn[65][0], drawn.back()[0]);
+    EXPECT_EQ(drawn[65][0], drawn[129][0]);
     constexpr size_t kFaceTile = 3 * kTilesAcross + 10;  // (320, 96)
     EXPECT_NE(drawn[75][kFaceTile], drawn[90][kFaceTile]);
-    EXPECT_EQ(drawn[110][kFaceTile], drawn.back()[kFaceTile]);
+    EXPECT_EQ(drawn[110][kFaceTile], drawn[129][kFaceTile]);
+    // The animation covers the canvas: it faded in over twenty frames, then stood.
+    EXPECT_NE(drawn[135][0], drawn[145][0]);
+    EXPECT_EQ(drawn[155][0], drawn.back()[0]);
     ExpectSamePictures(scene);
 }
 

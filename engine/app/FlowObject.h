@@ -64,9 +64,11 @@ public:
     virtual void UpdateObject();
 
     // Asked once before each frame is drawn, after the frame's update: true only when the screen
-    // is sure that, with no input and no change of screens since the last frame, everything it
-    // draws outside DrawMoving gives the same pixels as in the last frame. The default, false,
-    // has the screen drawn every frame; a screen answers true only for states it knows at rest.
+    // is sure that, with no input and no change of screens, everything it draws outside
+    // DrawMoving gives the same pixels as in the last frame and will give them in the frames
+    // that follow. The frame of the first still answer is still drawn (that update may have made
+    // the last change); the frames after it may keep its picture. The default, false, has the
+    // screen drawn every frame; a screen answers true only for states it knows at rest.
     virtual bool IsStill() { return false; }
     // Whether the screen has parts that move by themselves, drawn over everything else it draws:
     // they are left out of its drawing while IsDrawingStillLayer holds, and drawn by DrawMoving

@@ -38,7 +38,9 @@ void StillFrames::Release() {
 
 StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, const std::function<void()>& swap,
                                             const ShowPart& show_part) {
-    // The screens are asked every frame, so that each compares with the frame before.
+    // The screens are asked every frame, so that each compares with the frame before. A still
+    // answer comes after the frame's update, which may have made the last change: a picture kept
+    // stands for later frames only when it was drawn in a frame that answered still.
     const bool still = flow.IsStill() && !disturbed && !every_;
     const bool moving = !every_ && flow.HasMovingParts();
     if (still && !moving) {
@@ -73,13 +75,14 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
             const bool kept = part_->Keep(area.left, y, area.width, area.height);
             flow.DrawMoving();
             if (swap) swap();
-            shown_is_composed_ = kept;
+            shown_is_composed_ = kept && still;
             return kept ? Outcome::Composed : Outcome::Drawn;
         }
     }
     if (moving) {
         // The still layers are drawn into the kept picture when they may have changed; the
         // moving parts go over a copy of it.
+        bool drawn = false;
         if (!still || !cache_is_current_) {
             cache_is_current_ = false;
             if (!cache_) cache_ = std::make_unique<FrameCache>();
@@ -88,10 +91,11 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
                 flow.Draw();
                 drawing_still_layer = false;
                 cache_->End();
-                cache_is_current_ = true;
+                drawn = true;
+                cache_is_current_ = still;
             }
         }
-        if (cache_is_current_) {
+        if (drawn || cache_is_current_) {
             cache_->Present();
             flow.DrawMoving();
             if (swap) swap();

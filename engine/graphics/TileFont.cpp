@@ -1,5 +1,7 @@
 #include "engine/graphics/TileFont.h"
 
+#include <algorithm>
+
 #include "engine/graphics/Texture2D.h"
 
 namespace qel {
@@ -109,6 +111,34 @@ float TileFont::DrawString(float x, float y, const char16_t* text, int32_t count
         }
     }
     return pen - x;
+}
+
+bool TileFont::GetStringBounds(float x, float y, const char16_t* text, int32_t count, RectScope* bounds) {
+    if (text == nullptr) return false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    auto cover = [&](float cx, float cy) {
+        left = any ? std::min(left, cx) : cx, right = any ? std::max(right, cx) : cx;
+        top = any ? std::min(top, cy) : cy, bottom = any ? std::max(bottom, cy) : cy;
+        any = true;
+    };
+    float pen = x;
+    for (int32_t i = 0; text[i] != 0 && (count < 0 || i < count); ++i) {
+        if (text[i] == u'\n') {
+            y += (char_height_ + line_gap_) * scale_y;
+            pen = x;
+            continue;
+        }
+        const CharInfo info = LookUp(text[i]);
+        if (info.tile != nullptr) {
+            const float x0 = pen + info.left * scale_x, y0 = y + info.top * scale_y;
+            cover(x0, y0);
+            cover(x0 + info.tile->width * scale_x, y0 + info.tile->height * scale_y);
+        }
+        pen += info.advance * scale_x;
+    }
+    if (any) *bounds = RectScope(left, top, right - left, bottom - top);
+    return any;
 }
 
 void TileFont::DrawStringLimited(float x, float y, const char16_t* text, float limit) {

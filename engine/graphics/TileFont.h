@@ -56,6 +56,9 @@ public:
     void DrawStringLimited(float x, float y, const char16_t* text, float limit);
     // The summed advances of the first count units (negative: all), times the scale.
     float GetStringWidth(const char16_t* text, int32_t count);
+    // The rectangle that the tiles of DrawString(x, y, text, count) cover; false (and bounds left
+    // alone) when it would draw no tile.
+    bool GetStringBounds(float x, float y, const char16_t* text, int32_t count, RectScope* bounds);
 
     // Lays out count units (negative: up to the terminator) without wrapping.
     void Layout(Makeup& layout, const char16_t* text, int32_t count);

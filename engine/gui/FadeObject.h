@@ -64,6 +64,14 @@ public:
         T::Draw();
     }
 
+    // The alpha that a draw at now gives: the start value until the first draw starts the fade,
+    // the end value from the fade's end on.
+    double GetAlphaAt(double now) const {
+        if (from_ == to_ || waiting_) return from_;
+        if (now >= end_time_ || duration_ == 0) return to_;
+        return (now - start_time_) * delta_ / duration_ + from_;
+    }
+
     bool IsWaiting() const { return waiting_; }
     double GetDuration() const { return duration_; }
 

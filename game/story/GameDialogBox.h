@@ -70,12 +70,17 @@ public:
     bool IsStill();
     // The end-of-page cursor would be drawn (a typed-out page in a window fully shown).
     bool HasMovingParts() const;
-    // The moving parts alone, as Draw would place them: the end-of-page cursor. While the still
-    // layer is drawn apart (qel::IsDrawingStillLayer), Draw leaves the cursor out.
+    // The moving parts alone, as Draw would place them: the end-of-page cursor, while
+    // cursor_drawn_apart is set. While the still layer is drawn apart (qel::IsDrawingStillLayer)
+    // and cursor_drawn_apart is set, Draw leaves the cursor out.
     void DrawMovingParts();
     // Where the moving parts may be drawn while they bob (the cursor's whole way), in the
     // container's coordinates (DrawMovingParts clips them to the box); false when there are none.
     bool GetMovingArea(qel::ClipRect* area) const;
+    // Set by the owner once a frame, before the drawing: the cursor is drawn apart from the still
+    // layers in this frame (a typing that ends or a window that comes up during the drawing does
+    // not change where the cursor goes until the next frame).
+    bool cursor_drawn_apart = false;
 
     // One message (in collect mode only its id is collected).
     void ShowMessageLine(const qel::String& text);

@@ -143,7 +143,7 @@ void GameDialogBox::DrawPageText() {
         if (n < count)
             DrawMessageChar(ox, oy, *layout.rects.GetItem(n), white, std::min(1.0f, typed_count.value - float(n)),
                             text[n]);
-    } else if (!qel::IsDrawingStillLayer()) {
+    } else if (!qel::IsDrawingStillLayer() || !cursor_drawn_apart) {
         DrawCursor();
     }
 }
@@ -248,7 +248,7 @@ bool GameDialogBox::GetMovingArea(qel::ClipRect* area) const {
 }
 
 void GameDialogBox::DrawMovingParts() {
-    if (!HasMovingParts()) return;
+    if (!cursor_drawn_apart) return;
     // Where the container's drawing puts the page: moved to the box's place, clipped to its own
     // rectangle.
     qel::PushMatrix(GL_MODELVIEW);

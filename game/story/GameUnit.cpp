@@ -15,7 +15,6 @@
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/ScreenShot.h"
 #include "engine/graphics/TileFont.h"
-#include "engine/gui/FadeObject.h"
 #include "engine/gui/Label.h"
 #include "engine/script/VexaEngine.h"
 #include "game/story/BackManage.h"
@@ -23,6 +22,7 @@
 #include "game/story/CharManage.h"
 #include "game/story/Config.h"
 #include "game/story/EffectManage.h"
+#include "game/story/FadingLabel.h"
 #include "game/story/GameData.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameValue.h"
@@ -173,13 +173,33 @@ void GameUnit::DrawTop() {
     }
 }
 
+namespace {
+
+bool Overlap(const qel::ClipRect& a, const qel::ClipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// The rectangle (container pixels) within the clip rectangle (window pixels) that a drawing in
+// the container, moved by (left, top) window pixels, reaches; a fraction of a pixel widens it.
+qel::ClipRect ToWindow(float left, float top, float x0f, float y0f, float x1f, float y1f,
+                       const qel::ClipRect& clip) {
+    const int32_t x0 = std::max(int32_t(std::floor(left + x0f)), clip.left);
+    const int32_t y0 = std::max(int32_t(std::floor(top + y0f)), clip.top);
+    const int32_t x1 = std::min(int32_t(std::ceil(left + x1f)), clip.left + clip.width);
+    const int32_t y1 = std::min(int32_t(std::ceil(top + y1f)), clip.top + clip.height);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+}  // namespace
+
 bool GameUnit::OnlyManagersInside() const {
     for (int list : {qel::ObjectControl::kDrawList, qel::ObjectControl::kUpdateList}) {
         const qel::List<qel::Object*>& inside = *objects.GetClassList(list);
         for (int32_t i = 0; i < inside.GetCount(); ++i) {
             const qel::Object* object = *inside.GetItem(i);
             if (object != back_manage && object != char_manage && object != dialog_box && object != select_unit &&
-                object != auto_play_mark)
+                object != auto_play_mark && dynamic_cast<const FadingLabel*>(object) == nullptr)
                 return false;
         }
     }
@@ -194,51 +214,147 @@ bool GameUnit::IsStill() {
     still = dialog_box->IsStill() && still;
     const bool no_state_set = state_sets == still_state_sets;
     still_state_sets = state_sets;
+    bool label_moves = false, label_waits = false;
+    const bool same_labels = MarkMovingLabels(&label_moves, &label_waits);
+    const bool composed = HasMovingParts();
+    dialog_box->cursor_drawn_apart = composed && dialog_box->HasMovingParts();
     if (!still || !no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
     if (flow_state != fosNone && flow_state != fosRun) return false;
     if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
     if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
-    // Only the four managers and the auto-play caption (which changes only with the settings and
-    // the window, through input and wait states): a notice or anything else added may move.
-    return OnlyManagersInside();
+    // A label not drawn yet starts its time at its first drawing; one that begins to fade or
+    // leaves changes what the still layers hold.
+    if (!same_labels || label_waits) return false;
+    // Only the four managers, the fading labels and the auto-play caption (which changes only
+    // with the settings and the window, through input and wait states): a notice or anything
+    // else added may move.
+    if (!OnlyManagersInside()) return false;
+    // What moves by itself is either drawn apart over the still layers, or every frame.
+    return !(label_moves || dialog_box->HasMovingParts()) || composed;
 }
 
 bool GameUnit::HasMovingParts() const {
-    // The cursor is drawn last only while nothing lies over the message box and nothing moves
-    // the whole stage.
+    // The moving parts are drawn last only while nothing moves the whole stage.
     if (dialog_box == nullptr || shake || shake_pushed || screenshot_pending || stacked) return false;
     if (flow_state != fosNone && flow_state != fosRun) return false;
-    // The auto-play caption lies over the message box when it shows.
-    if (auto_play_mark != nullptr && auto_play_mark->Alpha > 0) return false;
-    return OnlyManagersInside() && dialog_box->HasMovingParts();
+    if (!OnlyManagersInside()) return false;
+    std::vector<qel::ClipRect> parts;
+    return GetMovingParts(&parts) && !parts.empty();
+}
+
+bool GameUnit::MarkMovingLabels(bool* moves, bool* waits) {
+    // Back to front, as the container draws: a label moves while it fades, and also while it is
+    // held over a moving part drawn before it, so that it stays over that part.
+    const double now = qel::GetDoubleTime();
+    std::vector<std::pair<const FadingLabel*, bool>> labels;
+    std::vector<qel::ClipRect> moving;
+    qel::ClipRect area;
+    const qel::List<qel::Object*>& drawn = *objects.GetClassList(qel::ObjectControl::kDrawList);
+    for (int32_t i = drawn.GetCount() - 1; i >= 0; --i) {
+        qel::Object* object = *drawn.GetItem(i);
+        if (object == dialog_box && GetCursorArea(&area)) moving.push_back(area);
+        auto* label = dynamic_cast<FadingLabel*>(object);
+        if (label == nullptr) continue;
+        label->moving = label->IsFadingAt(now);
+        if (GetLabelArea(label, &area)) {
+            for (const qel::ClipRect& part : moving) label->moving = label->moving || Overlap(part, area);
+            if (label->moving) moving.push_back(area);
+        }
+        *moves = *moves || label->moving;
+        *waits = *waits || label->IsWaiting();
+        labels.emplace_back(label, label->moving);
+    }
+    const bool same = labels == still_labels;
+    still_labels = std::move(labels);
+    return same;
+}
+
+bool GameUnit::GetLabelArea(qel::gui::Label* label, qel::ClipRect* area) const {
+    qel::RectScope bounds;
+    const char16_t* text = label->Text.GetText();
+    if (label->font == nullptr || text == nullptr || !label->font->GetStringBounds(0, 0, text, -1, &bounds)) {
+        *area = {};
+        return false;
+    }
+    // The text and its shadow a pixel down and right, with a pixel more on each side for the
+    // filtering of a position between pixels.
+    const float x = label->GetLeft(), y = label->GetTop();
+    *area = ToWindow(objects.GetLeft(), objects.GetTop(), x + bounds.Left - 1, y + bounds.Top - 1,
+                     x + bounds.Left + bounds.Width + 2, y + bounds.Top + bounds.Height + 2, label->GetClipRect());
+    return area->width > 0 && area->height > 0;
+}
+
+bool GameUnit::GetMovingParts(std::vector<qel::ClipRect>* parts) const {
+    // Back to front, as the container draws. A still object drawn after a moving part must not
+    // lie over it: the moving parts go over all the still layers.
+    const qel::List<qel::Object*>& drawn = *objects.GetClassList(qel::ObjectControl::kDrawList);
+    for (int32_t i = drawn.GetCount() - 1; i >= 0; --i) {
+        qel::Object* object = *drawn.GetItem(i);
+        qel::ClipRect area;
+        bool moving = false;
+        if (object == dialog_box) {
+            moving = GetCursorArea(&area);
+        } else if (auto* label = dynamic_cast<FadingLabel*>(object)) {
+            moving = label->moving;
+            if (!GetLabelArea(label, &area)) continue;
+        } else if (object == auto_play_mark) {
+            if (auto_play_mark->Alpha <= 0 || !GetLabelArea(auto_play_mark, &area)) continue;
+        } else {
+            // A manager under the message box: where it draws is not known.
+            if (!parts->empty()) return false;
+            continue;
+        }
+        if (moving) {
+            parts->push_back(area);
+            continue;
+        }
+        for (const qel::ClipRect& part : *parts)
+            if (Overlap(part, area)) return false;
+    }
+    return true;
+}
+
+bool GameUnit::GetCursorArea(qel::ClipRect* area) const {
+    if (!dialog_box->GetMovingArea(area)) return false;
+    // Where DrawMoving places the container's children; the box clips its drawing to its
+    // rectangle (in window pixels).
+    *area = ToWindow(objects.GetLeft(), objects.GetTop(), float(area->left), float(area->top),
+                     float(area->left + area->width), float(area->top + area->height), dialog_box->GetClipRect());
+    return true;
 }
 
 bool GameUnit::GetMovingArea(qel::ClipRect* area) const {
-    if (dialog_box == nullptr || !dialog_box->GetMovingArea(area)) return false;
-    // Where DrawMoving places the container's children; a fraction of a pixel widens the area.
-    const float left = objects.GetLeft(), top = objects.GetTop();
-    const int32_t dx = int32_t(std::floor(left)), dy = int32_t(std::floor(top));
-    int32_t x0 = area->left + dx, y0 = area->top + dy;
-    int32_t x1 = x0 + area->width + (float(dx) != left ? 1 : 0);
-    int32_t y1 = y0 + area->height + (float(dy) != top ? 1 : 0);
-    // The box clips its drawing to its rectangle (in window pixels).
-    const qel::ClipRect& clip = dialog_box->GetClipRect();
-    x0 = std::max(x0, clip.left);
-    y0 = std::max(y0, clip.top);
-    x1 = std::min(x1, clip.left + clip.width);
-    y1 = std::min(y1, clip.top + clip.height);
-    *area = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    std::vector<qel::ClipRect> parts;
+    if (dialog_box == nullptr || !GetMovingParts(&parts) || parts.empty()) return false;
+    int32_t x0 = parts[0].left, y0 = parts[0].top;
+    int32_t x1 = x0 + parts[0].width, y1 = y0 + parts[0].height;
+    for (const qel::ClipRect& part : parts) {
+        x0 = std::min(x0, part.left), y0 = std::min(y0, part.top);
+        x1 = std::max(x1, part.left + part.width), y1 = std::max(y1, part.top + part.height);
+    }
+    *area = {x0, y0, x1 - x0, y1 - y0};
     return true;
 }
 
 void GameUnit::DrawMoving() {
-    if (dialog_box == nullptr || !objects.IsVisible() || !dialog_box->IsVisible()) return;
-    // The state Draw sets up, then the container's place for its children.
+    if (dialog_box == nullptr || !objects.IsVisible()) return;
+    // The state Draw sets up, then the container's place for its children; the moving parts back
+    // to front, as the container draws them.
     qel::ResetRenderState();
     qel::SetOrtho2D(float(qel::GetWindowWidth()), float(qel::GetWindowHeight()));
     qel::PushMatrix(GL_MODELVIEW);
     if (objects.GetLeft() != 0.0f || objects.GetTop() != 0.0f) glTranslatef(objects.GetLeft(), objects.GetTop(), 0.0f);
-    dialog_box->DrawMovingParts();
+    const qel::List<qel::Object*>& drawn = *objects.GetClassList(qel::ObjectControl::kDrawList);
+    for (int32_t i = drawn.GetCount() - 1; i >= 0; --i) {
+        qel::Object* object = *drawn.GetItem(i);
+        if (object == dialog_box) {
+            if (dialog_box->IsVisible()) dialog_box->DrawMovingParts();
+        } else if (auto* label = dynamic_cast<FadingLabel*>(object); label != nullptr && label->moving) {
+            const qel::ClipRect& clip = label->GetClipRect();
+            qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
+            label->DrawObject();
+        }
+    }
     qel::PopMatrix(GL_MODELVIEW);
 }
 
@@ -397,13 +513,12 @@ void GameUnit::ShowLabelInCells(float columns, float rows, const qel::String& te
 }
 
 void GameUnit::ShowFadingLabel(float x, float y, const qel::String& text) {
-    auto* label = new qel::FadeObject<qel::gui::Label>(8.0, x, y, text.GetText() != nullptr ? text.GetText() : u"");
+    auto* label = new FadingLabel(x, y, text.GetText() != nullptr ? text.GetText() : u"");
     label->font = LargeFont();
     label->UpdateSize();
     label->TextShadow = true;
     label->theme[7].SetFromColorTable(144, 1.0f);
     label->theme[2].SetFromColorTable(8, 1.0f);
-    label->SetFadeRange(2.0, 0.0);
     objects.Add(label);
     objects.MoveToTop(label);
 }

@@ -8,6 +8,8 @@
 // or replace the story only set the flow state and a step; the steps run in the next frame,
 // outside every command. Main thread only.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/app/FlowObject.h"
 #include "engine/core/String.h"
@@ -23,6 +25,7 @@ namespace avg {
 class BackManage;
 class CharManage;
 class EffectManage;
+class FadingLabel;
 class GameDialogBox;
 class GameValue;
 class SelectUnit;
@@ -42,13 +45,16 @@ public:
     void DrawTop() override;
     // Still while a message waits on a stage at rest (every manager still, nothing else in the
     // container, no shake, no skip) and no wait state was set since the last question; asked
-    // once a frame, after the update. The moving part is the message's end-of-page cursor.
+    // once a frame, after the update. The moving parts are the message's end-of-page cursor and
+    // the chapter titles and dates while they fade; a screen with moving parts that cannot be
+    // drawn apart (something still lies over them) is not still.
     bool IsStill() override;
     bool HasMovingParts() const override;
     void DrawMoving() override;
+    // The rectangle around every moving part.
     bool GetMovingArea(qel::ClipRect* area) const override;
-    // Nothing but the four managers and the auto-play caption is drawn or updated in the
-    // container.
+    // Nothing but the four managers, the fading labels and the auto-play caption is drawn or
+    // updated in the container.
     bool OnlyManagersInside() const;
 
     // A screen called over the unit is handed over: from now on the unit lies stacked under it.
@@ -183,6 +189,17 @@ public:
     void GotoFlagStep();
 
 private:
+    // The window rectangle of each moving part, back to front; false when a still object drawn
+    // after one of them lies over it.
+    bool GetMovingParts(std::vector<qel::ClipRect>* parts) const;
+    // Marks each fading label moving or not for this frame; gives whether the labels and their
+    // marks are those of the last call, and sets moves when a label moves and waits when one
+    // has not been drawn yet.
+    bool MarkMovingLabels(bool* moves, bool* waits);
+    // Where the cursor may draw while it stays as it is; false when it is not moving.
+    bool GetCursorArea(qel::ClipRect* area) const;
+    // Where the label's text and shadow may draw; false when it draws nothing.
+    bool GetLabelArea(qel::gui::Label* label, qel::ClipRect* area) const;
     // A fading label at (columns, rows) cells of the large message font.
     void ShowLabelInCells(float columns, float rows, const qel::String& text);
     // Names the successor and the flow state (none: the state stays); a different successor held
@@ -224,6 +241,8 @@ private:
     // IsStill last asked: a script that ran between two frames set one.
     long state_sets = 0;
     long still_state_sets = -1;
+    // The fading labels and whether each was fading when IsStill last asked.
+    std::vector<std::pair<const FadingLabel*, bool>> still_labels;
     // Set while stacked, kept across the screen's return: the successor (owned) and the flow
     // state (-1: none).
     qel::FlowObject* kept_successor = nullptr;

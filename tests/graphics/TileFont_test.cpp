@@ -109,6 +109,44 @@ TEST_F(TileFontTest, DrawStringStartsLineFeedsBelowAtX) {
     EXPECT_EQ(font.DrawString(0, 0, nullptr, -1), 0);
 }
 
+TEST_F(TileFontTest, StringBoundsCoverTheTilesDrawn) {
+    CodeFont font(8);
+    font.inkless = u"x";
+    struct Case {
+        const char16_t* text;
+        float x, y, scale_y;
+        bool any;
+        RectScope bounds;
+    } cases[] = {
+        // Tiles of 16 x 16 at the pen plus (1, 2), scaled; a line feed goes one line down at x.
+        {u"AB", 10, 20, 1, true, RectScope(11, 22, 24, 16)},
+        {u"AB\nC", 100, 50, 2, true, RectScope(101, 54, 24, 36 + 32)},
+        {u"xA", 0, 0, 1, true, RectScope(9, 2, 16, 16)},
+        {u"x x", 0, 0, 1, false, RectScope()},
+        {nullptr, 0, 0, 1, false, RectScope()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? int(c.text[0]) : -1);
+        font.scale_y = c.scale_y;
+        RectScope bounds(-1, -1, -1, -1);
+        EXPECT_EQ(font.GetStringBounds(c.x, c.y, c.text, -1, &bounds), c.any);
+        const RectScope expected = c.any ? c.bounds : RectScope(-1, -1, -1, -1);
+        EXPECT_EQ(bounds.Left, expected.Left);
+        EXPECT_EQ(bounds.Top, expected.Top);
+        EXPECT_EQ(bounds.Width, expected.Width);
+        EXPECT_EQ(bounds.Height, expected.Height);
+    }
+    // What DrawString draws lies inside, up to the edges.
+    font.scale_y = 1;
+    glClear(GL_COLOR_BUFFER_BIT);
+    font.DrawString(10, 20, u"AB", -1);
+    EXPECT_NE(test::ReadCanvasPixel(11, 22)[3], 0);
+    EXPECT_NE(test::ReadCanvasPixel(34, 37)[3], 0);
+    EXPECT_EQ(test::ReadCanvasPixel(10, 22)[3], 0);
+    EXPECT_EQ(test::ReadCanvasPixel(35, 37)[3], 0);
+    EXPECT_EQ(test::ReadCanvasPixel(20, 38)[3], 0);
+}
+
 TEST_F(TileFontTest, DrawStringLimitedStopsBeforeTheGlyphPastTheLimit) {
     CodeFont font(8);
     font.inkless = u"x";

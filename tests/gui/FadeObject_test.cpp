@@ -31,11 +31,14 @@ struct FadeFixture {
         control.Add(fade);
         fade->OnFadeEnd = MethodBinding<void(Fade*)>([](void* n, Fade*) { ++*static_cast<int*>(n); }, &ends);
     }
-    // Advances the clock to seconds after the fixture's first drawing and draws.
+    // Advances the clock to seconds after the fixture's first drawing and draws; the alpha told
+    // beforehand is the one drawn.
     float DrawAt(double seconds) {
         clock.AdvanceMilliseconds((seconds - now) * 1000);
         now = seconds;
+        const double told = fade->GetAlphaAt(GetDoubleTime());
         fade->Draw();
+        EXPECT_FLOAT_EQ(float(told), alphas.back()) << "at " << seconds;
         return alphas.back();
     }
 

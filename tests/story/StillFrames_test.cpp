@@ -1,19 +1,26 @@
 // Frames that are left out or composed from a kept picture show what drawing every frame shows:
-// a story scene played on the stepped clock with every frame drawn in full, and again with still
+// story scenes played on the stepped clock with every frame drawn in full, and again with still
 // frames kept (the window shown whole, or in parts where it can), comparing what the window shows
 // after every frame.
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/app/StillFrames.h"
+#include "engine/core/Random.h"
 #include "engine/graphics/FontUnit.h"
 #include "engine/graphics/RenderState.h"
+#include "game/story/CharacterTable.h"
+#include "game/story/ChapterTable.h"
+#include "game/story/Config.h"
 #include "game/story/MessageSkin.h"
+#include "game/story/PictureBuffer.h"
 #include "graphics/FakeGlyphSource.h"
 #include "story/GameUnitFixture.h"
 #include "story/PictureFixture.h"
@@ -36,6 +43,48 @@ Bytes SolidTexture(int32_t width, int32_t height, std::array<uint8_t, 4> colour)
     return qel::test::TreeToBytes(root);
 }
 
+// A voice of a fixed length; the rest as the box does it.
+class FixedVoice : public avg::MessageSpeech {
+public:
+    explicit FixedVoice(double seconds) : seconds_(seconds) {}
+    double PlayVoice(const qel::String&) override { return seconds_; }
+    void StopVoice() override {}
+
+private:
+    double seconds_;
+};
+
+// What the window shows after a frame, as hashes of 32 x 32 pixel tiles (colour bytes only), so
+// that long scenes keep little and a difference can still be placed.
+constexpr int kTile = 32;
+constexpr int kTilesAcross = (qel::test::kCanvasWidth + kTile - 1) / kTile;
+using Picture = std::vector<uint64_t>;
+
+Picture TileHashes(const std::vector<uint8_t>& rgb) {
+    constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
+    const int tiles_down = (kHeight + kTile - 1) / kTile;
+    Picture tiles(size_t(kTilesAcross) * tiles_down, 14695981039346656037ull);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint64_t& hash = tiles[size_t(y / kTile) * kTilesAcross + size_t(x / kTile)];
+            for (int c = 0; c < 3; ++c) hash = (hash ^ rgb[(size_t(y) * kWidth + x) * 3 + c]) * 1099511628211ull;
+        }
+    }
+    return tiles;
+}
+
+struct Scene {
+    std::u16string script;
+    ArchiveFiles local;  // besides the script
+    ArchiveFiles data;   // besides the skin's textures
+    int frames = 0;
+    double frame_milliseconds = 16;
+    std::function<void()> prepare;  // before the unit is made
+    std::function<void()> begin;    // after it is made, before the first frame
+    // actions[frame] runs before that frame's update, as input would (and disturbs that frame).
+    std::map<int, std::function<void()>> actions;
+};
+
 class StillFramesTest : public GameUnitTest {
 protected:
     void SetUp() override {
@@ -52,22 +101,27 @@ protected:
 
     enum class Mode { EveryFrame, Kept, KeptShownInParts };
 
-    // The scene from its start: actions[frame] runs before that frame's update, as input would
-    // (and disturbs that frame). Gives the colour bytes the window shows after each frame: a
-    // swap shows the whole back buffer and leaves it undefined (here: filled with magenta), a
-    // part shown alone shows that part and leaves the back buffer as it is.
-    std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, const std::map<int, std::function<void()>>& actions,
-                                           std::vector<Outcome>* outcomes) {
-        ArchiveFiles data;
+    // The scene from its start. Gives what the window shows after each frame: a swap shows the
+    // whole back buffer and leaves it undefined (here: filled with magenta), a part shown alone
+    // shows that part and leaves the back buffer as it is.
+    std::vector<Picture> Play(Mode mode, const Scene& scene, std::vector<Outcome>* outcomes) {
+        ArchiveFiles local = scene.local;
+        local.Script(u"main.CPP", scene.script);
+        ArchiveFiles data = scene.data;
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
         data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(64, 64, {30, 60, 200, 200}));
-        data.Add(u"BGI\\BGIANM09.KPT", SolidPicture(16, 16, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 64}}));
-        Start({{u"main",
-                u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"你好 hello 美衣\"); "
-                u"FadeBackground(0, \"BG_BLACK\", 0.2); MES(\"second page\"); "
-                u"ALFrameAnimation(\"BGIANM09\"); MES(\"你好\"); }"}},
-              {}, data);
+        OpenGame(local, data);
+        avg::CreatePictureBuffer();
+        // The skin first: a chapter title made with the unit takes its large font.
         avg::InitMessageSkin();
+        qel::SetRandomSeed(7);
+        if (scene.prepare) scene.prepare();
+        unit_ = new ProbeUnit;
+        unit_->LoadGameScript(qel::String(u"main"));
+        flow_ = std::make_unique<qel::FlowControl>();
+        flow_->SetStartObject(unit_);
+        if (scene.begin) scene.begin();
+
         qel::StillFrames still;
         still.SetDrawEveryFrame(mode == Mode::EveryFrame);
         constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
@@ -90,86 +144,194 @@ protected:
         qel::StillFrames::ShowPart show_part;
         if (mode == Mode::KeptShownInParts)
             show_part = [&show](const qel::ClipRect& part) { show(part.left, part.top, part.width, part.height); };
-        std::vector<std::vector<uint8_t>> shown;
-        for (int frame = 0; frame < frames; ++frame) {
+        std::vector<Picture> shown;
+        for (int frame = 0; frame < scene.frames; ++frame) {
             bool disturbed = frame == 0;
-            if (auto action = actions.find(frame); action != actions.end()) {
+            if (auto action = scene.actions.find(frame); action != scene.actions.end()) {
                 action->second();
                 flow_->UpdateState();
                 disturbed = true;
             }
             // Whole milliseconds, so that both plays see the same millisecond clock readings.
-            clock_.AdvanceMilliseconds(16);
+            clock_.AdvanceMilliseconds(scene.frame_milliseconds);
             flow_->Update();
             flow_->UpdateState();
             const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap, show_part);
             if (outcomes != nullptr) outcomes->push_back(outcome);
             flow_->UpdateState();
-            shown.push_back(window);
+            shown.push_back(TileHashes(window));
         }
         still.Release();
-        avg::FreeMessageSkin();
         flow_.reset();
+        avg::FreeMessageSkin();
+        avg::FreePictureBuffer();
         return shown;
+    }
+
+    // Plays the scene drawn every frame and then kept both ways, expecting the same pictures at
+    // every frame; gives the outcomes of the kept plays (shown whole, then in parts).
+    std::array<std::vector<Outcome>, 2> ExpectSamePictures(const Scene& scene) {
+        const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+        std::array<std::vector<Outcome>, 2> all;
+        for (int m = 0; m < 2; ++m) {
+            const Mode mode = m == 0 ? Mode::Kept : Mode::KeptShownInParts;
+            SCOPED_TRACE(mode == Mode::Kept ? "shown whole" : "shown in parts");
+            std::vector<Outcome>& outcomes = all[size_t(m)];
+            const auto kept = Play(mode, scene, &outcomes);
+            EXPECT_EQ(drawn.size(), kept.size());
+            int differing = 0;
+            for (size_t frame = 0; frame < std::min(drawn.size(), kept.size()); ++frame) {
+                if (drawn[frame] == kept[frame]) continue;
+                // Where: the box around the differing tiles.
+                int minx = 9999, miny = 9999, maxx = -1, maxy = -1;
+                for (size_t t = 0; t < drawn[frame].size(); ++t) {
+                    if (drawn[frame][t] == kept[frame][t]) continue;
+                    const int x = int(t) % kTilesAcross * kTile, y = int(t) / kTilesAcross * kTile;
+                    minx = std::min(minx, x), maxx = std::max(maxx, x + kTile - 1);
+                    miny = std::min(miny, y), maxy = std::max(maxy, y + kTile - 1);
+                }
+                if (++differing <= 10)
+                    ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame])
+                                  << "): pixels differ within " << minx << "," << miny << " - " << maxx << ","
+                                  << maxy;
+            }
+            EXPECT_EQ(differing, 0);
+        }
+        return all;
+    }
+
+    static int Count(const std::vector<Outcome>& outcomes, size_t from, size_t to, std::initializer_list<Outcome> of) {
+        int count = 0;
+        for (size_t i = from; i < std::min(to, outcomes.size()); ++i)
+            count += std::find(of.begin(), of.end(), outcomes[i]) != of.end() ? 1 : 0;
+        return count;
     }
 
     qel::test::FakeGlyphSource glyphs_;
 };
 
+constexpr std::initializer_list<Outcome> kComposed = {Outcome::Composed, Outcome::ComposedInPart};
+
 TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
-    constexpr int kFrames = 200;
     // Typing, then the waiting page; a first advance, a background fade and the second page; the
     // window hidden and shown again; the last page over a looping frame animation.
-    auto actions = [this] {
-        return std::map<int, std::function<void()>>{
-            {40, [this] { Unit()->Advance(); }},
-            {70, [this] { Unit()->HideMessageWindow(); }},
-            {95, [this] { Unit()->ShowMessageWindow(); }},
-            {120, [this] { Unit()->Advance(); }},
-        };
+    Scene scene;
+    scene.script =
+        u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"你好 hello 美衣\"); "
+        u"FadeBackground(0, \"BG_BLACK\", 0.2); MES(\"second page\"); "
+        u"ALFrameAnimation(\"BGIANM09\"); MES(\"你好\"); }";
+    scene.data.Add(u"BGI\\BGIANM09.KPT", SolidPicture(16, 16, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 64}}));
+    scene.frames = 200;
+    scene.actions = {
+        {40, [this] { Unit()->Advance(); }},
+        {70, [this] { Unit()->HideMessageWindow(); }},
+        {95, [this] { Unit()->ShowMessageWindow(); }},
+        {120, [this] { Unit()->Advance(); }},
     };
-    const auto drawn = Play(Mode::EveryFrame, kFrames, actions(), nullptr);
     // Something moved between frames: the comparison is not of one picture.
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
     EXPECT_NE(drawn[10], drawn[60]);
-    for (Mode mode : {Mode::Kept, Mode::KeptShownInParts}) {
-        SCOPED_TRACE(mode == Mode::Kept ? "shown whole" : "shown in parts");
-        std::vector<Outcome> outcomes;
-        const auto kept = Play(mode, kFrames, actions(), &outcomes);
-        ASSERT_EQ(drawn.size(), kept.size());
-        int differing = 0;
-        for (size_t frame = 0; frame < drawn.size(); ++frame) {
-            if (drawn[frame] == kept[frame]) continue;
-            ++differing;
-            // Where: the box around the differing pixels, and the first of them.
-            size_t first = drawn[frame].size();
-            int minx = 9999, miny = 9999, maxx = -1, maxy = -1, count = 0;
-            for (size_t k = 0; k < drawn[frame].size(); k += 3) {
-                if (std::equal(drawn[frame].begin() + k, drawn[frame].begin() + k + 3, kept[frame].begin() + k)) continue;
-                first = std::min(first, k);
-                const int p = int(k / 3), x = p % qel::test::kCanvasWidth, y = p / qel::test::kCanvasWidth;
-                minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
-                ++count;
-            }
-            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << count
-                          << " pixels differ in " << minx << "," << miny << " - " << maxx << "," << maxy << "; drawn "
-                          << int(drawn[frame][first]) << "," << int(drawn[frame][first + 1]) << ","
-                          << int(drawn[frame][first + 2]) << " kept " << int(kept[frame][first]) << ","
-                          << int(kept[frame][first + 1]) << "," << int(kept[frame][first + 2]);
-        }
-        EXPECT_EQ(differing, 0);
-        // The scene did have still stretches: the waiting pages were composed (in parts where the
-        // window can show them), and the frames around them drawn.
-        int composed = 0, in_parts = 0, drawn_frames = 0;
-        for (Outcome outcome : outcomes) {
-            composed += outcome == Outcome::Composed || outcome == Outcome::ComposedInPart ? 1 : 0;
-            in_parts += outcome == Outcome::ComposedInPart ? 1 : 0;
-            drawn_frames += outcome == Outcome::Drawn ? 1 : 0;
-        }
-        EXPECT_GT(composed, 60);
-        EXPECT_GT(drawn_frames, 10);
-        if (mode == Mode::KeptShownInParts) EXPECT_GT(in_parts, 50);
-        else EXPECT_EQ(in_parts, 0);
+    const auto outcomes = ExpectSamePictures(scene);
+    // The scene did have still stretches: the waiting pages were composed (in parts where the
+    // window can show them), and the frames around them drawn.
+    for (size_t m = 0; m < outcomes.size(); ++m) {
+        const auto& of = outcomes[m];
+        EXPECT_GT(Count(of, 0, of.size(), kComposed), 60);
+        EXPECT_GT(Count(of, 0, of.size(), {Outcome::Drawn}), 10);
+        if (m == 1) EXPECT_GT(Count(of, 0, of.size(), {Outcome::ComposedInPart}), 50);
+        else EXPECT_EQ(Count(of, 0, of.size(), {Outcome::ComposedInPart}), 0);
     }
+}
+
+// Changes made in the update of a manager's last change reach the window: the speaking
+// character's mouth closing when its voice ends, the last step of a face, and a frame animation
+// of one frame reaching full opacity, each while a page waits with its cursor.
+TEST_F(StillFramesTest, TheLastChangeOfAVoiceAFaceAndAnAnimationIsShown) {
+    FixedVoice voice(0.9);
+    Scene scene;
+    scene.script =
+        u"func main() { SetBackground(0, \"BG_WHITE\"); SetCharacter(0, \"AB01\"); "
+        u"SetFaceColor(0, 0, 128, 0); SetFaceCoord(0, 0.1, 0.1, 0.2, 0.2); SetFaceAlpha(0, 0.0); "
+        u"SetFaceToAlpha(0, 1.0); SetFaceToCoord(0, 0.3, 0.1, 0.2, 0.2); "
+        u"ShowMessage(\"AB\", \"AB0001\", \"hello\"); StartFace(0, 0.41); MES(\"again\"); "
+        u"ALFrameAnimation(\"BGIANM01\"); MES(\"last\"); }";
+    // The character covers the canvas; its layers are the mouth's frames.
+    scene.data.Add(u"Character\\AB\\AB01.KPT",
+                   SolidPicture(8, 8, {{200, 60, 60, 255}, {60, 200, 60, 255}, {60, 60, 200, 255}}));
+    scene.data.Add(u"BGI\\BGIANM01.KPT", SolidPicture(16, 16, {{0, 0, 255, 128}}));
+    scene.frames = 170;
+    scene.prepare = [] {
+        avg::data::LoadCharacterTable();
+        avg::data::SetCharacter(u"AB", u"Name", 0);
+    };
+    scene.begin = [this, &voice] { Unit()->dialog_box->SetSpeech(&voice); };
+    scene.actions = {{70, [this] { Unit()->Advance(); }}, {130, [this] { Unit()->Advance(); }}};
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // The top left tile shows the character alone: its mouth moved, and had closed before the
+    // advance; the face moved after it and stood before the last frame.
+    int mouth_changes = 0;
+    for (size_t frame = 1; frame < drawn.size(); ++frame) mouth_changes += drawn[frame][0] != drawn[frame - 1][0];
+    EXPECT_GT(mouth_changes, 3);
+    EXPECT_EQ(drawn[65][0], drawn[129][0]);
+    constexpr size_t kFaceTile = 3 * kTilesAcross + 10;  // (320, 96)
+    EXPECT_NE(drawn[75][kFaceTile], drawn[90][kFaceTile]);
+    EXPECT_EQ(drawn[110][kFaceTile], drawn[129][kFaceTile]);
+    // The animation covers the canvas: it faded in over twenty frames, then stood.
+    EXPECT_NE(drawn[135][0], drawn[145][0]);
+    EXPECT_EQ(drawn[155][0], drawn.back()[0]);
+    ExpectSamePictures(scene);
+}
+
+// A chapter title and a date while they show and fade, and the cursor during automatic play
+// (the caption up at the top right): the labels are held still while they show fully and drawn
+// apart over the still layers while they fade, and the cursor keeps moving.
+TEST_F(StillFramesTest, FadingLabelsAndTheCursorInAutomaticPlay) {
+    Scene scene;
+    // The title shows from the start, the date from the second page on (its fade lags the
+    // title's); every page waits 2.5 seconds once typed.
+    scene.script =
+        u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"first page\"); IncreaseCalendar(1); ShowDate(); "
+        u"MES(\"second page\"); MES(\"third page\"); MES(\"fourth page\"); HOLD(); }";
+    scene.local.Add(u"Date.list", Utf16(u"April 1st\r\n"));
+    scene.frames = 300;
+    scene.frame_milliseconds = 32;
+    scene.prepare = [] {
+        avg::data::SetChapter(u"Route", u"Chapter One", u"main");
+        avg::ConfigGlobals.audio.auto_continue = true;
+        avg::ConfigGlobals.graphics.end_wait_time = 2.5;
+    };
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // The labels' tiles at the top left: shown, then faded out.
+    auto labels = [](const Picture& picture) {
+        Picture top;
+        for (int row = 0; row < 3; ++row)
+            top.insert(top.end(), picture.begin() + row * kTilesAcross, picture.begin() + row * kTilesAcross + 8);
+        return top;
+    };
+    EXPECT_NE(labels(drawn[100]), labels(drawn[180]));
+    EXPECT_NE(labels(drawn[180]), labels(drawn[260]));
+    const auto outcomes = ExpectSamePictures(scene);
+    // Held and fading alike, the waits were composed: the title fades from 4 to 8 seconds (frames
+    // 125 to 250).
+    for (const auto& of : outcomes) {
+        EXPECT_GT(Count(of, 20, 120, kComposed), 60);
+        EXPECT_GT(Count(of, 130, 250, kComposed), 70);
+    }
+}
+
+// During automatic play the caption is up at the top right and each page waits by itself: the
+// cursor keeps moving through the wait.
+TEST_F(StillFramesTest, TheCursorMovesDuringAutomaticPlay) {
+    Scene scene;
+    scene.script = u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"first page\"); MES(\"second page\"); HOLD(); }";
+    scene.frames = 100;
+    scene.frame_milliseconds = 32;
+    scene.prepare = [] {
+        avg::ConfigGlobals.audio.auto_continue = true;
+        avg::ConfigGlobals.graphics.end_wait_time = 2.0;
+    };
+    const auto outcomes = ExpectSamePictures(scene);
+    for (const auto& of : outcomes) EXPECT_GT(Count(of, 10, 60, kComposed), 40);
 }
 
 }  // namespace

@@ -253,8 +253,11 @@ void* GLWindow::GetSwapFunction() {
 }
 
 bool SetWindowClassName(const std::string& name) {
-    // The X11 driver reads its class name from the environment when the video starts.
-    return setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0) == 0;
+    // The X11 driver reads its class name from the environment when the video starts (this
+    // version of the library takes it from no hint). The environment is written by the first call
+    // only, so that a later one, made while other threads may read the environment, leaves it be.
+    static const bool recorded = setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0) == 0;
+    return recorded;
 }
 
 std::vector<std::u16string> GetDisplayNames() {

@@ -105,6 +105,8 @@ public:
     const char* GetWindowSystemExtensions() const;
 
 private:
+    // Open on a display that is still there: the window system answers its calls.
+    bool IsUsable() const;
     void FreeCursor();
     bool Create(const std::string& title, int width, int height, const WindowStyle& style,
                 const PixelFormatRequest& request, int samples);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/platform/Utf8.h"
+#include "engine/platform/sdl/DisplayLoss.h"
 
 namespace qel::platform {
 
@@ -19,6 +20,7 @@ struct Pump {
     uint32_t buttons = 0;     // SDL button mask
     bool shift = false;
     bool control = false;
+    bool loss_told = false;   // the loss of the display was reported as a quit
 };
 
 Pump& GetPump() {
@@ -179,6 +181,11 @@ bool TakeQueued(WindowMessage& message) {
         pump.queue.pop_front();
         return true;
     }
+    // The display gone, nothing more comes from it: the program quits as when told to, once.
+    if (!pump.loss_told && IsDisplayLost()) {
+        pump.loss_told = true;
+        pump.quit = true;
+    }
     if (pump.quit) {
         pump.quit = false;
         message = WindowMessage{0, WM_QUIT, 0, 0};
@@ -197,14 +204,15 @@ bool PeekWindowMessage(WindowMessage& message) {
         Translate(event);
         if (TakeQueued(message)) return true;
     }
-    return false;
+    return TakeQueued(message);  // the poll may have found the display lost
 }
 
 void WaitWindowMessage() {
     Pump& pump = GetPump();
     if (!pump.queue.empty() || pump.quit || !StartEvents()) return;
     SDL_Event event;
-    while (pump.queue.empty() && SDL_WaitEvent(&event) != 0) Translate(event);
+    // A lost display is reported by the next peek; waiting for it would not end.
+    while (pump.queue.empty() && !IsDisplayLost() && SDL_WaitEvent(&event) != 0) Translate(event);
 }
 
 void PostQuitMessage() { GetPump().quit = true; }

@@ -16,11 +16,11 @@ constexpr int32_t kFormatMono16 = 0x1101;
 constexpr int32_t kFormatStereo16 = 0x1103;
 // Errors in a row after which a damaged stream counts as ended.
 constexpr int kMaxErrorsInARow = 64;
-// A sound decoded whole (Load) is a short one, a system sound or an effect of seconds: it holds
-// at most a minute at its own rate and channels, and never more than 64 MiB (a minute of stereo at
-// the fastest rates). Longer sounds are streamed. A small file of many tiny packets decodes to far
-// more than it claims, and all of it on the thread that asked; what would exceed the bound is
-// refused before it is decoded any further.
+// A sound decoded whole (Load) is a short one, a system sound of seconds: it holds at most a
+// minute at its own rate and channels, and never more than 64 MiB (over a minute of stereo at
+// 192 kHz, against a rate the file may claim at will). Longer sounds are streamed. A small file of
+// many tiny packets decodes to far more than its size, all of it on the thread that asked; one
+// that goes on past the bound is refused, decoded no further.
 constexpr int64_t kMaxWholeSeconds = 60;
 constexpr int64_t kMaxWholeBytes = int64_t{64} << 20;
 

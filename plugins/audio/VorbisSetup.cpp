@@ -14,10 +14,10 @@ namespace {
 // What the library may be asked to build. It builds every codebook on the stack of the thread that
 // opens the file (a pointer per codeword: a book of 2^20 entries takes 8 MiB and overflows it) and
 // keeps each book's codewords and, for a book with a lookup table, its unpacked vectors (entries
-// times dimensions) for as long as the file is open. Real encoders write books of at most a few
-// thousand entries (3^8 = 6561 at the most), some twelve thousand entries and some sixty thousand
-// vector values in all the books of a header; the bounds leave ten times that and more, and keep
-// the library's stack use under 512 KiB and its tables to a few MiB.
+// times dimensions) for as long as the file is open. The reference encoder, at every quality and
+// rate, writes books of at most 6561 entries (3^8), some twelve thousand entries and sixty
+// thousand vector values in all the books of a header; the bounds leave ten times that and more,
+// and keep the library's stack use near 512 KiB and its tables under 10 MiB.
 constexpr uint32_t kMaxBookEntries = 1u << 16;
 constexpr uint64_t kMaxSetupEntries = uint64_t{1} << 18;
 constexpr uint64_t kMaxSetupVectorValues = uint64_t{1} << 20;

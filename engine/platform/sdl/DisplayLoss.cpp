@@ -13,12 +13,10 @@ std::atomic<bool> display_lost{false};
 // The display watched; SDL keeps one for all its windows.
 void* watched = nullptr;
 
-// Called by the window system's library when the connection breaks. Returning lets it go on to
-// the display's exit handler below instead of ending the process.
-int OnConnectionBroken(Display*) {
-    display_lost = true;
-    return 0;
-}
+// Called by the window system's library when a connection breaks, in place of its own handler,
+// which ends the process at once. Returning lets it go on to the display's exit handler: ours
+// below for the watched display, the library's own (which ends the process) for any other.
+int OnConnectionBroken(Display*) { return 0; }
 
 // Returning makes the library give up on the display: its calls then return without waiting. An
 // event wakes a pump that waits for one.

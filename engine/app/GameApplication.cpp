@@ -32,6 +32,8 @@ GameApplication::GameApplication()
     MouseY.Bind<&GameApplication::GetMouseY>(this);
     ShowCursor.Bind<&GameApplication::GetShowCursor, &GameApplication::SetShowCursor>(this);
     application = this;
+    // Before any thread of the program starts: naming the class writes the environment.
+    WinWindow::NameWindowClass();
 }
 
 GameApplication::~GameApplication() {

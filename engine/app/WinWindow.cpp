@@ -76,8 +76,10 @@ WinWindow::WinWindow(const char16_t* title) {
     if (title != nullptr && title[0] != 0) title_ = title;
     // Before anything asks the window system (a window's display listing starts it): the host
     // takes the class name when it starts. Registration reports a failure.
-    SetWindowClassName(kWindowClassName);
+    NameWindowClass();
 }
+
+void WinWindow::NameWindowClass() { SetWindowClassName(kWindowClassName); }
 
 WinWindow::~WinWindow() { Close(); }
 

@@ -20,6 +20,11 @@ class WinWindow {
 public:
     // Copies the title (none when null or empty); no receiver, no callbacks.
     explicit WinWindow(const char16_t* title);
+    // Records the class name the window system knows the program's windows by. The host keeps it
+    // in the process environment, which no other thread may read while it is written: called by
+    // the application before it starts any thread (the sound's start-up reads the environment),
+    // and again, doing nothing more, by every window.
+    static void NameWindowClass();
     // Close.
     virtual ~WinWindow();
     WinWindow(const WinWindow&) = delete;

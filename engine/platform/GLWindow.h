@@ -105,6 +105,8 @@ public:
     const char* GetWindowSystemExtensions() const;
 
 private:
+    // Open on a display that is still there: the window system answers its calls.
+    bool IsUsable() const;
     void FreeCursor();
     bool Create(const std::string& title, int width, int height, const WindowStyle& style,
                 const PixelFormatRequest& request, int samples);
@@ -125,7 +127,8 @@ private:
 // The class name the window system knows the program's windows by (X11's WM_CLASS), for windows
 // made from the first window on: the host takes it when its video starts, so a later call changes
 // nothing and still succeeds. A name the user set in the environment (SDL_VIDEO_X11_WMCLASS) wins.
-// False when it cannot be recorded.
+// The first call writes the process environment: it must come before other threads start. False
+// when it cannot be recorded.
 bool SetWindowClassName(const std::string& name);
 
 // The names of the attached displays, display 0 first; empty when there is no display.

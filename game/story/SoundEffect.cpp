@@ -5,6 +5,7 @@
 
 #include "Source/OpenALEE/OpenALTypes.h"
 #include "engine/core/Format.h"
+#include "engine/core/LogFrontEnds.h"
 #include "game/story/Config.h"
 #include "game/story/GameData.h"
 #include "game/story/SkipMode.h"
@@ -43,8 +44,11 @@ qel::AudioBuffer* SystemBuffer(int32_t n) {
         buffer = std::make_unique<qel::AudioBuffer>();
         char16_t name[32];
         qel::FormatStr(name, u"SystemSE\\sysse%02d.ogg", n);
-        if (DataArchive != nullptr && DataArchive->FileExists(name)) {
-            buffer->LoadFromKAR(DataArchive.get(), name, qel::AudioFileVorbisOGG);
+        // A file the decoder refuses (damaged, or too long to hold whole) is logged as the story's
+        // sounds are, and stays silent.
+        if (DataArchive != nullptr && DataArchive->FileExists(name) &&
+            !buffer->LoadFromKAR(DataArchive.get(), name, qel::AudioFileVorbisOGG)) {
+            qel::LogInfo(u"无法播放声音<%s>", name);
         }
     }
     return buffer.get();

@@ -16,6 +16,13 @@ constexpr int32_t kFormatMono16 = 0x1101;
 constexpr int32_t kFormatStereo16 = 0x1103;
 // Errors in a row after which a damaged stream counts as ended.
 constexpr int kMaxErrorsInARow = 64;
+// A sound decoded whole (Load) is a short one, a system sound of seconds: it holds at most a
+// minute at its own rate and channels, and never more than 64 MiB (over a minute of stereo at
+// 192 kHz, against a rate the file may claim at will). Longer sounds are streamed. A small file of
+// many tiny packets decodes to far more than its size, all of it on the thread that asked; one
+// that goes on past the bound is refused, decoded no further.
+constexpr int64_t kMaxWholeSeconds = 60;
+constexpr int64_t kMaxWholeBytes = int64_t{64} << 20;
 
 // The caller's file; reads and seeks never leave it.
 struct MemoryFile {
@@ -120,24 +127,36 @@ int32_t Load(const void* data, int32_t size, int32_t* format, void** pcm, int32_
     int32_t stream_frequency = 0;
     VorbisStream* stream = OpenStream(data, size, &stream_format, &stream_frequency);
     if (stream == nullptr) return 0;
-    // The block grows with what really decodes; the length the file claims is not believed.
-    size_t capacity = 65536;
+    // The block grows with what really decodes, up to the bound; the length the file claims is
+    // not believed.
+    const int64_t frame_size = stream->frame_size;
+    int64_t bound = kMaxWholeSeconds * stream_frequency * frame_size;
+    if (bound > kMaxWholeBytes) bound = kMaxWholeBytes - kMaxWholeBytes % frame_size;
+    const size_t limit = static_cast<size_t>(bound);
+    size_t capacity = limit < 65536 ? limit : 65536;
     size_t used = 0;
+    bool too_long = false;
     char* block = static_cast<char*>(std::malloc(capacity));
     while (block != nullptr) {
-        if (capacity - used < 16384) {
-            if (capacity > 0x7FFFFFFF / 2) break;
-            char* larger = static_cast<char*>(std::realloc(block, capacity * 2));
+        if (used == limit) {
+            // Full: one frame more tells whether the sound goes on. One of exactly the bound loads.
+            char probe[4];
+            too_long = ReadStream(stream, probe, static_cast<int32_t>(frame_size)) != 0;
+            break;
+        }
+        if (capacity - used < 16384 && capacity < limit) {
+            const size_t larger_capacity = capacity * 2 < limit ? capacity * 2 : limit;
+            char* larger = static_cast<char*>(std::realloc(block, larger_capacity));
             if (larger == nullptr) break;
             block = larger;
-            capacity *= 2;
+            capacity = larger_capacity;
         }
         int32_t got = ReadStream(stream, block + used, static_cast<int32_t>(capacity - used));
         if (got == 0) break;
         used += static_cast<size_t>(got);
     }
     Release(stream);
-    if (block == nullptr || used == 0) {
+    if (block == nullptr || used == 0 || too_long) {
         std::free(block);
         return 0;
     }

@@ -11,6 +11,23 @@ namespace vorbis_setup {
 
 namespace {
 
+// What the library may be asked to build. It builds every codebook on the stack of the thread that
+// opens the file (a pointer per codeword: a book of 2^20 entries takes 8 MiB and overflows it) and
+// keeps each book's codewords and, for a book with a lookup table, its unpacked vectors (entries
+// times dimensions) for as long as the file is open. The reference encoder, at every quality and
+// rate, writes books of at most 6561 entries (3^8), some twelve thousand entries and sixty
+// thousand vector values in all the books of a header; the bounds leave ten times that and more,
+// and keep the library's stack use near 512 KiB and its tables under 10 MiB.
+constexpr uint32_t kMaxBookEntries = 1u << 16;
+constexpr uint64_t kMaxSetupEntries = uint64_t{1} << 18;
+constexpr uint64_t kMaxSetupVectorValues = uint64_t{1} << 20;
+
+// What all the codebooks of one header add up to.
+struct SetupTotals {
+    uint64_t entries = 0;
+    uint64_t vector_values = 0;
+};
+
 // Bits of a packet, the first bit the lowest of the first byte. A read past the end gives 0 and
 // marks the reader failed for good.
 class BitReader {
@@ -90,12 +107,15 @@ private:
     bool single_bit_ = false;
 };
 
-// One codebook; its dimensions out. False when it does not read whole, its codewords do not make
-// a whole tree, or its lookup table is of an unknown type or has no defined size.
-bool ReadCodebook(BitReader& bits, uint32_t& dimensions) {
+// One codebook; its dimensions out, its entries and vector values added to the totals. False when
+// it does not read whole, its codewords do not make a whole tree, its lookup table is of an
+// unknown type or has no defined size, or it (or all books so far) exceeds the bounds above.
+bool ReadCodebook(BitReader& bits, uint32_t& dimensions, SetupTotals& totals) {
     if (bits.Read(24) != 0x564342) return false;
     dimensions = bits.Read(16);
     const uint32_t entries = bits.Read(24);
+    totals.entries += entries;
+    if (entries > kMaxBookEntries || totals.entries > kMaxSetupEntries) return false;
     CodewordTree tree;
     if (bits.Read(1) != 0) {  // ordered: runs of entries of one length, each a bit longer
         uint32_t length = bits.Read(5) + 1;
@@ -113,6 +133,8 @@ bool ReadCodebook(BitReader& bits, uint32_t& dimensions) {
     if (!tree.IsWhole()) return false;
     const uint32_t lookup = bits.Read(4);
     if (lookup == 1 || lookup == 2) {
+        totals.vector_values += uint64_t{entries} * dimensions;
+        if (totals.vector_values > kMaxSetupVectorValues) return false;
         bits.Skip(64);  // minimum and delta
         const uint32_t value_bits = bits.Read(4) + 1;
         bits.Read(1);
@@ -232,8 +254,9 @@ bool IsSetupUsable(const unsigned char* packet, std::size_t bytes) {
     if (packet == nullptr || bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;
     BitReader bits(packet + 7, bytes - 7);
     std::vector<uint32_t> dimensions(bits.Read(8) + 1);
+    SetupTotals totals;
     for (uint32_t& each : dimensions) {
-        if (!ReadCodebook(bits, each)) return false;
+        if (!ReadCodebook(bits, each, totals)) return false;
     }
     const uint32_t times = bits.Read(6) + 1;
     for (uint32_t i = 0; i < times; ++i) {

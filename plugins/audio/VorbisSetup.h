@@ -11,9 +11,10 @@
 
 namespace vorbis_setup {
 
-// True when the packet is a setup header whose codebooks all build, whose residues and type-0
-// floors use only codebooks of at least one dimension, and whose codebooks, floors and residues
-// read whole within the packet.
+// True when the packet is a setup header whose codebooks all build, are no larger than real
+// encoders write (bounded by entries, per book and in all, and by unpacked vector values; see
+// VorbisSetup.cpp), whose residues and type-0 floors use only codebooks of at least one
+// dimension, and whose codebooks, floors and residues read whole within the packet.
 bool IsSetupUsable(const unsigned char* packet, std::size_t bytes);
 
 // True unless a Vorbis stream of the file, read page by page from its start, has a setup header

@@ -9,6 +9,7 @@
 
 #include "engine/app/FlowControl.h"
 #include "engine/app/FlowObject.h"
+#include "engine/platform/Environment.h"
 #include "engine/platform/WindowMessages.h"
 #include "support/LogRecorder.h"
 #include "support/SteppedClock.h"
@@ -54,6 +55,15 @@ private:
     std::vector<std::string>* journal_;
     std::string tag_;
 };
+
+// First of the file's tests, so that no window came before. The window class is in the
+// environment once the application exists, before its start-up begins the sound's thread (which
+// reads the environment): nothing writes it while that thread runs.
+TEST(Application, TheWindowClassIsNamedBeforeTheStartUpBeginsAThread) {
+    if (platform::GetEnvironment("SDL_VIDEO_X11_WMCLASS")) GTEST_SKIP() << "named by the environment";
+    GameApplication app;
+    EXPECT_EQ(platform::GetEnvironment("SDL_VIDEO_X11_WMCLASS").value_or(""), "TALVOv18 Window Class");
+}
 
 class MainLoop : public ::testing::Test {
 protected:

@@ -1,9 +1,12 @@
 // The kestrin program of build/bin on a game folder made in code (no voices, no logo): it starts,
 // shows the title, ends cleanly when told to quit after a number of frames and leaves the user
-// files behind; without a game folder it fails at once with status 1, when the game cannot start
-// it says why and where the log is, and an option or a second argument gets the usage line.
+// files behind, also when its X server goes away under it; without a game folder it fails at once
+// with status 1, when the game cannot start it says why and where the log is, and an option or a
+// second argument gets the usage line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 
 #include "engine/platform/Utf8.h"
 #include "support/LogFile.h"
+#include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -28,6 +32,58 @@ int RunCommand(const std::string& command) {
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int ExitStatus(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A command of the shell, started and not waited for.
+pid_t StartCommand(const std::string& command) {
+    pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// An X server of the test's own, on a display number it picks itself; stopped when asked or at
+// the end.
+class OwnXServer {
+public:
+    OwnXServer() {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) return;
+        server_ = fork();
+        if (server_ == 0) {
+            close(pipe_ends[0]);
+            const std::string fd = std::to_string(pipe_ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipe_ends[1]);
+        // The server writes its display number once it takes connections.
+        char digit = 0;
+        while (read(pipe_ends[0], &digit, 1) == 1 && digit >= '0' && digit <= '9') display_ += digit;
+        close(pipe_ends[0]);
+    }
+    ~OwnXServer() { Stop(); }
+    void Stop() {
+        if (server_ <= 0) return;
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        server_ = -1;
+    }
+    // ":N", or empty when the server did not start.
+    std::string Display() const { return display_.empty() ? "" : ":" + display_; }
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+};
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -75,6 +131,41 @@ TEST_F(ProgramTest, RunsTheGameToTheTitleAndWritesTheUserFiles) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(HasLine(lines, u"OpenGL 初始化完成！"));
     EXPECT_TRUE(HasLine(lines, u"播放音乐<BGM\\bgm27.ogg>失败！"));  // the title asked for its music
+    EXPECT_EQ(lines.back(), u"关闭日志!");
+}
+
+// The title's music plays (on its own thread) when the X server ends: the program goes down as at
+// a quit, with status 0, the user files written and the log closed.
+TEST_F(ProgramTest, LosingTheXServerEndsTheGameAsAQuitDoes) {
+    const std::filesystem::path log_file = program_.parent_path() / "kestrin.Loginfo";
+    std::filesystem::remove(log_file);
+    std::filesystem::create_directories(game_ / "Data.KAR" / "BGM");
+    const qel::test::SoundBytes music = qel::test::EncodeVorbis(qel::test::MakeTone(22050, 1, 22050), 1, 22050);
+    std::ofstream(game_ / "Data.KAR" / "BGM" / "bgm27.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(music.data()), std::streamsize(music.size()));
+    OwnXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    // Without the loss seen, the program would still end after its frames.
+    std::string command = Command("'" + game_.string() + "'");
+    command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
+    const pid_t program = StartCommand("export DISPLAY=" + server.Display() + "; " + command);
+    ASSERT_GT(program, 0);
+    // The decoder is loaded when the title starts its music.
+    bool playing = false;
+    for (int wait = 0; wait < 3000 && !playing; ++wait) {
+        for (const std::u16string& line : qel::test::LogFileLines(log_file))
+            playing = playing || line.find(u"Audio.VorbisOGG") != std::u16string::npos;
+        if (!playing) usleep(10000);
+    }
+    EXPECT_TRUE(playing);
+    server.Stop();
+    EXPECT_EQ(ExitStatus(program), 0);
+    const std::filesystem::path user = folder_.Path() / "appdata" / "Larkwood" / "Kestrin";
+    EXPECT_TRUE(std::filesystem::exists(user / "Config.TDF"));
+    EXPECT_TRUE(std::filesystem::exists(user / "Game.TDF"));
+    std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_FALSE(HasLine(lines, u"播放音乐<BGM\\bgm27.ogg>失败！"));
     EXPECT_EQ(lines.back(), u"关闭日志!");
 }
 

@@ -193,6 +193,26 @@ TEST_F(SoundEffectTest, AnExclusiveSoundHoldsTheSourceUntilItEnds) {
     EXPECT_EQ(LinkedSystemSound(), 1);
 }
 
+// A system sound is decoded whole: one that decodes to more than a minute (a small file of tiny
+// packets) is refused with a log line and stays silent, and the next one plays.
+TEST_F(SoundEffectTest, ASystemSoundTooLongToHoldIsLoggedAndSilent) {
+    const Bytes seventy_seconds = qel::test::MakeTinyPacketSilence(int64_t{70} * kToneRate, kToneRate);
+    OpenGame({}, ArchiveFiles()
+                     .Add(u"SystemSE\\sysse02.ogg", seventy_seconds)
+                     .Add(u"SystemSE\\sysse10.ogg", Tone(1000, 0.2)));
+    avg::InitSoundEffects();
+    qel::test::LogRecorder log;
+    avg::PlaySystemSound(2, false);
+    EXPECT_EQ(avg::GetSystemSoundBuffer(2), nullptr);
+    EXPECT_FALSE(SystemSoundPlays());
+    const std::vector<std::u16string> lines = log.Texts(qel::test::LogRecorder::Kind::Info);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), u"无法播放声音<SystemSE\\sysse02.ogg>");
+    avg::PlaySystemSound(avg::SystemSoundHover, false);
+    EXPECT_EQ(LinkedSystemSound(), 10);
+    EXPECT_TRUE(SystemSoundPlays());
+}
+
 TEST_F(SoundEffectTest, MissingNumbersAndTheSkipFlagStaySilent) {
     OpenSounds();
     EXPECT_EQ(avg::GetSystemSoundBuffer(2), nullptr);

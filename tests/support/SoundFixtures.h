@@ -153,12 +153,14 @@ inline SoundBytes WritePackets(const std::vector<PacketCopy>& packets, int seria
     return file;
 }
 
-// Where fields of each codebook lie in a setup header, in bits: its 16-bit dimension count, and
-// the 5-bit length of its first codeword when the lengths are listed one by one for every entry
-// (else 0). The codebooks are read as the Vorbis I format lays them out.
+// Where fields of each codebook lie in a setup header, in bits: its 16-bit dimension count, the
+// 5-bit length of its first codeword when the lengths are listed one by one for every entry (else
+// 0), and the first bit after the book. The codebooks are read as the Vorbis I format lays them
+// out.
 struct CodebookFields {
     std::size_t dimensions = 0;
     std::size_t first_length = 0;
+    std::size_t end = 0;
 };
 
 inline std::vector<CodebookFields> FindCodebookFields(const SoundBytes& setup) {
@@ -207,8 +209,22 @@ inline std::vector<CodebookFields> FindCodebookFields(const SoundBytes& setup) {
             }
             at += std::size_t(values * value_bits);
         }
+        found.back().end = at;
     }
     return found;
+}
+
+// A small file of silence, one Vorbis packet of a byte for each half long block: a few KiB that
+// decode to frames_wanted frames (rounded down to whole packets) of mono at the rate.
+inline SoundBytes MakeTinyPacketSilence(int64_t frames_wanted, int rate) {
+    const std::vector<PacketCopy> silence = ReadPackets(EncodeVorbis(std::vector<std::int16_t>(rate, 0), 1, rate));
+    if (silence.size() < 10) return {};
+    // A packet from the middle lies between long blocks; each copy adds half a long block.
+    const PacketCopy& tiny = silence[silence.size() / 2];
+    const int64_t half_block = int64_t{1} << ((silence[0].bytes[28] >> 4) - 1);
+    std::vector<PacketCopy> packets(silence.begin(), silence.begin() + 3);
+    for (int64_t i = 0; i <= frames_wanted / half_block; ++i) packets.push_back({tiny.bytes, i * half_block});
+    return WritePackets(packets, 1);
 }
 
 inline void ClearBits(SoundBytes& packet, std::size_t at, int count) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/platform/Utf8.h"
+#include "engine/platform/sdl/DisplayLoss.h"
 
 namespace qel::platform {
 
@@ -103,12 +104,17 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     }
     window_ = window;
     context_ = context;
+    WatchDisplayOf(window);
     samples_ = 0;
     if (samples > 1) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_);
     return true;
 }
 
 void GLWindow::Close() {
+    if (IsDisplayLost()) {
+        // Nothing of it is left to close: the server that held it is gone.
+        cursor_ = context_ = window_ = nullptr;
+    }
     FreeCursor();
     if (context_ != nullptr) {
         SDL_GL_MakeCurrent(AsWindow(window_), nullptr);
@@ -125,6 +131,8 @@ void GLWindow::Close() {
     copy_looked_up_ = false;
 }
 
+bool GLWindow::IsUsable() const { return window_ != nullptr && !IsDisplayLost(); }
+
 void GLWindow::Fail(const char* what) {
     std::string message = std::string(what) + ": " + SDL_GetError();
     error_text_ = DecodeUtf8(message);
@@ -140,7 +148,7 @@ bool GLWindow::MakeCurrent() {
 }
 
 void GLWindow::SwapBuffers() {
-    if (window_ != nullptr) SDL_GL_SwapWindow(AsWindow(window_));
+    if (IsUsable()) SDL_GL_SwapWindow(AsWindow(window_));
 }
 
 bool GLWindow::SetSwapInterval(int interval) {
@@ -148,14 +156,14 @@ bool GLWindow::SetSwapInterval(int interval) {
 }
 
 void GLWindow::Show() {
-    if (window_ == nullptr) return;
+    if (!IsUsable()) return;
     SDL_ShowWindow(AsWindow(window_));
     SDL_RaiseWindow(AsWindow(window_));
     SDL_SetWindowInputFocus(AsWindow(window_));
 }
 
 void GLWindow::Hide() {
-    if (window_ != nullptr) SDL_HideWindow(AsWindow(window_));
+    if (IsUsable()) SDL_HideWindow(AsWindow(window_));
 }
 
 void GLWindow::SetTitle(std::u16string_view title) {
@@ -168,7 +176,7 @@ void GLWindow::GetClientSize(int& width, int& height) const {
 }
 
 void GLWindow::SetClientSize(int width, int height) {
-    if (window_ != nullptr) SDL_SetWindowSize(AsWindow(window_), width, height);
+    if (IsUsable()) SDL_SetWindowSize(AsWindow(window_), width, height);
 }
 
 void GLWindow::GetPosition(int& x, int& y) const {
@@ -177,7 +185,7 @@ void GLWindow::GetPosition(int& x, int& y) const {
 }
 
 void GLWindow::SetPosition(int x, int y) {
-    if (window_ != nullptr) SDL_SetWindowPosition(AsWindow(window_), x, y);
+    if (IsUsable()) SDL_SetWindowPosition(AsWindow(window_), x, y);
 }
 
 void GLWindow::GetOuterSize(int& width, int& height) const {
@@ -245,7 +253,10 @@ void* GLWindow::GetProcAddress(const char* name) {
 
 bool GLWindow::LoadGLLibrary() { return StartVideo() && SDL_GL_LoadLibrary(nullptr) == 0; }
 
-void GLWindow::FreeGLLibrary() { SDL_GL_UnloadLibrary(); }
+void GLWindow::FreeGLLibrary() {
+    // Unloaded, the library would tear down what it keeps for a display that no longer answers.
+    if (!IsDisplayLost()) SDL_GL_UnloadLibrary();
+}
 
 void* GLWindow::GetSwapFunction() {
     void* swap = SDL_GL_GetProcAddress("glXSwapBuffers");
@@ -253,8 +264,11 @@ void* GLWindow::GetSwapFunction() {
 }
 
 bool SetWindowClassName(const std::string& name) {
-    // The X11 driver reads its class name from the environment when the video starts.
-    return setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0) == 0;
+    // The X11 driver reads its class name from the environment when the video starts (this
+    // version of the library takes it from no hint). The environment is written by the first call
+    // only, so that a later one, made while other threads may read the environment, leaves it be.
+    static const bool recorded = setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0) == 0;
+    return recorded;
 }
 
 std::vector<std::u16string> GetDisplayNames() {

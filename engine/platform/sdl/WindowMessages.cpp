@@ -7,6 +7,7 @@
 
 #include "engine/platform/QuitSignals.h"
 #include "engine/platform/Utf8.h"
+#include "engine/platform/sdl/DisplayLoss.h"
 
 namespace qel::platform {
 
@@ -20,6 +21,7 @@ struct Pump {
     uint32_t buttons = 0;     // SDL button mask
     bool shift = false;
     bool control = false;
+    bool loss_told = false;   // the loss of the display was reported as a quit
 };
 
 Pump& GetPump() {
@@ -182,6 +184,11 @@ bool TakeQueued(WindowMessage& message) {
         pump.queue.pop_front();
         return true;
     }
+    // The display gone, nothing more comes from it: the program quits as when told to, once.
+    if (!pump.loss_told && IsDisplayLost()) {
+        pump.loss_told = true;
+        pump.quit = true;
+    }
     if (pump.quit) {
         pump.quit = false;
         message = WindowMessage{0, WM_QUIT, 0, 0};
@@ -200,7 +207,7 @@ bool PeekWindowMessage(WindowMessage& message) {
         Translate(event);
         if (TakeQueued(message)) return true;
     }
-    return false;
+    return TakeQueued(message);  // the poll may have found the display lost
 }
 
 void WaitWindowMessage() {
@@ -208,7 +215,8 @@ void WaitWindowMessage() {
     if (!pump.queue.empty() || pump.quit || !StartEvents()) return;
     // A quit asked for by a signal comes in at SDL's next pump: the wait wakes now and then for it.
     SDL_Event event;
-    while (pump.queue.empty() && !pump.quit) {
+    // A lost display is reported by the next peek; waiting for it would not end.
+    while (pump.queue.empty() && !pump.quit && !IsDisplayLost()) {
         if (SDL_WaitEventTimeout(&event, 250) != 0) Translate(event);
     }
 }

@@ -23,6 +23,69 @@ using test::FlipBit;
 
 namespace {
 
+// Bits written the way a Vorbis packet lays them out, the first bit the lowest of the first byte.
+class BitWriter {
+public:
+    void Put(uint64_t value, int count) {
+        for (int i = 0; i < count; ++i, ++bits_) {
+            if (bits_ % 8 == 0) bytes_.push_back(0);
+            if ((value >> i) & 1) bytes_.back() |= uint8_t(1u << (bits_ % 8));
+        }
+    }
+    // The bits [begin, end) of a packet.
+    void Copy(const SoundBytes& from, std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end; ++at) Put((from[at / 8] >> (at % 8)) & 1, 1);
+    }
+    const SoundBytes& Bytes() const { return bytes_; }
+
+private:
+    SoundBytes bytes_;
+    std::size_t bits_ = 0;
+};
+
+// Codebooks added after those of a setup header: count books of 2^entry_bits entries whose
+// codewords all have entry_bits bits (a whole tree), with a lookup table of type 1 when asked.
+struct ExtraBooks {
+    int count;
+    int entry_bits;
+    uint32_t dimensions;
+    bool lookup;
+};
+
+SoundBytes WithExtraBooks(const SoundBytes& setup, const ExtraBooks& extra) {
+    const std::vector<CodebookFields> books = FindCodebookFields(setup);
+    BitWriter out;
+    out.Copy(setup, 0, 7 * 8);
+    out.Put(books.size() + extra.count - 1, 8);
+    out.Copy(setup, 8 * 8, books.back().end);
+    const uint32_t entries = 1u << extra.entry_bits;
+    for (int book = 0; book < extra.count; ++book) {
+        out.Put(0x564342, 24);
+        out.Put(extra.dimensions, 16);
+        out.Put(entries, 24);
+        out.Put(1, 1);  // ordered: one run of entries, all of one length
+        out.Put(extra.entry_bits - 1, 5);
+        out.Put(entries, extra.entry_bits + 1);
+        out.Put(extra.lookup ? 1 : 0, 4);
+        if (extra.lookup) {
+            out.Put(0, 32);  // minimum
+            out.Put(0, 32);  // delta
+            out.Put(0, 4);   // one bit a value
+            out.Put(0, 1);
+            uint64_t values = 1;  // the greatest r with r^dimensions at most entries
+            for (uint64_t next = 2;; ++next) {
+                uint64_t power = 1;
+                for (uint32_t i = 0; i < extra.dimensions && power <= entries; ++i) power *= next;
+                if (power > entries) break;
+                values = next;
+            }
+            out.Put(0, int(values));
+        }
+    }
+    out.Copy(setup, books.back().end, setup.size() * 8);
+    return out.Bytes();
+}
+
 struct Decoded {
     bool ok = false;
     int32_t format = 0;
@@ -287,6 +350,72 @@ TEST_F(AudioDecoders, VorbisRefusesCodebooksThatDecodingWouldDivideBy) {
         EXPECT_GT(cases.size(), books.size() + 2);
         EXPECT_GT(refused, int(cases.size() - books.size()));
         EXPECT_GT(played, 0);
+    }
+}
+
+// Codebooks far larger than encoders write: the library builds each on the stack (a book of 2^20
+// entries overflows it) and keeps their tables while the file is open. Books up to 2^16 entries,
+// 2^18 entries in all and 2^20 unpacked vector values are taken.
+TEST_F(AudioDecoders, VorbisRefusesCodebooksLargerThanEncodersWrite) {
+    ASSERT_NE(Vorbis(), nullptr);
+    const SoundBytes file = test::EncodeVorbis(test::MakeTone(8000, 1, 22050), 1, 22050);
+    const Decoded good = Load(Vorbis(), file);
+    ASSERT_TRUE(good.ok);
+    const std::vector<PacketCopy> packets = ReadPackets(file);
+    ASSERT_GT(packets.size(), 3u);
+    struct Case {
+        const char* what;
+        ExtraBooks books;
+        bool plays;
+    } cases[] = {
+        {"a book of 2^16 entries", {1, 16, 1, false}, true},
+        {"a book of 2^17 entries", {1, 17, 1, false}, false},
+        {"a book of 2^20 entries", {1, 20, 1, false}, false},
+        {"three books of 2^16 entries", {3, 16, 1, false}, true},
+        {"five books of 2^16 entries", {5, 16, 1, false}, false},
+        {"200 books of 2^17 entries", {200, 17, 1, false}, false},
+        {"nearly 2^20 vector values", {1, 12, 240, true}, true},
+        {"2^23 vector values", {1, 12, 2048, true}, false},
+        {"32 books of 2^23 vector values", {32, 12, 2047, true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PacketCopy> crafted = packets;
+        crafted[2].bytes = WithExtraBooks(packets[2].bytes, c.books);
+        const SoundBytes bad = WritePackets(crafted, 1);
+        const Decoded whole = Load(Vorbis(), bad);
+        const Decoded streamed = Stream(Vorbis(), bad, 4096);
+        EXPECT_EQ(whole.ok, c.plays);
+        EXPECT_EQ(streamed.ok, c.plays);
+        // The added books are never used: what plays is the sound itself.
+        if (c.plays) {
+            EXPECT_EQ(whole.pcm, good.pcm);
+            EXPECT_EQ(streamed.pcm, good.pcm);
+        }
+    }
+}
+
+// A small file of many tiny packets decodes to far more than it holds. Decoded whole it may hold a
+// minute at its own rate; streamed, it plays whole.
+TEST_F(AudioDecoders, VorbisDecodedWholeHoldsAMinuteAtMost) {
+    ASSERT_NE(Vorbis(), nullptr);
+    const int rate = 22050;
+    struct Case {
+        int seconds;
+        bool whole;
+    } cases[] = {{59, true}, {61, false}, {600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const SoundBytes file = test::MakeTinyPacketSilence(int64_t{c.seconds} * rate, rate);
+        const Decoded streamed = Stream(Vorbis(), file, rate / 5);
+        ASSERT_TRUE(streamed.ok);
+        EXPECT_GT(streamed.pcm.size(), std::size_t(c.seconds - 1) * rate * 2);
+        EXPECT_LT(file.size() * 100, streamed.pcm.size());
+        const Decoded whole = Load(Vorbis(), file);
+        EXPECT_EQ(whole.ok, c.whole);
+        if (c.whole) {
+            EXPECT_EQ(whole.pcm, streamed.pcm);
+        }
     }
 }
 

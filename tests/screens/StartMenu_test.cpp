@@ -2,10 +2,15 @@
 // inside a button's own click, and its drawing read back.
 #include "game/screens/StartMenu.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <map>
 
+#include "engine/app/FlowControl.h"
 #include "engine/app/InputCodes.h"
+#include "engine/app/StillFrames.h"
 #include "engine/graphics/DrawArray.h"
 #include "engine/graphics/RenderState.h"
 #include "game/screens/Ablum.h"
@@ -23,6 +28,8 @@
 #include "game/story/SoundEffect.h"
 #include "game/story/SystemFlag.h"
 #include "screens/ScreenFixture.h"
+#include "support/ShownWindow.h"
+#include "support/SteppedClock.h"
 
 namespace {
 
@@ -305,6 +312,106 @@ TEST_F(StartMenuTest, ParticlesSpawnInRangeAndRespawnAboveTheCanvas) {
     for (const auto& p : particles.GetParticles()) {
         EXPECT_EQ(p.offset_y, 0.0f);
         EXPECT_GE(p.y, 632.0f);
+    }
+}
+
+
+// The title screen played on the stepped clock with every frame drawn in full, and again with its
+// changed areas alone drawn over the kept frame (shown whole, or in parts where the window can):
+// the window shows the same after every frame, through the press-any-key stage, the buttons
+// growing in and a hover.
+class TitleFramesTest : public StartMenuTest {
+protected:
+    enum class Mode { EveryFrame, Kept, KeptShownInParts };
+
+    static Bytes PatternPicture(int32_t width, int32_t height, Pixel (*colour_at)(int32_t, int32_t)) {
+        qel::test::KPTLayerRecipe layer;
+        layer.width = width;
+        layer.height = height;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const Pixel p = colour_at(x, y);
+                layer.pixels.insert(layer.pixels.end(), p.begin(), p.end());
+            }
+        return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, {layer}));
+    }
+
+    std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, std::vector<qel::StillFrames::Outcome>* outcomes) {
+        qel::SetRandomSeed(77);
+        qel::test::SteppedClock clock;
+        auto* menu = new avg::StartMenu;
+        qel::FlowControl flow;
+        flow.SetStartObject(menu);
+        // Far enough into the particles' lives that they rise through the canvas.
+        clock.AdvanceMilliseconds(6000);
+        qel::StillFrames still;
+        still.SetDrawEveryFrame(mode == Mode::EveryFrame);
+        qel::test::ShownWindow window(800, 600);
+        const std::function<void()> swap = window.SwapFunction();
+        qel::StillFrames::ShowPart show_part;
+        if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
+        const std::map<int, std::function<void()>> actions = {
+            {40, [menu] { menu->Proc_KeyDown(qel::KeyEnter); }},
+            {150, [menu] { menu->Proc_MouseMove(int(menu->GetButtons()[1]->GetLeft()) + 3, 400, 0); }},
+            {190, [menu] { menu->Proc_MouseMove(5, 5, 0); }},
+        };
+        std::vector<std::vector<uint8_t>> shown;
+        for (int frame = 0; frame < frames; ++frame) {
+            bool disturbed = frame == 0;
+            if (auto action = actions.find(frame); action != actions.end()) {
+                action->second();
+                disturbed = true;
+            }
+            clock.AdvanceMilliseconds(16);
+            flow.Update();
+            flow.UpdateState();
+            const auto outcome = still.DrawFrame(flow, disturbed, swap, show_part);
+            if (outcomes != nullptr) outcomes->push_back(outcome);
+            shown.push_back(window.Pixels());
+        }
+        still.Release();
+        return shown;
+    }
+};
+
+TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
+    ArchiveFiles local = MenuAtlases();
+    local.Add(u"BackGround2.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
+        return Pixel{uint8_t(x * 3), 40, uint8_t(y), uint8_t((x / 40 + y / 30) % 2 == 0 ? 0 : 90 + (x + y) % 160)};
+    }));
+    ArchiveFiles data;
+    data.Add(u"System\\BackGround1.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
+        return Pixel{uint8_t(x), uint8_t(y), uint8_t((x * y) >> 4), 255};
+    }));
+    data.Add(u"System\\Particle.TEX", TexPicture(64, 64, [](int32_t x, int32_t y) {
+        return Pixel{255, uint8_t(x * 4), uint8_t(y * 4), uint8_t((x + y) * 2)};
+    }));
+    data.Add(u"System\\PressAnyKey.TEX", TexPicture(128, 16, [](int32_t x, int32_t y) {
+        return Pixel{uint8_t(x * 2), 255, uint8_t(y * 16), 255};
+    }));
+    OpenGame(local, data);
+    using Outcome = qel::StillFrames::Outcome;
+    constexpr int kFrames = 240;
+    const auto drawn = Play(Mode::EveryFrame, kFrames, nullptr);
+    EXPECT_NE(drawn[10], drawn[11]);
+    for (Mode mode : {Mode::Kept, Mode::KeptShownInParts}) {
+        SCOPED_TRACE(mode == Mode::Kept ? "shown whole" : "shown in parts");
+        std::vector<Outcome> outcomes;
+        const auto kept = Play(mode, kFrames, &outcomes);
+        ASSERT_EQ(drawn.size(), kept.size());
+        int differing = 0;
+        for (size_t frame = 0; frame < drawn.size(); ++frame) {
+            const std::string difference = qel::test::ShownWindow::Difference(drawn[frame], kept[frame], 800);
+            if (difference.empty()) continue;
+            ++differing;
+            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << difference;
+        }
+        EXPECT_EQ(differing, 0);
+        // Most frames drew their changed areas alone; the disturbed ones and those of the buttons
+        // growing in were drawn whole.
+        const Outcome areas = mode == Mode::Kept ? Outcome::AreasDrawn : Outcome::AreasDrawnInPart;
+        EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), areas), 150);
+        EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), Outcome::Drawn), 4);
     }
 }
 

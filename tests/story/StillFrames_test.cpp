@@ -18,6 +18,7 @@
 #include "story/GameUnitFixture.h"
 #include "story/PictureFixture.h"
 #include "support/GLContext.h"
+#include "support/ShownWindow.h"
 
 namespace story_test {
 namespace {
@@ -70,26 +71,10 @@ protected:
         avg::InitMessageSkin();
         qel::StillFrames still;
         still.SetDrawEveryFrame(mode == Mode::EveryFrame);
-        constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
-        std::vector<uint8_t> window(size_t(kWidth) * kHeight * 3, 0);
-        auto show = [&window](int left, int top, int width, int height) {
-            const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(left, top, width, height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        window[(size_t(top + y) * kWidth + size_t(left + x)) * 3 + c] = rgba[(size_t(y) * width + x) * 4 + c];
-        };
-        auto swap = [&show] {
-            show(0, 0, kWidth, kHeight);
-            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(1, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            if (scissor) glEnable(GL_SCISSOR_TEST);
-        };
+        qel::test::ShownWindow window(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+        const std::function<void()> swap = window.SwapFunction();
         qel::StillFrames::ShowPart show_part;
-        if (mode == Mode::KeptShownInParts)
-            show_part = [&show](const qel::ClipRect& part) { show(part.left, part.top, part.width, part.height); };
+        if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
         std::vector<std::vector<uint8_t>> shown;
         for (int frame = 0; frame < frames; ++frame) {
             bool disturbed = frame == 0;
@@ -105,7 +90,7 @@ protected:
             const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap, show_part);
             if (outcomes != nullptr) outcomes->push_back(outcome);
             flow_->UpdateState();
-            shown.push_back(window);
+            shown.push_back(window.Pixels());
         }
         still.Release();
         avg::FreeMessageSkin();
@@ -138,23 +123,11 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
         ASSERT_EQ(drawn.size(), kept.size());
         int differing = 0;
         for (size_t frame = 0; frame < drawn.size(); ++frame) {
-            if (drawn[frame] == kept[frame]) continue;
+            const std::string difference =
+                qel::test::ShownWindow::Difference(drawn[frame], kept[frame], qel::test::kCanvasWidth);
+            if (difference.empty()) continue;
             ++differing;
-            // Where: the box around the differing pixels, and the first of them.
-            size_t first = drawn[frame].size();
-            int minx = 9999, miny = 9999, maxx = -1, maxy = -1, count = 0;
-            for (size_t k = 0; k < drawn[frame].size(); k += 3) {
-                if (std::equal(drawn[frame].begin() + k, drawn[frame].begin() + k + 3, kept[frame].begin() + k)) continue;
-                first = std::min(first, k);
-                const int p = int(k / 3), x = p % qel::test::kCanvasWidth, y = p / qel::test::kCanvasWidth;
-                minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
-                ++count;
-            }
-            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << count
-                          << " pixels differ in " << minx << "," << miny << " - " << maxx << "," << maxy << "; drawn "
-                          << int(drawn[frame][first]) << "," << int(drawn[frame][first + 1]) << ","
-                          << int(drawn[frame][first + 2]) << " kept " << int(kept[frame][first]) << ","
-                          << int(kept[frame][first + 1]) << "," << int(kept[frame][first + 2]);
+            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << difference;
         }
         EXPECT_EQ(differing, 0);
         // The scene did have still stretches: the waiting pages were composed (in parts where the

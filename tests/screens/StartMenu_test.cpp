@@ -399,14 +399,7 @@ TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
         std::vector<Outcome> outcomes;
         const auto kept = Play(mode, kFrames, &outcomes);
         ASSERT_EQ(drawn.size(), kept.size());
-        int differing = 0;
-        for (size_t frame = 0; frame < drawn.size(); ++frame) {
-            const std::string difference = qel::test::ShownWindow::Difference(drawn[frame], kept[frame], 800);
-            if (difference.empty()) continue;
-            ++differing;
-            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << difference;
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, kept, 800, outcomes), 0);
         // Most frames drew their changed areas alone; the disturbed ones and those of the buttons
         // growing in were drawn whole.
         const Outcome areas = mode == Mode::Kept ? Outcome::AreasDrawn : Outcome::AreasDrawnInPart;

@@ -5,6 +5,9 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <array>
 #include <functional>
 #include <map>
@@ -19,6 +22,10 @@
 #include "story/PictureFixture.h"
 #include "support/GLContext.h"
 #include "support/ShownWindow.h"
+
+// Last: the window system's macros would change the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace story_test {
 namespace {
@@ -37,6 +44,64 @@ Bytes SolidTexture(int32_t width, int32_t height, std::array<uint8_t, 4> colour)
     return qel::test::TreeToBytes(root);
 }
 
+// The test window as the X server shows it: shown (and raised) while it lives, read whole as RGB
+// bytes, top row first.
+class ScreenReader {
+public:
+    ScreenReader() : display_(XOpenDisplay(nullptr)) {
+        if (display_ == nullptr) return;
+        // The program's one top-level window with the suite's title.
+        Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && window_ == 0; ++i) {
+                char* name = nullptr;
+                if (XFetchName(display_, children[i], &name) && name != nullptr) {
+                    if (std::string(name) == "Kestrin tests") window_ = children[i];
+                    XFree(name);
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+    }
+    ~ScreenReader() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // Waits (a counted number of looks) until the shown window can be read; false when it never can.
+    bool WaitViewable() {
+        if (window_ == 0) return false;
+        XRaiseWindow(display_, window_);
+        for (int look = 0; look < 500; ++look) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display_, window_, &attributes) && attributes.map_state == IsViewable) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    std::vector<uint8_t> Read() {
+        constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
+        std::vector<uint8_t> rgb;
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (image == nullptr) return rgb;
+        rgb.reserve(size_t(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                rgb.push_back(uint8_t(pixel >> 16)), rgb.push_back(uint8_t(pixel >> 8)), rgb.push_back(uint8_t(pixel));
+            }
+        XDestroyImage(image);
+        return rgb;
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window window_ = 0;
+};
+
 class StillFramesTest : public GameUnitTest {
 protected:
     void SetUp() override {
@@ -51,14 +116,19 @@ protected:
         GameUnitTest::TearDown();
     }
 
-    enum class Mode { EveryFrame, Kept, KeptShownInParts };
+    enum class Mode { EveryFrame, Kept, KeptShownInParts, OnScreen };
 
     // The scene from its start: actions[frame] runs before that frame's update, as input would
     // (and disturbs that frame). Gives the colour bytes the window shows after each frame: a
     // swap shows the whole back buffer and leaves it undefined (here: filled with magenta), a
     // part shown alone shows that part and leaves the back buffer as it is.
+    // OnScreen: the test window is shown and frames go to the screen as the program shows them
+    // (swapped, or shown in parts through the window system); after each frame the window is read
+    // back from the X server, again until it shows the expected frame or some reads have passed.
     std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, const std::map<int, std::function<void()>>& actions,
-                                           std::vector<Outcome>* outcomes) {
+                                           std::vector<Outcome>* outcomes,
+                                           const std::vector<std::vector<uint8_t>>* expected = nullptr,
+                                           ScreenReader* screen = nullptr) {
         ArchiveFiles data;
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
         data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(64, 64, {30, 60, 200, 200}));
@@ -73,8 +143,16 @@ protected:
         still.SetDrawEveryFrame(mode == Mode::EveryFrame);
         qel::test::ShownWindow window(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
         const std::function<void()> swap = window.SwapFunction();
+        std::function<void()> swap_shown = swap;
         qel::StillFrames::ShowPart show_part;
         if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
+        if (mode == Mode::OnScreen) {
+            qel::platform::GLWindow* host = qel::test::GetTestWindow();
+            swap_shown = [host] { host->SwapBuffers(); };
+            show_part = [host](const qel::ClipRect& part) {
+                host->ShowPart(part.left, qel::test::kCanvasHeight - (part.top + part.height), part.width, part.height);
+            };
+        }
         std::vector<std::vector<uint8_t>> shown;
         for (int frame = 0; frame < frames; ++frame) {
             bool disturbed = frame == 0;
@@ -87,10 +165,20 @@ protected:
             clock_.AdvanceMilliseconds(16);
             flow_->Update();
             flow_->UpdateState();
-            const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap, show_part);
+            const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap_shown, show_part);
             if (outcomes != nullptr) outcomes->push_back(outcome);
             flow_->UpdateState();
-            shown.push_back(window.Pixels());
+            if (mode != Mode::OnScreen) {
+                shown.push_back(window.Pixels());
+                continue;
+            }
+            glFinish();
+            std::vector<uint8_t> read = screen->Read();
+            for (int again = 0; again < 50 && read != (*expected)[size_t(frame)]; ++again) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                read = screen->Read();
+            }
+            shown.push_back(std::move(read));
         }
         still.Release();
         avg::FreeMessageSkin();
@@ -121,15 +209,7 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
         std::vector<Outcome> outcomes;
         const auto kept = Play(mode, kFrames, actions(), &outcomes);
         ASSERT_EQ(drawn.size(), kept.size());
-        int differing = 0;
-        for (size_t frame = 0; frame < drawn.size(); ++frame) {
-            const std::string difference =
-                qel::test::ShownWindow::Difference(drawn[frame], kept[frame], qel::test::kCanvasWidth);
-            if (difference.empty()) continue;
-            ++differing;
-            ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame]) << "): " << difference;
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, kept, qel::test::kCanvasWidth, outcomes), 0);
         // The scene did have still stretches: the waiting pages were composed (in parts where the
         // window can show them), and the frames around them drawn.
         int composed = 0, in_parts = 0, drawn_frames = 0;
@@ -143,6 +223,33 @@ TEST_F(StillFramesTest, KeptAndComposedFramesShowWhatDrawingEveryFrameShows) {
         if (mode == Mode::KeptShownInParts) EXPECT_GT(in_parts, 50);
         else EXPECT_EQ(in_parts, 0);
     }
+}
+
+// The way every Mesa X11 desktop shows the waiting message's cursor: the window system copies the
+// cursor's part of the back buffer to the window (the copy-sub-buffer extension). Read back from
+// the X server, the window shows after every frame what drawing every frame shows.
+TEST_F(StillFramesTest, TheWindowSystemShowsThePartsAsDrawingEveryFrameShows) {
+    qel::platform::GLWindow* host = qel::test::GetTestWindow();
+    ASSERT_NE(host, nullptr);
+    if (!host->CanShowPart())
+        GTEST_SKIP() << "the X server's OpenGL offers no GLX_MESA_copy_sub_buffer: parts cannot be shown alone";
+    constexpr int kFrames = 160;
+    auto actions = [this] {
+        return std::map<int, std::function<void()>>{{40, [this] { Unit()->Advance(); }},
+                                                    {110, [this] { Unit()->Advance(); }}};
+    };
+    const auto drawn = Play(Mode::EveryFrame, kFrames, actions(), nullptr);
+    host->Show();
+    ScreenReader screen;
+    if (!screen.WaitViewable()) {
+        host->Hide();
+        FAIL() << "the test window cannot be read back from the X server";
+    }
+    std::vector<Outcome> outcomes;
+    const auto shown = Play(Mode::OnScreen, kFrames, actions(), &outcomes, &drawn, &screen);
+    host->Hide();
+    EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, shown, qel::test::kCanvasWidth, outcomes), 0);
+    EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), Outcome::ComposedInPart), 50);
 }
 
 }  // namespace

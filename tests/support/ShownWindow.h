@@ -4,6 +4,7 @@
 // magenta), a part shown alone shows that part and leaves the back buffer as it is. The picture
 // is RGB bytes, top row first. Header-only; needs the suite's OpenGL context.
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -64,6 +65,22 @@ public:
         return std::to_string(count) + " pixels differ in " + std::to_string(min_x) + "," + std::to_string(min_y) +
                " - " + std::to_string(max_x) + "," + std::to_string(max_y) + "; expected " + colour(expected) +
                " got " + colour(got);
+    }
+
+    // A failure for each frame of got that differs from the same frame of expected, naming the
+    // frame and how it went; the number of such frames.
+    static int CountDifferingFrames(const std::vector<std::vector<uint8_t>>& expected,
+                                    const std::vector<std::vector<uint8_t>>& got, int width,
+                                    const std::vector<StillFrames::Outcome>& outcomes) {
+        int differing = 0;
+        for (size_t frame = 0; frame < expected.size() && frame < got.size(); ++frame) {
+            const std::string difference = Difference(expected[frame], got[frame], width);
+            if (difference.empty()) continue;
+            ++differing;
+            ADD_FAILURE() << "frame " << frame << " (outcome "
+                          << (frame < outcomes.size() ? int(outcomes[frame]) : -1) << "): " << difference;
+        }
+        return differing;
     }
 
 private:

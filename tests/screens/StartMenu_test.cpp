@@ -31,6 +31,9 @@
 #include "support/ShownWindow.h"
 #include "support/SteppedClock.h"
 
+// Last: the window system's macros would change the names above.
+#include "support/ScreenReader.h"
+
 namespace {
 
 using namespace screen_test;
@@ -322,7 +325,7 @@ TEST_F(StartMenuTest, ParticlesSpawnInRangeAndRespawnAboveTheCanvas) {
 // growing in and a hover.
 class TitleFramesTest : public StartMenuTest {
 protected:
-    enum class Mode { EveryFrame, Kept, KeptShownInParts };
+    enum class Mode { EveryFrame, Kept, KeptShownInParts, OnScreen };
 
     static Bytes PatternPicture(int32_t width, int32_t height, Pixel (*colour_at)(int32_t, int32_t)) {
         qel::test::KPTLayerRecipe layer;
@@ -336,7 +339,11 @@ protected:
         return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, {layer}));
     }
 
-    std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, std::vector<qel::StillFrames::Outcome>* outcomes) {
+    // OnScreen: the test window shown, frames swapped or shown in parts by the window system, and
+    // read back from the X server after each (until they show the expected frame, or some reads).
+    std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, std::vector<qel::StillFrames::Outcome>* outcomes,
+                                           const std::vector<std::vector<uint8_t>>* expected = nullptr,
+                                           qel::test::ScreenReader* screen = nullptr) {
         qel::SetRandomSeed(77);
         qel::test::SteppedClock clock;
         auto* menu = new avg::StartMenu;
@@ -347,9 +354,16 @@ protected:
         qel::StillFrames still;
         still.SetDrawEveryFrame(mode == Mode::EveryFrame);
         qel::test::ShownWindow window(800, 600);
-        const std::function<void()> swap = window.SwapFunction();
+        std::function<void()> swap = window.SwapFunction();
         qel::StillFrames::ShowPart show_part;
         if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
+        if (mode == Mode::OnScreen) {
+            qel::platform::GLWindow* host = qel::test::GetTestWindow();
+            swap = [host] { host->SwapBuffers(); };
+            show_part = [host](const qel::ClipRect& part) {
+                host->ShowPart(part.left, 600 - (part.top + part.height), part.width, part.height);
+            };
+        }
         const std::map<int, std::function<void()>> actions = {
             {40, [menu] { menu->Proc_KeyDown(qel::KeyEnter); }},
             {150, [menu] { menu->Proc_MouseMove(int(menu->GetButtons()[1]->GetLeft()) + 3, 400, 0); }},
@@ -367,14 +381,21 @@ protected:
             flow.UpdateState();
             const auto outcome = still.DrawFrame(flow, disturbed, swap, show_part);
             if (outcomes != nullptr) outcomes->push_back(outcome);
-            shown.push_back(window.Pixels());
+            if (mode != Mode::OnScreen) {
+                shown.push_back(window.Pixels());
+                continue;
+            }
+            glFinish();
+            shown.push_back(screen->ReadExpecting((*expected)[size_t(frame)]));
         }
         still.Release();
         return shown;
     }
+    // Patterned pictures of the title, the strips and the particles.
+    void OpenTitleGame();
 };
 
-TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
+void TitleFramesTest::OpenTitleGame() {
     ArchiveFiles local = MenuAtlases();
     local.Add(u"BackGround2.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
         return Pixel{uint8_t(x * 3), 40, uint8_t(y), uint8_t((x / 40 + y / 30) % 2 == 0 ? 0 : 90 + (x + y) % 160)};
@@ -390,6 +411,10 @@ TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
         return Pixel{uint8_t(x * 2), 255, uint8_t(y * 16), 255};
     }));
     OpenGame(local, data);
+}
+
+TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
+    OpenTitleGame();
     using Outcome = qel::StillFrames::Outcome;
     constexpr int kFrames = 240;
     const auto drawn = Play(Mode::EveryFrame, kFrames, nullptr);
@@ -406,6 +431,29 @@ TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
         EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), areas), 150);
         EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), Outcome::Drawn), 4);
     }
+}
+
+// Read back from the X server: the frames shown whole through the window system's copy of parts,
+// and the changed areas alone, show what drawing every frame shows.
+TEST_F(TitleFramesTest, TheWindowSystemShowsTheChangedAreasAsDrawingEveryFrameShows) {
+    qel::platform::GLWindow* host = qel::test::GetTestWindow();
+    ASSERT_NE(host, nullptr);
+    if (!host->CanShowPart())
+        GTEST_SKIP() << "the X server's OpenGL offers no GLX_MESA_copy_sub_buffer: parts cannot be shown alone";
+    OpenTitleGame();
+    constexpr int kFrames = 240;
+    const auto drawn = Play(Mode::EveryFrame, kFrames, nullptr);
+    host->Show();
+    qel::test::ScreenReader screen;
+    if (!screen.WaitViewable()) {
+        host->Hide();
+        FAIL() << "the test window cannot be read back from the X server";
+    }
+    std::vector<qel::StillFrames::Outcome> outcomes;
+    const auto shown = Play(Mode::OnScreen, kFrames, &outcomes, &drawn, &screen);
+    host->Hide();
+    EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, shown, 800, outcomes), 0);
+    EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), qel::StillFrames::Outcome::AreasDrawnInPart), 150);
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <array>
 #include <functional>
 #include <map>
@@ -24,8 +22,7 @@
 #include "support/ShownWindow.h"
 
 // Last: the window system's macros would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/ScreenReader.h"
 
 namespace story_test {
 namespace {
@@ -43,64 +40,6 @@ Bytes SolidTexture(int32_t width, int32_t height, std::array<uint8_t, 4> colour)
     root.SetData(u"象素数据", pixels.data(), int32_t(pixels.size()));
     return qel::test::TreeToBytes(root);
 }
-
-// The test window as the X server shows it: shown (and raised) while it lives, read whole as RGB
-// bytes, top row first.
-class ScreenReader {
-public:
-    ScreenReader() : display_(XOpenDisplay(nullptr)) {
-        if (display_ == nullptr) return;
-        // The program's one top-level window with the suite's title.
-        Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && window_ == 0; ++i) {
-                char* name = nullptr;
-                if (XFetchName(display_, children[i], &name) && name != nullptr) {
-                    if (std::string(name) == "Kestrin tests") window_ = children[i];
-                    XFree(name);
-                }
-            }
-            if (children != nullptr) XFree(children);
-        }
-    }
-    ~ScreenReader() {
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    ScreenReader(const ScreenReader&) = delete;
-    ScreenReader& operator=(const ScreenReader&) = delete;
-
-    // Waits (a counted number of looks) until the shown window can be read; false when it never can.
-    bool WaitViewable() {
-        if (window_ == 0) return false;
-        XRaiseWindow(display_, window_);
-        for (int look = 0; look < 500; ++look) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display_, window_, &attributes) && attributes.map_state == IsViewable) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    std::vector<uint8_t> Read() {
-        constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
-        std::vector<uint8_t> rgb;
-        XSync(display_, False);
-        XImage* image = XGetImage(display_, window_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (image == nullptr) return rgb;
-        rgb.reserve(size_t(kWidth) * kHeight * 3);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                rgb.push_back(uint8_t(pixel >> 16)), rgb.push_back(uint8_t(pixel >> 8)), rgb.push_back(uint8_t(pixel));
-            }
-        XDestroyImage(image);
-        return rgb;
-    }
-
-private:
-    Display* display_ = nullptr;
-    Window window_ = 0;
-};
 
 class StillFramesTest : public GameUnitTest {
 protected:
@@ -128,7 +67,7 @@ protected:
     std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, const std::map<int, std::function<void()>>& actions,
                                            std::vector<Outcome>* outcomes,
                                            const std::vector<std::vector<uint8_t>>* expected = nullptr,
-                                           ScreenReader* screen = nullptr) {
+                                           qel::test::ScreenReader* screen = nullptr) {
         ArchiveFiles data;
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
         data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(64, 64, {30, 60, 200, 200}));
@@ -173,12 +112,7 @@ protected:
                 continue;
             }
             glFinish();
-            std::vector<uint8_t> read = screen->Read();
-            for (int again = 0; again < 50 && read != (*expected)[size_t(frame)]; ++again) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                read = screen->Read();
-            }
-            shown.push_back(std::move(read));
+            shown.push_back(screen->ReadExpecting((*expected)[size_t(frame)]));
         }
         still.Release();
         avg::FreeMessageSkin();
@@ -240,7 +174,7 @@ TEST_F(StillFramesTest, TheWindowSystemShowsThePartsAsDrawingEveryFrameShows) {
     };
     const auto drawn = Play(Mode::EveryFrame, kFrames, actions(), nullptr);
     host->Show();
-    ScreenReader screen;
+    qel::test::ScreenReader screen;
     if (!screen.WaitViewable()) {
         host->Hide();
         FAIL() << "the test window cannot be read back from the X server";

@@ -4,7 +4,11 @@
 //   first_frame_ms  process start until it has swapped one frame and ended again (it quits after
 //                   the first frame): an upper bound of the time to its first frame;
 //   logo_ms         process start until the window first shows a picture, the logo's;
-//   title_ms        process start until the title screen shows (its version text).
+//   title_ms        process start until the title screen shows (its version text);
+//   title_idle_cpu_s  CPU time over 10 s on the title screen, where only its particles and the
+//                   pulsing press-any-key line move;
+//   first_message_idle_cpu_s  CPU time over 10 s on the story's first message, which waits over
+//                   a looping frame animation.
 // On the small scene (build/bench-game: a background, one character, twenty lines, a choice):
 //   start_to_story_ms  START pressed on the title until the title is gone (the story's first
 //                   frame shows);
@@ -18,7 +22,8 @@
 //                   twentieth line shows;
 //   idle_cpu_ratio  its idle CPU over the bare program's in the same run.
 // Goals: first frame within the bare program's + 30 ms; START to the first message under 100 ms;
-// peak memory within the bare program's + 40 MiB; idle CPU at most the bare program's.
+// peak memory within the bare program's + 40 MiB; idle CPU on a waiting message at most the bare
+// program's, on the title and on the first message at most twice the bare program's.
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -71,6 +76,13 @@ double PeakResidentMiB(int pid) {
     return 0;
 }
 
+// CPU time over kIdle of a running process.
+double IdleCpuSeconds(int pid) {
+    const double before = CpuSeconds(pid);
+    Pause(kIdle);
+    return CpuSeconds(pid) - before;
+}
+
 int SpawnBare(bool quit_after_first_frame) {
     std::vector<std::string> texts;
     for (char** entry = environ; *entry != nullptr; ++entry) texts.emplace_back(*entry);
@@ -102,9 +114,7 @@ BareFigures MeasureBare() {
     if (pid < 0) return figures;
     Pause(2s);
     figures.peak_rss_mib = PeakResidentMiB(pid);
-    const double before = CpuSeconds(pid);
-    Pause(kIdle);
-    figures.idle_cpu_s = CpuSeconds(pid) - before;
+    figures.idle_cpu_s = IdleCpuSeconds(pid);
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
     figures.ok = true;
@@ -197,9 +207,7 @@ SceneFigures MeasureScene() {
     // the wait mark moves.
     Pause(9s);
     figures.peak_rss_mib = PeakResidentMiB(driver.Pid());
-    const double idle_start = CpuSeconds(driver.Pid());
-    Pause(kIdle);
-    figures.idle_cpu_s = CpuSeconds(driver.Pid()) - idle_start;
+    figures.idle_cpu_s = IdleCpuSeconds(driver.Pid());
     // Skipping stops at the choice, whose first line is white text over the character's face.
     const double skip_start = CpuSeconds(driver.Pid());
     driver.KeyDown(XK_Control_L);
@@ -236,11 +244,20 @@ void SampleGame(benchmark::State& state) {
         }
         double logo_ms = -1;
         const double title_ms = WaitForTitle(driver, &logo_ms);
-        driver.Kill();
         if (title_ms < 0) {
+            driver.Kill();
             state.SkipWithError("the title screen did not show");
             return;
         }
+        Pause(1s);
+        const double title_idle_cpu_s = IdleCpuSeconds(driver.Pid());
+        // Any key, then START: the first message shows over its animation once typed out.
+        driver.Tap(XK_Shift_L);
+        Pause(800ms);
+        driver.Tap(XK_Return);
+        Pause(8s);
+        const double first_message_idle_cpu_s = IdleCpuSeconds(driver.Pid());
+        driver.Kill();
         const SceneFigures scene = MeasureScene();
         if (!scene.ok) {
             state.SkipWithError(scene.error.c_str());
@@ -255,6 +272,8 @@ void SampleGame(benchmark::State& state) {
         state.counters["first_frame_ms"] = first_frame_ms;
         state.counters["logo_ms"] = logo_ms;
         state.counters["title_ms"] = title_ms;
+        state.counters["title_idle_cpu_s"] = title_idle_cpu_s;
+        state.counters["first_message_idle_cpu_s"] = first_message_idle_cpu_s;
         state.counters["start_to_story_ms"] = scene.start_to_story_ms;
         state.counters["start_to_message_ms"] = scene.start_to_message_ms;
         state.counters["peak_rss_mib"] = scene.peak_rss_mib;

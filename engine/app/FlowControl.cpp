@@ -160,6 +160,7 @@ bool FlowControl::IsStill() {
     const bool same = drawn == drawn_ && changes_ == still_changes_;
     drawn_ = std::move(drawn);
     still_changes_ = changes_;
+    drawn_same_ = same;
     // Every object is asked, so that each sees one question a frame.
     bool still = same && !drawn_.empty();
     for (FlowObject* object : drawn_) {
@@ -173,6 +174,15 @@ bool FlowControl::HasMovingParts() const { return active_ != nullptr && active_-
 
 bool FlowControl::GetMovingArea(ClipRect* area) const {
     return active_ != nullptr && active_->GetMovingArea(area);
+}
+
+bool FlowControl::GetChangedAreas(std::vector<ClipRect>* areas) {
+    if (!drawn_same_ || drawn_.size() != 1 || drawn_.front() != active_ || changes_ != still_changes_) return false;
+    return active_->GetChangedAreas(areas);
+}
+
+void FlowControl::DrawAreas(const std::vector<ClipRect>& areas) {
+    if (active_ != nullptr && active_->IsVisible()) active_->DrawAreas(areas);
 }
 
 void FlowControl::DrawMoving() {

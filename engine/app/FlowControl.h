@@ -53,6 +53,10 @@ public:
     // The active object's moving parts.
     void DrawMoving() override;
     bool GetMovingArea(ClipRect* area) const override;
+    // The active object's, when it is the only flow object drawn and was so at the last IsStill,
+    // with no change of the active object since.
+    bool GetChangedAreas(std::vector<ClipRect>* areas) override;
+    void DrawAreas(const std::vector<ClipRect>& areas) override;
 
     Property<FlowObject* const> ActiveObject;
     Property<const int> StackCount;
@@ -73,6 +77,7 @@ private:
     std::vector<FlowObject*> drawn_;  // the flow objects drawn, as the last IsStill found them
     long changes_ = 0;                // changes of the active object so far
     long still_changes_ = -1;         // changes_ at the last IsStill
+    bool drawn_same_ = false;         // the last IsStill found the objects drawn of the call before
 };
 
 }  // namespace qel

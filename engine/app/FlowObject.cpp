@@ -1,6 +1,7 @@
 #include "engine/app/FlowObject.h"
 
 #include "engine/app/InputCodes.h"
+#include "engine/graphics/RenderState.h"
 
 namespace qel {
 
@@ -45,6 +46,15 @@ void FlowObject::DrawObject() {
     Draw();
     if (objects.IsVisible()) objects.DrawObject();
     DrawTop();
+}
+
+void FlowObject::DrawAreas(const std::vector<ClipRect>& areas) {
+    for (const ClipRect& area : areas) {
+        const int32_t bound[4] = {area.left, area.top, area.width, area.height};
+        BoundScissor(bound);
+        DrawObject();
+        BoundScissor(nullptr);
+    }
 }
 
 bool FlowObject::Proc_MouseMove(int x, int y, uint32_t state) {

@@ -4,6 +4,8 @@
 // its successor and sets its flow state, and the flow control switches at its next state step.
 // Each input event goes to the container first (children first, the focus object first) and then
 // to the closure. Main thread only.
+#include <vector>
+
 #include "engine/app/EventObject.h"
 #include "engine/app/ObjectControl.h"
 
@@ -80,6 +82,16 @@ public:
     // moving parts stay as they are now; false when the screen cannot tell, and the whole window
     // is then shown again each frame.
     virtual bool GetMovingArea(ClipRect* /*area*/) const { return false; }
+    // A screen that is never still but can tell where its drawing changes: true when this frame's
+    // drawing differs from the last frame's only inside the areas it adds (window pixels, from the
+    // top left); false, the default, when it cannot tell, and the whole frame is drawn. Asked
+    // once a frame, after IsStill, of a screen that is not still and has no moving parts.
+    virtual bool GetChangedAreas(std::vector<ClipRect>* /*areas*/) { return false; }
+    // Draws this frame inside the areas alone, over the last frame's picture: the whole drawing
+    // (DrawObject) once for each area with the scissor bound to it. The areas do not overlap. A
+    // screen whose drawing steps something on each time (a count of drawings) overrides this, so
+    // that the step is taken once a frame.
+    virtual void DrawAreas(const std::vector<ClipRect>& areas);
 
     int GetFlowState() const { return flow_state; }
 

@@ -21,6 +21,40 @@ bool ClipToWindow(ClipRect& area) {
     return area.width > 0 && area.height > 0;
 }
 
+// Joins two areas when they overlap, or when one box over both is hardly larger than the two
+// apart (a drawing of the whole costs something of its own however small its area).
+constexpr int64_t kJoinSlack = 64 * 64;
+
+int64_t Size(const ClipRect& area) { return int64_t(area.width) * area.height; }
+
+ClipRect Box(const ClipRect& a, const ClipRect& b) {
+    const int32_t left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    const int32_t right = std::max(a.left + a.width, b.left + b.width);
+    const int32_t bottom = std::max(a.top + a.height, b.top + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+bool Overlap(const ClipRect& a, const ClipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// Clips the areas to the window, drops the empty ones and joins them until no two overlap.
+void JoinAreas(std::vector<ClipRect>& areas) {
+    std::erase_if(areas, [](ClipRect& area) { return !ClipToWindow(area); });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < areas.size() && !joined; ++i)
+            for (size_t j = i + 1; j < areas.size() && !joined; ++j) {
+                const ClipRect box = Box(areas[i], areas[j]);
+                if (!Overlap(areas[i], areas[j]) && Size(box) > Size(areas[i]) + Size(areas[j]) + kJoinSlack) continue;
+                areas[i] = box;
+                areas.erase(areas.begin() + std::ptrdiff_t(j));
+                joined = true;
+            }
+    }
+}
+
 }  // namespace
 
 bool IsDrawingStillLayer() { return drawing_still_layer; }
@@ -34,6 +68,7 @@ void StillFrames::Release() {
     shown_is_current_ = false;
     cache_is_current_ = false;
     shown_is_composed_ = false;
+    frame_kept_ = false;
 }
 
 StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, const std::function<void()>& swap,
@@ -47,12 +82,18 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
         shown_is_composed_ = false;
         // The picture shown is the one this frame would draw: it stays.
         if (shown_is_current_) return Outcome::Kept;
+        frame_kept_ = false;
         flow.Draw();
         if (swap) swap();
         shown_is_current_ = true;
         return Outcome::Drawn;
     }
     shown_is_current_ = false;
+    if (!still && !moving && !every_) {
+        areas_.clear();
+        if (flow.GetChangedAreas(&areas_)) return DrawChangedAreas(flow, disturbed, swap, show_part);
+    }
+    frame_kept_ = false;
     if (moving && show_part) {
         ClipRect area;
         if (flow.GetMovingArea(&area) && ClipToWindow(area)) {
@@ -109,6 +150,55 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
     flow.Draw();
     if (swap) swap();
     return Outcome::Drawn;
+}
+
+StillFrames::Outcome StillFrames::DrawChangedAreas(FlowControl& flow, bool disturbed,
+                                                   const std::function<void()>& swap, const ShowPart& show_part) {
+    cache_is_current_ = false;
+    shown_is_composed_ = false;
+    const int32_t width = GetWindowWidth(), height = GetWindowHeight();
+    const bool kept = frame_kept_ && !disturbed && width == kept_width_ && height == kept_height_;
+    frame_kept_ = false;
+    kept_width_ = width;
+    kept_height_ = height;
+    if (show_part) {
+        // Shown in parts alone, the back buffer keeps the frame: the changed areas are drawn
+        // into it and shown.
+        if (!kept) {
+            flow.Draw();
+            show_part(ClipRect{0, 0, width, height});
+            frame_kept_ = true;
+            return Outcome::Drawn;
+        }
+        JoinAreas(areas_);
+        frame_kept_ = true;
+        if (areas_.empty()) return Outcome::Kept;
+        flow.DrawAreas(areas_);
+        // One box over all the areas is shown: each showing waits for the drawing before it.
+        ClipRect box = areas_.front();
+        for (const ClipRect& area : areas_) box = Box(box, area);
+        show_part(box);
+        return Outcome::AreasDrawnInPart;
+    }
+    // Otherwise the frame is drawn in the kept picture and shown whole.
+    if (!cache_) cache_ = std::make_unique<FrameCache>();
+    const bool in_cache = kept && cache_->IsMadeAt(width, height);
+    if (!cache_->Begin(width, height)) {
+        flow.Draw();
+        if (swap) swap();
+        return Outcome::Drawn;
+    }
+    if (in_cache) {
+        JoinAreas(areas_);
+        if (!areas_.empty()) flow.DrawAreas(areas_);
+    } else {
+        flow.Draw();
+    }
+    cache_->End();
+    cache_->Present();
+    if (swap) swap();
+    frame_kept_ = true;
+    return in_cache ? Outcome::AreasDrawn : Outcome::Drawn;
 }
 
 }  // namespace qel

@@ -10,9 +10,14 @@
 // tells where its moving parts go, no picture of the whole is kept: the still layers are drawn
 // into the back buffer, the moving parts' area of them kept (FramePart), and while the screen
 // stays still each frame puts that area back, draws the moving parts over it and shows that
-// area alone. Main thread only, with the context current.
+// area alone. A screen that is never still but tells where its drawing changes (FlowObject::
+// GetChangedAreas) has its whole frame kept, and while nothing else disturbs it each frame draws
+// only its changed areas over that frame: where the window can show parts, in the back buffer,
+// which keeps the frame as long as only parts are shown; elsewhere in a kept picture of the whole
+// window that is shown whole. Main thread only, with the context current.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/app/GUIObject.h"
 
@@ -29,8 +34,9 @@ bool IsDrawingStillLayer();
 class StillFrames {
 public:
     // How a frame went: drawn in full, left standing, composed from the kept picture and shown
-    // whole, or composed and shown only where the moving parts go.
-    enum class Outcome { Drawn, Kept, Composed, ComposedInPart };
+    // whole, or composed and shown only where the moving parts go; or the kept picture of the
+    // last frame drawn again in the changed areas and shown whole, or shown in those areas alone.
+    enum class Outcome { Drawn, Kept, Composed, ComposedInPart, AreasDrawn, AreasDrawnInPart };
     // Shows the part of the back buffer (window pixels from the top left) alone; the rest of the
     // window keeps what it shows.
     using ShowPart = std::function<void(const ClipRect& part)>;
@@ -53,12 +59,21 @@ public:
     void Release();
 
 private:
+    // The frame of a screen that tells its changed areas (areas_), through the kept picture.
+    Outcome DrawChangedAreas(FlowControl& flow, bool disturbed, const std::function<void()>& swap,
+                             const ShowPart& show_part);
+
     std::unique_ptr<FrameCache> cache_;
     std::unique_ptr<FramePart> part_;  // the still layers under the moving parts' area
     bool shown_is_current_ = false;  // the picture shown is what the still screens draw
     bool cache_is_current_ = false;  // the kept picture holds the still layers of the last frame
     // The picture shown is the still layers with the moving parts drawn in the area part_ holds.
     bool shown_is_composed_ = false;
+    // The last frame shown is kept, kept_width_ x kept_height_: in the back buffer while frames
+    // are shown in parts, else in the kept picture.
+    bool frame_kept_ = false;
+    int32_t kept_width_ = 0, kept_height_ = 0;
+    std::vector<ClipRect> areas_;  // the changed areas of this frame
     bool every_ = false;
 };
 

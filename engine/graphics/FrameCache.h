@@ -31,6 +31,10 @@ public:
     void Release();
 
     bool IsMade() const { return framebuffer_ != 0; }
+    // Whether it is made at this size.
+    bool IsMadeAt(std::int32_t width, std::int32_t height) const {
+        return framebuffer_ != 0 && width == width_ && height == height_;
+    }
 
 private:
     GLuint framebuffer_ = 0;

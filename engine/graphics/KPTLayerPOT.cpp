@@ -157,8 +157,10 @@ void KPTLayerPOT::Draw(double x, double y, double sx, double sy) {
     if (sx != 1 || sy != 1) glScaled(sx, sy, 1);
     if (left != 0 || top != 0) glTranslated(left, top, 0);
     for (auto it = bars_.rbegin(); it != bars_.rend(); ++it) {
-        (*it)->texture->Bind();
-        (*it)->quad->Draw();
+        const KPTBar& bar = **it;
+        if (IsOutsideScissorBound(bar.left, bar.top, bar.left + bar.width, bar.top + bar.height)) continue;
+        bar.texture->Bind();
+        bar.quad->Draw();
     }
     PopMatrix(GL_MODELVIEW);
 }

@@ -1,5 +1,6 @@
 #include "engine/graphics/RenderState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/LogFrontEnds.h"
@@ -307,8 +308,47 @@ void DisableBlend() {
 
 // ---- scissor, depth, culling
 
+namespace {
+
+bool scissor_bounded = false;
+std::int32_t scissor_bound[4] = {};
+bool scissor_by_bound = false;  // the bound turned scissoring on, and no rectangle was set since
+
+// The cached rectangle, within the bound while there is one.
+void ApplyScissor() {
+    const std::int32_t* rect = RenderState.scissor_rect;
+    std::int32_t left = rect[0], top = rect[1], right = rect[0] + rect[2], bottom = rect[1] + rect[3];
+    if (scissor_bounded) {
+        left = std::max(left, scissor_bound[0]);
+        top = std::max(top, scissor_bound[1]);
+        right = std::min(right, scissor_bound[0] + scissor_bound[2]);
+        bottom = std::min(bottom, scissor_bound[1] + scissor_bound[3]);
+    }
+    const std::int32_t width = std::max(right - left, 0), height = std::max(bottom - top, 0);
+    // OpenGL counts rows from the bottom; the canvas from the top.
+    glScissor(left, GetCanvasHeight() - (top + height), width, height);
+}
+
+// Scissoring on over the whole canvas, for the bound to cut.
+void ScissorByBound() {
+    if (!RenderState.scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        RenderState.scissor = true;
+    }
+    std::int32_t* rect = RenderState.scissor_rect;
+    rect[0] = 0;
+    rect[1] = 0;
+    rect[2] = GetCanvasWidth();
+    rect[3] = GetCanvasHeight();
+    scissor_by_bound = true;
+    ApplyScissor();
+}
+
+}  // namespace
+
 void SetScissor(int x, int y, int width, int height) {
     std::int32_t* rect = RenderState.scissor_rect;
+    scissor_by_bound = false;
     if (RenderState.scissor && rect[0] == x && rect[1] == y && rect[2] == width && rect[3] == height)
         return;
     if (!RenderState.scissor) {
@@ -319,8 +359,53 @@ void SetScissor(int x, int y, int width, int height) {
     rect[1] = y;
     rect[2] = width;
     rect[3] = height;
-    // OpenGL counts rows from the bottom; the canvas from the top.
-    glScissor(x, GetCanvasHeight() - (y + height), width, height);
+    ApplyScissor();
+}
+
+void BoundScissor(const std::int32_t* rect) {
+    if (rect != nullptr) {
+        std::copy(rect, rect + 4, scissor_bound);
+        scissor_bounded = true;
+        if (RenderState.scissor) ApplyScissor();
+        else ScissorByBound();
+        return;
+    }
+    if (!scissor_bounded) return;
+    scissor_bounded = false;
+    if (scissor_by_bound) {
+        scissor_by_bound = false;
+        RenderState.scissor = false;
+        glDisable(GL_SCISSOR_TEST);
+    } else if (RenderState.scissor) {
+        ApplyScissor();
+    }
+}
+
+bool IsOutsideScissorBound(double left, double top, double right, double bottom) {
+    if (!scissor_bounded) return false;
+    double modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double low_x = 0, low_y = 0, high_x = 0, high_y = 0;
+    const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    for (int k = 0; k < 4; ++k) {
+        double eye[4], clip[4];
+        for (int row = 0; row < 4; ++row)
+            eye[row] = modelview[row] * corners[k][0] + modelview[4 + row] * corners[k][1] + modelview[12 + row];
+        for (int row = 0; row < 4; ++row)
+            clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
+                        projection[12 + row] * eye[3];
+        if (!(clip[3] > 0)) return false;  // behind the eye: not told apart here
+        const double x = viewport[0] + (clip[0] / clip[3] + 1) * 0.5 * viewport[2];
+        // Canvas rows from the top.
+        const double y = GetCanvasHeight() - (viewport[1] + (clip[1] / clip[3] + 1) * 0.5 * viewport[3]);
+        low_x = k == 0 ? x : std::min(low_x, x), high_x = k == 0 ? x : std::max(high_x, x);
+        low_y = k == 0 ? y : std::min(low_y, y), high_y = k == 0 ? y : std::max(high_y, y);
+    }
+    return high_x + 1 <= scissor_bound[0] || low_x - 1 >= scissor_bound[0] + scissor_bound[2] ||
+           high_y + 1 <= scissor_bound[1] || low_y - 1 >= scissor_bound[1] + scissor_bound[3];
 }
 
 void SetScissorRect(const std::int32_t rect[4]) { SetScissor(rect[0], rect[1], rect[2], rect[3]); }
@@ -433,8 +518,12 @@ void ResetRenderState() {
     glDepthMask(GL_FALSE);
     RenderState.cull_face = false;
     glDisable(GL_CULL_FACE);
-    RenderState.scissor = false;
-    glDisable(GL_SCISSOR_TEST);
+    if (scissor_bounded) {
+        ScissorByBound();
+    } else {
+        RenderState.scissor = false;
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     RenderState.array_buffer = 0;
     for (bool& flag : RenderState.client_array) flag = false;

@@ -104,6 +104,15 @@ void DisableBlend();
 // A rectangle in canvas coordinates; turns scissoring on.
 void SetScissor(int x, int y, int width, int height);
 void SetScissorRect(const std::int32_t rect[4]);
+// Bounds every scissor rectangle to rect (canvas coordinates) until BoundScissor(nullptr):
+// scissoring is on, a rectangle set meanwhile applies only where it meets the bound, and a reset
+// of the render state keeps the bound. Lifting it applies the rectangle set last whole again (or
+// turns scissoring off again when the bound turned it on).
+void BoundScissor(const std::int32_t* rect);
+// Whether a scissor bound is set and the rectangle from (left, top) to (right, bottom), in the
+// coordinates the current modelview and projection matrices map onto the viewport, lies wholly
+// outside it (a pixel of filtering around it included), so that drawing in it changes nothing.
+bool IsOutsideScissorBound(double left, double top, double right, double bottom);
 
 void EnableDepthTest();
 void DisableDepthTest();

@@ -76,17 +76,70 @@ void StartMenu::Draw() {
     DrawFilling(back2_.get());
     particles_above_->Draw();
     if (press_any_key_ != nullptr) {
-        press_any_key_->color.a = std::fabs(pulse_);
-        pulse_ += 0.025f;
-        if (pulse_ >= 1.0f) pulse_ = -1.0f;
+        if (!hold_pulse_) {
+            drawn_pulse_alpha_ = std::fabs(pulse_);
+            pulse_ += 0.025f;
+            if (pulse_ >= 1.0f) pulse_ = -1.0f;
+        }
+        press_any_key_->color.a = drawn_pulse_alpha_;
         press_any_key_->UseDraw(0.5f * width, 0.7f * height, width * 0.00125f, width * 0.00125f);
     }
     const char16_t* version = GetSystemText(u"Version");
     qel::TileFont* font = qel::GetDefaultFont();
     if (version != nullptr && font != nullptr) {
-        font->color = qel::Color4f{0.086f, 0.42f, 0.769f, 1.0f};
-        font->DrawString(4, height - float(font->GetCharHeight()) - 4, version, -1);
+        const float top = height - float(font->GetCharHeight()) - 4;
+        if (!qel::IsOutsideScissorBound(4, top, 4 + font->GetStringWidth(version, -1), height - 4)) {
+            font->color = qel::Color4f{0.086f, 0.42f, 0.769f, 1.0f};
+            font->DrawString(4, top, version, -1);
+        }
     }
+    hold_pulse_ = hold_after_drawing_;
+    drawn_look_ = TakeLook();
+    drawn_ = true;
+}
+
+StartMenu::Look StartMenu::TakeLook() const {
+    Look look;
+    look.width = qel::GetCanvasWidth();
+    look.height = qel::GetCanvasHeight();
+    look.page = page_;
+    look.press_any_key = press_any_key_.get();
+    if (!objects.IsVisible()) return look;
+    const auto* drawn = objects.GetClassList(qel::ObjectControl::kDrawList);
+    for (int32_t i = 0; i < drawn->GetCount(); ++i) {
+        const qel::Object* object = *drawn->GetItem(i);
+        const auto* button = dynamic_cast<const qel::gui::Button*>(object);
+        look.objects.emplace_back(object, button != nullptr ? button->GetDrawState() : -1);
+    }
+    return look;
+}
+
+qel::ClipRect StartMenu::PressAnyKeyArea() const {
+    const float width = float(qel::GetCanvasWidth()), height = float(qel::GetCanvasHeight());
+    const float scale = width * 0.00125f;
+    const float left = 0.5f * width, top = 0.7f * height;
+    const int32_t x0 = int32_t(std::floor(left)) - 1, y0 = int32_t(std::floor(top)) - 1;
+    const int32_t x1 = int32_t(std::ceil(left + float(press_any_key_->GetWidth()) * scale)) + 1;
+    const int32_t y1 = int32_t(std::ceil(top + float(press_any_key_->GetHeight()) * scale)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool StartMenu::GetChangedAreas(std::vector<qel::ClipRect>* areas) {
+    if (!drawn_) return false;
+    for (const KSMenuButton* button : buttons_)
+        if (button->GetProgress() <= 1.0f) return false;  // still growing in
+    if (!(TakeLook() == drawn_look_)) return false;
+    particles_below_->AddChangedAreas(*areas);
+    particles_above_->AddChangedAreas(*areas);
+    if (press_any_key_ != nullptr) areas->push_back(PressAnyKeyArea());
+    return true;
+}
+
+void StartMenu::DrawAreas(const std::vector<qel::ClipRect>& areas) {
+    hold_after_drawing_ = true;
+    FlowObject::DrawAreas(areas);
+    hold_after_drawing_ = false;
+    hold_pulse_ = false;
 }
 
 bool StartMenu::OnAnyKey(int /*key*/) {

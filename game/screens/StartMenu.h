@@ -10,6 +10,7 @@
 // thread only, with the context current.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/app/FlowObject.h"
@@ -39,6 +40,11 @@ public:
     void Update() override;
     void Draw() override;
     void ObjectReturn(qel::FlowObject* object) override;
+    // Between frames only the particles and the pulsing picture change, once the buttons have
+    // grown in and while nothing else drawn has changed since the last drawing.
+    bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
+    // The pulse steps once for all the areas.
+    void DrawAreas(const std::vector<qel::ClipRect>& areas) override;
 
     // The press-any-key stage's handler of keys and of both buttons.
     bool OnAnyKey(int key);
@@ -84,6 +90,16 @@ private:
     void Hand(qel::FlowObject* next, int state);
     void Call(qel::FlowObject* screen);
     void GoBack();
+    // What is drawn besides the particles and the pulse: the canvas, the page and the objects drawn.
+    struct Look {
+        int32_t width = 0, height = 0;
+        Page page = PressAnyKeyStage;
+        const qel::Texture2D* press_any_key = nullptr;
+        std::vector<std::pair<const qel::Object*, int32_t>> objects;  // each with its button state
+        bool operator==(const Look&) const = default;
+    };
+    Look TakeLook() const;
+    qel::ClipRect PressAnyKeyArea() const;
 
     std::unique_ptr<qel::KPT> back1_;
     std::unique_ptr<qel::KPT> back2_;
@@ -92,6 +108,12 @@ private:
     std::unique_ptr<StartParticle> particles_above_;  // over the front picture
     std::unique_ptr<StartParticle> particles_below_;  // between the two pictures
     float pulse_ = 0;
+    // The areas of a frame after the first draw the pulse as the first drew it.
+    bool hold_pulse_ = false;
+    bool hold_after_drawing_ = false;
+    float drawn_pulse_alpha_ = 0;
+    bool drawn_ = false;       // drawn_look_ is what the last drawing drew
+    Look drawn_look_;
     Page page_ = PressAnyKeyStage;
     bool sub_page_ = false;
     bool music_started_ = false;

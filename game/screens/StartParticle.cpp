@@ -21,6 +21,13 @@ int64_t RandomIn(int64_t low, int64_t high) {
     return low + int64_t(qel::GetRandom() % uint64_t(high - low + 1));
 }
 
+// The pixels a quad may touch, with one more on each side.
+qel::ClipRect QuadPixels(float left, float top, float width, float height) {
+    const int32_t x0 = int32_t(std::floor(left)) - 1, y0 = int32_t(std::floor(top)) - 1;
+    const int32_t x1 = int32_t(std::ceil(left + width)) + 1, y1 = int32_t(std::ceil(top + height)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace
 
 StartParticle::StartParticle(qel::Texture2D* texture, int32_t count)
@@ -64,12 +71,14 @@ void StartParticle::Update() {
         if (p.y + p.offset_y < -32.0f) Spawn(p);
     }
     array_->Begin(GL_WRITE_ONLY);
+    quads_.clear();
     for (const Particle& p : particles_) {
         const float w = p.quarter_width * p.scale;
         const float h = p.quarter_height * p.scale;
         const float left = p.x + p.sway - w / 2;
         const float top = p.y + p.offset_y - h / 2;
         const float alpha = std::clamp(p.alpha + p.wobble, 0.2f, 1.0f);
+        quads_.push_back(QuadPixels(left, top, w, h));
         const float corners[4][4] = {{left, top, p.s0, p.t0},
                                      {left + w, top, p.s1, p.t0},
                                      {left + w, top + h, p.s1, p.t1},
@@ -89,6 +98,13 @@ void StartParticle::Draw() {
     qel::DisableBlend();
     texture_->Use();
     array_->Draw();
+    drawn_ = quads_;
+}
+
+void StartParticle::AddChangedAreas(std::vector<qel::ClipRect>& areas) const {
+    if (texture_ == nullptr) return;
+    areas.insert(areas.end(), drawn_.begin(), drawn_.end());
+    areas.insert(areas.end(), quads_.begin(), quads_.end());
 }
 
 }  // namespace avg

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/app/GUIObject.h"
+
 namespace qel {
 class DrawArray;
 class Texture2D;
@@ -38,6 +40,9 @@ public:
     void Update();
     // The quads over the texture, blending as the texture says.
     void Draw();
+    // Where the next drawing differs from the last one: the pixels each quad covered when last
+    // drawn and those it covers now (nothing when nothing is drawn).
+    void AddChangedAreas(std::vector<qel::ClipRect>& areas) const;
 
     const std::vector<Particle>& GetParticles() const { return particles_; }
     const qel::DrawArray* GetArray() const { return array_.get(); }
@@ -48,6 +53,8 @@ private:
     qel::Texture2D* texture_;
     std::vector<Particle> particles_;
     std::unique_ptr<qel::DrawArray> array_;
+    std::vector<qel::ClipRect> quads_;  // each quad's pixels as the last update wrote it
+    std::vector<qel::ClipRect> drawn_;  // and as the last drawing drew it
 };
 
 }  // namespace avg

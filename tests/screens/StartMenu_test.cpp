@@ -2,10 +2,15 @@
 // inside a button's own click, and its drawing read back.
 #include "game/screens/StartMenu.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <map>
 
+#include "engine/app/FlowControl.h"
 #include "engine/app/InputCodes.h"
+#include "engine/app/StillFrames.h"
 #include "engine/graphics/DrawArray.h"
 #include "engine/graphics/RenderState.h"
 #include "game/screens/Ablum.h"
@@ -23,6 +28,11 @@
 #include "game/story/SoundEffect.h"
 #include "game/story/SystemFlag.h"
 #include "screens/ScreenFixture.h"
+#include "support/ShownWindow.h"
+#include "support/SteppedClock.h"
+
+// Last: the window system's macros would change the names above.
+#include "support/ScreenReader.h"
 
 namespace {
 
@@ -306,6 +316,144 @@ TEST_F(StartMenuTest, ParticlesSpawnInRangeAndRespawnAboveTheCanvas) {
         EXPECT_EQ(p.offset_y, 0.0f);
         EXPECT_GE(p.y, 632.0f);
     }
+}
+
+
+// The title screen played on the stepped clock with every frame drawn in full, and again with its
+// changed areas alone drawn over the kept frame (shown whole, or in parts where the window can):
+// the window shows the same after every frame, through the press-any-key stage, the buttons
+// growing in and a hover.
+class TitleFramesTest : public StartMenuTest {
+protected:
+    enum class Mode { EveryFrame, Kept, KeptShownInParts, OnScreen };
+
+    static Bytes PatternPicture(int32_t width, int32_t height, Pixel (*colour_at)(int32_t, int32_t)) {
+        qel::test::KPTLayerRecipe layer;
+        layer.width = width;
+        layer.height = height;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const Pixel p = colour_at(x, y);
+                layer.pixels.insert(layer.pixels.end(), p.begin(), p.end());
+            }
+        return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, {layer}));
+    }
+
+    // OnScreen: the test window shown, frames swapped or shown in parts by the window system, and
+    // read back from the X server after each (until they show the expected frame, or some reads).
+    std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, std::vector<qel::StillFrames::Outcome>* outcomes,
+                                           const std::vector<std::vector<uint8_t>>* expected = nullptr,
+                                           qel::test::ScreenReader* screen = nullptr) {
+        qel::SetRandomSeed(77);
+        qel::test::SteppedClock clock;
+        auto* menu = new avg::StartMenu;
+        qel::FlowControl flow;
+        flow.SetStartObject(menu);
+        // Far enough into the particles' lives that they rise through the canvas.
+        clock.AdvanceMilliseconds(6000);
+        qel::StillFrames still;
+        still.SetDrawEveryFrame(mode == Mode::EveryFrame);
+        qel::test::ShownWindow window(800, 600);
+        std::function<void()> swap = window.SwapFunction();
+        qel::StillFrames::ShowPart show_part;
+        if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
+        if (mode == Mode::OnScreen) {
+            qel::platform::GLWindow* host = qel::test::GetTestWindow();
+            swap = [host] { host->SwapBuffers(); };
+            show_part = [host](const qel::ClipRect& part) {
+                host->ShowPart(part.left, 600 - (part.top + part.height), part.width, part.height);
+            };
+        }
+        const std::map<int, std::function<void()>> actions = {
+            {40, [menu] { menu->Proc_KeyDown(qel::KeyEnter); }},
+            {150, [menu] { menu->Proc_MouseMove(int(menu->GetButtons()[1]->GetLeft()) + 3, 400, 0); }},
+            {190, [menu] { menu->Proc_MouseMove(5, 5, 0); }},
+        };
+        std::vector<std::vector<uint8_t>> shown;
+        for (int frame = 0; frame < frames; ++frame) {
+            bool disturbed = frame == 0;
+            if (auto action = actions.find(frame); action != actions.end()) {
+                action->second();
+                disturbed = true;
+            }
+            clock.AdvanceMilliseconds(16);
+            flow.Update();
+            flow.UpdateState();
+            const auto outcome = still.DrawFrame(flow, disturbed, swap, show_part);
+            if (outcomes != nullptr) outcomes->push_back(outcome);
+            if (mode != Mode::OnScreen) {
+                shown.push_back(window.Pixels());
+                continue;
+            }
+            glFinish();
+            shown.push_back(screen->ReadExpecting((*expected)[size_t(frame)]));
+        }
+        still.Release();
+        return shown;
+    }
+    // Patterned pictures of the title, the strips and the particles.
+    void OpenTitleGame();
+};
+
+void TitleFramesTest::OpenTitleGame() {
+    ArchiveFiles local = MenuAtlases();
+    local.Add(u"BackGround2.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
+        return Pixel{uint8_t(x * 3), 40, uint8_t(y), uint8_t((x / 40 + y / 30) % 2 == 0 ? 0 : 90 + (x + y) % 160)};
+    }));
+    ArchiveFiles data;
+    data.Add(u"System\\BackGround1.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
+        return Pixel{uint8_t(x), uint8_t(y), uint8_t((x * y) >> 4), 255};
+    }));
+    data.Add(u"System\\Particle.TEX", TexPicture(64, 64, [](int32_t x, int32_t y) {
+        return Pixel{255, uint8_t(x * 4), uint8_t(y * 4), uint8_t((x + y) * 2)};
+    }));
+    data.Add(u"System\\PressAnyKey.TEX", TexPicture(128, 16, [](int32_t x, int32_t y) {
+        return Pixel{uint8_t(x * 2), 255, uint8_t(y * 16), 255};
+    }));
+    OpenGame(local, data);
+}
+
+TEST_F(TitleFramesTest, ChangedAreasShowWhatDrawingEveryFrameShows) {
+    OpenTitleGame();
+    using Outcome = qel::StillFrames::Outcome;
+    constexpr int kFrames = 240;
+    const auto drawn = Play(Mode::EveryFrame, kFrames, nullptr);
+    EXPECT_NE(drawn[10], drawn[11]);
+    for (Mode mode : {Mode::Kept, Mode::KeptShownInParts}) {
+        SCOPED_TRACE(mode == Mode::Kept ? "shown whole" : "shown in parts");
+        std::vector<Outcome> outcomes;
+        const auto kept = Play(mode, kFrames, &outcomes);
+        ASSERT_EQ(drawn.size(), kept.size());
+        EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, kept, 800, outcomes), 0);
+        // Most frames drew their changed areas alone; the disturbed ones and those of the buttons
+        // growing in were drawn whole.
+        const Outcome areas = mode == Mode::Kept ? Outcome::AreasDrawn : Outcome::AreasDrawnInPart;
+        EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), areas), 150);
+        EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), Outcome::Drawn), 4);
+    }
+}
+
+// Read back from the X server: the frames shown whole through the window system's copy of parts,
+// and the changed areas alone, show what drawing every frame shows.
+TEST_F(TitleFramesTest, TheWindowSystemShowsTheChangedAreasAsDrawingEveryFrameShows) {
+    qel::platform::GLWindow* host = qel::test::GetTestWindow();
+    ASSERT_NE(host, nullptr);
+    if (!host->CanShowPart())
+        GTEST_SKIP() << "the X server's OpenGL offers no GLX_MESA_copy_sub_buffer: parts cannot be shown alone";
+    OpenTitleGame();
+    constexpr int kFrames = 240;
+    const auto drawn = Play(Mode::EveryFrame, kFrames, nullptr);
+    host->Show();
+    qel::test::ScreenReader screen;
+    if (!screen.WaitViewable()) {
+        host->Hide();
+        FAIL() << "the test window cannot be read back from the X server";
+    }
+    std::vector<qel::StillFrames::Outcome> outcomes;
+    const auto shown = Play(Mode::OnScreen, kFrames, &outcomes, &drawn, &screen);
+    host->Hide();
+    EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, shown, 800, outcomes), 0);
+    EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), qel::StillFrames::Outcome::AreasDrawnInPart), 150);
 }
 
 }  // namespace

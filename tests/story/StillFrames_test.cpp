@@ -25,6 +25,10 @@
 #include "story/GameUnitFixture.h"
 #include "story/PictureFixture.h"
 #include "support/GLContext.h"
+#include "support/ShownWindow.h"
+
+// Last: the window system's macros would change the names above.
+#include "support/ScreenReader.h"
 
 namespace story_test {
 namespace {
@@ -99,12 +103,19 @@ protected:
         GameUnitTest::TearDown();
     }
 
-    enum class Mode { EveryFrame, Kept, KeptShownInParts };
+    enum class Mode { EveryFrame, Kept, KeptShownInParts, OnScreen };
 
     // The scene from its start. Gives what the window shows after each frame: a swap shows the
     // whole back buffer and leaves it undefined (here: filled with magenta), a part shown alone
     // shows that part and leaves the back buffer as it is.
-    std::vector<Picture> Play(Mode mode, const Scene& scene, std::vector<Outcome>* outcomes) {
+    // OnScreen: the test window is shown and frames go to the screen as the program shows them
+    // (swapped, or shown in parts through the window system); after each frame the window is read
+    // back from the X server, again until it shows the expected frame (*expected, whole pixels).
+    // full, when given, gets the whole pixels of every frame as well.
+    std::vector<Picture> Play(Mode mode, const Scene& scene, std::vector<Outcome>* outcomes,
+                              std::vector<std::vector<uint8_t>>* full = nullptr,
+                              const std::vector<std::vector<uint8_t>>* expected = nullptr,
+                              qel::test::ScreenReader* screen = nullptr) {
         ArchiveFiles local = scene.local;
         local.Script(u"main.CPP", scene.script);
         ArchiveFiles data = scene.data;
@@ -124,26 +135,18 @@ protected:
 
         qel::StillFrames still;
         still.SetDrawEveryFrame(mode == Mode::EveryFrame);
-        constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
-        std::vector<uint8_t> window(size_t(kWidth) * kHeight * 3, 0);
-        auto show = [&window](int left, int top, int width, int height) {
-            const std::vector<uint8_t> rgba = qel::test::ReadCanvasRGBA(left, top, width, height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        window[(size_t(top + y) * kWidth + size_t(left + x)) * 3 + c] = rgba[(size_t(y) * width + x) * 4 + c];
-        };
-        auto swap = [&show] {
-            show(0, 0, kWidth, kHeight);
-            const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(1, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            if (scissor) glEnable(GL_SCISSOR_TEST);
-        };
+        qel::test::ShownWindow window(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+        const std::function<void()> swap = window.SwapFunction();
+        std::function<void()> swap_shown = swap;
         qel::StillFrames::ShowPart show_part;
-        if (mode == Mode::KeptShownInParts)
-            show_part = [&show](const qel::ClipRect& part) { show(part.left, part.top, part.width, part.height); };
+        if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
+        if (mode == Mode::OnScreen) {
+            qel::platform::GLWindow* host = qel::test::GetTestWindow();
+            swap_shown = [host] { host->SwapBuffers(); };
+            show_part = [host](const qel::ClipRect& part) {
+                host->ShowPart(part.left, qel::test::kCanvasHeight - (part.top + part.height), part.width, part.height);
+            };
+        }
         std::vector<Picture> shown;
         for (int frame = 0; frame < scene.frames; ++frame) {
             bool disturbed = frame == 0;
@@ -156,10 +159,17 @@ protected:
             clock_.AdvanceMilliseconds(scene.frame_milliseconds);
             flow_->Update();
             flow_->UpdateState();
-            const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap, show_part);
+            const Outcome outcome = still.DrawFrame(*flow_, disturbed, swap_shown, show_part);
             if (outcomes != nullptr) outcomes->push_back(outcome);
             flow_->UpdateState();
-            shown.push_back(TileHashes(window));
+            std::vector<uint8_t> read;
+            if (mode == Mode::OnScreen) {
+                glFinish();
+                read = screen->ReadExpecting((*expected)[size_t(frame)]);
+            }
+            const std::vector<uint8_t>& pixels = mode == Mode::OnScreen ? read : window.Pixels();
+            shown.push_back(TileHashes(pixels));
+            if (full != nullptr) full->push_back(pixels);
         }
         still.Release();
         flow_.reset();
@@ -332,6 +342,35 @@ TEST_F(StillFramesTest, TheCursorMovesDuringAutomaticPlay) {
     };
     const auto outcomes = ExpectSamePictures(scene);
     for (const auto& of : outcomes) EXPECT_GT(Count(of, 10, 60, kComposed), 40);
+}
+
+// The way every Mesa X11 desktop shows the waiting message's cursor: the window system copies the
+// cursor's part of the back buffer to the window (the copy-sub-buffer extension). Read back from
+// the X server, the window shows after every frame what drawing every frame shows.
+TEST_F(StillFramesTest, TheWindowSystemShowsThePartsAsDrawingEveryFrameShows) {
+    qel::platform::GLWindow* host = qel::test::GetTestWindow();
+    ASSERT_NE(host, nullptr);
+    if (!host->CanShowPart())
+        GTEST_SKIP() << "the X server's OpenGL offers no GLX_MESA_copy_sub_buffer: parts cannot be shown alone";
+    Scene scene;
+    scene.script = u"func main() { SetBackground(0, \"BG_WHITE\"); MES(\"你好 hello 美衣\"); "
+                   u"FadeBackground(0, \"BG_BLACK\", 0.2); MES(\"second page\"); }";
+    scene.frames = 160;
+    scene.actions = {{40, [this] { Unit()->Advance(); }}, {110, [this] { Unit()->Advance(); }}};
+    std::vector<std::vector<uint8_t>> drawn;
+    Play(Mode::EveryFrame, scene, nullptr, &drawn);
+    host->Show();
+    qel::test::ScreenReader screen;
+    if (!screen.WaitViewable()) {
+        host->Hide();
+        FAIL() << "the test window cannot be read back from the X server";
+    }
+    std::vector<Outcome> outcomes;
+    std::vector<std::vector<uint8_t>> shown;
+    Play(Mode::OnScreen, scene, &outcomes, &shown, &drawn, &screen);
+    host->Hide();
+    EXPECT_EQ(qel::test::ShownWindow::CountDifferingFrames(drawn, shown, qel::test::kCanvasWidth, outcomes), 0);
+    EXPECT_GT(std::count(outcomes.begin(), outcomes.end(), Outcome::ComposedInPart), 50);
 }
 
 }  // namespace

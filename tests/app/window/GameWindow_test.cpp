@@ -284,7 +284,7 @@ TEST_F(GameWindow, AnInactiveWindowUncoveredShowsItsOwnPicture) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = 1;
     XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
-    int draws_inactive = -1, draws_uncovered = -1;
+    int draws_inactive = -1, draws_uncovered = -1, draws_shown = -1;
     unsigned long shown = 0;
     flow->on_update = [&](int update) {
         if (update == 10) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -299,6 +299,7 @@ TEST_F(GameWindow, AnInactiveWindowUncoveredShowsItsOwnPicture) {
             XSync(display, 0);
         }
         if (update == 60) {
+            draws_shown = flow->draws;
             shown = ReadWindowPixel(display, game, 320, 240);
             flow->flow_state = FlowObject::fosExit;
         }
@@ -309,7 +310,7 @@ TEST_F(GameWindow, AnInactiveWindowUncoveredShowsItsOwnPicture) {
     // Inactive, the window draws nothing while nothing happens to it; once uncovered it shows its
     // own picture again, not the one of the window that lay over it.
     EXPECT_EQ(draws_uncovered, draws_inactive);
-    EXPECT_GT(flow->draws, draws_uncovered);
+    EXPECT_GT(draws_shown, draws_uncovered);
     EXPECT_EQ(shown & 0xFFFFFF, 0x0000FFu) << std::hex << shown;
 }
 

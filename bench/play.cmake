@@ -9,6 +9,7 @@ if(TARGET kestrin AND TARGET game_data AND TARGET kestrin_game_driver AND TARGET
   set(sample_game ${CMAKE_BINARY_DIR}/game)
   add_custom_command(OUTPUT ${bench_game}/Local.KAR
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${bench_local}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bench_game}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/game-work/stage/Local ${bench_local}
     COMMAND textconv ${CMAKE_CURRENT_SOURCE_DIR}/game/MAIN00.CPP ${bench_local}/Script/MAIN00.CPP
     COMMAND karpack pack ${bench_local} ${bench_game}/Local.KAR

@@ -31,7 +31,7 @@ function(kestrin_library name)
   if(NOT sources)
     # A subsystem whose folder holds no sources yet still gives its dependents a library to link.
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_placeholder.cpp)
-    file(WRITE ${placeholder} "")
+    file(CONFIGURE OUTPUT ${placeholder} CONTENT "")
     set(sources ${placeholder})
   endif()
   add_library(${name} STATIC ${sources})

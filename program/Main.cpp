@@ -13,6 +13,7 @@
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Heap.h"
+#include "engine/platform/HostPath.h"
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/GameFolder.h"
@@ -25,8 +26,24 @@ std::u16string ProgramFolder() {
     return slash == std::u16string::npos ? std::u16string() : file.substr(0, slash);
 }
 
+// A message as the terminal shows it: each path in angle brackets that is an engine path from the
+// root (<\tmp\game>) is given as the host path (</tmp/game>). The log keeps the engine's form.
+std::string ForTerminal(const std::u16string& message) {
+    std::u16string shown;
+    std::size_t from = 0;
+    for (std::size_t open = message.find(u"<\\"); open != std::u16string::npos; open = message.find(u"<\\", from)) {
+        const std::size_t close = message.find(u'>', open);
+        if (close == std::u16string::npos) break;
+        shown += message.substr(from, open + 1 - from);
+        shown += qel::platform::DecodeUtf8(qel::platform::ToHostPath(message.substr(open + 1, close - open - 1)));
+        from = close;
+    }
+    shown += message.substr(from);
+    return qel::platform::EncodeUtf8(shown);
+}
+
 int Fail(const std::u16string& message) {
-    std::fprintf(stderr, "kestrin: %s\n", qel::platform::EncodeUtf8(message).c_str());
+    std::fprintf(stderr, "kestrin: %s\n", ForTerminal(message).c_str());
     return 1;
 }
 
@@ -49,7 +66,7 @@ int FailToStart() {
     std::fputs(errors.empty() ? "kestrin: the game could not start\n" : "kestrin: the game could not start:\n", stderr);
     for (const std::u16string& error : errors) {
         // A line of several lines keeps its indent on each.
-        std::string text = qel::platform::EncodeUtf8(error);
+        std::string text = ForTerminal(error);
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 3))
             text.replace(at, 1, "\n  ");
         std::fprintf(stderr, "  %s\n", text.c_str());

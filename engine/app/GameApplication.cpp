@@ -96,6 +96,7 @@ bool GameApplication::DispatchOneMessage(bool& quit) {
         quit = true;
         return true;
     }
+    if (message.message == platform::WM_PAINT) exposed_ = true;
     WindowProc(message);
     disturbed_ = true;
     flow_control_->UpdateState();
@@ -117,10 +118,13 @@ void GameApplication::CountFrame() {
 
 void GameApplication::SetDrawEveryFrame(bool every) { still_frames_->SetDrawEveryFrame(every); }
 
+bool GameApplication::ShouldDraw() const { return active_ || !no_draw_inactive || exposed_; }
+
 void GameApplication::DrawFrame() {
     const long inputs = GetForwardedInputCount();
     const bool disturbed = disturbed_ || inputs != input_count_;
     disturbed_ = false;
+    exposed_ = false;
     input_count_ = inputs;
     if (main_window == nullptr) {
         flow_control_->Draw();
@@ -149,7 +153,7 @@ bool GameApplication::RunLoopSleep() {
         double frame_start = current_time_;
         UpdateInputPlugIn();
         if (UpdateFrame()) return false;
-        if (!minimized_ && (active_ || !no_draw_inactive)) {
+        if (!minimized_ && ShouldDraw()) {
             UpdateInputPlugIn();
             DrawFrame();
         }
@@ -179,7 +183,7 @@ bool GameApplication::RunLoopLimitDraw() {
         ResetTime();
         if (UpdateFrame()) return false;
         if (!minimized_ && current_time_ - last_draw >= GetFrameInterval()) {
-            if (active_ || !no_draw_inactive) {
+            if (ShouldDraw()) {
                 UpdateInputPlugIn();
                 DrawFrame();
             }

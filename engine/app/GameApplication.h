@@ -117,6 +117,9 @@ private:
     // update and state step; true when the flow state is then 7
     bool UpdateFrame();
     void DrawFrame();
+    // Whether this frame is drawn: always while active; while inactive unless no_draw_inactive,
+    // and once after the window was uncovered, so that it shows its own picture again.
+    bool ShouldDraw() const;
 
     // Counts a frame for KESTRIN_QUIT_AFTER_FRAMES.
     void CountFrame();
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<StillFrames> still_frames_;
     std::unique_ptr<AudioStartUp> audio_start_;
     bool disturbed_ = true;  // a message came since the last frame
+    bool exposed_ = false;   // the window was shown or uncovered since the last frame
     long input_count_ = -1;  // GetForwardedInputCount at the last frame
     bool cursor_shown_ = true;
     bool minimized_ = false;

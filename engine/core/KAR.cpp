@@ -9,7 +9,6 @@ namespace qel {
 namespace {
 
 constexpr int32_t kMaxQueuedItems = 1024;
-constexpr uint32_t kJobWaitMilliseconds = 1000;
 
 }  // namespace
 
@@ -73,7 +72,7 @@ bool KAR::AddLoadItem(std::unique_ptr<KarLoadItem> item) {
 
 void KAR::Execute() {
     while (!stop_loading_) {
-        if (!semaphore_->Acquire(kJobWaitMilliseconds) || stop_loading_) {
+        if (!semaphore_->Acquire(job_wait_milliseconds_) || stop_loading_) {
             continue;
         }
         KarLoadItem* item = nullptr;

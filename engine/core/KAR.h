@@ -110,6 +110,10 @@ protected:
     // The loader thread's body: serves queued items until StopLoadThread.
     void Execute() override;
 
+    // How long the loader thread waits for one count at a time (0: no limit). Set before
+    // StartLoadThread; a test archive waits without limit, so that only the stop can wake it.
+    uint32_t job_wait_milliseconds_ = 1000;
+
 private:
     void ServeLoadItem(KarLoadItem& item);
 

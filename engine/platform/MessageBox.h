@@ -5,7 +5,9 @@
 // found for Chinese (the window system's own boxes draw with its core fonts, which hold no
 // Chinese on most systems). While it waits, the other windows' events are kept for the program,
 // and a request to end the program (SDL's quit, which a SIGTERM also sends) closes the box and
-// stays queued, so the program ends.
+// stays queued, so the program ends. The box's own close button closes the box only, also when it
+// is the only window. The kept events go back into the queue without passing the event watches a
+// second time.
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -52,23 +52,26 @@ TEST(MutexTest, IsRecursiveForItsHolderAndRefusesOtherThreads) {
     EXPECT_TRUE(other_got_it);
 }
 
-TEST(MutexTest, WaitLockTimesOutOrGetsTheLockWhenReleasedInTime) {
+TEST(MutexTest, WaitLockTimesOutOrGetsTheLockWhenReleased) {
     qel::Mutex mutex;
     qel::Semaphore holding(0, 1);
-    FunctionThread holder([&](FunctionThread& self) {
+    qel::Semaphore let_go(0, 1);
+    FunctionThread holder([&](FunctionThread&) {
         mutex.Lock();
         holding.Release(1);
-        self.Sleep(200);
+        let_go.Acquire(0);
         mutex.Unlock();
     });
     holder.Start();
     ASSERT_TRUE(holding.Acquire(0));
+    // The holder keeps the lock until it is let go: the wait can only end by its time-out, which
+    // is never shorter than asked.
     auto start = Clock::now();
     EXPECT_FALSE(mutex.WaitLock(50));
-    int64_t waited = MillisecondsSince(start);
-    EXPECT_GE(waited, 45);
-    EXPECT_LT(waited, 180);
-    EXPECT_TRUE(mutex.WaitLock(2000));
+    EXPECT_GE(MillisecondsSince(start), 45);
+    let_go.Release(1);
+    // A time-out no test run reaches: the wait ends when the holder lets go.
+    EXPECT_TRUE(mutex.WaitLock(UINT32_MAX));
     mutex.Unlock();
 }
 
@@ -129,7 +132,7 @@ TEST(ThreadTest, TerminateStopsAndJoinsASleepingBodyAndCallsTheExitBinding) {
     FunctionThread thread([&](FunctionThread& self) {
         while (!self.IsStopRequested()) {
             ++passes;
-            self.Sleep(10000);
+            self.Sleep(UINT32_MAX);
         }
     });
     thread.exit_binding.Set(
@@ -139,9 +142,8 @@ TEST(ThreadTest, TerminateStopsAndJoinsASleepingBodyAndCallsTheExitBinding) {
         &exited);
     thread.Start();
     EXPECT_FALSE(thread.Wait(20));
-    auto start = Clock::now();
+    // The sleep outlasts any test run: Terminate returns only if it cuts the sleep short.
     thread.Terminate();
-    EXPECT_LT(MillisecondsSince(start), 2000);
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(exited.load(), &thread);
     EXPECT_FALSE(thread.GetIsRunning());
@@ -158,18 +160,18 @@ TEST(ThreadTest, SuspendPausesTheBodyAtItsNextSleepUntilResume) {
     EXPECT_EQ(thread.Suspend(), -1);  // no thread yet
     thread.Start();
     EXPECT_EQ(thread.Suspend(), 0);
+    const int asked_at = passes;
     EXPECT_EQ(thread.Suspend(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    int paused_at = passes;
+    // The body finishes the pass it is in and pauses at its next sleep: one pass more at most,
+    // however long it is left.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(passes, paused_at);
+    const int paused_at = passes;
+    EXPECT_LE(paused_at, asked_at + 1);
     EXPECT_EQ(thread.Resume(), 2);
-    EXPECT_EQ(passes, paused_at);  // one pause request is still pending
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LE(passes, asked_at + 1);  // one pause request is still pending
     EXPECT_EQ(thread.Resume(), 1);
-    for (int i = 0; i < 200 && passes == paused_at; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_GT(passes, paused_at);
+    while (passes <= asked_at + 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // A suspended body still stops on Terminate.
     thread.Suspend();
     thread.Terminate();

@@ -34,6 +34,7 @@ struct Config {
     int32_t frames = 3;         // frames before the end
     double frame_seconds = 0;   // what UpdateMovie returns for each frame
     int32_t fetch_delay_ms = 0; // a frame read holds this long
+    int32_t hold_reads_from = 0; // reads from this one on (1: the first) wait for ReleaseReads
     int32_t update_pause_us = 0; // pause between writing the planes of a new frame
     PlaneDamage damage = PlaneDamage::None;
     // Flat frames: frame i has colour i modulo colour_count, as Y', Cb, Cr.
@@ -48,6 +49,8 @@ struct Stats {
     std::atomic<int32_t> updates{0};
     std::atomic<int32_t> frame_reads{0};
     std::atomic<int32_t> inits{0};
+    std::atomic<int32_t> held_reads{0};       // frame reads waiting for the release now
+    std::atomic<bool> reads_released{false};  // set to let held reads, and every later one, go on
 };
 
 using SetFakeMovieFunction = void (*)(const Config* config);

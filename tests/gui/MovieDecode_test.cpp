@@ -22,17 +22,16 @@ using fake_cinevra::FakeHost;
 using fake_cinevra::PlaneDamage;
 using qel::MovieDecode;
 using qel::MovieFrame;
-using Clock = std::chrono::steady_clock;
 
-// Runs until pred holds or five seconds have gone; true when it held.
+// Runs until pred holds, looking again after a pause of a millisecond at least, 5000 times at
+// most (five seconds on an idle machine, more on a busy one); true when it held.
 template <class Pred>
 bool WaitFor(Pred pred) {
-    auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-        if (Clock::now() > deadline) return false;
+    for (int look = 0; look < 5000; ++look) {
+        if (pred()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
+    return pred();
 }
 
 class MovieDecodeTest : public ::testing::Test {
@@ -169,9 +168,8 @@ TEST_F(MovieDecodeTest, DeletingIsImmediate) {
             ASSERT_TRUE(decode->StartDecoding());
             ASSERT_TRUE(WaitFor([&] { return host.GetStats().frame_reads.load() > 0; }));
         }
-        auto begin = Clock::now();
+        // A delete that waited for the frame's time would not return in the test's life.
         decode.reset();
-        EXPECT_LT(Clock::now() - begin, std::chrono::seconds(2)) << c.start << c.huge;
     }
 }
 

@@ -59,11 +59,11 @@ public:
 };
 
 // Updates and draws the movie as the main loop does, until done holds or the movie sets its flow
-// state; true when done held. After is called after every draw.
+// state; true when done held. After is called after every draw. Each frame pauses two
+// milliseconds at least, and 5000 frames at most are played (ten seconds on an idle machine).
 inline bool Play(qel::TheoraMovie& movie, const std::function<bool()>& done,
-                 const std::function<void()>& after = {}, std::chrono::seconds limit = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
+                 const std::function<void()>& after = {}, int frames = 5000) {
+    for (int frame = 0; frame < frames; ++frame) {
         movie.UpdateObject();
         movie.DrawObject();
         if (after) after();

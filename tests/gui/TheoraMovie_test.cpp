@@ -27,7 +27,6 @@ using movie_test::Colour;
 using movie_test::MovieFolder;
 using qel::FlowObject;
 using qel::TheoraMovie;
-using Clock = std::chrono::steady_clock;
 
 // Every line the movie player itself writes.
 const std::u16string kMovieLines[] = {
@@ -269,7 +268,7 @@ TEST_F(TheoraMovieTest, AFrameTextureThatCannotBeMadeEndsTheMovie) {
 TEST_F(TheoraMovieTest, ASlowFrameReadLeavesDrawPromptOnTheLastPicture) {
     Config config;
     config.frames = 1000;
-    config.fetch_delay_ms = 200;
+    config.hold_reads_from = 2;  // the second frame read waits until the test lets it go
     config.frame_seconds = 0.05;
     config.colours[0][0] = 180;  // a light grey
     for (bool shader : {true, false}) {
@@ -278,23 +277,20 @@ TEST_F(TheoraMovieTest, ASlowFrameReadLeavesDrawPromptOnTheLastPicture) {
         auto movie = Make();
         Colour expected = movie_test::ToRGB({180, 128, 128});
         ASSERT_TRUE(movie_test::Play(*movie, [&] { return movie->GetFrames()->GetUploadCount() > 0; }));
-        // The driver builds its program variants at the first draws; what counts here is that a draw
-        // never waits for the frame read (200 ms).
-        movie->DrawObject();
-        movie->DrawObject();
+        ASSERT_TRUE(movie_test::Play(*movie, [&] { return host.GetStats().held_reads.load() == 1; })) << shader;
+        // The frame read is held for as long as the test runs: a draw that waited for it would never
+        // return. Each one shows the last picture.
         for (int i = 0; i < 8; ++i) {
-            auto begin = Clock::now();
             movie->UpdateObject();
             movie->DrawObject();
-            EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(150)) << shader;
             auto pixel = qel::test::ReadCanvasPixel(400, 300);
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(pixel[size_t(k)], expected[size_t(k)], 2) << i;
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
+        EXPECT_EQ(host.GetStats().held_reads.load(), 1) << shader;
         EXPECT_EQ(movie->GetFlowState(), FlowObject::fosNone);
-        auto begin = Clock::now();
+        host.GetStats().reads_released = true;
         movie.reset();
-        EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(1000)) << shader;
     }
 }
 
@@ -352,9 +348,8 @@ TEST_F(TheoraMovieTest, DeletingIsImmediate) {
         if (update) {
             ASSERT_TRUE(movie_test::Play(*movie, [&] { return host.GetStats().frame_reads.load() > 0; }));
         }
-        auto begin = Clock::now();
+        // A delete that waited for the frame's time (eleven days) would not return in the test's life.
         movie.reset();
-        EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(1000)) << update;
         EXPECT_EQ(host.GetStats().closes.load(), 1) << update;
         host.Set(config);
     }

@@ -1,6 +1,7 @@
 // The program's own message box: its text drawn with the Chinese font (the window system's own
-// box drew none of it), and a SIGTERM while it is up ends the wait and stays queued for the
-// program. The box is shown for real under the suite's X server.
+// box drew none of it), a SIGTERM while it is up ends the wait and stays queued for the program,
+// its close button closes the box alone, and the events it keeps for the program pass the event
+// watches once. The box is shown for real under the suite's X server.
 #include "engine/platform/MessageBox.h"
 
 #include <SDL.h>
@@ -8,12 +9,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/platform/Glyphs.h"
+#include "engine/platform/Utf8.h"
+
+// Last: the X headers define names (None, Bool, Status) that clash with the rest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using qel::platform::MessageText;
 using qel::platform::RenderMessageText;
@@ -30,6 +37,55 @@ int Ink(const MessageText& text, int left, int right) {
     for (int y = 0; y < text.height; ++y)
         for (int x = left; x < right && x < text.width; ++x) ink += text.levels[static_cast<size_t>(y) * text.width + x];
     return ink;
+}
+
+// The top-level window of that title on the display, or 0.
+Window FindWindow(Display* display, const std::string& title) {
+    Window root_back = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_back, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XTextProperty name{};
+        if (XGetWMName(display, children[i], &name) == 0) continue;
+        if (name.value != nullptr && std::string(reinterpret_cast<char*>(name.value), name.nitems) == title)
+            found = children[i];
+        XFree(name.value);
+    }
+    XFree(children);
+    return found;
+}
+
+// Presses the close button of the window of that title, as a window manager tells it: the
+// WM_DELETE_WINDOW request. False when no such window came up.
+bool PressCloseButton(const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    Window window = 0;
+    for (int look = 0; look < 2000 && window == 0; ++look) {
+        window = FindWindow(display, title);
+        if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (window != 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+// Counts the key presses of one window that pass the event watches.
+int SDLCALL CountKeysOfWindow(void* count, SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && event->key.windowID == 4242) ++*static_cast<int*>(count);
+    return 0;
 }
 
 class ShutDownAtTheEnd : public ::testing::Environment {
@@ -76,6 +132,51 @@ TEST(MessageBox, ATerminationRequestEndsTheBoxAndStaysQueued) {
         while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT) quit = true;
     EXPECT_TRUE(quit);
+}
+
+TEST(MessageBox, ItsCloseButtonClosesItAloneAndKeptEventsPassTheWatchesOnce) {
+    unsetenv("KESTRIN_NO_MESSAGE_BOX");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    int watched = 0;
+    SDL_AddEventWatch(&CountKeysOfWindow, &watched);
+    // A key of another window waits in the queue when the box comes up: the box keeps it.
+    SDL_Event key{};
+    key.key.type = SDL_KEYDOWN;
+    key.key.windowID = 4242;
+    key.key.keysym.sym = SDLK_a;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    ASSERT_EQ(watched, 1);
+
+    // The box is the only window, as a box raised before the game's window is.
+    const std::string title = "Close me " + std::to_string(getpid());
+    std::atomic<bool> pressed{false};
+    std::thread press([&] {
+        pressed = PressCloseButton(title);
+        if (pressed) return;
+        SDL_Event quit{};  // no box to press: the box ends and the test fails
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const bool shown = qel::platform::ShowErrorMessageBox(qel::platform::DecodeUtf8(title), u"关闭按钮");
+    press.join();
+    setenv("KESTRIN_NO_MESSAGE_BOX", "1", 1);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(pressed);
+
+    int quits = 0, keys = 0;
+    SDL_Event event;
+    for (int poll = 0; poll < 3; ++poll) {
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) ++quits;
+            if (event.type == SDL_KEYDOWN && event.key.windowID == 4242) ++keys;
+        }
+    }
+    SDL_DelEventWatch(&CountKeysOfWindow, &watched);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(watched, 1);
 }
 
 TEST(MessageBox, SwitchedOffItShowsNothing) {

@@ -175,6 +175,28 @@ TEST_F(ProgramTest, FailsWithStatusOneWithoutAGameFolder) {
     EXPECT_EQ(RunCommand(Command("'" + (folder_.Path() / "missing").string() + "'")), 1);
 }
 
+TEST_F(ProgramTest, TheTerminalIsGivenHostPaths) {
+    // The program alone in a folder of its own, started from an empty folder: neither the current
+    // folder nor "game" beside the program's folder is a game.
+    const std::filesystem::path bin = folder_.Path() / "alone" / "bin";
+    std::filesystem::create_directories(bin);
+    std::error_code error_code;
+    std::filesystem::create_hard_link(program_, bin / "kestrin", error_code);
+    if (error_code) std::filesystem::copy_file(program_, bin / "kestrin");
+    const std::filesystem::path empty = folder_.Path() / "empty";
+    std::filesystem::create_directories(empty);
+    const std::filesystem::path file = folder_.Path() / "stderr.txt";
+    EXPECT_EQ(RunCommand("cd '" + empty.string() + "' && '" + (bin / "kestrin").string() + "' 2>'" + file.string() + "'"), 1);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string error = text.str();
+    const std::filesystem::path real = std::filesystem::canonical(folder_.Path());
+    EXPECT_NE(error.find("the current folder <" + (real / "empty").string() + ">"), std::string::npos) << error;
+    EXPECT_NE(error.find("<" + (real / "alone" / "game").string() + ">"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\\'), std::string::npos) << error;
+}
+
 TEST_F(ProgramTest, OptionsAndASecondArgumentGetTheUsageLine) {
     const std::string game = "'" + game_.string() + "'";
     const std::vector<std::string> cases = {"--help", "-h", "--fullscreen", "-", "--help " + game, game + " " + game};

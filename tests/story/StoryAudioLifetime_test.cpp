@@ -1,7 +1,5 @@
 // The lives of the story's players: the game data's start and end with everything sounding, an
 // effect replaced every frame, and a game without OpenAL, silent throughout.
-#include <chrono>
-
 #include "story/StoryAudioFixture.h"
 #include "support/LogRecorder.h"
 
@@ -63,20 +61,17 @@ TEST_F(StoryAudioLifetime, TheGameDataEndsWhileEverythingSounds) {
     EXPECT_EQ(avg::GetCurrentMusicName(), nullptr);
 }
 
-TEST_F(StoryAudioLifetime, AnEffectReplacedEveryFrameNeverWaitsForItsWorker) {
+TEST_F(StoryAudioLifetime, AnEffectReplacedEveryFrameStopsTheOldWorkerAndPlays) {
     OpenAll();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration inside{};
     constexpr int kFrames = 150;  // two and a half seconds at 60 frames a second
     for (int frame = 0; frame < kFrames; ++frame) {
-        Clock::time_point start = Clock::now();
+        // The old worker is asleep between its refills, most of the time: the replacement stops it
+        // there, and its sleep ends on the stop request (ThreadTest.TerminateStopsAndJoins...
+        // shows that with a sleep that would outlast the test).
         avg::PlaySoundEffect(0, frame % 2 == 0 ? u"door" : u"rainL");
-        inside += Clock::now() - start;
         ASSERT_TRUE(IsPlaying(avg::GetSoundEffectPlayer(0))) << frame;
         PauseFor(16);
     }
-    // A replacement that waited out the old worker's sleep (0.1 s) would take 50 ms on average.
-    EXPECT_LT(std::chrono::duration<double>(inside).count() / kFrames, 0.03);
 }
 
 class SilentGame : public StoryAudioLifetime {

@@ -29,7 +29,10 @@ public:
         // A run that nothing else ends stops after a while, so that a test cannot hang.
         if (updates >= 2000) flow_state = fosExit;
     }
-    void Draw() override { ++draws; }
+    void Draw() override {
+        ++draws;
+        if (on_draw) on_draw();
+    }
     bool IsStill() override { return still; }
     bool Proc_MouseMove(int x, int y, uint32_t state) override { return Mouse("move", x, y, state, take_moves); }
     bool Proc_MouseWheel(int x, int y, int delta) override { return Mouse("wheel", x, y, static_cast<uint32_t>(delta), true); }
@@ -50,6 +53,7 @@ public:
     bool take_moves = true;
     bool still = false;  // answers that it draws what it drew the frame before
     std::function<void(int update)> on_update;
+    std::function<void()> on_draw;  // paints the frame (nothing by default)
 
 private:
     bool Mouse(const char* what, int x, int y, uint32_t state, bool taken) {

@@ -1,7 +1,9 @@
 #include "tools/karpack/KarWriter.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace karpack {
 
@@ -176,15 +178,25 @@ bool KarWriter::Build(std::vector<uint8_t>& archive) const {
     return true;
 }
 
-bool KarWriter::WriteFile(const std::string& host_path) const {
+bool KarWriter::WriteFile(const std::string& host_path, std::string* failure) const {
+    auto fail = [failure](std::string reason) {
+        if (failure != nullptr) *failure = std::move(reason);
+        return false;
+    };
     std::vector<uint8_t> archive;
     if (!Build(archive)) {
-        return false;
+        return fail("the archive would pass the format's 4 GiB");
     }
-    std::ofstream out(host_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    out.close();
-    return !out.fail();
+    std::FILE* out = std::fopen(host_path.c_str(), "wb");
+    if (out == nullptr) {
+        return fail(std::strerror(errno));
+    }
+    const bool written = std::fwrite(archive.data(), 1, archive.size(), out) == archive.size();
+    const int write_error = errno;
+    if (std::fclose(out) != 0 || !written) {
+        return fail(std::strerror(written ? errno : write_error));
+    }
+    return true;
 }
 
 }  // namespace karpack

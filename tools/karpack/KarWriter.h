@@ -63,8 +63,9 @@ public:
     // The archive's bytes, records in the order they stand in the tree. False when the archive
     // would not fit the format's 32-bit offsets.
     bool Build(std::vector<uint8_t>& archive) const;
-    // Builds and writes the archive to a host file (UTF-8 path). False when it cannot be written.
-    bool WriteFile(const std::string& host_path) const;
+    // Builds and writes the archive to a host file (UTF-8 path). False when it cannot be written,
+    // with the reason in *failure when given (the system's own for a failed open or write).
+    bool WriteFile(const std::string& host_path, std::string* failure = nullptr) const;
 
 private:
     // Descends through the folder parts of path (making them) and leaves path on its last part;

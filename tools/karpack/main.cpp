@@ -150,8 +150,9 @@ int PackFolder(const std::string& folder, const std::string& archive, const std:
         }
     }
     writer.Sort();
-    if (!writer.WriteFile(archive)) {
-        return Fail("cannot write " + archive + " (an archive holds at most 4 GiB)");
+    std::string failure;
+    if (!writer.WriteFile(archive, &failure)) {
+        return Fail("cannot write " + archive + ": " + failure);
     }
     return 0;
 }

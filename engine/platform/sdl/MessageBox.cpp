@@ -223,22 +223,34 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
     SDL_RaiseWindow(window);
     SDL_SetWindowInputFocus(window);
     Paint(window, layout);
+    // The box's close button asks to close the box, not the program: SDL would add its quit when
+    // the box is the only window (a box raised before the game's window exists).
+    const char* quit_on_close = SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);
+    const std::string saved_quit_on_close = quit_on_close != nullptr ? quit_on_close : "";
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     std::vector<SDL_Event> others;
     const bool quit = RunBox(window, layout, others);
     SDL_DestroyWindow(window);
+    if (quit_on_close != nullptr) {
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, saved_quit_on_close.c_str());
+    } else {
+        SDL_ResetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);
+    }
     if (gl_window != nullptr && gl_context != nullptr) {
         SDL_GL_MakeCurrent(gl_window, gl_context);
         // The keyboard goes back to the game's window, also where no window manager hands it on.
         SDL_RaiseWindow(gl_window);
         SDL_SetWindowInputFocus(gl_window);
     }
-    for (SDL_Event& event : others) SDL_PushEvent(&event);
+    // Put back as they were taken: past the event watches (the input plug-in's among them),
+    // which saw each one when it first came.
     if (quit) {
         // The program was told to end while the box was up: it ends now, after the box.
         SDL_Event event{};
         event.type = SDL_QUIT;
-        SDL_PushEvent(&event);
+        others.push_back(event);
     }
+    if (!others.empty()) SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, 0, 0);
     return true;
 }
 

@@ -252,6 +252,68 @@ TEST_F(GameWindow, AStillScreenIsDrawnAgainWhenTheWindowIsUncovered) {
     EXPECT_GT(at_30, at_20);
 }
 
+// The colour of one pixel of an X window, as the X server holds it.
+unsigned long ReadWindowPixel(Display* display, ::Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return ~0ul;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(GameWindow, AnInactiveWindowUncoveredShowsItsOwnPicture) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(app.no_draw_inactive);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(Window()->GetWindowId()), &wm));
+    ASSERT_EQ(wm.subsystem, SDL_SYSWM_X11);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const ::Window game = wm.info.x11.window;
+    const ::Window root = DefaultRootWindow(display);
+    int left = 0, top = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, game, root, 0, 0, &left, &top, &child);
+    // The game paints blue; another window, red, lies over it for a while.
+    flow->on_draw = [] {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    ::Window cover = XCreateSimpleWindow(display, root, left, top, 640, 480, 0, 0, 0xFF0000);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = 1;
+    XChangeWindowAttributes(display, cover, CWOverrideRedirect, &attributes);
+    int draws_inactive = -1, draws_uncovered = -1, draws_shown = -1;
+    unsigned long shown = 0;
+    flow->on_update = [&](int update) {
+        if (update == 10) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        if (update == 20) {
+            draws_inactive = flow->draws;
+            XMapRaised(display, cover);
+            XSync(display, 0);
+        }
+        if (update == 30) {
+            draws_uncovered = flow->draws;
+            XDestroyWindow(display, cover);
+            XSync(display, 0);
+        }
+        if (update == 60) {
+            draws_shown = flow->draws;
+            shown = ReadWindowPixel(display, game, 320, 240);
+            flow->flow_state = FlowObject::fosExit;
+        }
+    };
+    RunMainLoop();
+    XCloseDisplay(display);
+    EXPECT_FALSE(app.IsActive());
+    // Inactive, the window draws nothing while nothing happens to it; once uncovered it shows its
+    // own picture again, not the one of the window that lay over it.
+    EXPECT_EQ(draws_uncovered, draws_inactive);
+    EXPECT_GT(draws_shown, draws_uncovered);
+    EXPECT_EQ(shown & 0xFFFFFF, 0x0000FFu) << std::hex << shown;
+}
+
 TEST_F(GameWindow, FocusGoesToThePlugInFirstThenToTheApplication) {
     ASSERT_TRUE(Start());
     bool heard = true;

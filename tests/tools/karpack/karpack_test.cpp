@@ -78,6 +78,10 @@ TEST_F(KarpackTest, FailsWithAMessage) {
         EXPECT_NE(Run(arguments), 0) << arguments;
         EXPECT_FALSE(Output("err.txt").empty()) << arguments;
     }
+    // An archive into a folder that does not exist: the system's reason, not the size limit.
+    EXPECT_NE(Run("pack " + Quoted(source) + " " + Quoted(temp.Path() / "no-folder" / "a.kar")), 0);
+    EXPECT_NE(Output("err.txt").find("no-folder/a.kar: No such file or directory"), std::string::npos)
+        << Output("err.txt");
 }
 
 TEST_F(KarpackTest, ListShowsNoControlCharacterOfANameRaw) {

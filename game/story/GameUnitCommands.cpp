@@ -168,6 +168,9 @@ void GameUnit::RET() {
 void GameUnit::CallScreen(qel::FlowObject* screen, int flow) {
     if (next_object != nullptr && next_object != screen) delete next_object;
     next_object = screen;
+    // A screen over the unit takes the keys, so the release of a held ctrl never reaches the
+    // unit: the skip that key holds ends here (a skip of read lines, not held, goes on after it).
+    if (flow == fosCallOverlay && SkipMode && !skip_read_only) StopSkip();
     if (flow != fosNone) SetFlow(flow);
 }
 

@@ -206,6 +206,26 @@ TEST_F(GameUnitCommandsTest, AfterAPopUpThatFollowsAMessageEveryAdvanceGoesOn) {
     }
 }
 
+// Ctrl held skips into a pop-up, which takes the keys and so the key's release: the skip ends as
+// the pop-up opens, and after it the story waits for the player.
+TEST_F(GameUnitCommandsTest, ASkipHeldIntoAPopUpEndsThere) {
+    avg::ScreenMakers.pop_form = [this](const qel::String&, const qel::String&) { return new ProbeScreen(&made_); };
+    Start({{u"a", u"func main() { MES(\"a1\"); PopupForm(\"note\"); MES(\"a2\"); RSET(\"FL_AFTER\", \"1\"); HOLD(); }"}});
+    Frame();
+    unit_->Proc_KeyDown(67);
+    Frames(3);
+    ASSERT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+    EXPECT_FALSE(avg::SkipMode);
+    flow_->GetActiveObject()->Proc_KeyUp(67);
+    ReturnFromScreen();
+    Frames(5);
+    EXPECT_EQ(Message(), u"a1");
+    unit_->Proc_KeyDown(67);
+    Frames(3);
+    EXPECT_EQ(Var(u"FL_AFTER"), 1) << "ctrl pressed again skips on";
+    avg::SkipMode = false;
+}
+
 TEST_F(GameUnitCommandsTest, MoviesPlayOneAfterTheOtherAndEachResumesOnce) {
     avg::ConfigGlobals.graphics.movie_quality = 0;
     avg::ScreenMakers.start_menu = [this] { return new ProbeScreen(&made_); };
@@ -291,6 +311,8 @@ TEST_F(GameUnitCommandsTest, InputDrivesTheUnit) {
         {"middle button opens the history", 1, {{MidDown}}, false, avg::gsMessage, u"a", 1},
         {"wheel up opens the history", 1, {{WheelUp}}, false, avg::gsMessage, u"a", 1},
         {"wheel down opens the history", 1, {{WheelDown}}, false, avg::gsMessage, u"a", 1},
+        // The history takes the keys: the release of ctrl would never reach the unit.
+        {"ctrl held into the history stops", 1, {{KeyDown, 67}, {WheelUp}}, false, avg::gsMessage, u"a", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

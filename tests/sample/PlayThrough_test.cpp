@@ -400,16 +400,18 @@ protected:
             << "the save screen wrote no slot";
         Pause(500ms);
         GoBack(2);  // the save screen, then the menu
-        EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the menu left another line";
+        const auto shows_saved_line = [&] { return std::abs(MessageTextPixels() - saved_text) <= saved_text / 10; };
+        EXPECT_TRUE(WaitUntil(shows_saved_line)) << "the menu left another line";
         for (int line = 0; line < 2; ++line) {
             driver_->Tap(XK_Return);
             Pause(600ms);
         }
-        ASSERT_GT(std::abs(MessageTextPixels() - saved_text), saved_text / 4) << "the story did not read on";
+        ASSERT_TRUE(WaitUntil([&] { return std::abs(MessageTextPixels() - saved_text) > saved_text / 4; }))
+            << "the story did not read on";
         OpenMenuEntry(kMenuLoad);
         driver_->Click(kSlotRowX, kSlotRowY);
         Pause(1500ms);
-        EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the loaded game shows another line";
+        EXPECT_TRUE(WaitUntil(shows_saved_line)) << "the loaded game shows another line";
         // The school bell rang before the flashback, but nothing sounds at this line except the
         // music and the voice, both silent: a sound that the load starts again is a fault.
         const std::uintmax_t from = MixWritten();
@@ -454,7 +456,7 @@ protected:
         }
         GoBack(1);
         ASSERT_TRUE(WaitForTitleStrips(5)) << "the main page did not come back";
-        ASSERT_TRUE(LooksLikeTitle());
+        ASSERT_TRUE(WaitUntil([&] { return LooksLikeTitle(); }));
         ToMainPage();
     }
 
@@ -527,7 +529,7 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     CaptureMix();
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
-    EXPECT_TRUE(ChapterTitleShows()) << "no chapter title is drawn";
+    EXPECT_TRUE(WaitUntil([&] { return ChapterTitleShows(); })) << "no chapter title is drawn";
     int from = 0;
     ASSERT_TRUE(PlayIntoTheFlashback(from)) << "the story did not reach the flashback";
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadThroughTheMenu());
@@ -540,7 +542,8 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
     driver_->Tap(XK_Return);
     Pause(1500ms);
-    EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
+    EXPECT_TRUE(WaitForGlance([&](const auto& glance) { return GameDriver::Likeness(glance, saved_stage) > 0.8; }))
+        << "the loaded game shows another stage";
     EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
     ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::Second, log_before_load)) << "the loaded game did not come back to the title";
     PressTitleButton(kExitButton);
@@ -577,7 +580,7 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     driver_->Click(kMusicBarX, kMusicBarY);
     driver_->Click(2, 2, 3);
     Pause(800ms);
-    ASSERT_TRUE(LooksLikeTitle());
+    ASSERT_TRUE(WaitUntil([&] { return LooksLikeTitle(); }));
     PressTitleButton(kExitButton - kSettingsButton);
     ExpectCleanExit("second play");
     avg::LoadConfig();

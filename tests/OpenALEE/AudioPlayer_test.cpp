@@ -1,12 +1,14 @@
 // The streaming player over the system's OpenAL (null driver, mixing in real time) and the tone
-// decoder of the test plug-ins in place of the Ogg Vorbis decoder. Timing checks keep slack.
+// decoder of the test plug-ins in place of the Ogg Vorbis decoder. Nothing here counts on the
+// machine's speed: states read right after a call are read with the mixer held, waits last until
+// their condition holds, and fades follow a clock that moves only when told.
 #include "Source/OpenALEE/AudioPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
-#include <functional>
 #include <thread>
 
 #include "Source/OpenALEE/OpenAL.h"
@@ -15,8 +17,10 @@
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/DynamicLibrary.h"
 #include "engine/platform/HostPath.h"
+#include "support/HeldMixer.h"
 #include "support/LogRecorder.h"
 #include "support/SoundFixtures.h"
+#include "support/SteppedClock.h"
 
 using namespace qel;
 
@@ -33,13 +37,8 @@ constexpr uint32_t kTrueLength = 0xFFFFFFFFu;
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 5) {
-        if (done()) return true;
-        Pause(5);
-    }
-    return done();
-}
+using test::HeldMixer;
+using test::WaitUntil;
 
 class AudioPlayers : public ::testing::Test {
 protected:
@@ -75,6 +74,23 @@ protected:
         return false;
     }
     static bool Ended(AudioPlayer& player) { return player.GetPlayerState() == AudioPlayerStopped; }
+    // Play of a mono 16-bit second of 22050 Hz sounds, with a worker refilling, to its end: the
+    // whole second decoded again (after the three buffers queued at the start, each of the others
+    // is decoded only once the source has played one), then the end read once more.
+    void ExpectAWholePassAfterPlay(AudioPlayer& player) {
+        const long long read = stats->bytes_read;
+        const int ends = stats->reads_at_end;
+        {
+            HeldMixer held;
+            ASSERT_TRUE(held.Holds());
+            player.Play(false);
+            EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+            EXPECT_EQ(player.State, AL_PLAYING);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return stats->reads_at_end > ends; }));
+        EXPECT_EQ(stats->bytes_read - read, 22050 * 2);
+        EXPECT_TRUE(WaitUntil([&] { return Ended(player); }));
+    }
 
     platform::DynamicLibrary stats_library;
     ToneStats* stats = nullptr;
@@ -87,11 +103,15 @@ TEST_F(AudioPlayers, ShortSoundPlaysOnceAndEndsStopped) {
     EXPECT_DOUBLE_EQ(player.Length, 0.2);
     EXPECT_DOUBLE_EQ(player.GetWakeInterval(), 0.02);
     EXPECT_EQ(player.GetChunkSize(), 4410u);
-    player.Play(false);
-    EXPECT_LT(player.GetPlayTime(), 0.1);
-    EXPECT_EQ(player.State, AL_PLAYING);
-    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 2000));
-    EXPECT_TRUE(WaitFor([&] { return player.State == AL_STOPPED; }, 1000));
+    {
+        HeldMixer held;
+        ASSERT_TRUE(held.Holds());
+        player.Play(false);
+        EXPECT_EQ(player.GetPlayTime(), 0.0);
+        EXPECT_EQ(player.State, AL_PLAYING);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Ended(player); }));
+    EXPECT_TRUE(WaitUntil([&] { return player.State == AL_STOPPED; }));
     EXPECT_EQ(stats->bytes_read.load(), 8820);
     EXPECT_FALSE(LoggedALError());
 }
@@ -102,7 +122,7 @@ TEST_F(AudioPlayers, OddChunkOfElevenKilohertzMonoPlaysToTheLastSample) {
     Load(player, AL_FORMAT_MONO16, 11025, 3308);
     EXPECT_EQ(player.GetChunkSize(), 2206u);
     player.Play(false);
-    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(player); }));
     EXPECT_EQ(stats->bytes_read.load(), 3308 * 2);
     EXPECT_FALSE(LoggedALError());
 }
@@ -113,19 +133,23 @@ TEST_F(AudioPlayers, LoopingSoundRestartsWhileItsSourcePlays) {
     player.Play(true);
     EXPECT_TRUE(player.Loop);
     int restarts = stats->restarts;
-    ASSERT_TRUE(WaitFor([&] { return stats->restarts >= restarts + 2; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return stats->restarts >= restarts + 2; }));
     EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
-    EXPECT_EQ(player.State, AL_PLAYING);
+    // A worker held up past the queued buffers lets the source run dry until its next step.
+    EXPECT_TRUE(WaitUntil([&] { return player.State == AL_PLAYING; }));
     EXPECT_LT(player.GetPlayTime(), 0.45);
     // Without the loop flag the pass in progress is the last one.
     player.Loop = false;
-    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(player); }));
     EXPECT_FALSE(LoggedALError());
 }
 
 TEST_F(AudioPlayers, PauseToggleStopAndResume) {
     AudioPlayer player(nullptr, nullptr);
     Load(player, AL_FORMAT_MONO16, 22050, 44100);
+    // The states are read with the mixer held, so that no queued buffer runs dry meanwhile.
+    HeldMixer held;
+    ASSERT_TRUE(held.Holds());
     player.Play(false);
     EXPECT_EQ(player.Suspend(), AudioPlayerPlaying);
     EXPECT_EQ(player.State, AL_PAUSED);
@@ -150,20 +174,23 @@ TEST_F(AudioPlayers, PauseToggleStopAndResume) {
     player.Suspend();
     player.Resume();
     EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
-    EXPECT_TRUE(WaitFor([&] { return player.State == AL_PLAYING; }, 500));
+    // The rewound source is started again by the worker's next step.
+    EXPECT_TRUE(WaitUntil([&] { return player.State == AL_PLAYING; }));
 }
 
 TEST_F(AudioPlayers, FadeEndsAtItsTarget) {
     AudioPlayer player(nullptr, nullptr);
     Load(player, AL_FORMAT_MONO16, 22050, 44100);
+    // The worker steps the fade each time the mixer has played a buffer, at the clock's time.
+    test::SteppedClock clock;  // moves only when told
     player.Gain = 1.0f;
     player.Play(true);
     player.AutoGain(0.2f, 0.5);
-    Pause(250);
-    float middle = player.Gain;
-    EXPECT_LT(middle, 1.0f);
-    EXPECT_GT(middle, 0.2f);
-    Pause(450);
+    clock.AdvanceMilliseconds(250);
+    ASSERT_TRUE(WaitUntil([&] { return player.Gain < 1.0f; }));
+    EXPECT_NEAR(player.Gain, 0.6f, 1e-4);
+    clock.AdvanceMilliseconds(250);
+    ASSERT_TRUE(WaitUntil([&] { return player.Gain < 0.5f; }));
     EXPECT_FLOAT_EQ(player.Gain, 0.2f);
     // Gains set from here while a fade runs do not stop it: it still ends at its target.
     player.AutoGain(1.0f, 0.3);
@@ -171,24 +198,27 @@ TEST_F(AudioPlayers, FadeEndsAtItsTarget) {
         player.Gain = 0.5f;
         Pause(1);
     }
-    Pause(400);
-    EXPECT_FLOAT_EQ(player.Gain, 1.0f);
+    clock.AdvanceMilliseconds(400);
+    EXPECT_TRUE(WaitUntil([&] { return player.Gain == 1.0f; }));
 }
 
 TEST_F(AudioPlayers, AnotherThreadsALErrorsNeverEndAStream) {
     AudioPlayer player(nullptr, nullptr);
-    Load(player, AL_FORMAT_MONO16, 22050, 22050 * 5);  // 5 s
+    Load(player, AL_FORMAT_MONO16, 22050, 22050 * 600);  // 10 minutes, stopped long before
+    const long long refilled = stats->bytes_read + (3 + 8) * 4410;
     player.Play(false);
     // The main thread's own failing calls (a negative gain is refused by OpenAL) while the worker
-    // refills: the worker's checks must not take them for errors of its stream.
+    // refills eight times: the worker's checks must not take them for errors of its stream.
     AudioSource other(true);
     ASSERT_TRUE(other.HasSource());
-    for (int i = 0; i < 800; ++i) {
-        other.Gain = -1.0f;
-        Pause(1);
-    }
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int i = 0; i < 5; ++i) {
+            other.Gain = -1.0f;
+            Pause(1);
+        }
+        return stats->bytes_read >= refilled;
+    }));
     EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
-    EXPECT_GT(stats->bytes_read.load(), 3 * 4410);  // the worker refilled meanwhile
     EXPECT_FALSE(LoggedALError());
     // Nor does a source made now fail for an error the worker left.
     AudioSource made(true);
@@ -201,12 +231,8 @@ TEST_F(AudioPlayers, PlayAtTheEndOfTheDataKeepsSounding) {
     Load(player, AL_FORMAT_MONO16, 22050, 22050);  // 1 s
     player.Play(false);
     // The worker ends when the decoder reports the end; what is queued still plays.
-    ASSERT_TRUE(WaitFor([&] { return stats->reads_at_end > 0; }, 2000));
-    player.Play(false);
-    Pause(500);
-    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
-    EXPECT_EQ(player.State, AL_PLAYING);
-    EXPECT_GT(player.GetPlayTime(), 0.35);
+    ASSERT_TRUE(WaitUntil([&] { return stats->reads_at_end > 0; }));
+    ExpectAWholePassAfterPlay(player);
 }
 
 TEST_F(AudioPlayers, PlayAfterAFailedRestartKeepsSounding) {
@@ -214,11 +240,8 @@ TEST_F(AudioPlayers, PlayAfterAFailedRestartKeepsSounding) {
     Load(player, AL_FORMAT_MONO16, 22050, 22050, 2);
     player.Play(false);
     player.Play(false);  // the second restart decodes nothing
-    ASSERT_TRUE(WaitFor([&] { return Ended(player); }, 1000));
-    player.Play(false);
-    Pause(500);
-    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
-    EXPECT_EQ(player.State, AL_PLAYING);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(player); }));
+    ExpectAWholePassAfterPlay(player);
 }
 
 TEST_F(AudioPlayers, SoundOfNoLengthDoesNotSpin) {

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "Source/OpenALEE/AudioBuffer.h"
 #include "Source/OpenALEE/AudioPlayer.h"
@@ -17,6 +15,7 @@
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
+#include "support/HeldMixer.h"
 #include "support/LogRecorder.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
@@ -25,8 +24,6 @@ using namespace qel;
 using test::SoundBytes;
 
 namespace {
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::string Text(const SoundBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -83,12 +80,18 @@ TEST_F(AudioSources, PlayRestartsAndPauseToggles) {
     EXPECT_EQ(sound.GetSize(), 44100);
     AudioSource source;
     ASSERT_TRUE(source.Link(&sound));
+    // Looping, so that it is still playing whenever the wait sees its time past 0.3 s.
+    ASSERT_TRUE(source.Play(true));
+    ASSERT_TRUE(test::WaitUntil([&] { return source.Time >= 0.3; }));
+    // Held part way through the buffer, its time is where the mixer stands, in seconds.
+    test::HeldMixer held;
+    ASSERT_TRUE(held.Holds());
+    ALint offset = 0;
+    AL.alGetSourcei(source.Index, AL_BYTE_OFFSET, &offset);
+    EXPECT_GT(offset, 0);
+    EXPECT_NEAR(source.Time, offset / 44100.0, 1e-6);
     ASSERT_TRUE(source.Play(false));
-    Pause(500);
-    // Half way through the buffer, its time is half its length (slack for the mixer's steps).
-    EXPECT_NEAR(source.Time, 0.5, 0.15);
-    ASSERT_TRUE(source.Play(false));
-    EXPECT_LT(source.Time, 0.15);
+    EXPECT_EQ(source.Time, 0.0);
     EXPECT_EQ(source.State, AL_PLAYING);
     source.Pause();
     EXPECT_EQ(source.State, AL_PAUSED);
@@ -174,8 +177,7 @@ TEST_F(AudioSources, StreamedOggPlaysToItsEnd) {
     EXPECT_NEAR(player.Length, 0.2, 1e-6);
     EXPECT_EQ(player.GetChunkSize(), 17640u);
     player.Play(false);
-    for (int i = 0; i < 200 && player.GetPlayerState() != AudioPlayerStopped; ++i) Pause(10);
-    EXPECT_EQ(player.GetPlayerState(), AudioPlayerStopped);
+    EXPECT_TRUE(test::WaitUntil([&] { return player.GetPlayerState() == AudioPlayerStopped; }));
     EXPECT_FALSE(LoggedALError());
 }
 

@@ -35,6 +35,15 @@ using kestrin_test::GameDriver;
 using kestrin_test::Pause;
 using Clock = std::chrono::steady_clock;
 
+// The bound of every wait on what the program shows: a guard that catches a program that hangs,
+// never one that is slow (a loaded machine draws few frames a second, and the title's strips grow
+// in and its petals drift frame by frame).
+constexpr std::chrono::milliseconds kGuard = 2min;
+// The same for a play through the story from the title back to it.
+constexpr std::chrono::milliseconds kPlayGuard = 5min;
+// The warm pixels of the selection's bar behind a title strip's caption, at the least.
+constexpr int kSelectedWarmPixels = 300;
+
 // The choice's options are centred on the 800 x 600 canvas, one line of the large message font
 // (36 pixels with its gap) apart, around y 298; so is the story's pop-up form.
 constexpr int kChoiceX = 400;
@@ -184,12 +193,13 @@ protected:
     // Starts the program and waits through the logo to the title.
     void StartToTitle() {
         ASSERT_TRUE(driver_->Start()) << driver_->Error();
-        ASSERT_GE(driver_->WaitForLogLine(kLogoEnded, 30s), 0) << "the logo did not end";
+        ASSERT_GE(driver_->WaitForLogLine(kLogoEnded, kGuard), 0) << "the logo did not end";
         Pause(1500ms);
-        ASSERT_TRUE(LooksLikeTitle());
+        ASSERT_TRUE(WaitUntil([&] { return LooksLikeTitle(); }));
         // The title's pictures, loaded when the logo hands over, fill the window: no pixel is
         // left black.
-        EXPECT_EQ(driver_->CountPixelsNear(0, 0, 800, 600, 0x000000, 8), 0) << "the title's pictures are not drawn";
+        EXPECT_TRUE(WaitUntil([&] { return driver_->CountPixelsNear(0, 0, 800, 600, 0x000000, 8) == 0; }))
+            << "the title's pictures are not drawn";
         ToMainPage();
     }
 
@@ -209,36 +219,82 @@ protected:
     // extras page, 3 on the load page); -1 when the window cannot be read. A run counts from 6
     // columns on: a twinkling star that drifts over the place is lighter only in its narrow
     // upright arm.
-    int TitleStrips() {
+    int TitleStrips() { return ReadTitleStrips(nullptr); }
+    // The selected strip, counted from the right (the start button's place on the main page): the
+    // one drawn over the warm bar of the selection; -1 when none is, or the window cannot be read.
+    int SelectedStrip() {
+        int selected = -1;
+        const int strips = ReadTitleStrips(&selected);
+        return strips > 0 && selected >= 0 ? strips - 1 - selected : -1;
+    }
+    // The strips; in selected the one (from the left) drawn over the most warm pixels of the bar.
+    int ReadTitleStrips(int* selected) {
         std::vector<unsigned long> pixels;
         int width = 0, height = 0;
         if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return -1;
-        int strips = 0;
+        std::vector<int> warm_of_strip;
         int run = 0;
         for (int x = 300; x < 700; ++x) {
             int light = 0;
+            int warm = 0;
             for (int y = 360; y < 480; ++y) {
                 const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
-                light += (pixel >> 16 & 0xFF) > 150 && (pixel >> 8 & 0xFF) > 150 && (pixel & 0xFF) > 150;
+                const int red = int(pixel >> 16 & 0xFF), green = int(pixel >> 8 & 0xFF), blue = int(pixel & 0xFF);
+                // The petals that drift over the place are pink: red and blue above green.
+                const bool pink = red > green + 12 && blue > green + 8;
+                light += red > 150 && green > 150 && blue > 150 && !pink;
+                warm += red > 60 && red >= blue + 25;
             }
             run = light > 3 ? run + 1 : 0;
-            if (run == 6) ++strips;
+            if (run == 6) warm_of_strip.push_back(0);
+            if (run >= 6) warm_of_strip.back() += warm;
         }
-        return strips;
+        if (selected != nullptr) {
+            const auto warmest = std::max_element(warm_of_strip.begin(), warm_of_strip.end());
+            *selected = warmest != warm_of_strip.end() && *warmest >= kSelectedWarmPixels
+                            ? static_cast<int>(warmest - warm_of_strip.begin())
+                            : -1;
+        }
+        return static_cast<int>(warm_of_strip.size());
     }
-    // Waits until the title shows that many strips (a page change takes a moment).
-    bool WaitForTitleStrips(int strips, std::chrono::milliseconds deadline = 4s) {
-        const auto end = Clock::now() + deadline;
-        while (TitleStrips() != strips) {
+    // Waits, while the program runs, until done holds; false once the guard has passed.
+    template <typename Done>
+    bool WaitUntil(Done done) {
+        const auto end = Clock::now() + kGuard;
+        while (!done()) {
             if (Clock::now() >= end || !driver_->IsRunning()) return false;
             Pause(100ms);
         }
         return true;
     }
+    // Waits until the title shows that many strips (a page change takes a moment).
+    bool WaitForTitleStrips(int strips) {
+        return WaitUntil([&] { return TitleStrips() == strips; });
+    }
+    // Waits until the window's glance is wanted; the last glance in seen.
+    template <typename Wanted>
+    bool WaitForGlance(Wanted wanted, std::vector<unsigned char>* seen = nullptr) {
+        std::vector<unsigned char> glance;
+        const bool found = WaitUntil([&] {
+            glance = driver_->Glance();
+            return wanted(glance);
+        });
+        if (seen != nullptr) *seen = glance;
+        return found;
+    }
 
-    // The main page's buttons run from the start button (selected) leftwards.
-    void PressTitleButton(int left_of_start) {
-        for (int i = 0; i < left_of_start; ++i) driver_->Tap(XK_Left);
+    // The selection moved to that strip (counted from the right). Each key waits for the one
+    // before it to show: two taps that come between the same two frames would count as one.
+    bool WaitForSelectedStrip(int from_right) {
+        return WaitUntil([&] { return SelectedStrip() == from_right; });
+    }
+    // The page's buttons from the selected one leftwards: the one that many places left of it.
+    void PressTitleButton(int left_of_selected) {
+        const int selected = SelectedStrip();
+        for (int i = 1; i <= left_of_selected; ++i) {
+            driver_->Tap(XK_Left);
+            ASSERT_TRUE(WaitForSelectedStrip(selected + i)) << "the selection did not move left";
+        }
         driver_->Tap(XK_Return);
         Pause(800ms);
     }
@@ -264,7 +320,7 @@ protected:
     // bell among them) read one by one, up to the quick save that the call writes.
     bool PlayIntoTheFlashback(int& from) {
         const int movies = CountLogLines(kMovieOpened);
-        const auto end = Clock::now() + 60s;
+        const auto end = Clock::now() + kGuard;
         while (CountLogLines(kMovieOpened) <= movies) {
             if (Clock::now() >= end || !driver_->IsRunning()) return false;
             driver_->KeyDown(XK_Control_L);
@@ -273,7 +329,7 @@ protected:
             if (CountLogLines(kMovieOpened) <= movies) driver_->Click(kChoiceX, kPopUpButtonY);
         }
         // The movie cannot be skipped before it has been seen once.
-        if (!WaitForLogCount(kLogoEnded, CountLogLines(kLogoEnded) + 1, 30s)) return false;
+        if (!WaitForLogCount(kLogoEnded, CountLogLines(kLogoEnded) + 1, kGuard)) return false;
         // The line before the movie, a speaker's, does not come back while the classroom is
         // uncovered: the classroom's first line has no speaker, and until the player reads on no
         // name is drawn in the name box (a frame still black from the movie aside).
@@ -328,11 +384,10 @@ protected:
         // The flashback's first line comes once its fades are done (the caller hid its last one).
         const int callers_text = MessageTextPixels();
         int saved_text = callers_text;
-        const auto end = Clock::now() + 10s;
-        while (Clock::now() < end && (saved_text < 200 || std::abs(saved_text - callers_text) < callers_text / 4)) {
-            Pause(200ms);
+        WaitUntil([&] {
             saved_text = MessageTextPixels();
-        }
+            return saved_text >= 200 && std::abs(saved_text - callers_text) >= callers_text / 4;
+        });
         Pause(300ms);
         saved_text = MessageTextPixels();
         ASSERT_GT(saved_text, 200) << "the flashback shows no line";
@@ -341,20 +396,22 @@ protected:
         ASSERT_FALSE(std::filesystem::exists(slot));
         OpenMenuEntry(kMenuSave);
         driver_->Click(kSlotRowX, kSlotRowY);
-        ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), 5s))
+        ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), kGuard))
             << "the save screen wrote no slot";
         Pause(500ms);
         GoBack(2);  // the save screen, then the menu
-        EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the menu left another line";
+        const auto shows_saved_line = [&] { return std::abs(MessageTextPixels() - saved_text) <= saved_text / 10; };
+        EXPECT_TRUE(WaitUntil(shows_saved_line)) << "the menu left another line";
         for (int line = 0; line < 2; ++line) {
             driver_->Tap(XK_Return);
             Pause(600ms);
         }
-        ASSERT_GT(std::abs(MessageTextPixels() - saved_text), saved_text / 4) << "the story did not read on";
+        ASSERT_TRUE(WaitUntil([&] { return std::abs(MessageTextPixels() - saved_text) > saved_text / 4; }))
+            << "the story did not read on";
         OpenMenuEntry(kMenuLoad);
         driver_->Click(kSlotRowX, kSlotRowY);
         Pause(1500ms);
-        EXPECT_NEAR(MessageTextPixels(), saved_text, saved_text / 10) << "the loaded game shows another line";
+        EXPECT_TRUE(WaitUntil(shows_saved_line)) << "the loaded game shows another line";
         // The school bell rang before the flashback, but nothing sounds at this line except the
         // music and the voice, both silent: a sound that the load starts again is a fault.
         const std::uintmax_t from = MixWritten();
@@ -376,24 +433,30 @@ protected:
         const std::vector<unsigned char> page = driver_->Glance();
         for (int entry = 0; entry < 6; ++entry) {
             SCOPED_TRACE(entry);
-            if (entry > 0) driver_->Tap(XK_Left);
+            if (entry > 0) {
+                driver_->Tap(XK_Left);
+                ASSERT_TRUE(WaitForSelectedStrip(entry)) << "the selection did not move left";
+            }
             driver_->Tap(XK_Return);
             Pause(1200ms);
-            const std::vector<unsigned char> screen = driver_->Glance();
-            EXPECT_LT(GameDriver::Likeness(screen, page), 0.7) << "no screen opened";
+            std::vector<unsigned char> screen;
+            EXPECT_TRUE(WaitForGlance([&](const auto& glance) { return GameDriver::Likeness(glance, page) < 0.7; }, &screen))
+                << "no screen opened";
             if (entry < 2) {
                 driver_->Tap(XK_Return);
                 Pause(1200ms);
-                EXPECT_LT(GameDriver::Likeness(driver_->Glance(), screen), 0.8) << "the screen's first entry opened nothing";
+                EXPECT_TRUE(WaitForGlance([&](const auto& glance) { return GameDriver::Likeness(glance, screen) < 0.8; }))
+                    << "the screen's first entry opened nothing";
                 GoBack(1);
             }
             GoBack(1);
             ASSERT_TRUE(WaitForTitleStrips(6)) << "the extras page did not come back";
-            EXPECT_GT(GameDriver::Likeness(driver_->Glance(), page), 0.8) << "the extras page did not come back";
+            EXPECT_TRUE(WaitForGlance([&](const auto& glance) { return GameDriver::Likeness(glance, page) > 0.8; }))
+                << "the extras page did not come back";
         }
         GoBack(1);
         ASSERT_TRUE(WaitForTitleStrips(5)) << "the main page did not come back";
-        ASSERT_TRUE(LooksLikeTitle());
+        ASSERT_TRUE(WaitUntil([&] { return LooksLikeTitle(); }));
         ToMainPage();
     }
 
@@ -415,9 +478,9 @@ protected:
     // click goes where the pop-up's button lies (elsewhere it only advances the story); just
     // after one, the wanted option is clicked instead. The log is read once more with the
     // pointer in place, right before the button goes down. from: the first log line to look at.
-    // False at the deadline.
-    bool PlayToTitle(Pace pace, Option option, std::chrono::seconds deadline, int from = -1) {
-        const auto end = Clock::now() + deadline;
+    // False once the guard has passed.
+    bool PlayToTitle(Pace pace, Option option, int from = -1) {
+        const auto end = Clock::now() + kPlayGuard;
         if (from < 0) from = static_cast<int>(driver_->LogLines().size());
         while (Clock::now() < end && driver_->IsRunning()) {
             if (pace == Pace::SkipAll) driver_->KeyDown(XK_Control_L);
@@ -443,7 +506,7 @@ protected:
 
     void ExpectCleanExit(const char* run) {
         SCOPED_TRACE(run);
-        EXPECT_EQ(driver_->WaitForExit(20s), 0);
+        EXPECT_EQ(driver_->WaitForExit(kGuard), 0);
         std::vector<std::u16string> lines = driver_->LogLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), u"关闭日志!");
@@ -466,11 +529,11 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     CaptureMix();
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
-    EXPECT_TRUE(ChapterTitleShows()) << "no chapter title is drawn";
+    EXPECT_TRUE(WaitUntil([&] { return ChapterTitleShows(); })) << "no chapter title is drawn";
     int from = 0;
     ASSERT_TRUE(PlayIntoTheFlashback(from)) << "the story did not reach the flashback";
     ASSERT_NO_FATAL_FAILURE(SaveAndLoadThroughTheMenu());
-    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First, 90s)) << "the first play did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::First)) << "the first play did not come back to the title";
     ASSERT_GT(quick_saves_, 0);
     ASSERT_NO_FATAL_FAILURE(OpenEveryExtraScreen());
     const std::vector<unsigned char> saved_stage = saved_stage_;
@@ -479,9 +542,10 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
     driver_->Tap(XK_Return);
     Pause(1500ms);
-    EXPECT_GT(GameDriver::Likeness(driver_->Glance(), saved_stage), 0.8) << "the loaded game shows another stage";
+    EXPECT_TRUE(WaitForGlance([&](const auto& glance) { return GameDriver::Likeness(glance, saved_stage) > 0.8; }))
+        << "the loaded game shows another stage";
     EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::Second, 60s, log_before_load)) << "the loaded game did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::Second, log_before_load)) << "the loaded game did not come back to the title";
     PressTitleButton(kExitButton);
     ExpectCleanExit("first play");
 
@@ -501,13 +565,13 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird, 90s)) << "the second play did not come back to the title";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird)) << "the second play did not come back to the title";
     const int log_before_second_load = static_cast<int>(driver_->LogLines().size());
     PressTitleButton(kLoadButton);
     ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
     driver_->Tap(XK_Return);
     Pause(1500ms);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::FirstOfThree, 90s, log_before_second_load))
+    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::FirstOfThree, log_before_second_load))
         << "the second loaded game did not come back to the title";
     // The settings screen turns the music down and is left with the right button (which does
     // nothing on the title's main page); the settings button stays selected, and the exit button
@@ -516,7 +580,7 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     driver_->Click(kMusicBarX, kMusicBarY);
     driver_->Click(2, 2, 3);
     Pause(800ms);
-    ASSERT_TRUE(LooksLikeTitle());
+    ASSERT_TRUE(WaitUntil([&] { return LooksLikeTitle(); }));
     PressTitleButton(kExitButton - kSettingsButton);
     ExpectCleanExit("second play");
     avg::LoadConfig();

@@ -6,6 +6,7 @@
 
 #include "engine/script/VexaEngine.h"
 #include "story/StoryAudioFixture.h"
+#include "support/HeldMixer.h"
 #include "support/LogRecorder.h"
 
 namespace {
@@ -48,11 +49,14 @@ TEST_F(MusicTest, ThePiecePlayingGoesOnWhenAskedForInAnyCase) {
     // Three tenths of a second are queued ahead: a worker starved that long on a busy machine lets
     // the source run dry until its next wake. Wait for the piece to be well under way instead.
     ASSERT_TRUE(WaitUntil([&] { return avg::GetMusicPosition() > 0.3 && IsPlaying(player); }, 5000));
+    // From here the mixer stands still, so the position is read where the call left it.
+    qel::test::HeldMixer held;
+    ASSERT_TRUE(held.Holds());
     double position = avg::PlayMusic(u"THEME", true);
     EXPECT_EQ(avg::GetMusicPlayer(), player);
     EXPECT_GT(position, 0.1);
     EXPECT_LT(position, kThemeSeconds);
-    EXPECT_NEAR(avg::GetMusicPosition(), position, 0.2);
+    EXPECT_NEAR(avg::GetMusicPosition(), position, 1e-6);
     EXPECT_TRUE(IsPlaying(player));
 }
 
@@ -67,10 +71,12 @@ TEST_F(MusicTest, AfterAStopTheSameNameStartsFromTheBeginning) {
     EXPECT_EQ(avg::GetCurrentMusicName(), nullptr);
     EXPECT_EQ(avg::GetMusicPosition(), 0.0);
 
+    qel::test::HeldMixer held;  // the new start is read before any of it has played
+    ASSERT_TRUE(held.Holds());
     EXPECT_NEAR(avg::PlayMusic(u"theme", false), kThemeSeconds, 0.01);
     ASSERT_TRUE(IsPlaying(avg::GetMusicPlayer()));
     EXPECT_FALSE(avg::GetMusicPlayer()->GetLoop());
-    EXPECT_LT(avg::GetMusicPosition(), 0.2);
+    EXPECT_EQ(avg::GetMusicPosition(), 0.0);
 }
 
 TEST_F(MusicTest, UnderSkipModeTheOldPieceStopsAndTheNextRequestStartsTheNewOne) {

@@ -2,7 +2,9 @@
 // A clock for tests that moves only when told: installed while it lives, it stands in for the
 // host's clock behind every engine clock and the main loop's sleep. It starts at the host clock's
 // reading, so that clocks read before it never see time go back. A sleep is recorded and moves
-// the clock by its length; a step hook lets a test act on every sleep. Header-only.
+// the clock by its length; a step hook lets a test act on every sleep. Its reading may be taken on
+// any thread; sleeps and steps come from the test's own. Header-only.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -32,7 +34,7 @@ public:
     std::function<void(uint32_t milliseconds)> on_sleep;
 
 private:
-    int64_t now_;
+    std::atomic<int64_t> now_;
     platform::ClockSource* previous_ = nullptr;
 };
 

@@ -211,26 +211,42 @@ bool GameUnit::IsStill() {
     bool still = back_manage->IsStill();
     still = char_manage->IsStill() && still;
     still = select_unit->IsStill() && still;
-    still = dialog_box->IsStill() && still;
+    const bool box_still = dialog_box->IsStill();
     const bool no_state_set = state_sets == still_state_sets;
     still_state_sets = state_sets;
     bool label_moves = false, label_waits = false;
     const bool same_labels = MarkMovingLabels(&label_moves, &label_waits);
     const bool composed = HasMovingParts();
     dialog_box->cursor_drawn_apart = composed && dialog_box->HasMovingParts();
-    if (!still || !no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
-    if (flow_state != fosNone && flow_state != fosRun) return false;
-    if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
-    if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
-    // A label not drawn yet starts its time at its first drawing; one that begins to fade or
-    // leaves changes what the still layers hold.
-    if (!same_labels || label_waits) return false;
-    // Only the four managers, the fading labels and the auto-play caption (which changes only
-    // with the settings and the window, through input and wait states): a notice or anything
-    // else added may move.
-    if (!OnlyManagersInside()) return false;
-    // What moves by itself is either drawn apart over the still layers, or every frame.
-    return !(label_moves || dialog_box->HasMovingParts()) || composed;
+    const bool rest = [&] {
+        if (!no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
+        if (flow_state != fosNone && flow_state != fosRun) return false;
+        if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
+        if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
+        // A label not drawn yet starts its time at its first drawing; one that begins to fade or
+        // leaves changes what the still layers hold.
+        if (!same_labels || label_waits) return false;
+        // Only the four managers, the fading labels and the auto-play caption (which changes
+        // only with the settings and the window, through input and wait states): a notice or
+        // anything else added may move.
+        if (!OnlyManagersInside()) return false;
+        // What moves by itself is either drawn apart over the still layers, or every frame.
+        return !(label_moves || dialog_box->HasMovingParts()) || composed;
+    }();
+    was_steady = steady;
+    steady = still && rest && dialog_box->IsSteady();
+    return still && rest && box_still;
+}
+
+bool GameUnit::GetChangedAreas(std::vector<qel::ClipRect>* areas) {
+    if (!steady || !was_steady) return false;
+    qel::RectScope step;
+    if (dialog_box->GetAnimationStepArea(&step)) {
+        const qel::ClipRect area = ToWindow(objects.GetLeft(), objects.GetTop(), step.Left, step.Top,
+                                            step.Left + step.Width, step.Top + step.Height, dialog_box->GetClipRect());
+        if (area.width > 0 && area.height > 0) areas->push_back(area);
+    }
+    return true;
 }
 
 bool GameUnit::HasMovingParts() const {

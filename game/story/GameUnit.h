@@ -49,6 +49,9 @@ public:
     // the chapter titles and dates while they fade; a screen with moving parts that cannot be
     // drawn apart (something still lies over them) is not still.
     bool IsStill() override;
+    // In two frames one after the other still, or still but for a step of the message box's
+    // frame animation: the changed area is that of the step (none when there was none).
+    bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
     bool HasMovingParts() const override;
     void DrawMoving() override;
     // The rectangle around every moving part.
@@ -241,6 +244,8 @@ private:
     // IsStill last asked: a script that ran between two frames set one.
     long state_sets = 0;
     long still_state_sets = -1;
+    // IsStill's last two answers but for the frame animation's step.
+    bool steady = false, was_steady = false;
     // The fading labels and whether each was fading when IsStill last asked.
     std::vector<std::pair<const FadingLabel*, bool>> still_labels;
     // Set while stacked, kept across the screen's return: the successor (owned) and the flow

@@ -47,6 +47,23 @@ Bytes SolidTexture(int32_t width, int32_t height, std::array<uint8_t, 4> colour)
     return qel::test::TreeToBytes(root);
 }
 
+// A layered picture whose pixels pixel(layer, x, y) gives, RGBA.
+Bytes MadePicture(int32_t width, int32_t height, int layers, const std::function<Pixel(int, int, int)>& pixel) {
+    std::vector<qel::test::KPTLayerRecipe> recipes;
+    for (int layer = 0; layer < layers; ++layer) {
+        qel::test::KPTLayerRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = pixel(layer, x, y);
+                recipe.pixels.insert(recipe.pixels.end(), p.begin(), p.end());
+            }
+        recipes.push_back(recipe);
+    }
+    return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, recipes));
+}
+
 // A voice of a fixed length; the rest as the box does it.
 class FixedVoice : public avg::MessageSpeech {
 public:
@@ -342,6 +359,50 @@ TEST_F(StillFramesTest, TheCursorMovesDuringAutomaticPlay) {
     };
     const auto outcomes = ExpectSamePictures(scene);
     for (const auto& of : outcomes) EXPECT_GT(Count(of, 10, 60, kComposed), 40);
+}
+
+// A looping frame animation of small motes (each frame's content a little square with a faint
+// edge, clear elsewhere; one frame empty) over a background of many colours, while pages wait
+// with their cursor and the window hides and shows: where the window shows parts, each step of
+// the animation is drawn in the area of the frames it leaves and shows, and the frames between
+// the steps show the cursor alone.
+TEST_F(StillFramesTest, TheStepsOfAFrameAnimationAreDrawnWhereTheyChange) {
+    Scene scene;
+    scene.script =
+        u"func main() { SetBackground(0, \"BGMANY\"); ALFrameAnimation(\"BGIANM07\"); MES(\"你好 hello\"); "
+        u"MES(\"second page\"); }";
+    scene.data.Add(u"BG\\BGMANY.KPT", MadePicture(8, 6, 1, [](int, int x, int y) {
+        return Pixel{uint8_t(30 * x), uint8_t(40 * y), uint8_t(200 - 20 * x), 255};
+    }));
+    scene.data.Add(u"BGI\\BGIANM07.KPT", MadePicture(40, 30, 5, [](int layer, int x, int y) {
+        if (layer == 3) return Pixel{0, 0, 0, 0};
+        const int left = 4 + 9 * layer, top = 3 + 6 * layer;
+        if (x < left || x > left + 3 || y < top || y > top + 2) return Pixel{0, 0, 0, 0};
+        if (x == left) return Pixel{255, 40, 40, 70};
+        return Pixel{uint8_t(250 - 50 * layer), 250, uint8_t(60 * layer), 255};
+    }));
+    scene.frames = 190;
+    scene.actions = {
+        {80, [this] { Unit()->Advance(); }},
+        {120, [this] { Unit()->HideMessageWindow(); }},
+        {140, [this] { Unit()->ShowMessageWindow(); }},
+    };
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // The motes moved over the waits: the first frame's tile at (96, 64) and the third's at
+    // (320, 224) showed and cleared.
+    constexpr size_t kFirst = 2 * kTilesAcross + 3, kThird = 7 * kTilesAcross + 10;
+    int first_changes = 0, third_changes = 0;
+    for (size_t frame = 41; frame < 120; ++frame) {
+        first_changes += drawn[frame][kFirst] != drawn[frame - 1][kFirst];
+        third_changes += drawn[frame][kThird] != drawn[frame - 1][kThird];
+    }
+    EXPECT_GT(first_changes, 5);
+    EXPECT_GT(third_changes, 5);
+    const auto outcomes = ExpectSamePictures(scene);
+    EXPECT_GT(Count(outcomes[1], 40, 80, {Outcome::AreasComposedInPart}), 8);
+    EXPECT_GT(Count(outcomes[1], 40, 80, {Outcome::ComposedInPart}), 15);
+    EXPECT_GT(Count(outcomes[1], 150, 190, {Outcome::AreasComposedInPart}), 8);
+    EXPECT_EQ(Count(outcomes[0], 0, 190, {Outcome::AreasComposedInPart}), 0);
 }
 
 // The way every Mesa X11 desktop shows the waiting message's cursor: the window system copies the

@@ -74,6 +74,11 @@ public:
     // Where the frame animation's step of the last IsStill changed the drawing (the content of the
     // frame left and of the frame shown), in the container's coordinates; false without a step.
     bool GetAnimationStepArea(qel::RectScope* area) const;
+    // The rectangle around everything the page draws (window, name, text), in the container's
+    // coordinates; empty when the page draws nothing.
+    qel::RectScope GetPageArea() const;
+    // The script's message commands (MES, ShowMessage) run so far.
+    uint64_t message_commands = 0;
     // The end-of-page cursor would be drawn (a typed-out page in a window fully shown).
     bool HasMovingParts() const;
     // The moving parts alone, as Draw would place them: the end-of-page cursor, while

@@ -276,6 +276,44 @@ bool GameDialogBox::GetAnimationStepArea(qel::RectScope* area) const {
     return true;
 }
 
+qel::RectScope GameDialogBox::GetPageArea() const {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    const auto add = [&](float left, float top, float right, float bottom) {
+        if (!any) {
+            x0 = left, y0 = top, x1 = right, y1 = bottom;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, left), y0 = std::min(y0, top), x1 = std::max(x1, right), y1 = std::max(y1, bottom);
+    };
+    if (has_page && !page_text.IsEmpty() && Alpha > 0) {
+        const int32_t h = FontHeight();
+        if (!vertical) {
+            add(text_area.Left, text_area.Top, text_area.GetRight(), text_area.GetBottom());
+            if (!speaker_name.IsEmpty() && MessageFont != nullptr) {
+                const float width = MessageFont->GetStringWidth(speaker_name.GetText(), -1) + float(2 * h);
+                add(text_area.Left, text_area.Top - float(h + 8) - 2, text_area.Left + width, text_area.Top - 2);
+            }
+        }
+        // A glyph may reach out of its cell by its bearings, its shadow and a quarter turn; a
+        // symbol is drawn at its own scale from the cell's corner.
+        float reach = float(2 * h + 2);
+        if (SymbolTexture != nullptr) {
+            const float scale = float(qel::GetCanvasWidth()) * 0.001f;
+            reach = std::max(reach, float(std::max(SymbolTexture->GetWidth(), SymbolTexture->GetHeight())) * scale + 2);
+        }
+        const float ox = float(GetOriginX()), oy = float(GetOriginY());
+        const int32_t count = std::min(layout.rects.GetCount(), page_text.GetLength());
+        for (int32_t i = 0; i < count; ++i) {
+            const qel::RectScope& cell = *layout.rects.GetItem(i);
+            add(ox + cell.Left - reach, oy + cell.Top - reach, ox + cell.GetRight() + reach, oy + cell.GetBottom() + reach);
+        }
+    }
+    if (!any) return qel::RectScope(0, 0, 0, 0);
+    return qel::RectScope(GetLeft() + x0 - 1, GetTop() + y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
+}
+
 bool GameDialogBox::HasMovingParts() const {
     // While the window fades the cursor takes the opacity of the frame's drawing: it is drawn
     // with the page then.

@@ -405,6 +405,34 @@ TEST_F(StillFramesTest, TheStepsOfAFrameAnimationAreDrawnWhereTheyChange) {
     EXPECT_EQ(Count(outcomes[0], 0, 190, {Outcome::AreasComposedInPart}), 0);
 }
 
+// A skip over pages of different lengths (one long enough to take a second line, one with a
+// speaker's name, vertical pages that grow and end) and a background fade on the way: where the window shows parts, the pages that the message commands
+// alone turn are drawn where the page was and where it is now.
+TEST_F(StillFramesTest, SkippedPagesAreDrawnWhereThePageChanges) {
+    Scene scene;
+    scene.script =
+        u"func main() { SetBackground(0, \"BGMANY\"); MES(\"first page\"); "
+        u"MES(\"a second page, long enough to run on and on over the end of its first line\"); MES(\"3\"); "
+        u"MES(\"你好 美衣 hello\"); FadeBackground(0, \"BGOTHER\", 0.2); MES(\"after the fade\"); MES(\"x\"); "
+        u"MES(\"【美衣】你好 hello\"); MES(\"no name\"); MES(\"down one%K%N\"); "
+        u"MES(\"a longer line going down%K%N\"); MES(\"short%K%O030\"); MES(\"the last page\"); }";
+    const auto colours = [](int shift) {
+        return [shift](int, int x, int y) {
+            return Pixel{uint8_t(30 * x + shift), uint8_t(40 * y), uint8_t(200 - 20 * x), 255};
+        };
+    };
+    scene.data.Add(u"BG\\BGMANY.KPT", MadePicture(8, 6, 1, colours(0)));
+    scene.data.Add(u"BG\\BGOTHER.KPT", MadePicture(8, 6, 1, colours(40)));
+    scene.frames = 80;
+    scene.actions = {{40, [this] { Unit()->StartSkip(false); }}, {70, [this] { Unit()->StopSkip(); }}};
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // One page a frame: the pages before and after the fade differ, and so do the background's.
+    EXPECT_NE(drawn[41], drawn[42]);
+    EXPECT_NE(drawn[42].front(), drawn[48].front());
+    const auto outcomes = ExpectSamePictures(scene);
+    EXPECT_GE(Count(outcomes[1], 41, 60, {Outcome::AreasComposedInPart}), 8);
+}
+
 // The way every Mesa X11 desktop shows the waiting message's cursor: the window system copies the
 // cursor's part of the back buffer to the window (the copy-sub-buffer extension). Read back from
 // the X server, the window shows after every frame what drawing every frame shows.

@@ -85,7 +85,9 @@ public:
     // A screen that is never still but can tell where its drawing changes: true when this frame's
     // drawing differs from the last frame's only inside the areas it adds (window pixels, from the
     // top left); false, the default, when it cannot tell, and the whole frame is drawn. Asked
-    // once a frame, after IsStill, of a screen that is not still and has no moving parts.
+    // once a frame, after IsStill, of a screen that is not still and has no moving parts; and of a
+    // screen with moving parts whose last frame is kept (then of its still layers alone, drawn
+    // apart from the moving parts, also in a frame that answered still).
     virtual bool GetChangedAreas(std::vector<ClipRect>* /*areas*/) { return false; }
     // Draws this frame inside the areas alone, over the last frame's picture: the whole drawing
     // (DrawObject) once for each area with the scissor bound to it. The areas do not overlap. A

@@ -69,6 +69,7 @@ void StillFrames::Release() {
     cache_is_current_ = false;
     shown_is_composed_ = false;
     frame_kept_ = false;
+    composed_kept_ = false;
 }
 
 StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, const std::function<void()>& swap,
@@ -80,6 +81,7 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
     const bool moving = !every_ && flow.HasMovingParts();
     if (still && !moving) {
         shown_is_composed_ = false;
+        composed_kept_ = false;
         // The picture shown is the one this frame would draw: it stays.
         if (shown_is_current_) return Outcome::Kept;
         frame_kept_ = false;
@@ -89,6 +91,7 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
         return Outcome::Drawn;
     }
     shown_is_current_ = false;
+    if (!moving || !show_part) composed_kept_ = false;
     if (!still && !moving && !every_) {
         areas_.clear();
         if (flow.GetChangedAreas(&areas_)) return DrawChangedAreas(flow, disturbed, swap, show_part);
@@ -97,7 +100,8 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
     if (moving && show_part) {
         ClipRect area;
         if (flow.GetMovingArea(&area) && ClipToWindow(area)) {
-            const int32_t y = GetWindowHeight() - (area.top + area.height);
+            const int32_t width = GetWindowWidth(), height = GetWindowHeight();
+            const int32_t y = height - (area.top + area.height);
             if (!part_) part_ = std::make_unique<FramePart>();
             if (still && shown_is_composed_ && part_->Holds(area.left, y, area.width, area.height)) {
                 // The window shows the still layers with the moving parts in their area: the
@@ -107,7 +111,31 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
                 show_part(area);
                 return Outcome::ComposedInPart;
             }
-            // The still layers drawn in full, the moving parts' area kept before they go over.
+            const bool whole_kept = composed_kept_ && !disturbed && width == kept_width_ && height == kept_height_;
+            composed_kept_ = false;
+            areas_.clear();
+            if (whole_kept && flow.GetChangedAreas(&areas_)) {
+                // The back buffer holds the last frame: the still layers are put back under its
+                // moving parts and drawn again where they changed, the moving parts over them.
+                part_->Restore();
+                JoinAreas(areas_);
+                if (!areas_.empty()) {
+                    drawing_still_layer = true;
+                    flow.DrawAreas(areas_);
+                    drawing_still_layer = false;
+                }
+                const bool kept = part_->Keep(area.left, y, area.width, area.height);
+                flow.DrawMoving();
+                ClipRect box = Box(composed_area_, area);
+                for (const ClipRect& changed : areas_) box = Box(box, changed);
+                show_part(box);
+                composed_kept_ = kept;
+                composed_area_ = area;
+                shown_is_composed_ = kept && still;
+                return Outcome::AreasComposedInPart;
+            }
+            // The still layers drawn in full, the moving parts' area kept before they go over;
+            // shown as a part, the whole window, so that the back buffer keeps the frame.
             cache_.reset();
             cache_is_current_ = false;
             drawing_still_layer = true;
@@ -115,11 +143,16 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
             drawing_still_layer = false;
             const bool kept = part_->Keep(area.left, y, area.width, area.height);
             flow.DrawMoving();
-            if (swap) swap();
+            show_part(ClipRect{0, 0, width, height});
+            composed_kept_ = kept;
+            composed_area_ = area;
+            kept_width_ = width;
+            kept_height_ = height;
             shown_is_composed_ = kept && still;
             return kept ? Outcome::Composed : Outcome::Drawn;
         }
     }
+    composed_kept_ = false;
     if (moving) {
         // The still layers are drawn into the kept picture when they may have changed; the
         // moving parts go over a copy of it.

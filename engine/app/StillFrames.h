@@ -14,7 +14,10 @@
 // GetChangedAreas) has its whole frame kept, and while nothing else disturbs it each frame draws
 // only its changed areas over that frame: where the window can show parts, in the back buffer,
 // which keeps the frame as long as only parts are shown; elsewhere in a kept picture of the whole
-// window that is shown whole. Main thread only, with the context current.
+// window that is shown whole. A screen with moving parts that tells where its still layers
+// change has, where the window can show parts, its last frame kept in the back buffer the same
+// way: the still layers under the moving parts are put back, drawn again in the changed areas,
+// and the moving parts drawn over them. Main thread only, with the context current.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,8 +38,10 @@ class StillFrames {
 public:
     // How a frame went: drawn in full, left standing, composed from the kept picture and shown
     // whole, or composed and shown only where the moving parts go; or the kept picture of the
-    // last frame drawn again in the changed areas and shown whole, or shown in those areas alone.
-    enum class Outcome { Drawn, Kept, Composed, ComposedInPart, AreasDrawn, AreasDrawnInPart };
+    // last frame drawn again in the changed areas and shown whole, or shown in those areas alone;
+    // or the last frame's still layers drawn again in their changed areas, the moving parts over
+    // them, and shown in those areas alone.
+    enum class Outcome { Drawn, Kept, Composed, ComposedInPart, AreasDrawn, AreasDrawnInPart, AreasComposedInPart };
     // Shows the part of the back buffer (window pixels from the top left) alone; the rest of the
     // window keeps what it shows.
     using ShowPart = std::function<void(const ClipRect& part)>;
@@ -74,6 +79,10 @@ private:
     bool frame_kept_ = false;
     int32_t kept_width_ = 0, kept_height_ = 0;
     std::vector<ClipRect> areas_;  // the changed areas of this frame
+    // The back buffer holds the last frame, kept_width_ x kept_height_, whole: the still layers
+    // with the moving parts drawn over composed_area_, whose still layers part_ holds.
+    bool composed_kept_ = false;
+    ClipRect composed_area_;
     bool every_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/graphics/KPTLayer.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -125,6 +127,7 @@ void KPTLayer::Load(const TDFNode* node, GLenum given_format, bool mipmap) {
                      data->GetValueSize());
             return;
         }
+        FindContent(type, data->GetValueBytes());
         Build(type, format, data->GetValueBytes(), mipmap);
         internal_format = format;
         return;
@@ -146,8 +149,41 @@ void KPTLayer::Load(const TDFNode* node, GLenum given_format, bool mipmap) {
         LogInfo(u"图片<%s>层解压错误!", name);
         return;
     }
+    FindContent(type, pixels.get());
     Build(type, format, pixels.get(), mipmap);
     internal_format = format;
+}
+
+void KPTLayer::GetContentRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) const {
+    if (!content_known_) {
+        *x = 0, *y = 0, *w = width, *h = height;
+        return;
+    }
+    *x = content_[0], *y = content_[1], *w = content_[2], *h = content_[3];
+}
+
+void KPTLayer::FindContent(qel::ColorType type, const std::uint8_t* pixels) {
+    // A pixel of zeros drawn with the usual factors leaves the colour beneath exactly as it was;
+    // without an alpha channel it is opaque black, and the other blends may darken with it.
+    content_known_ = false;
+    if (ColorTypeHasAlpha[type] == 0 || blend.Is(4) || blend.Is(5)) return;
+    const std::size_t bytes = std::size_t(ColorTypeBytes[type]);
+    std::int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(width) * bytes;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* pixel = row + std::size_t(x) * bytes;
+            if (std::all_of(pixel, pixel + bytes, [](std::uint8_t b) { return b == 0; })) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    content_known_ = true;
+    if (x1 < 0) {
+        content_[0] = content_[1] = content_[2] = content_[3] = 0;
+        return;
+    }
+    content_[0] = x0, content_[1] = y0, content_[2] = x1 - x0 + 1, content_[3] = y1 - y0 + 1;
 }
 
 }  // namespace qel

@@ -70,6 +70,10 @@ public:
     void SetTop(std::int32_t value) { top = value; }
     std::int32_t GetWidth() const { return width; }
     std::int32_t GetHeight() const { return height; }
+    // The part of the layer (layer pixels from its top left) outside which drawing it leaves what
+    // lies beneath as it was: where its pixels are not all zero, for a layer with an alpha channel
+    // drawn with the usual factors; the whole layer otherwise. Empty when nothing would show.
+    void GetContentRect(std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* h) const;
 
     Property<const LayerType> Type;
     Property<const qel::ColorType> ColorType;
@@ -96,6 +100,17 @@ public:
     // As stored, for tools that show a picture's layers.
     std::int16_t opacity = 255;
     char blend_key[4] = {'n', 'o', 'r', 'm'};
+
+protected:
+    // New pixels came: the content is the whole layer from now on.
+    void ForgetContent() { content_known_ = false; }
+
+private:
+    // Finds the content rectangle of the pixels the layer is built from.
+    void FindContent(qel::ColorType type, const std::uint8_t* pixels);
+
+    bool content_known_ = false;  // else the content is the whole layer
+    std::int32_t content_[4] = {0, 0, 0, 0};
 };
 
 // The blend of a layer read from a picture: "dark" is mode 5, the light keys mode 4, any other key

@@ -128,6 +128,7 @@ void KPTLayerPOT::Build(qel::ColorType type, GLenum format, const std::uint8_t* 
 }
 
 void KPTLayerPOT::UpdatePixels(qel::ColorType type, const std::uint8_t* pixels) {
+    ForgetContent();
     if (!IsValidColorType(type) || !pixels || bars_.empty()) return;
     const std::int32_t bytes = ColorTypeBytes[type];
     std::int64_t largest = 0;

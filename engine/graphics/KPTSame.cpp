@@ -160,6 +160,7 @@ void KPTSameLayer::Clear() {
 }
 
 void KPTSameLayer::UpdatePixels(qel::ColorType type, const std::uint8_t* pixels) {
+    ForgetContent();
     if (Compose()) inner_->UpdatePixels(type, pixels);
 }
 

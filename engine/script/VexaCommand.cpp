@@ -4,8 +4,15 @@
 #include "engine/script/VexaComp.h"
 #include "engine/script/VexaEngine.h"
 #include "engine/script/VexaFunc.h"
+#include "engine/script/VexaVM.h"
 
 namespace qel {
+
+namespace vexa_detail {
+uint64_t host_calls = 0;
+}
+
+uint64_t GetVexaHostCallCount() { return vexa_detail::host_calls; }
 
 namespace {
 

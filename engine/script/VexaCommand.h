@@ -10,6 +10,11 @@
 
 namespace qel {
 
+// Counts the host calls for GetVexaHostCallCount (VexaVM.h).
+namespace vexa_detail {
+extern uint64_t host_calls;
+}
+
 class VexaCommand {
 public:
     VexaCommand() = default;
@@ -41,6 +46,7 @@ public:
     // A host call always succeeds, whatever the function did.
     bool Run() override
     {
+        ++vexa_detail::host_calls;
         binding->Invoke(args.get(), result);
         return true;
     }

@@ -24,6 +24,10 @@ namespace qel {
 
 class Stream;
 
+// How many host function calls the engines have made so far (main thread only): the host tells
+// by it whether anything but the calls it counts itself ran between two moments.
+uint64_t GetVexaHostCallCount();
+
 enum VexaRunState : int32_t {
     VexaRunState_Running = 0,
     VexaRunState_Paused = 1,

@@ -164,12 +164,14 @@ void GameDialogBox::AddLogEntry(const qel::String& voice, const qel::String& tex
 }
 
 void GameDialogBox::MES(const char16_t* text) {
+    ++message_commands;
     qel::String message(text);
     ShowMessageLine(message);
     if (!collect_mode) AddLogEntry(qel::String(), message);
 }
 
 void GameDialogBox::ShowMessage(const char16_t* speaker, const char16_t* voice, const char16_t* text) {
+    ++message_commands;
     qel::String message(text);
     ShowMessageLine(message);
     if (collect_mode) return;

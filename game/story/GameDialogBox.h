@@ -68,6 +68,17 @@ public:
     // opacity; then only the end-of-page cursor moves. Asked after the update.
     // Asked once a frame.
     bool IsStill();
+    // Set by IsStill: the box would have been still but for a looping frame animation that went
+    // on to its next frame (shown at full opacity both before and now), or was still.
+    bool IsSteady() const { return steady_; }
+    // Where the frame animation's step of the last IsStill changed the drawing (the content of the
+    // frame left and of the frame shown), in the container's coordinates; false without a step.
+    bool GetAnimationStepArea(qel::RectScope* area) const;
+    // The rectangle around everything the page draws (window, name, text), in the container's
+    // coordinates; empty when the page draws nothing.
+    qel::RectScope GetPageArea() const;
+    // The script's message commands (MES, ShowMessage) run so far.
+    uint64_t message_commands = 0;
     // The end-of-page cursor would be drawn (a typed-out page in a window fully shown).
     bool HasMovingParts() const;
     // The moving parts alone, as Draw would place them: the end-of-page cursor, while
@@ -201,6 +212,12 @@ private:
     bool vertical = false;
     bool has_page = false;  // a page drawing was chosen by a message
     int32_t still_animation_frame_ = -3;  // the frame animation's frame when IsStill last asked
+    // Still apart from the frame animation (what IsStill asks besides it).
+    bool IsRestingApartFromAnimation() const;
+    const FrameAnimation* still_animation_ = nullptr;  // and which animation it was
+    bool still_animation_full_ = false;  // it was at full opacity then
+    int32_t animation_step_from_ = -1;   // the frame left by the step IsStill saw, or -1
+    bool steady_ = false;
     qel::Makeup layout;
     bool new_page = false;
     int64_t cursor_time = 0;

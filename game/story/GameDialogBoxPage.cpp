@@ -7,12 +7,15 @@
 
 #include "engine/app/StillFrames.h"
 #include "engine/core/Clock.h"
+#include "engine/graphics/KPT.h"
+#include "engine/graphics/KPTLayer.h"
 #include "engine/graphics/Projection.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/TileFont.h"
 #include "game/story/Config.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/MessageSkin.h"
+#include "game/story/MessageOverlays.h"
 #include "game/story/MessageText.h"
 #include "game/story/SkipMode.h"
 
@@ -208,16 +211,31 @@ void GameDialogBox::DrawCursor() {
 
 bool GameDialogBox::IsStill() {
     // A frame animation that shows the frame it showed when last asked, at full opacity, is
-    // still until its next frame comes.
+    // still until its next frame comes; a step to its next frame at full opacity changes only
+    // where the two frames show.
+    bool animation_same = true, animation_step = false;
+    animation_step_from_ = -1;
     if (frame_animation != nullptr) {
         const bool shows = frame_animation->running && frame_animation->picture.Get() != nullptr;
         const int32_t key = shows ? frame_animation->frame : -2;
-        const bool same = key == still_animation_frame_ && (!shows || frame_animation->opacity >= 1.0f);
+        const bool full = !shows || frame_animation->opacity >= 1.0f;
+        const bool same_animation = still_animation_ == frame_animation;
+        animation_same = same_animation && key == still_animation_frame_ && full;
+        animation_step = !animation_same && same_animation && shows && full && still_animation_full_ &&
+                         still_animation_frame_ >= 0;
+        if (animation_step) animation_step_from_ = still_animation_frame_;
         still_animation_frame_ = key;
-        if (!same) return false;
+        still_animation_full_ = full;
     } else {
         still_animation_frame_ = -3;
     }
+    still_animation_ = frame_animation;
+    const bool rest = IsRestingApartFromAnimation();
+    steady_ = rest && (animation_same || animation_step);
+    return rest && animation_same;
+}
+
+bool GameDialogBox::IsRestingApartFromAnimation() const {
     if (cocktail_light != nullptr || image_message != nullptr) return false;
     if (filter.running) return false;
     if (GetClassList(kDrawList)->GetCount() != 0 || GetClassList(kUpdateList)->GetCount() != 0) return false;
@@ -225,6 +243,75 @@ bool GameDialogBox::IsStill() {
     if (!has_page || page_text.IsEmpty()) return true;
     const bool at_target = shown ? Alpha >= 1.0f : Alpha <= 0.0f;
     return at_target && typed_count.value >= typed_count.GetMax();
+}
+
+bool GameDialogBox::GetAnimationStepArea(qel::RectScope* area) const {
+    if (animation_step_from_ < 0 || frame_animation == nullptr) return false;
+    const qel::KPT* kpt = frame_animation->picture.Get();
+    if (kpt == nullptr || kpt->GetWidth() <= 0 || kpt->GetHeight() <= 0) return false;
+    // As FrameAnimation::Draw scales the picture over the canvas; the filtering of a scaled
+    // texture reaches a texel (and a pixel) further.
+    const float sx = float(qel::GetCanvasWidth()) / float(kpt->GetWidth());
+    const float sy = float(qel::GetCanvasHeight()) / float(kpt->GetHeight());
+    const float margin = 1.0f + std::ceil(1.0f / std::min(sx, sy));
+    float x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    for (int32_t index : {animation_step_from_, frame_animation->frame}) {
+        const qel::KPTLayer* layer = kpt->GetLayer(index);
+        if (layer == nullptr) continue;
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        layer->GetContentRect(&x, &y, &w, &h);
+        if (w <= 0 || h <= 0) continue;
+        const float left = (float(layer->GetLeft() + x) - margin) * sx - 1.0f;
+        const float top = (float(layer->GetTop() + y) - margin) * sy - 1.0f;
+        const float right = (float(layer->GetLeft() + x + w) + margin) * sx + 1.0f;
+        const float bottom = (float(layer->GetTop() + y + h) + margin) * sy + 1.0f;
+        if (x1 < x0) {
+            x0 = left, y0 = top, x1 = right, y1 = bottom;
+            continue;
+        }
+        x0 = std::min(x0, left), y0 = std::min(y0, top), x1 = std::max(x1, right), y1 = std::max(y1, bottom);
+    }
+    if (x1 < x0) x0 = y0 = x1 = y1 = 0;
+    *area = qel::RectScope{GetLeft() + x0, GetTop() + y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+qel::RectScope GameDialogBox::GetPageArea() const {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    const auto add = [&](float left, float top, float right, float bottom) {
+        if (!any) {
+            x0 = left, y0 = top, x1 = right, y1 = bottom;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, left), y0 = std::min(y0, top), x1 = std::max(x1, right), y1 = std::max(y1, bottom);
+    };
+    if (has_page && !page_text.IsEmpty() && Alpha > 0) {
+        const int32_t h = FontHeight();
+        if (!vertical) {
+            add(text_area.Left, text_area.Top, text_area.GetRight(), text_area.GetBottom());
+            if (!speaker_name.IsEmpty() && MessageFont != nullptr) {
+                const float width = MessageFont->GetStringWidth(speaker_name.GetText(), -1) + float(2 * h);
+                add(text_area.Left, text_area.Top - float(h + 8) - 2, text_area.Left + width, text_area.Top - 2);
+            }
+        }
+        // A glyph may reach out of its cell by its bearings, its shadow and a quarter turn; a
+        // symbol is drawn at its own scale from the cell's corner.
+        float reach = float(2 * h + 2);
+        if (SymbolTexture != nullptr) {
+            const float scale = float(qel::GetCanvasWidth()) * 0.001f;
+            reach = std::max(reach, float(std::max(SymbolTexture->GetWidth(), SymbolTexture->GetHeight())) * scale + 2);
+        }
+        const float ox = float(GetOriginX()), oy = float(GetOriginY());
+        const int32_t count = std::min(layout.rects.GetCount(), page_text.GetLength());
+        for (int32_t i = 0; i < count; ++i) {
+            const qel::RectScope& cell = *layout.rects.GetItem(i);
+            add(ox + cell.Left - reach, oy + cell.Top - reach, ox + cell.GetRight() + reach, oy + cell.GetBottom() + reach);
+        }
+    }
+    if (!any) return qel::RectScope(0, 0, 0, 0);
+    return qel::RectScope(GetLeft() + x0 - 1, GetTop() + y0 - 1, x1 - x0 + 2, y1 - y0 + 2);
 }
 
 bool GameDialogBox::HasMovingParts() const {

@@ -17,6 +17,7 @@
 #include "engine/graphics/TileFont.h"
 #include "engine/gui/Label.h"
 #include "engine/script/VexaEngine.h"
+#include "engine/script/VexaVM.h"
 #include "game/story/BackManage.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/CharManage.h"
@@ -211,26 +212,62 @@ bool GameUnit::IsStill() {
     bool still = back_manage->IsStill();
     still = char_manage->IsStill() && still;
     still = select_unit->IsStill() && still;
-    still = dialog_box->IsStill() && still;
+    const bool box_still = dialog_box->IsStill();
     const bool no_state_set = state_sets == still_state_sets;
     still_state_sets = state_sets;
+    // While skipping, a frame that ran the script's message commands and nothing else changed
+    // only the page.
+    const uint64_t calls = qel::GetVexaHostCallCount(), messages = dialog_box->message_commands;
+    const bool only_messages = calls - still_calls == messages - still_messages;
+    page_turned = calls != still_calls;
+    still_calls = calls;
+    still_messages = messages;
+    last_page_area = page_area;
+    page_area = dialog_box->GetPageArea();
     bool label_moves = false, label_waits = false;
     const bool same_labels = MarkMovingLabels(&label_moves, &label_waits);
     const bool composed = HasMovingParts();
     dialog_box->cursor_drawn_apart = composed && dialog_box->HasMovingParts();
-    if (!still || !no_state_set || SkipMode || shake || shake_pushed || screenshot_pending || stacked) return false;
-    if (flow_state != fosNone && flow_state != fosRun) return false;
-    if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
-    if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
-    // A label not drawn yet starts its time at its first drawing; one that begins to fade or
-    // leaves changes what the still layers hold.
-    if (!same_labels || label_waits) return false;
-    // Only the four managers, the fading labels and the auto-play caption (which changes only
-    // with the settings and the window, through input and wait states): a notice or anything
-    // else added may move.
-    if (!OnlyManagersInside()) return false;
-    // What moves by itself is either drawn apart over the still layers, or every frame.
-    return !(label_moves || dialog_box->HasMovingParts()) || composed;
+    const bool rest = [&] {
+        if (shake || shake_pushed || screenshot_pending || stacked) return false;
+        if (flow_state != fosNone && flow_state != fosRun) return false;
+        if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
+        if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
+        // A label not drawn yet starts its time at its first drawing; one that begins to fade or
+        // leaves changes what the still layers hold.
+        if (!same_labels || label_waits) return false;
+        // Only the four managers, the fading labels and the auto-play caption (which changes
+        // only with the settings and the window, through input and wait states): a notice or
+        // anything else added may move.
+        if (!OnlyManagersInside()) return false;
+        // What moves by itself is either drawn apart over the still layers, or every frame.
+        return !(label_moves || dialog_box->HasMovingParts()) || composed;
+    }();
+    const bool at_rest = no_state_set && !SkipMode;
+    // The window stays up (the auto-play caption follows it a frame later).
+    const bool skipped_on = SkipMode && only_messages && state == gsMessage && dialog_box->shown && still_box_shown;
+    still_box_shown = dialog_box->shown;
+    if (!skipped_on) page_turned = false;
+    was_steady = steady;
+    steady = still && rest && dialog_box->IsSteady() && (at_rest || skipped_on);
+    return still && rest && box_still && at_rest;
+}
+
+bool GameUnit::GetChangedAreas(std::vector<qel::ClipRect>* areas) {
+    if (!steady || !was_steady) return false;
+    const auto add = [&](const qel::RectScope& rect) {
+        if (rect.Width <= 0 || rect.Height <= 0) return;
+        const qel::ClipRect area = ToWindow(objects.GetLeft(), objects.GetTop(), rect.Left, rect.Top, rect.GetRight(),
+                                            rect.GetBottom(), dialog_box->GetClipRect());
+        if (area.width > 0 && area.height > 0) areas->push_back(area);
+    };
+    qel::RectScope step;
+    if (dialog_box->GetAnimationStepArea(&step)) add(step);
+    if (page_turned) {
+        add(last_page_area);
+        add(page_area);
+    }
+    return true;
 }
 
 bool GameUnit::HasMovingParts() const {

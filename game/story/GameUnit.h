@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/app/FlowObject.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/String.h"
 #include "engine/core/StringList.h"
 #include "game/story/GameStateControl.h"
@@ -49,6 +50,10 @@ public:
     // the chapter titles and dates while they fade; a screen with moving parts that cannot be
     // drawn apart (something still lies over them) is not still.
     bool IsStill() override;
+    // In two frames one after the other still, or still but for a step of the message box's
+    // frame animation or, while skipping, for the page the message commands turned: the changed
+    // areas are those of the step and of the page before and after (none when nothing changed).
+    bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
     bool HasMovingParts() const override;
     void DrawMoving() override;
     // The rectangle around every moving part.
@@ -241,6 +246,13 @@ private:
     // IsStill last asked: a script that ran between two frames set one.
     long state_sets = 0;
     long still_state_sets = -1;
+    // IsStill's last two answers but for the frame animation's step and, while skipping, a page
+    // turned by the message commands alone (page_turned; the page's area before and now).
+    bool steady = false, was_steady = false;
+    bool page_turned = false;
+    bool still_box_shown = false;
+    uint64_t still_calls = 0, still_messages = 0;
+    qel::RectScope page_area{0, 0, 0, 0}, last_page_area{0, 0, 0, 0};
     // The fading labels and whether each was fading when IsStill last asked.
     std::vector<std::pair<const FadingLabel*, bool>> still_labels;
     // Set while stacked, kept across the screen's return: the successor (owned) and the flow

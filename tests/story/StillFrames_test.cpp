@@ -47,6 +47,23 @@ Bytes SolidTexture(int32_t width, int32_t height, std::array<uint8_t, 4> colour)
     return qel::test::TreeToBytes(root);
 }
 
+// A layered picture whose pixels pixel(layer, x, y) gives, RGBA.
+Bytes MadePicture(int32_t width, int32_t height, int layers, const std::function<Pixel(int, int, int)>& pixel) {
+    std::vector<qel::test::KPTLayerRecipe> recipes;
+    for (int layer = 0; layer < layers; ++layer) {
+        qel::test::KPTLayerRecipe recipe;
+        recipe.width = width;
+        recipe.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = pixel(layer, x, y);
+                recipe.pixels.insert(recipe.pixels.end(), p.begin(), p.end());
+            }
+        recipes.push_back(recipe);
+    }
+    return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, recipes));
+}
+
 // A voice of a fixed length; the rest as the box does it.
 class FixedVoice : public avg::MessageSpeech {
 public:
@@ -342,6 +359,78 @@ TEST_F(StillFramesTest, TheCursorMovesDuringAutomaticPlay) {
     };
     const auto outcomes = ExpectSamePictures(scene);
     for (const auto& of : outcomes) EXPECT_GT(Count(of, 10, 60, kComposed), 40);
+}
+
+// A looping frame animation of small motes (each frame's content a little square with a faint
+// edge, clear elsewhere; one frame empty) over a background of many colours, while pages wait
+// with their cursor and the window hides and shows: where the window shows parts, each step of
+// the animation is drawn in the area of the frames it leaves and shows, and the frames between
+// the steps show the cursor alone.
+TEST_F(StillFramesTest, TheStepsOfAFrameAnimationAreDrawnWhereTheyChange) {
+    Scene scene;
+    scene.script =
+        u"func main() { SetBackground(0, \"BGMANY\"); ALFrameAnimation(\"BGIANM07\"); MES(\"你好 hello\"); "
+        u"MES(\"second page\"); }";
+    scene.data.Add(u"BG\\BGMANY.KPT", MadePicture(8, 6, 1, [](int, int x, int y) {
+        return Pixel{uint8_t(30 * x), uint8_t(40 * y), uint8_t(200 - 20 * x), 255};
+    }));
+    scene.data.Add(u"BGI\\BGIANM07.KPT", MadePicture(40, 30, 5, [](int layer, int x, int y) {
+        if (layer == 3) return Pixel{0, 0, 0, 0};
+        const int left = 4 + 9 * layer, top = 3 + 6 * layer;
+        if (x < left || x > left + 3 || y < top || y > top + 2) return Pixel{0, 0, 0, 0};
+        if (x == left) return Pixel{255, 40, 40, 70};
+        return Pixel{uint8_t(250 - 50 * layer), 250, uint8_t(60 * layer), 255};
+    }));
+    scene.frames = 190;
+    scene.actions = {
+        {80, [this] { Unit()->Advance(); }},
+        {120, [this] { Unit()->HideMessageWindow(); }},
+        {140, [this] { Unit()->ShowMessageWindow(); }},
+    };
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // The motes moved over the waits: the first frame's tile at (96, 64) and the third's at
+    // (320, 224) showed and cleared.
+    constexpr size_t kFirst = 2 * kTilesAcross + 3, kThird = 7 * kTilesAcross + 10;
+    int first_changes = 0, third_changes = 0;
+    for (size_t frame = 41; frame < 120; ++frame) {
+        first_changes += drawn[frame][kFirst] != drawn[frame - 1][kFirst];
+        third_changes += drawn[frame][kThird] != drawn[frame - 1][kThird];
+    }
+    EXPECT_GT(first_changes, 5);
+    EXPECT_GT(third_changes, 5);
+    const auto outcomes = ExpectSamePictures(scene);
+    EXPECT_GT(Count(outcomes[1], 40, 80, {Outcome::AreasComposedInPart}), 8);
+    EXPECT_GT(Count(outcomes[1], 40, 80, {Outcome::ComposedInPart}), 15);
+    EXPECT_GT(Count(outcomes[1], 150, 190, {Outcome::AreasComposedInPart}), 8);
+    EXPECT_EQ(Count(outcomes[0], 0, 190, {Outcome::AreasComposedInPart}), 0);
+}
+
+// A skip over pages of different lengths (one long enough to take a second line, one with a
+// speaker's name, vertical pages that grow and end) and a background fade on the way: where the window shows parts, the pages that the message commands
+// alone turn are drawn where the page was and where it is now.
+TEST_F(StillFramesTest, SkippedPagesAreDrawnWhereThePageChanges) {
+    Scene scene;
+    scene.script =
+        u"func main() { SetBackground(0, \"BGMANY\"); MES(\"first page\"); "
+        u"MES(\"a second page, long enough to run on and on over the end of its first line\"); MES(\"3\"); "
+        u"MES(\"你好 美衣 hello\"); FadeBackground(0, \"BGOTHER\", 0.2); MES(\"after the fade\"); MES(\"x\"); "
+        u"MES(\"【美衣】你好 hello\"); MES(\"no name\"); MES(\"down one%K%N\"); "
+        u"MES(\"a longer line going down%K%N\"); MES(\"short%K%O030\"); MES(\"the last page\"); }";
+    const auto colours = [](int shift) {
+        return [shift](int, int x, int y) {
+            return Pixel{uint8_t(30 * x + shift), uint8_t(40 * y), uint8_t(200 - 20 * x), 255};
+        };
+    };
+    scene.data.Add(u"BG\\BGMANY.KPT", MadePicture(8, 6, 1, colours(0)));
+    scene.data.Add(u"BG\\BGOTHER.KPT", MadePicture(8, 6, 1, colours(40)));
+    scene.frames = 80;
+    scene.actions = {{40, [this] { Unit()->StartSkip(false); }}, {70, [this] { Unit()->StopSkip(); }}};
+    const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+    // One page a frame: the pages before and after the fade differ, and so do the background's.
+    EXPECT_NE(drawn[41], drawn[42]);
+    EXPECT_NE(drawn[42].front(), drawn[48].front());
+    const auto outcomes = ExpectSamePictures(scene);
+    EXPECT_GE(Count(outcomes[1], 41, 60, {Outcome::AreasComposedInPart}), 8);
 }
 
 // The way every Mesa X11 desktop shows the waiting message's cursor: the window system copies the

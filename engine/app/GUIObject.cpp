@@ -1,10 +1,31 @@
 #include "engine/app/GUIObject.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/app/ObjectControl.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/graphics/RenderState.h"
 
 namespace qel {
+
+bool Overlaps(const ClipRect& a, const ClipRect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+ClipRect BoundingBox(const ClipRect& a, const ClipRect& b) {
+    const int32_t left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    const int32_t right = std::max(a.left + a.width, b.left + b.width);
+    const int32_t bottom = std::max(a.top + a.height, b.top + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+ClipRect PixelsCovering(float left, float top, float right, float bottom, int32_t margin) {
+    const int32_t x0 = int32_t(std::floor(left)) - margin, y0 = int32_t(std::floor(top)) - margin;
+    const int32_t x1 = int32_t(std::ceil(right)) + margin, y1 = int32_t(std::ceil(bottom)) + margin;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 GUIObject::GUIObject()
     : GUIObject(0.0f, 0.0f, static_cast<float>(GetCanvasWidth()), static_cast<float>(GetCanvasHeight())) {}

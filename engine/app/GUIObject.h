@@ -41,6 +41,14 @@ struct ClipRect {
     bool operator==(const ClipRect&) const = default;
 };
 
+// True when the two rectangles share a pixel.
+bool Overlaps(const ClipRect& a, const ClipRect& b);
+// The smallest rectangle that holds both.
+ClipRect BoundingBox(const ClipRect& a, const ClipRect& b);
+// The whole pixels that a drawing from (left, top) to (right, bottom) may touch, with margin pixels
+// more on each side (for the filtering of positions between pixels).
+ClipRect PixelsCovering(float left, float top, float right, float bottom, int32_t margin = 0);
+
 class GUIObject : public EventObject {
 public:
     // At (0, 0), with the canvas size.

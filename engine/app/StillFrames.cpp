@@ -27,18 +27,6 @@ constexpr int64_t kJoinSlack = 64 * 64;
 
 int64_t Size(const ClipRect& area) { return int64_t(area.width) * area.height; }
 
-ClipRect Box(const ClipRect& a, const ClipRect& b) {
-    const int32_t left = std::min(a.left, b.left), top = std::min(a.top, b.top);
-    const int32_t right = std::max(a.left + a.width, b.left + b.width);
-    const int32_t bottom = std::max(a.top + a.height, b.top + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
-bool Overlap(const ClipRect& a, const ClipRect& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
-}
-
 // Clips the areas to the window, drops the empty ones and joins them until no two overlap.
 void JoinAreas(std::vector<ClipRect>& areas) {
     std::erase_if(areas, [](ClipRect& area) { return !ClipToWindow(area); });
@@ -46,8 +34,8 @@ void JoinAreas(std::vector<ClipRect>& areas) {
         joined = false;
         for (size_t i = 0; i < areas.size() && !joined; ++i)
             for (size_t j = i + 1; j < areas.size() && !joined; ++j) {
-                const ClipRect box = Box(areas[i], areas[j]);
-                if (!Overlap(areas[i], areas[j]) && Size(box) > Size(areas[i]) + Size(areas[j]) + kJoinSlack) continue;
+                const ClipRect box = BoundingBox(areas[i], areas[j]);
+                if (!Overlaps(areas[i], areas[j]) && Size(box) > Size(areas[i]) + Size(areas[j]) + kJoinSlack) continue;
                 areas[i] = box;
                 areas.erase(areas.begin() + std::ptrdiff_t(j));
                 joined = true;
@@ -126,8 +114,8 @@ StillFrames::Outcome StillFrames::DrawFrame(FlowControl& flow, bool disturbed, c
                 }
                 const bool kept = part_->Keep(area.left, y, area.width, area.height);
                 flow.DrawMoving();
-                ClipRect box = Box(composed_area_, area);
-                for (const ClipRect& changed : areas_) box = Box(box, changed);
+                ClipRect box = BoundingBox(composed_area_, area);
+                for (const ClipRect& changed : areas_) box = BoundingBox(box, changed);
                 show_part(box);
                 composed_kept_ = kept;
                 composed_area_ = area;
@@ -209,7 +197,7 @@ StillFrames::Outcome StillFrames::DrawChangedAreas(FlowControl& flow, bool distu
         flow.DrawAreas(areas_);
         // One box over all the areas is shown: each showing waits for the drawing before it.
         ClipRect box = areas_.front();
-        for (const ClipRect& area : areas_) box = Box(box, area);
+        for (const ClipRect& area : areas_) box = BoundingBox(box, area);
         show_part(box);
         return Outcome::AreasDrawnInPart;
     }

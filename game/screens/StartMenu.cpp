@@ -118,10 +118,8 @@ qel::ClipRect StartMenu::PressAnyKeyArea() const {
     const float width = float(qel::GetCanvasWidth()), height = float(qel::GetCanvasHeight());
     const float scale = width * 0.00125f;
     const float left = 0.5f * width, top = 0.7f * height;
-    const int32_t x0 = int32_t(std::floor(left)) - 1, y0 = int32_t(std::floor(top)) - 1;
-    const int32_t x1 = int32_t(std::ceil(left + float(press_any_key_->GetWidth()) * scale)) + 1;
-    const int32_t y1 = int32_t(std::ceil(top + float(press_any_key_->GetHeight()) * scale)) + 1;
-    return {x0, y0, x1 - x0, y1 - y0};
+    return qel::PixelsCovering(left, top, left + float(press_any_key_->GetWidth()) * scale,
+                               top + float(press_any_key_->GetHeight()) * scale, 1);
 }
 
 bool StartMenu::GetChangedAreas(std::vector<qel::ClipRect>* areas) {

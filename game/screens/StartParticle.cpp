@@ -21,13 +21,6 @@ int64_t RandomIn(int64_t low, int64_t high) {
     return low + int64_t(qel::GetRandom() % uint64_t(high - low + 1));
 }
 
-// The pixels a quad may touch, with one more on each side.
-qel::ClipRect QuadPixels(float left, float top, float width, float height) {
-    const int32_t x0 = int32_t(std::floor(left)) - 1, y0 = int32_t(std::floor(top)) - 1;
-    const int32_t x1 = int32_t(std::ceil(left + width)) + 1, y1 = int32_t(std::ceil(top + height)) + 1;
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 StartParticle::StartParticle(qel::Texture2D* texture, int32_t count)
@@ -78,7 +71,7 @@ void StartParticle::Update() {
         const float left = p.x + p.sway - w / 2;
         const float top = p.y + p.offset_y - h / 2;
         const float alpha = std::clamp(p.alpha + p.wobble, 0.2f, 1.0f);
-        quads_.push_back(QuadPixels(left, top, w, h));
+        quads_.push_back(qel::PixelsCovering(left, top, left + w, top + h, 1));
         const float corners[4][4] = {{left, top, p.s0, p.t0},
                                      {left + w, top, p.s1, p.t0},
                                      {left + w, top + h, p.s1, p.t1},

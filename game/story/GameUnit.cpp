@@ -176,19 +176,14 @@ void GameUnit::DrawTop() {
 
 namespace {
 
-bool Overlap(const qel::ClipRect& a, const qel::ClipRect& b) {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
-}
-
 // The rectangle (container pixels) within the clip rectangle (window pixels) that a drawing in
 // the container, moved by (left, top) window pixels, reaches; a fraction of a pixel widens it.
 qel::ClipRect ToWindow(float left, float top, float x0f, float y0f, float x1f, float y1f,
                        const qel::ClipRect& clip) {
-    const int32_t x0 = std::max(int32_t(std::floor(left + x0f)), clip.left);
-    const int32_t y0 = std::max(int32_t(std::floor(top + y0f)), clip.top);
-    const int32_t x1 = std::min(int32_t(std::ceil(left + x1f)), clip.left + clip.width);
-    const int32_t y1 = std::min(int32_t(std::ceil(top + y1f)), clip.top + clip.height);
+    const qel::ClipRect reached = qel::PixelsCovering(left + x0f, top + y0f, left + x1f, top + y1f);
+    const int32_t x0 = std::max(reached.left, clip.left), y0 = std::max(reached.top, clip.top);
+    const int32_t x1 = std::min(reached.left + reached.width, clip.left + clip.width);
+    const int32_t y1 = std::min(reached.top + reached.height, clip.top + clip.height);
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
@@ -294,7 +289,7 @@ bool GameUnit::MarkMovingLabels(bool* moves, bool* waits) {
         if (label == nullptr) continue;
         label->moving = label->IsFadingAt(now);
         if (GetLabelArea(label, &area)) {
-            for (const qel::ClipRect& part : moving) label->moving = label->moving || Overlap(part, area);
+            for (const qel::ClipRect& part : moving) label->moving = label->moving || qel::Overlaps(part, area);
             if (label->moving) moving.push_back(area);
         }
         *moves = *moves || label->moving;
@@ -346,7 +341,7 @@ bool GameUnit::GetMovingParts(std::vector<qel::ClipRect>* parts) const {
             continue;
         }
         for (const qel::ClipRect& part : *parts)
-            if (Overlap(part, area)) return false;
+            if (qel::Overlaps(part, area)) return false;
     }
     return true;
 }
@@ -363,13 +358,8 @@ bool GameUnit::GetCursorArea(qel::ClipRect* area) const {
 bool GameUnit::GetMovingArea(qel::ClipRect* area) const {
     std::vector<qel::ClipRect> parts;
     if (dialog_box == nullptr || !GetMovingParts(&parts) || parts.empty()) return false;
-    int32_t x0 = parts[0].left, y0 = parts[0].top;
-    int32_t x1 = x0 + parts[0].width, y1 = y0 + parts[0].height;
-    for (const qel::ClipRect& part : parts) {
-        x0 = std::min(x0, part.left), y0 = std::min(y0, part.top);
-        x1 = std::max(x1, part.left + part.width), y1 = std::max(y1, part.top + part.height);
-    }
-    *area = {x0, y0, x1 - x0, y1 - y0};
+    *area = parts[0];
+    for (const qel::ClipRect& part : parts) *area = qel::BoundingBox(*area, part);
     return true;
 }
 

@@ -358,11 +358,8 @@ protected:
         qel::StillFrames::ShowPart show_part;
         if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
         if (mode == Mode::OnScreen) {
-            qel::platform::GLWindow* host = qel::test::GetTestWindow();
-            swap = [host] { host->SwapBuffers(); };
-            show_part = [host](const qel::ClipRect& part) {
-                host->ShowPart(part.left, 600 - (part.top + part.height), part.width, part.height);
-            };
+            swap = qel::test::ShownWindow::ScreenSwapFunction();
+            show_part = window.ScreenPartFunction();
         }
         const std::map<int, std::function<void()>> actions = {
             {40, [menu] { menu->Proc_KeyDown(qel::KeyEnter); }},

@@ -158,11 +158,8 @@ protected:
         qel::StillFrames::ShowPart show_part;
         if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
         if (mode == Mode::OnScreen) {
-            qel::platform::GLWindow* host = qel::test::GetTestWindow();
-            swap_shown = [host] { host->SwapBuffers(); };
-            show_part = [host](const qel::ClipRect& part) {
-                host->ShowPart(part.left, qel::test::kCanvasHeight - (part.top + part.height), part.width, part.height);
-            };
+            swap_shown = qel::test::ShownWindow::ScreenSwapFunction();
+            show_part = window.ScreenPartFunction();
         }
         std::vector<Picture> shown;
         for (int frame = 0; frame < scene.frames; ++frame) {

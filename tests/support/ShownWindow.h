@@ -42,6 +42,15 @@ public:
     StillFrames::ShowPart PartFunction() {
         return [this](const ClipRect& part) { Show(part.left, part.top, part.width, part.height); };
     }
+    // The same two through the test window on the screen, as the program shows its frames.
+    static std::function<void()> ScreenSwapFunction() {
+        return [host = GetTestWindow()] { host->SwapBuffers(); };
+    }
+    StillFrames::ShowPart ScreenPartFunction() const {
+        return [host = GetTestWindow(), height = height_](const ClipRect& part) {
+            host->ShowPart(part.left, height - (part.top + part.height), part.width, part.height);
+        };
+    }
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
     // Empty when the pictures are the same; otherwise how many pixels differ, the box around them

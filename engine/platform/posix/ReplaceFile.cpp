@@ -82,14 +82,18 @@ void FlushFolder(const std::string& path) {
     close(fd);
 }
 
-// Gives the file at target a second name, keep, through a staged name of this write ("<keep>"
-// and the temporary's unique ending), so that keep always names a whole file.
-bool KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
-    std::string staged = keep + temporary.substr(target.size());
+// Gives the file at target the second name keep, through the free name staged, so that keep
+// always names a whole file.
+bool LinkAs(const std::string& target, const std::string& staged, const std::string& keep) {
     if (link(target.c_str(), staged.c_str()) != 0) return false;  // no old file, or no second name here
     if (std::rename(staged.c_str(), keep.c_str()) == 0) return true;
     unlink(staged.c_str());
     return false;
+}
+
+// The staged name is one of this write's: "<keep>" and the temporary's unique ending.
+bool KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
+    return LinkAs(target, keep + temporary.substr(target.size()), keep);
 }
 
 bool IsTemporaryName(std::string_view name) {
@@ -142,12 +146,8 @@ void RunInterruption() {
     if (once) once();
 }
 
-bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std::u16string_view keep_old_as) {
-    std::string target = ToHostPath(path);
-    if (target.empty()) return false;
-    Temporary temporary;
-    if (!WriteTemporary(target, bytes, count, temporary)) return false;
-    RunInterruption();
+// The written temporary takes the target's name; the old file keeps keep_old_as where given.
+bool MoveIntoPlace(const std::string& target, const Temporary& temporary, std::u16string_view keep_old_as) {
     if (!keep_old_as.empty()) {
         std::string keep = ToHostPath(keep_old_as);
         if (!keep.empty() && keep != target) KeepOldFile(target, temporary.path, keep);
@@ -158,6 +158,15 @@ bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std
     }
     FlushFolder(target);
     return true;
+}
+
+bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std::u16string_view keep_old_as) {
+    std::string target = ToHostPath(path);
+    if (target.empty()) return false;
+    Temporary temporary;
+    if (!WriteTemporary(target, bytes, count, temporary)) return false;
+    RunInterruption();
+    return MoveIntoPlace(target, temporary, keep_old_as);
 }
 
 // Whether the file at the path is not the expected one (also when that cannot be told); when not,
@@ -221,16 +230,7 @@ CheckedReplace WriteFileReplacingChecked(std::u16string_view path, const void* b
         return CheckedReplace::Failed;
     }
     // A file system without the exchange: the plain replacing write.
-    if (!keep_old_as.empty()) {
-        std::string keep = ToHostPath(keep_old_as);
-        if (!keep.empty() && keep != target) KeepOldFile(target, temporary.path, keep);
-    }
-    if (std::rename(from, target.c_str()) != 0) {
-        unlink(from);
-        return CheckedReplace::Failed;
-    }
-    FlushFolder(target);
-    return CheckedReplace::Replaced;
+    return MoveIntoPlace(target, temporary, keep_old_as) ? CheckedReplace::Replaced : CheckedReplace::Failed;
 }
 
 bool KeepCopyAs(std::u16string_view path, std::u16string_view copy) {
@@ -244,13 +244,9 @@ bool KeepCopyAs(std::u16string_view path, std::u16string_view copy) {
     if (fd < 0) return false;
     close(fd);
     unlink(staged.c_str());
-    if (link(target.c_str(), staged.c_str()) != 0) return false;
-    if (std::rename(staged.c_str(), keep.c_str()) == 0) {
-        FlushFolder(keep);
-        return true;
-    }
-    unlink(staged.c_str());
-    return false;
+    if (!LinkAs(target, staged, keep)) return false;
+    FlushFolder(keep);
+    return true;
 }
 
 void SetReplacingWriteFailure(std::size_t after_bytes) { write_failure_after.store(after_bytes); }

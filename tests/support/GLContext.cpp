@@ -24,7 +24,8 @@ public:
         if (!opened->Open(u"Kestrin tests", kCanvasWidth, kCanvasHeight, platform::WindowStyle{},
                           request)) {
             Fail("no OpenGL window for the tests (" + platform::EncodeUtf8(opened->ErrorText()) +
-                 "); run them under one X server, e.g. xvfb-run -a -s \"-screen 0 1024x768x24\"");
+                 "); run them under one X server that does not reset, e.g. xvfb-run -a -s \"-screen 0 "
+                 "1024x768x24 -noreset\"");
             delete opened;
             return;
         }

@@ -77,6 +77,9 @@ public:
     // The rectangle around everything the page draws (window, name, text), in the container's
     // coordinates; empty when the page draws nothing.
     qel::RectScope GetPageArea() const;
+    // An overlay or a child is drawn (over the whole canvas or where only it knows), besides the
+    // page that GetPageArea bounds.
+    bool DrawsOverlays() const;
     // The script's message commands (MES, ShowMessage) run so far.
     uint64_t message_commands = 0;
     // The end-of-page cursor would be drawn (a typed-out page in a window fully shown).

@@ -245,6 +245,11 @@ bool GameDialogBox::IsRestingApartFromAnimation() const {
     return at_target && typed_count.value >= typed_count.GetMax();
 }
 
+bool GameDialogBox::DrawsOverlays() const {
+    return cocktail_light != nullptr || frame_animation != nullptr || image_message != nullptr || filter.a > 0 ||
+           GetClassList(kDrawList)->GetCount() != 0;
+}
+
 bool GameDialogBox::GetAnimationStepArea(qel::RectScope* area) const {
     if (animation_step_from_ < 0 || frame_animation == nullptr) return false;
     const qel::KPT* kpt = frame_animation->picture.Get();

@@ -187,6 +187,21 @@ qel::ClipRect ToWindow(float left, float top, float x0f, float y0f, float x1f, f
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
+qel::ClipRect ToWindow(float left, float top, const qel::RectScope& rect, const qel::ClipRect& clip) {
+    return ToWindow(left, top, rect.Left, rect.Top, rect.GetRight(), rect.GetBottom(), clip);
+}
+
+qel::ClipRect ToWindow(float left, float top, const qel::ClipRect& area, const qel::ClipRect& clip) {
+    return ToWindow(left, top, float(area.left), float(area.top), float(area.left + area.width),
+                    float(area.top + area.height), clip);
+}
+
+// True when the still drawing in area lies over one of the moving parts drawn before it.
+bool LiesOverAny(const std::vector<qel::ClipRect>& parts, const qel::ClipRect& area) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const qel::ClipRect& part) { return qel::Overlaps(part, area); });
+}
+
 }  // namespace
 
 bool GameUnit::OnlyManagersInside() const {
@@ -223,11 +238,12 @@ bool GameUnit::IsStill() {
     const bool same_labels = MarkMovingLabels(&label_moves, &label_waits);
     const bool composed = HasMovingParts();
     dialog_box->cursor_drawn_apart = composed && dialog_box->HasMovingParts();
+    select_unit->buttons_drawn_apart = composed && select_unit->HasMovingParts();
     const bool rest = [&] {
         if (shake || shake_pushed || screenshot_pending || stacked) return false;
         if (flow_state != fosNone && flow_state != fosRun) return false;
         if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
-        if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden) return false;
+        if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden && state != gsSelect) return false;
         // A label not drawn yet starts its time at its first drawing; one that begins to fade or
         // leaves changes what the still layers hold.
         if (!same_labels || label_waits) return false;
@@ -236,7 +252,7 @@ bool GameUnit::IsStill() {
         // anything else added may move.
         if (!OnlyManagersInside()) return false;
         // What moves by itself is either drawn apart over the still layers, or every frame.
-        return !(label_moves || dialog_box->HasMovingParts()) || composed;
+        return !(label_moves || dialog_box->HasMovingParts() || select_unit->HasMovingParts()) || composed;
     }();
     const bool at_rest = no_state_set && !SkipMode;
     // The window stays up (the auto-play caption follows it a frame later).
@@ -252,8 +268,7 @@ bool GameUnit::GetChangedAreas(std::vector<qel::ClipRect>* areas) {
     if (!steady || !was_steady) return false;
     const auto add = [&](const qel::RectScope& rect) {
         if (rect.Width <= 0 || rect.Height <= 0) return;
-        const qel::ClipRect area = ToWindow(objects.GetLeft(), objects.GetTop(), rect.Left, rect.Top, rect.GetRight(),
-                                            rect.GetBottom(), dialog_box->GetClipRect());
+        const qel::ClipRect area = ToWindow(objects.GetLeft(), objects.GetTop(), rect, dialog_box->GetClipRect());
         if (area.width > 0 && area.height > 0) areas->push_back(area);
     };
     qel::RectScope step;
@@ -284,7 +299,8 @@ bool GameUnit::MarkMovingLabels(bool* moves, bool* waits) {
     const qel::List<qel::Object*>& drawn = *objects.GetClassList(qel::ObjectControl::kDrawList);
     for (int32_t i = drawn.GetCount() - 1; i >= 0; --i) {
         qel::Object* object = *drawn.GetItem(i);
-        if (object == dialog_box && GetCursorArea(&area)) moving.push_back(area);
+        if ((object == dialog_box && GetCursorArea(&area)) || (object == select_unit && GetChoiceArea(&area)))
+            moving.push_back(area);
         auto* label = dynamic_cast<FadingLabel*>(object);
         if (label == nullptr) continue;
         label->moving = label->IsFadingAt(now);
@@ -325,7 +341,22 @@ bool GameUnit::GetMovingParts(std::vector<qel::ClipRect>* parts) const {
         qel::ClipRect area;
         bool moving = false;
         if (object == dialog_box) {
-            moving = GetCursorArea(&area);
+            // A choice goes to the top when one of its buttons takes the focus; drawn under the
+            // box, its buttons must not lie under the box's overlays or page.
+            if (!parts->empty()) {
+                if (dialog_box->DrawsOverlays()) return false;
+                const qel::RectScope page = dialog_box->GetPageArea();
+                if (LiesOverAny(*parts, ToWindow(objects.GetLeft(), objects.GetTop(), page, dialog_box->GetClipRect())))
+                    return false;
+            }
+            if (!GetCursorArea(&area)) continue;
+            moving = true;
+        } else if (object == select_unit && GetChoiceArea(&area)) {
+            // The band under the buttons is still.
+            const qel::ClipRect band = ToWindow(objects.GetLeft(), objects.GetTop(), select_unit->GetBandArea(),
+                                                select_unit->GetClipRect());
+            if (LiesOverAny(*parts, band)) return false;
+            moving = true;
         } else if (auto* label = dynamic_cast<FadingLabel*>(object)) {
             moving = label->moving;
             if (!GetLabelArea(label, &area)) continue;
@@ -340,8 +371,7 @@ bool GameUnit::GetMovingParts(std::vector<qel::ClipRect>* parts) const {
             parts->push_back(area);
             continue;
         }
-        for (const qel::ClipRect& part : *parts)
-            if (qel::Overlaps(part, area)) return false;
+        if (LiesOverAny(*parts, area)) return false;
     }
     return true;
 }
@@ -350,8 +380,14 @@ bool GameUnit::GetCursorArea(qel::ClipRect* area) const {
     if (!dialog_box->GetMovingArea(area)) return false;
     // Where DrawMoving places the container's children; the box clips its drawing to its
     // rectangle (in window pixels).
-    *area = ToWindow(objects.GetLeft(), objects.GetTop(), float(area->left), float(area->top),
-                     float(area->left + area->width), float(area->top + area->height), dialog_box->GetClipRect());
+    *area = ToWindow(objects.GetLeft(), objects.GetTop(), *area, dialog_box->GetClipRect());
+    return true;
+}
+
+bool GameUnit::GetChoiceArea(qel::ClipRect* area) const {
+    if (!select_unit->GetMovingArea(area)) return false;
+    // The choice clips its buttons to its children's rectangle (in window pixels).
+    *area = ToWindow(objects.GetLeft(), objects.GetTop(), *area, select_unit->GetChildrenClipRect());
     return true;
 }
 
@@ -376,6 +412,8 @@ void GameUnit::DrawMoving() {
         qel::Object* object = *drawn.GetItem(i);
         if (object == dialog_box) {
             if (dialog_box->IsVisible()) dialog_box->DrawMovingParts();
+        } else if (object == select_unit) {
+            if (select_unit->IsVisible()) select_unit->DrawMovingParts();
         } else if (auto* label = dynamic_cast<FadingLabel*>(object); label != nullptr && label->moving) {
             const qel::ClipRect& clip = label->GetClipRect();
             qel::SetScissor(clip.left, clip.top, clip.width, clip.height);

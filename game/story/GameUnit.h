@@ -44,11 +44,12 @@ public:
     void Draw() override;
     // Pops the shake's matrix; writes a requested screenshot.
     void DrawTop() override;
-    // Still while a message waits on a stage at rest (every manager still, nothing else in the
-    // container, no shake, no skip) and no wait state was set since the last question; asked
-    // once a frame, after the update. The moving parts are the message's end-of-page cursor and
-    // the chapter titles and dates while they fade; a screen with moving parts that cannot be
-    // drawn apart (something still lies over them) is not still.
+    // Still while a message or a choice waits on a stage at rest (every manager still, nothing
+    // else in the container, no shake, no skip) and no wait state was set since the last
+    // question; asked once a frame, after the update. The moving parts are the message's
+    // end-of-page cursor, the choice's buttons (the focused one's cursors bob) and the chapter
+    // titles and dates while they fade; a screen with moving parts that cannot be drawn apart
+    // (something still lies over them) is not still.
     bool IsStill() override;
     // In two frames one after the other still, or still but for a step of the message box's
     // frame animation or, while skipping, for the page the message commands turned: the changed
@@ -203,6 +204,8 @@ private:
     bool MarkMovingLabels(bool* moves, bool* waits);
     // Where the cursor may draw while it stays as it is; false when it is not moving.
     bool GetCursorArea(qel::ClipRect* area) const;
+    // Where the choice's buttons may draw while their cursors bob; false when none is drawn.
+    bool GetChoiceArea(qel::ClipRect* area) const;
     // Where the label's text and shadow may draw; false when it draws nothing.
     bool GetLabelArea(qel::gui::Label* label, qel::ClipRect* area) const;
     // A fading label at (columns, rows) cells of the large message font.

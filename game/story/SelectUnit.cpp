@@ -1,9 +1,14 @@
 #include "game/story/SelectUnit.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 
+#include "engine/app/StillFrames.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/TDFNode.h"
+#include "engine/graphics/RenderState.h"
+#include "engine/graphics/TileFont.h"
 #include "engine/gui/Button.h"
 #include "engine/script/VexaVM.h"
 #include "game/screens/ScreenSound.h"
@@ -22,6 +27,8 @@ constexpr const char16_t* kChoiceNode = u"选择项";
 constexpr const char16_t* kTextsNode = u"选项";
 constexpr const char16_t* kKeysNode = u"旗标";
 constexpr const char16_t* kResultNode = u"结果";
+// The band reaches this far above and below the buttons.
+constexpr float kBandReach = 12;
 
 }  // namespace
 
@@ -194,8 +201,13 @@ void SelectUnit::Draw() {
     if (buttons.GetCount() == 0) return;
     band_color.a = ConfigGlobals.graphics.alpha * Alpha;
     qel::RectScope band;
-    band.Set(0, -12, GetWidth(), GetHeight() + 24);
+    band.Set(0, -kBandReach, GetWidth(), GetHeight() + 2 * kBandReach);
     DrawSelectBox(band, band_color, Alpha);
+}
+
+qel::RectScope SelectUnit::GetBandArea() const {
+    if (buttons.GetCount() == 0) return qel::RectScope(0, 0, 0, 0);
+    return qel::RectScope(GetLeft(), GetTop() - kBandReach, GetWidth(), GetHeight() + 2 * kBandReach);
 }
 
 void SelectUnit::SaveChoiceState(qel::TDFNode* node) {
@@ -226,8 +238,70 @@ bool SelectUnit::LoadChoiceState(const qel::TDFNode* node) {
 }
 
 bool SelectUnit::IsStill() const {
-    return buttons.GetCount() == 0 && GetClassList(kDrawList)->GetCount() == 0 &&
-           GetClassList(kUpdateList)->GetCount() == 0;
+    // The buttons of the open choice are all drawn and updated (a closed one is neither).
+    return GetClassList(kDrawList)->GetCount() == buttons.GetCount() &&
+           GetClassList(kUpdateList)->GetCount() == buttons.GetCount();
+}
+
+bool SelectUnit::HasMovingParts() const {
+    const qel::List<qel::Object*>& drawn = *GetClassList(kDrawList);
+    if (drawn.GetCount() == 0) return false;
+    for (int32_t i = 0; i < drawn.GetCount(); ++i)
+        if (buttons.Find(dynamic_cast<VT3Button*>(*drawn.GetItem(i))) < 0) return false;
+    return true;
+}
+
+bool SelectUnit::GetMovingArea(qel::ClipRect* area) const {
+    if (!HasMovingParts()) return false;
+    const qel::List<qel::Object*>& drawn = *GetClassList(kDrawList);
+    for (int32_t i = 0; i < drawn.GetCount(); ++i) {
+        const auto* button = static_cast<const VT3Button*>(*drawn.GetItem(i));
+        qel::TileFont* font = button->GetFont();
+        const float h = font != nullptr ? float(font->GetCharHeight()) : 0.0f;
+        // The cursor squares, h by h beside the button, bob up to a fifth of h up and down; the
+        // bar lies between them.
+        float left = -h, top = -0.2f * h, right = button->GetWidth() + h, bottom = 1.2f * h;
+        const qel::String caption = button->Caption.Get();
+        qel::RectScope bounds;
+        if (font != nullptr && !caption.IsEmpty() && font->GetStringBounds(0, 0, caption.GetText(), -1, &bounds)) {
+            // The caption and its shadow a pixel down and right.
+            left = std::min(left, bounds.Left), top = std::min(top, bounds.Top);
+            right = std::max(right, bounds.GetRight() + 1), bottom = std::max(bottom, bounds.GetBottom() + 1);
+        }
+        // A pixel more on each side for the filtering of a position between pixels.
+        const float x = GetLeft() + button->GetLeft(), y = GetTop() + button->GetTop();
+        const qel::ClipRect reach = qel::PixelsCovering(x + left, y + top, x + right, y + bottom, 1);
+        *area = i == 0 ? reach : qel::BoundingBox(*area, reach);
+    }
+    return true;
+}
+
+void SelectUnit::DrawObject() {
+    if (!buttons_drawn_apart || !qel::IsDrawingStillLayer()) {
+        ObjectControl::DrawObject();
+        return;
+    }
+    // The container's drawing without its children (it draws nothing over them).
+    qel::PushMatrix(GL_MODELVIEW);
+    if (GetLeft() != 0.0f || GetTop() != 0.0f) glTranslatef(GetLeft(), GetTop(), 0.0f);
+    const qel::ClipRect& clip = GetClipRect();
+    qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
+    Draw();
+    qel::PopMatrix(GL_MODELVIEW);
+}
+
+void SelectUnit::DrawMovingParts() {
+    if (!buttons_drawn_apart) return;
+    // Back to front, as the container draws its children, each clipped to the children's rectangle.
+    qel::PushMatrix(GL_MODELVIEW);
+    if (GetLeft() != 0.0f || GetTop() != 0.0f) glTranslatef(GetLeft(), GetTop(), 0.0f);
+    const qel::ClipRect& clip = GetChildrenClipRect();
+    const qel::List<qel::Object*>& drawn = *GetClassList(kDrawList);
+    for (int32_t i = drawn.GetCount() - 1; i >= 0; --i) {
+        qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
+        static_cast<VT3Button*>(*drawn.GetItem(i))->DrawObject();
+    }
+    qel::PopMatrix(GL_MODELVIEW);
 }
 
 }  // namespace avg

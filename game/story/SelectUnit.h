@@ -9,11 +9,16 @@
 //
 // The container owns the buttons; the button list only names those of the open choice. Closing a
 // choice hides the buttons at once and deletes them at the container's next update, so a button
-// whose click closed the choice lives until its handler has returned. Main thread only.
+// whose click closed the choice lives until its handler has returned.
+//
+// The buttons of an open choice move by themselves (the focused one's cursor squares bob): while
+// the game unit draws them apart from the still layers (buttons_drawn_apart), the still layers
+// hold the band alone and DrawMovingParts draws the buttons over them. Main thread only.
 #include <cstdint>
 
 #include "engine/app/ObjectControl.h"
 #include "engine/core/Color.h"
+#include "engine/core/Geometry.h"
 #include "engine/core/List.h"
 #include "engine/core/String.h"
 #include "engine/core/StringList.h"
@@ -40,8 +45,26 @@ public:
 
     // The band under the buttons, while a choice is open.
     void Draw() override;
-    // No choice shown, no button, nothing else inside.
+    // The band and the buttons; the band alone while the still layers are drawn apart
+    // (qel::IsDrawingStillLayer) and buttons_drawn_apart is set.
+    void DrawObject() override;
+    // Nothing inside changes by itself but the buttons of the open choice: no other object is
+    // drawn or updated.
     bool IsStill() const;
+    // Buttons of the open choice are drawn (the focused one's cursors bob), and nothing else.
+    bool HasMovingParts() const;
+    // Where the buttons may draw while the cursors bob (each button with its highlight bar, its
+    // caption and its shadow, and the cursor squares' whole way up and down), in the owner's
+    // coordinates, not yet clipped (DrawMovingParts clips to the children's rectangle); false
+    // when there are no moving parts.
+    bool GetMovingArea(qel::ClipRect* area) const;
+    // Where Draw puts the band, in the owner's coordinates (empty while no choice is open).
+    qel::RectScope GetBandArea() const;
+    // The buttons alone, as DrawObject places them, while buttons_drawn_apart is set.
+    void DrawMovingParts();
+    // Set by the owner once a frame, before the drawing: the buttons are drawn apart from the
+    // still layers in this frame.
+    bool buttons_drawn_apart = false;
     // A button that leaves the container (deleted, unlinked, cleared) leaves the choice too.
     bool Unlink(qel::Object* object) override;
     void Clear() override;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/InputCodes.h"
 #include "engine/app/StillFrames.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/FontUnit.h"
@@ -138,6 +139,9 @@ protected:
         ArchiveFiles data = scene.data;
         data.Add(u"System\\Cursor.TEX", SolidTexture(256, 64, {250, 200, 40, 255}));
         data.Add(u"System\\MessageBox_Normal.TEX", SolidTexture(64, 64, {30, 60, 200, 200}));
+        data.Add(u"System\\SelectBox.TEX", SolidTexture(64, 64, {200, 220, 240, 160}));
+        data.Add(u"System\\SelectCursor.TEX", SolidTexture(32, 32, {255, 90, 30, 255}));
+        data.Add(u"System\\SelectCurrent.TEX", SolidTexture(64, 16, {40, 250, 120, 140}));
         OpenGame(local, data);
         avg::CreatePictureBuffer();
         // The skin first: a chapter title made with the unit takes its large font.
@@ -428,6 +432,51 @@ TEST_F(StillFramesTest, SkippedPagesAreDrawnWhereThePageChanges) {
     EXPECT_NE(drawn[42].front(), drawn[48].front());
     const auto outcomes = ExpectSamePictures(scene);
     EXPECT_GE(Count(outcomes[1], 41, 60, {Outcome::AreasComposedInPart}), 8);
+}
+
+// A choice of two options over a background of many colours, over the question's page that
+// waits with its cursor, or with no page: the focus moves down by key while the cursor squares
+// bob down, and up again while they bob up, and the second option is picked by key. The buttons
+// are drawn apart over the still layers (the stage, the page, the band) and the frames show what
+// drawing every frame shows.
+TEST_F(StillFramesTest, TheCursorsOfAChoiceBobOverTheStillStage) {
+    struct Case {
+        const char* name;
+        std::u16string question;
+    };
+    for (const Case& c : {Case{"over the question's page", u"MES(\"which way now?\"); "}, Case{"with no page", u""}}) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.script = u"func main() { SetBackground(0, \"BGMANY\"); " + c.question +
+                       u"SELECT(\"F_R\", 2); SELDT(\"the first way\", \"ON\"); "
+                       u"SELDT(\"a second way, longer\", \"ON\"); MES(\"chosen\"); HOLD(); }";
+        scene.data.Add(u"BG\\BGMANY.KPT", MadePicture(8, 6, 1, [](int, int x, int y) {
+            return Pixel{uint8_t(30 * x), uint8_t(40 * y), uint8_t(200 - 20 * x), 255};
+        }));
+        // The cursors bob down for about 3 seconds (100 frames) from the choice's opening, then up.
+        scene.frames = 250;
+        scene.frame_milliseconds = 32;
+        int picked = -1;
+        scene.actions = {
+            {30, [this] { Unit()->Advance(); }},
+            {40, [this] { Unit()->Proc_KeyDown(qel::KeyDown); }},
+            {150, [this] { Unit()->Proc_KeyDown(qel::KeyUp); }},
+            {240, [this] { Unit()->Proc_KeyDown(qel::KeyDown); }},
+            {245, [this] { Unit()->Proc_KeyDown(qel::KeyEnter); }},
+            {249, [this, &picked] { picked = Var(u"F_R"); }},
+        };
+        const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
+        // The cursors moved while the choice stood, and the second option was picked.
+        EXPECT_NE(drawn[60], drawn[80]);
+        EXPECT_NE(drawn[180], drawn[200]);
+        EXPECT_EQ(picked, 1);
+        const auto outcomes = ExpectSamePictures(scene);
+        for (const auto& of : outcomes) {
+            EXPECT_GT(Count(of, 45, 150, kComposed), 95);
+            EXPECT_GT(Count(of, 155, 240, kComposed), 75);
+        }
+        EXPECT_GT(Count(outcomes[1], 45, 240, {Outcome::ComposedInPart}), 170);
+    }
 }
 
 // The way every Mesa X11 desktop shows the waiting message's cursor: the window system copies the

@@ -132,7 +132,7 @@ public:
     void Draw() override {}
     virtual void DrawTop() {}
     // Draw, then the children from the back to the front, then DrawTop.
-    void DrawObject() override;
+    void DrawObject() override { DrawPlaced(true, true); }
 
     // Drawing order, index 0 the front.
     virtual void MoveToTop(Object* object);
@@ -171,6 +171,9 @@ public:
     bool IsLayoutDirty() const { return layout_dirty_; }
 
 protected:
+    // What DrawObject draws, at the container's place and clipped as it does: its own drawing
+    // (Draw and DrawTop) where own is set, the children where children is set.
+    void DrawPlaced(bool own, bool children);
     // True when object belongs to class list index.
     virtual bool IsObjectOfClass(const Object* object, int index) const;
     bool IsClassMember(Object* object, int32_t index) override { return IsObjectOfClass(object, index); }

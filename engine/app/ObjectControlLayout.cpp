@@ -124,20 +124,26 @@ void ObjectControl::UpdateClipRect() {
 
 // The container's own drawing is clipped to the rectangle its owner gave it, its children to the
 // children clip rectangle. Its own Visible is its owner's business.
-void ObjectControl::DrawObject() {
+void ObjectControl::DrawPlaced(bool own, bool children) {
     PushMatrix(GL_MODELVIEW);
     if (left_ != 0.0f || top_ != 0.0f) glTranslatef(left_, top_, 0.0f);
-    Scissor(clip_rect_);
-    Draw();
-    ListVisit visit(*this, kDrawList);
-    while (Object* object = visit.Next()) {
-        auto* visual = dynamic_cast<VisualObject*>(object);
-        if (visual == nullptr) continue;
-        Scissor(children_clip_);
-        visual->DrawObject();
+    if (own) {
+        Scissor(clip_rect_);
+        Draw();
     }
-    Scissor(clip_rect_);
-    DrawTop();
+    if (children) {
+        ListVisit visit(*this, kDrawList);
+        while (Object* object = visit.Next()) {
+            auto* visual = dynamic_cast<VisualObject*>(object);
+            if (visual == nullptr) continue;
+            Scissor(children_clip_);
+            visual->DrawObject();
+        }
+    }
+    if (own) {
+        Scissor(clip_rect_);
+        DrawTop();
+    }
     PopMatrix(GL_MODELVIEW);
 }
 

@@ -1,13 +1,10 @@
 #include "game/story/SelectUnit.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 
 #include "engine/app/StillFrames.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/TDFNode.h"
-#include "engine/graphics/RenderState.h"
 #include "engine/graphics/TileFont.h"
 #include "engine/gui/Button.h"
 #include "engine/script/VexaVM.h"
@@ -277,31 +274,12 @@ bool SelectUnit::GetMovingArea(qel::ClipRect* area) const {
 }
 
 void SelectUnit::DrawObject() {
-    if (!buttons_drawn_apart || !qel::IsDrawingStillLayer()) {
-        ObjectControl::DrawObject();
-        return;
-    }
-    // The container's drawing without its children (it draws nothing over them).
-    qel::PushMatrix(GL_MODELVIEW);
-    if (GetLeft() != 0.0f || GetTop() != 0.0f) glTranslatef(GetLeft(), GetTop(), 0.0f);
-    const qel::ClipRect& clip = GetClipRect();
-    qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
-    Draw();
-    qel::PopMatrix(GL_MODELVIEW);
+    // While the still layers are drawn apart, the band alone: DrawMovingParts adds the buttons.
+    DrawPlaced(true, !(buttons_drawn_apart && qel::IsDrawingStillLayer()));
 }
 
 void SelectUnit::DrawMovingParts() {
-    if (!buttons_drawn_apart) return;
-    // Back to front, as the container draws its children, each clipped to the children's rectangle.
-    qel::PushMatrix(GL_MODELVIEW);
-    if (GetLeft() != 0.0f || GetTop() != 0.0f) glTranslatef(GetLeft(), GetTop(), 0.0f);
-    const qel::ClipRect& clip = GetChildrenClipRect();
-    const qel::List<qel::Object*>& drawn = *GetClassList(kDrawList);
-    for (int32_t i = drawn.GetCount() - 1; i >= 0; --i) {
-        qel::SetScissor(clip.left, clip.top, clip.width, clip.height);
-        static_cast<VT3Button*>(*drawn.GetItem(i))->DrawObject();
-    }
-    qel::PopMatrix(GL_MODELVIEW);
+    if (buttons_drawn_apart) DrawPlaced(false, true);
 }
 
 }  // namespace avg

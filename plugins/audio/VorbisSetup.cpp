@@ -278,7 +278,10 @@ bool AreSetupsUsable(const unsigned char* data, long size) {
         int serial = 0;
         int packets = 0;
         bool vorbis = false;
+        bool taken = false;  // every header packet so far taken by the library
         ogg_stream_state stream;
+        vorbis_info info;
+        vorbis_comment comment;
     };
     std::vector<std::unique_ptr<Headers>> streams;
     ogg_sync_state sync;
@@ -289,40 +292,76 @@ bool AreSetupsUsable(const unsigned char* data, long size) {
         std::memcpy(buffer, data, static_cast<std::size_t>(size));
         ogg_sync_wrote(&sync, size);
     }
+    // The library opens a link of a chain only when a Vorbis stream of the link has all three
+    // headers, and the list of serial numbers it keeps for a later link that fails is not freed
+    // again: a link without them is refused here. A link starts with a beginning page of a serial
+    // that the link before does not have.
+    std::vector<int> link_serials;
+    bool link_has_data = false;
+    bool link_whole = false;
     ogg_page page;
     for (int paged; usable && (paged = ogg_sync_pageout(&sync, &page)) != 0;) {
         if (paged < 0) continue;
         const int serial = ogg_page_serialno(&page);
+        const bool begins = ogg_page_bos(&page) != 0;
+        bool in_link = false;
+        for (int each : link_serials) in_link = in_link || each == serial;
+        if (begins && !in_link && link_has_data) {
+            if (!link_whole) {
+                usable = false;
+                break;
+            }
+            link_serials.clear();
+            link_has_data = false;
+            link_whole = false;
+        }
+        if (begins && !in_link) link_serials.push_back(serial);
+        if (!begins) link_has_data = true;
         Headers* headers = nullptr;
         for (auto& each : streams) {
             if (each->serial == serial) headers = each.get();
         }
-        if (ogg_page_bos(&page)) {
+        if (begins) {
             // A new link: its headers are read afresh.
             if (headers == nullptr) {
                 streams.push_back(std::make_unique<Headers>());
                 headers = streams.back().get();
             } else {
                 ogg_stream_clear(&headers->stream);
+                vorbis_comment_clear(&headers->comment);
+                vorbis_info_clear(&headers->info);
             }
             headers->serial = serial;
             headers->packets = 0;
             headers->vorbis = false;
+            headers->taken = false;
             ogg_stream_init(&headers->stream, serial);
+            vorbis_info_init(&headers->info);
+            vorbis_comment_init(&headers->comment);
         }
         if (headers == nullptr || headers->packets >= 3 || ogg_stream_pagein(&headers->stream, &page) != 0) continue;
         ogg_packet packet;
-        for (int got; headers->packets < 3 && (got = ogg_stream_packetout(&headers->stream, &packet)) != 0;) {
+        for (int got; usable && headers->packets < 3 && (got = ogg_stream_packetout(&headers->stream, &packet)) != 0;) {
             if (got < 0) continue;
             if (++headers->packets == 1) {
                 headers->vorbis = packet.bytes >= 7 && packet.packet[0] == 1 &&
                                   std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+                headers->taken = headers->vorbis;
             } else if (headers->packets == 3 && headers->vorbis) {
                 usable = IsSetupUsable(packet.packet, static_cast<std::size_t>(packet.bytes));
             }
+            // The setup header goes to the library only once it is known to be usable.
+            headers->taken = headers->taken && usable &&
+                             vorbis_synthesis_headerin(&headers->info, &headers->comment, &packet) == 0;
+            if (headers->packets == 3 && headers->taken) link_whole = true;
         }
     }
-    for (auto& each : streams) ogg_stream_clear(&each->stream);
+    if (usable && !link_serials.empty() && !link_whole) usable = false;
+    for (auto& each : streams) {
+        ogg_stream_clear(&each->stream);
+        vorbis_comment_clear(&each->comment);
+        vorbis_info_clear(&each->info);
+    }
     ogg_sync_clear(&sync);
     return usable;
 }

@@ -18,8 +18,9 @@ namespace vorbis_setup {
 bool IsSetupUsable(const unsigned char* packet, std::size_t bytes);
 
 // True unless a Vorbis stream of the file, read page by page from its start, has a setup header
-// that is not usable: checked before the library reads the headers at all (some damaged ones it
-// does not free again).
+// that is not usable, or a link of the file has no Vorbis stream whose three headers the library
+// takes: checked before the library reads the headers at all (some damaged ones it does not free
+// again, nor what it keeps of a later link that it cannot open).
 bool AreSetupsUsable(const unsigned char* data, long size);
 
 // True when every link of the opened file has a usable setup header: the third packet of the

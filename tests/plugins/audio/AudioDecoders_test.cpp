@@ -266,6 +266,13 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
+    // Later links that the library cannot open: it refuses the file, and what it kept of such a
+    // link must not be lost (the sanitizer build reports it at exit).
+    const std::vector<PacketCopy> packets = ReadPackets(same);
+    ASSERT_GE(packets.size(), 3u);
+    std::vector<PacketCopy> no_channels(packets.begin(), packets.begin() + 3);
+    no_channels[0].bytes[11] = 0;
+    const SoundBytes not_vorbis = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1};
     struct Case {
         const char* what;
         SoundBytes file;
@@ -274,6 +281,11 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
         {"a chain of one rate", chain(low, same), true},
         {"a chain of two rates", chain(low, high), false},
         {"a chain of mono and stereo", chain(low, stereo), false},
+        {"a chain whose second link ends after its first header", chain(low, WritePackets({packets[0]}, 5)), false},
+        {"a chain whose second link has no setup header",
+         chain(low, WritePackets({packets[0], packets[1]}, 5)), false},
+        {"a chain whose second link has no channels", chain(low, WritePackets(no_channels, 5)), false},
+        {"a chain whose second link is not Vorbis", chain(low, WritePackets({{not_vorbis}}, 5)), false},
         {"three channels", test::EncodeVorbis(test::MakeTone(4000, 3, 22050), 3, 22050), false},
         {"a wave file", test::MakeWave(1, 16, 22050, SoundBytes(100, 0)), false},
         {"nothing", SoundBytes{}, false},

@@ -299,10 +299,12 @@ bool AreSetupsUsable(const unsigned char* data, long size) {
     std::vector<int> link_serials;
     bool link_has_data = false;
     bool link_whole = false;
+    int last_serial = 0;
     ogg_page page;
     for (int paged; usable && (paged = ogg_sync_pageout(&sync, &page)) != 0;) {
         if (paged < 0) continue;
         const int serial = ogg_page_serialno(&page);
+        last_serial = serial;
         const bool begins = ogg_page_bos(&page) != 0;
         bool in_link = false;
         for (int each : link_serials) in_link = in_link || each == serial;
@@ -357,6 +359,11 @@ bool AreSetupsUsable(const unsigned char* data, long size) {
         }
     }
     if (usable && !link_serials.empty() && !link_whole) usable = false;
+    // The library reads the last page of the file first: one of a stream that the last link does
+    // not hold is taken for a link of its own, which has no headers.
+    bool last_in_link = false;
+    for (int each : link_serials) last_in_link = last_in_link || each == last_serial;
+    if (usable && !link_serials.empty() && !last_in_link) usable = false;
     for (auto& each : streams) {
         ogg_stream_clear(&each->stream);
         vorbis_comment_clear(&each->comment);

@@ -2,6 +2,7 @@
 // engine's bridge hands out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Source/OpenALEE/AudioPlugIn.h"
@@ -273,6 +274,10 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
     std::vector<PacketCopy> no_channels(packets.begin(), packets.begin() + 3);
     no_channels[0].bytes[11] = 0;
     const SoundBytes not_vorbis = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1};
+    // The last page of a stream of its own (the library reads the last page first).
+    const SoundBytes other = WritePackets(packets, 9);
+    const char tag[] = "OggS";
+    const SoundBytes stray_page(std::find_end(other.begin(), other.end(), tag, tag + 4), other.end());
     struct Case {
         const char* what;
         SoundBytes file;
@@ -286,6 +291,7 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
          chain(low, WritePackets({packets[0], packets[1]}, 5)), false},
         {"a chain whose second link has no channels", chain(low, WritePackets(no_channels, 5)), false},
         {"a chain whose second link is not Vorbis", chain(low, WritePackets({{not_vorbis}}, 5)), false},
+        {"a chain that ends in a page of a stream no link has", chain(chain(low, same), stray_page), false},
         {"three channels", test::EncodeVorbis(test::MakeTone(4000, 3, 22050), 3, 22050), false},
         {"a wave file", test::MakeWave(1, 16, 22050, SoundBytes(100, 0)), false},
         {"nothing", SoundBytes{}, false},

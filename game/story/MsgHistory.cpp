@@ -106,7 +106,8 @@ void RecoverDamagedHistory(const qel::String& path, HistoryContents& contents) {
     if (!kept.IsEmpty() && contents.ids.empty()) {
         replaced = qel::RemoveFile(path.GetText());
     } else if (!kept.IsEmpty()) {
-        replaced = WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String());
+        replaced =
+            WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String());
         if (!replaced) qel::LogError(u"Create History File <%s> error!", path);
     }
     LogDamagedFile(path, kept, recovered ? previous : qel::String(), replaced);

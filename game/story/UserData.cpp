@@ -57,8 +57,9 @@ bool EndsWithName(std::u16string_view name, std::u16string_view ending) {
 // The name without a kept copy's ending.
 std::u16string_view WithoutCopyEnding(std::u16string_view name) {
     // The number of a damaged copy kept under another name.
-    if (name.size() > 2 && name[name.size() - 2] == u'.' && name.back() >= u'2' &&
-        name.back() < char16_t(u'1' + kDamagedCopyNames) && EndsWithName(name.substr(0, name.size() - 2), kDamagedCopyEnding)) {
+    const bool numbered = name.size() > 2 && name[name.size() - 2] == u'.' && name.back() >= u'2' &&
+                          name.back() < char16_t(u'1' + kDamagedCopyNames);
+    if (numbered && EndsWithName(name.substr(0, name.size() - 2), kDamagedCopyEnding)) {
         name.remove_suffix(2);
     }
     for (std::u16string_view ending : {std::u16string_view(kPreviousCopyEnding), std::u16string_view(kDamagedCopyEnding)}) {

@@ -236,7 +236,8 @@ TEST_F(ProgramTest, LosingTheXServerWithAMessageBoxUpEndsTheGame) {
         std::string command = Command("'" + game_.string() + "'");
         command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
         command.insert(command.find("&& ") + 3, "exec env ");  // the child is the program
-        const pid_t program = StartCommand("unset KESTRIN_NO_MESSAGE_BOX; export DISPLAY=" + server.Display() + "; " + command);
+        const pid_t program =
+            StartCommand("unset KESTRIN_NO_MESSAGE_BOX; export DISPLAY=" + server.Display() + "; " + command);
         ASSERT_GT(program, 0);
         // The box's window, found through a connection of the test's own, closed before the end.
         Display* display = XOpenDisplay(server.Display().c_str());

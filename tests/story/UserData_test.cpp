@@ -277,7 +277,8 @@ TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrNotWrittenOver) {
             ASSERT_TRUE(c.save());
             ASSERT_TRUE(c.save());
             const Bytes damaged = CutLastByte(c.file);
-            for (int number = 1; number <= taken; ++number) std::filesystem::create_directory(UserFolder() / damaged_name(number));
+            for (int number = 1; number <= taken; ++number)
+                std::filesystem::create_directory(UserFolder() / damaged_name(number));
             const bool keeps = taken < avg::kDamagedCopyNames;
             const std::string kept = damaged_name(taken + 1);
 

@@ -29,29 +29,30 @@ void WatchDisplay() {
     if (probe == nullptr) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    Display* display = SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
+    const bool x11 = SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11;
+    Display* display = x11 ? info.info.x11.display : nullptr;
     SDL_DestroyWindow(probe);
     if (display == nullptr) return;
     // The library SDL loaded; an exit handler needs libX11 1.7 or later.
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr) return;
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return;
     using ConnectionHandler = int (*)(Display*);
     using SetConnectionHandler = ConnectionHandler (*)(ConnectionHandler);
     using ExitHandler = void (*)(Display*, void*);
     using SetExitHandler = void (*)(Display*, ExitHandler, void*);
-    auto set_connection = reinterpret_cast<SetConnectionHandler>(dlsym(x11, "XSetIOErrorHandler"));
-    auto set_exit = reinterpret_cast<SetExitHandler>(dlsym(x11, "XSetIOErrorExitHandler"));
+    auto set_connection = reinterpret_cast<SetConnectionHandler>(dlsym(library, "XSetIOErrorHandler"));
+    auto set_exit = reinterpret_cast<SetExitHandler>(dlsym(library, "XSetIOErrorExitHandler"));
     if (set_connection != nullptr && set_exit != nullptr) {
         set_connection(&OnConnectionBroken);
         set_exit(display, &OnDisplayExit, nullptr);
     }
-    dlclose(x11);
+    dlclose(library);
 }
 
 }  // namespace
 
-// Not shut down at exit either, which would unload the window system's libraries before the leak
-// checker of the sanitizer build can name the ones their leaks come from.
+// The video is not shut down at exit either: that would unload the window system's libraries
+// before the leak checker of the sanitizer build can name the ones their leaks come from.
 bool StartVideo() {
     static bool started = false;
     if (started) return true;

@@ -141,7 +141,9 @@ BoxEnd RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event
                 break;
             case SDL_MOUSEBUTTONUP: {
                 SDL_Point point{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT && SDL_PointInRect(&point, &layout.button_rect)) return BoxEnd::Answered;
+                if (event.button.button == SDL_BUTTON_LEFT && SDL_PointInRect(&point, &layout.button_rect)) {
+                    return BoxEnd::Answered;
+                }
                 break;
             }
             default: break;

@@ -13,7 +13,7 @@ public:
     enum class Result {
         Taken,
         Held,    // another holder has it: another copy runs
-        Failed,  // the lock file could not be opened
+        Failed,  // the lock file could not be opened, or is no regular file
     };
 
     InstanceLock() = default;
@@ -22,7 +22,8 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Releases a lock held, then takes the one of name. Characters that would leave the folder
-    // ("/", "\") are replaced, so every name stays a plain file name.
+    // ("/", "\") are replaced, so every name stays a plain file name. The lock file is never
+    // reached through a link, and only a regular file serves as one.
     Result Take(std::u16string_view name);
     void Release();
     bool IsHeld() const { return descriptor_ >= 0; }

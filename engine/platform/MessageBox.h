@@ -5,9 +5,10 @@
 // found for Chinese (the window system's own boxes draw with its core fonts, which hold no
 // Chinese on most systems). While it waits, the other windows' events are kept for the program,
 // and a request to end the program (SDL's quit, which a SIGTERM also sends) closes the box and
-// stays queued, so the program ends. The box's own close button closes the box only, also when it
-// is the only window. The kept events go back into the queue without passing the event watches a
-// second time.
+// stays queued, so the program ends. The loss of the display (the X server ended) ends the box
+// as well, and the program's next poll tells of the loss, as it does during play. The box's own
+// close button closes the box only, also when it is the only window. The kept events go back into
+// the queue without passing the event watches a second time.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ namespace qel::platform {
 
 // Shows an error box with no owner window and waits for the user. Does nothing, and returns
 // false, when boxes are switched off (the environment value KESTRIN_NO_MESSAGE_BOX) or when the
-// host has no display. Call it while holding no lock that other threads wait for. Called from
+// host has no display, or has lost it. Call it while holding no lock that other threads wait for. Called from
 // another thread than the program's main thread, it shows the window system's own box.
 bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text);
 

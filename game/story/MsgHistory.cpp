@@ -102,13 +102,15 @@ void RecoverDamagedHistory(const qel::String& path, HistoryContents& contents) {
     contents.ids.erase(std::unique(contents.ids.begin(), contents.ids.end(), IdSame), contents.ids.end());
     // Nothing goes over a damaged file of which no copy could be kept; one without a whole id has
     // nothing worth its name once its copy is kept.
+    bool replaced = false;
     if (!kept.IsEmpty() && contents.ids.empty()) {
-        qel::RemoveFile(path.GetText());
-    } else if (!kept.IsEmpty() &&
-               !WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String())) {
-        qel::LogError(u"Create History File <%s> error!", path);
+        replaced = qel::RemoveFile(path.GetText());
+    } else if (!kept.IsEmpty()) {
+        replaced =
+            WriteHistoryBytes(path, contents.total, contents.ids.data(), int32_t(contents.ids.size()), qel::String());
+        if (!replaced) qel::LogError(u"Create History File <%s> error!", path);
     }
-    LogDamagedFile(path, kept, recovered ? previous : qel::String());
+    LogDamagedFile(path, kept, recovered ? previous : qel::String(), replaced);
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ bool EndsWithName(std::u16string_view name, std::u16string_view ending) {
 
 // The name without a kept copy's ending.
 std::u16string_view WithoutCopyEnding(std::u16string_view name) {
+    // The number of a damaged copy kept under another name.
+    const bool numbered = name.size() > 2 && name[name.size() - 2] == u'.' && name.back() >= u'2' &&
+                          name.back() < char16_t(u'1' + kDamagedCopyNames);
+    if (numbered && EndsWithName(name.substr(0, name.size() - 2), kDamagedCopyEnding)) {
+        name.remove_suffix(2);
+    }
     for (std::u16string_view ending : {std::u16string_view(kPreviousCopyEnding), std::u16string_view(kDamagedCopyEnding)}) {
         if (EndsWithName(name, ending)) return name.substr(0, name.size() - ending.size());
     }
@@ -130,25 +136,28 @@ void RemoveStaleUserTemporaries() {
 }
 
 qel::String KeepDamagedCopy(const qel::String& path) {
-    qel::String kept = path + kDamagedCopyEnding;
-    if (qel::platform::KeepCopyAs(PathView(path), PathView(kept))) return kept;
-    // Where the folder allows no second name for a file, a copy of its bytes.
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size = 0;
-    if (qel::platform::ReadWholeFile(PathView(path), &bytes, &size) == qel::platform::ReadFileResult::Read &&
-        qel::platform::WriteFileReplacing(PathView(kept), bytes.get(), size)) {
-        return kept;
+    const qel::String first = path + kDamagedCopyEnding;
+    // Only a folder keeps a name from the copy (a file under it goes); the next free name is taken
+    // then, so that the damaged file can be kept and saving go on.
+    for (int number = 1; number <= kDamagedCopyNames; ++number) {
+        qel::String kept = first;
+        if (number > 1) kept.AppendFormat(u".%d", number);
+        if (qel::IsFolder(kept.GetText())) continue;
+        if (qel::platform::KeepCopyAs(PathView(path), PathView(kept))) return kept;
+        break;
     }
-    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, kept);
+    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, first);
     return {};
 }
 
-void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous) {
+void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous, bool replaced) {
     const qel::String& now = kept.IsEmpty() ? path : kept;
-    if (!previous.IsEmpty()) {
+    if (previous.IsEmpty()) {
+        qel::LogError(u"文件<%s>已损坏，原文件保存在<%s>，没有可以换回的上一次保存", path, now);
+    } else if (replaced) {
         qel::LogInfo(u"文件<%s>已损坏，原文件保存在<%s>，已换回上一次保存的<%s>", path, now, previous);
     } else {
-        qel::LogError(u"文件<%s>已损坏，原文件保存在<%s>，没有可以换回的上一次保存", path, now);
+        qel::LogInfo(u"文件<%s>已损坏，原文件保存在<%s>，读入了上一次保存的<%s>，未能换回", path, now, previous);
     }
 }
 
@@ -170,11 +179,12 @@ bool LoadUserTree(const char16_t* name, qel::TDFNode& root) {
     // that ends in between still finds one of the two there. Nothing is written over it where no
     // copy of it could be kept.
     const qel::String kept = KeepDamagedCopy(path);
-    if (recovered && !kept.IsEmpty() &&
-        !qel::platform::WriteFileReplacing(PathView(path), prior.bytes.get(), prior.size)) {
-        qel::LogError(u"无法用<%s>替换已损坏的文件<%s>", previous, path);
+    bool replaced = false;
+    if (recovered && !kept.IsEmpty()) {
+        replaced = qel::platform::WriteFileReplacing(PathView(path), prior.bytes.get(), prior.size);
+        if (!replaced) qel::LogError(u"无法用<%s>替换已损坏的文件<%s>", previous, path);
     }
-    LogDamagedFile(path, kept, recovered ? previous : qel::String());
+    LogDamagedFile(path, kept, recovered ? previous : qel::String(), replaced);
     return recovered;
 }
 

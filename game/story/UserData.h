@@ -4,10 +4,11 @@
 //
 // The settings, the progress and the read-message files are the player's and cannot be made
 // again: a damaged one is never written over. A copy of it is kept as "<file>.damaged" (the last
-// one found), with one log line that names it, and the file as it was before the last write that
-// replaced it, "<file>.previous", takes its place in one step when it is whole. No step of this
-// leaves the file's own name empty; where no copy of the damaged file can be kept, it stays as it
-// is and nothing is written over it.
+// one found; where a folder holds that name, under the first of "<file>.damaged.2" to
+// "<file>.damaged.9" that none holds), with one log line that names it and says what was done,
+// and the file as it was before the last write that replaced it, "<file>.previous", takes its
+// place in one step when it is whole. No step of this leaves the file's own name empty; where no
+// copy of the damaged file can be kept, it stays as it is and nothing is written over it.
 #include <functional>
 #include <string_view>
 
@@ -22,6 +23,8 @@ namespace avg {
 
 inline constexpr char16_t kPreviousCopyEnding[] = u".previous";
 inline constexpr char16_t kDamagedCopyEnding[] = u".damaged";
+// The names a damaged copy may take: "<file>.damaged", then "<file>.damaged.2" and on.
+inline constexpr int kDamagedCopyNames = 9;
 
 // A path as the platform layer takes it.
 inline std::u16string_view PathView(const qel::String& path) {
@@ -42,12 +45,14 @@ qel::String GetUserDataPath(const char16_t* name);
 // line per folder. Files of other names stay.
 void RemoveStaleUserTemporaries();
 
-// Keeps a copy of a damaged user file as path + ".damaged"; the file itself stays under its name
-// until the caller replaces it. The copy's path, empty (logged) when no copy can be kept.
+// Keeps a copy of a damaged user file as path + ".damaged" (or the next free name, above); the
+// file itself stays under its name until the caller replaces it. The copy's path, empty (logged)
+// when no copy can be kept.
 qel::String KeepDamagedCopy(const qel::String& path);
 // The one line on a damaged file found while reading: where it was kept (kept, empty when it
-// could not be moved) and which copy took its place (previous, empty when none could).
-void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous);
+// could not be kept), which copy was read instead (previous, empty when none could be) and
+// whether what was read took the damaged file's place (replaced).
+void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous, bool replaced);
 
 // Reads a tree of the game's folder; false when the folder is unknown, or the file and its last
 // good copy are both missing or no whole tree. Anything but a regular file holding one whole tree

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -31,6 +32,31 @@ std::string ReadAll(const std::filesystem::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The file systems the writes meet: one with second names for a file and the exchange of two
+// names, one without the exchange (exfat, network file systems), one without either (vfat).
+struct FileSystem {
+    const char* name;
+    FileSystemFeatures features;
+};
+const FileSystem kFileSystems[] = {
+    {"links and exchange", {true, true}},
+    {"links, no exchange", {true, false}},
+    {"neither", {false, false}},
+};
+
+// Acts as the file system while it lives.
+class ActingAs {
+public:
+    explicit ActingAs(const FileSystem& system) { SetFileSystemFeatures(system.features); }
+    ~ActingAs() { SetFileSystemFeatures({}); }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+};
+
+long CountEntries(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), {});
 }
 
 }  // namespace
@@ -114,36 +140,40 @@ TEST(Files, InjectedWriteFailureKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
 }
 
-// The replaced file stays under a second name, one write old; a failed write or a first write keeps
-// nothing new.
+// The replaced file stays under a second name, one write old, or as a copy where the file system
+// has no second names; a failed write or a first write keeps nothing new.
 TEST(Files, AReplacingWriteCanKeepTheFileItReplaces) {
-    kestrin_test::TempFolder temp;
-    const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
-    const std::u16string keep = temp.EnginePath() + u"\\Game.TDF.previous";
-    struct Step {
-        const char* bytes;
-        bool fails;
-        const char* kept;  // null: no kept copy
-    };
-    const Step steps[] = {
-        {"one", false, nullptr},
-        {"two", false, "one"},
-        {"three", false, "two"},
-        {"four", true, "two"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.bytes);
-        if (step.fails) SetReplacingWriteFailure(1);
-        EXPECT_EQ(WriteFileReplacing(path, step.bytes, std::string_view(step.bytes).size(), keep), !step.fails);
-        SetReplacingWriteFailure(kNoWriteFailure);
-        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), step.fails ? "three" : step.bytes);
-        EXPECT_EQ(std::filesystem::exists(temp.Path() / "Game.TDF.previous"), step.kept != nullptr);
-        if (step.kept != nullptr) {
-            EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), step.kept);
+    for (const FileSystem& system : kFileSystems) {
+        SCOPED_TRACE(system.name);
+        ActingAs acting(system);
+        kestrin_test::TempFolder temp;
+        const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+        const std::u16string keep = temp.EnginePath() + u"\\Game.TDF.previous";
+        struct Step {
+            const char* bytes;
+            bool fails;
+            const char* kept;  // null: no kept copy
+        };
+        const Step steps[] = {
+            {"one", false, nullptr},
+            {"two", false, "one"},
+            {"three", false, "two"},
+            {"four", true, "two"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.bytes);
+            if (step.fails) SetReplacingWriteFailure(1);
+            EXPECT_EQ(WriteFileReplacing(path, step.bytes, std::string_view(step.bytes).size(), keep), !step.fails);
+            SetReplacingWriteFailure(kNoWriteFailure);
+            EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), step.fails ? "three" : step.bytes);
+            EXPECT_EQ(std::filesystem::exists(temp.Path() / "Game.TDF.previous"), step.kept != nullptr);
+            if (step.kept != nullptr) {
+                EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), step.kept);
+            }
         }
+        // Two names, no staged link or temporary left.
+        EXPECT_EQ(CountEntries(temp.Path()), 2);
     }
-    // Two names, no staged link or temporary left.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
 }
 
 // What a killed save leaves goes at the next start; a write under way in another process (its
@@ -217,83 +247,137 @@ TEST(Files, APipeIsRefusedWithoutWaiting) {
 
 // The checked write tells which file it replaced: the one read, or one that another process put
 // there since, whose bytes come back; either way the new file is in place and the replaced one
-// kept as asked.
+// kept as asked. Without the exchange of names it still tells of a file put there before it looks.
 TEST(Files, ACheckedWriteTellsWhetherAnotherFileWasReplaced) {
+    for (const FileSystem& system : kFileSystems) {
+        SCOPED_TRACE(system.name);
+        ActingAs acting(system);
+        kestrin_test::TempFolder temp;
+        const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+        const std::u16string keep = temp.EnginePath() + u"\\Game.TDF.previous";
+        FileIdentity none, written, read;
+        std::vector<std::uint8_t> other;
+        // No file expected and none there.
+        EXPECT_EQ(WriteFileReplacingChecked(path, "one", 3, keep, none, &written, &other), CheckedReplace::Replaced);
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t size = 0;
+        ASSERT_EQ(ReadWholeFile(path, &bytes, &size, &read), ReadFileResult::Read);
+        EXPECT_TRUE(read.IsSameFile(written));
+        // The file read is the one replaced.
+        EXPECT_EQ(WriteFileReplacingChecked(path, "two", 3, keep, read, &written, &other), CheckedReplace::Replaced);
+        EXPECT_TRUE(other.empty());
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), "one");
+        // Another process saves between the read and the write; or one saved where none was read.
+        struct Case {
+            FileIdentity expected;
+            const char* theirs;
+        };
+        for (const Case& c : {Case{written, "theirs"}, Case{none, "first"}}) {
+            SetReplacingWriteInterruption([&] { ASSERT_TRUE(WriteFileReplacing(path, c.theirs, std::strlen(c.theirs))); });
+            EXPECT_EQ(WriteFileReplacingChecked(path, "ours", 4, keep, c.expected, &written, &other), CheckedReplace::Other);
+            EXPECT_EQ(std::string(other.begin(), other.end()), c.theirs);
+            EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ours");
+            EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), c.theirs);
+        }
+        // A failed write changes nothing.
+        SetReplacingWriteFailure(0);
+        EXPECT_EQ(WriteFileReplacingChecked(path, "lost", 4, keep, written, &written, &other), CheckedReplace::Failed);
+        SetReplacingWriteFailure(kNoWriteFailure);
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ours");
+        EXPECT_EQ(CountEntries(temp.Path()), 2);
+    }
+}
+
+// The file a checked write exchanges out has the name of a temporary until it is read and kept:
+// a copy of the game starting meanwhile, clearing away what killed saves left, leaves it alone.
+TEST(Files, AFileExchangedOutIsHeldUntilItIsRead) {
     kestrin_test::TempFolder temp;
     const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
     const std::u16string keep = temp.EnginePath() + u"\\Game.TDF.previous";
-    FileIdentity none, written, read;
+    FileIdentity none, written;
     std::vector<std::uint8_t> other;
-    // No file expected and none there.
-    EXPECT_EQ(WriteFileReplacingChecked(path, "one", 3, keep, none, &written, &other), CheckedReplace::Replaced);
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-    ASSERT_EQ(ReadWholeFile(path, &bytes, &size, &read), ReadFileResult::Read);
-    EXPECT_TRUE(read.IsSameFile(written));
-    // The file read is the one replaced.
-    EXPECT_EQ(WriteFileReplacingChecked(path, "two", 3, keep, read, &written, &other), CheckedReplace::Replaced);
-    EXPECT_TRUE(other.empty());
-    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), "one");
-    // Another process saves between the read and the write; or one saved where none was read.
-    struct Case {
-        FileIdentity expected;
-        const char* theirs;
-    };
-    for (const Case& c : {Case{written, "theirs"}, Case{none, "first"}}) {
-        SetReplacingWriteInterruption([&] { ASSERT_TRUE(WriteFileReplacing(path, c.theirs, std::strlen(c.theirs))); });
-        EXPECT_EQ(WriteFileReplacingChecked(path, "ours", 4, keep, c.expected, &written, &other), CheckedReplace::Other);
-        EXPECT_EQ(std::string(other.begin(), other.end()), c.theirs);
-        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ours");
-        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), c.theirs);
-    }
-    // A failed write changes nothing.
-    SetReplacingWriteFailure(0);
-    EXPECT_EQ(WriteFileReplacingChecked(path, "lost", 4, keep, written, &written, &other), CheckedReplace::Failed);
-    SetReplacingWriteFailure(kNoWriteFailure);
-    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "ours");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+    ASSERT_EQ(WriteFileReplacingChecked(path, "one", 3, keep, none, &written, &other), CheckedReplace::Replaced);
+    // Another copy saves between this one's read and its write, and is done before the exchange.
+    SetReplacingWriteInterruption([&] { ASSERT_TRUE(WriteFileReplacing(path, "theirs", 6)); });
+    int removed = -1;
+    SetReplacingWriteInterruption([&] { removed = RemoveStaleTemporaries(temp.EnginePath()); }, WritePoint::AfterExchange);
+    EXPECT_EQ(WriteFileReplacingChecked(path, "ours", 4, keep, written, &written, &other), CheckedReplace::Other);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(std::string(other.begin(), other.end()), "theirs");
+    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.previous"), "theirs");
+    EXPECT_EQ(CountEntries(temp.Path()), 2);
 }
 
-// A second name for a file, in one step: an old file under it goes, a folder under it stays.
+// A second name for a file, in one step (a copy where the file system has none): an old file
+// under it goes, a folder under it stays, and giving it again leaves nothing staged behind.
 TEST(Files, KeepCopyAsGivesASecondName) {
-    kestrin_test::TempFolder temp;
-    const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
-    const std::u16string copy = temp.EnginePath() + u"\\Game.TDF.damaged";
-    temp.WriteFile("Game.TDF", "damaged");
-    temp.WriteFile("Game.TDF.damaged", "older");
-    EXPECT_TRUE(KeepCopyAs(path, copy));
-    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.damaged"), "damaged");
-    EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "damaged");
-    EXPECT_FALSE(KeepCopyAs(temp.EnginePath() + u"\\none", temp.EnginePath() + u"\\none.damaged"));
-    std::filesystem::remove(temp.Path() / "Game.TDF.damaged");
-    std::filesystem::create_directory(temp.Path() / "Game.TDF.damaged");
-    EXPECT_FALSE(KeepCopyAs(path, copy));
-    EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "Game.TDF.damaged"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+    for (const FileSystem& system : kFileSystems) {
+        SCOPED_TRACE(system.name);
+        ActingAs acting(system);
+        kestrin_test::TempFolder temp;
+        const std::u16string path = temp.EnginePath() + u"\\Game.TDF";
+        const std::u16string copy = temp.EnginePath() + u"\\Game.TDF.damaged";
+        temp.WriteFile("Game.TDF", "damaged");
+        temp.WriteFile("Game.TDF.damaged", "older");
+        EXPECT_TRUE(KeepCopyAs(path, copy));
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.damaged"), "damaged");
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF"), "damaged");
+        EXPECT_TRUE(KeepCopyAs(path, copy));
+        EXPECT_EQ(ReadAll(temp.Path() / "Game.TDF.damaged"), "damaged");
+        EXPECT_EQ(CountEntries(temp.Path()), 2);
+        EXPECT_FALSE(KeepCopyAs(temp.EnginePath() + u"\\none", temp.EnginePath() + u"\\none.damaged"));
+        std::filesystem::remove(temp.Path() / "Game.TDF.damaged");
+        std::filesystem::create_directory(temp.Path() / "Game.TDF.damaged");
+        EXPECT_FALSE(KeepCopyAs(path, copy));
+        EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "Game.TDF.damaged"));
+        EXPECT_EQ(CountEntries(temp.Path()), 2);
+    }
 }
 
-// Lock files are never reached through a link: one planted in their place is refused, and nothing
-// is made where it points.
-TEST(Files, LocksRefuseALinkInTheirPlace) {
+// Lock files are never reached through a link, and only a regular file serves as one: a link or a
+// pipe planted in their place is refused, and nothing is made where a link points.
+TEST(Files, LocksRefuseALinkOrAPipeInTheirPlace) {
+    struct Planted {
+        const char* kind;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
     kestrin_test::TempFolder temp;
+    const Planted planted[] = {
+        {"link", [&](const std::filesystem::path& at) { std::filesystem::create_symlink(temp.Path() / "target", at); }},
+        {"pipe", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+    };
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = runtime != nullptr ? runtime : "";
     setenv("XDG_RUNTIME_DIR", temp.Path().c_str(), 1);
-    std::filesystem::create_symlink(temp.Path() / "target-a", temp.Path() / "Game.TDF.lock");
-    std::filesystem::create_symlink(temp.Path() / "target-b", temp.Path() / "Kestrin.lock");
     FileLock::SetAttempts(1);
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.kind);
+        std::filesystem::remove(temp.Path() / "Game.TDF.lock");
+        std::filesystem::remove(temp.Path() / "Kestrin.lock");
+        p.plant(temp.Path() / "Game.TDF.lock");
+        p.plant(temp.Path() / "Kestrin.lock");
+        FileLock lock;
+        EXPECT_FALSE(lock.Take(temp.EnginePath() + u"\\Game.TDF.lock"));
+        InstanceLock instance;
+        EXPECT_EQ(instance.Take(u"Kestrin"), InstanceLock::Result::Failed);
+        EXPECT_FALSE(instance.IsHeld());
+        EXPECT_FALSE(std::filesystem::exists(temp.Path() / "target"));
+    }
+    // A regular file in their place is taken.
+    for (const char* name : {"Game.TDF.lock", "Kestrin.lock"}) {
+        std::filesystem::remove(temp.Path() / name);
+        temp.WriteFile(name, "");
+    }
     FileLock lock;
-    EXPECT_FALSE(lock.Take(temp.EnginePath() + u"\\Game.TDF.lock"));
-    FileLock::SetAttempts(400);
+    EXPECT_TRUE(lock.Take(temp.EnginePath() + u"\\Game.TDF.lock"));
     InstanceLock instance;
-    EXPECT_EQ(instance.Take(u"Kestrin"), InstanceLock::Result::Failed);
+    EXPECT_EQ(instance.Take(u"Kestrin"), InstanceLock::Result::Taken);
+    FileLock::SetAttempts(400);
     if (runtime != nullptr) {
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     } else {
         unsetenv("XDG_RUNTIME_DIR");
     }
-    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "target-a"));
-    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "target-b"));
 }
 
 TEST(Files, CurrentFolderIsInEngineForm) {

@@ -1,6 +1,7 @@
 // The kestrin program of build/bin on a game folder made in code (no voices, no logo): it starts,
 // shows the title, ends cleanly when told to quit after a number of frames and leaves the user
-// files behind, also when its X server goes away under it; without a game folder it fails at once
+// files behind, also when its X server goes away under it (a message box up or not); without a
+// game folder it fails at once
 // with status 1, when the game cannot start it says why and where the log is, and an option or a
 // second argument gets the usage line.
 #include <gtest/gtest.h>
@@ -15,10 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/FileLock.h"
 #include "engine/platform/Utf8.h"
 #include "support/LogFile.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+
+// Last: the X headers define names (None, Bool, Status) that clash with the rest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -84,6 +90,36 @@ private:
     pid_t server_ = -1;
     std::string display_;
 };
+
+// Whether a top-level window of that title is on the display.
+bool HasWindow(Display* display, const std::string& title) {
+    Window root_back = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_back, &parent, &children, &count) == 0) return false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XTextProperty name{};
+        if (XGetWMName(display, children[i], &name) == 0) continue;
+        found = name.value != nullptr && std::string(reinterpret_cast<char*>(name.value), name.nitems) == title;
+        XFree(name.value);
+    }
+    XFree(children);
+    return found;
+}
+
+// Waits for the child's end, a minute at most (a guard that only a hang reaches: then it is
+// killed). Its exit status, -1 when it hung or did not exit.
+int ExitStatusUnlessHung(pid_t child) {
+    for (int wait = 0; wait < 6000; ++wait) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -167,6 +203,63 @@ TEST_F(ProgramTest, LosingTheXServerEndsTheGameAsAQuitDoes) {
     ASSERT_FALSE(lines.empty());
     EXPECT_FALSE(HasLine(lines, u"播放音乐<BGM\\bgm27.ogg>失败！"));
     EXPECT_EQ(lines.back(), u"关闭日志!");
+}
+
+// A message box is up when the X server ends: over the game window (the start-up warning of the
+// software renderer), or before the window exists (damaged settings without a good copy). Nobody
+// can answer the box then: it ends with the display, and the program goes down its own way, as
+// at a quit with the window made (the exit saves written) or as a start that cannot make its
+// window before, the log closed and no lock of the user files held.
+TEST_F(ProgramTest, LosingTheXServerWithAMessageBoxUpEndsTheGame) {
+    struct Case {
+        const char* when;
+        bool damaged_settings;
+        int status;
+        std::vector<const char*> files;  // in the user folder after the end
+    };
+    const Case cases[] = {
+        {"over the game window", false, 0, {"Config.TDF", "Game.TDF"}},
+        {"before the game window", true, 1, {"Config.TDF.damaged"}},
+    };
+    const std::filesystem::path log_file = program_.parent_path() / "kestrin.Loginfo";
+    const std::filesystem::path user = folder_.Path() / "appdata" / "Larkwood" / "Kestrin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        std::filesystem::remove(log_file);
+        std::filesystem::remove_all(folder_.Path() / "appdata");
+        if (c.damaged_settings) {
+            std::filesystem::create_directories(user);
+            std::ofstream(user / "Config.TDF") << "xx";
+        }
+        OwnXServer server;
+        ASSERT_FALSE(server.Display().empty());
+        std::string command = Command("'" + game_.string() + "'");
+        command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
+        command.insert(command.find("&& ") + 3, "exec env ");  // the child is the program
+        const pid_t program =
+            StartCommand("unset KESTRIN_NO_MESSAGE_BOX; export DISPLAY=" + server.Display() + "; " + command);
+        ASSERT_GT(program, 0);
+        // The box's window, found through a connection of the test's own, closed before the end.
+        Display* display = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(display, nullptr);
+        bool box = false;
+        for (int wait = 0; wait < 6000 && !box; ++wait) {
+            box = HasWindow(display, "Warning");
+            if (!box) usleep(10000);
+        }
+        XCloseDisplay(display);
+        EXPECT_TRUE(box);
+        server.Stop();
+        EXPECT_EQ(ExitStatusUnlessHung(program), c.status);
+        for (const char* file : c.files) EXPECT_TRUE(std::filesystem::exists(user / file)) << file;
+        std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), u"关闭日志!");
+        qel::platform::FileLock::SetAttempts(1);
+        qel::platform::FileLock lock;
+        EXPECT_TRUE(lock.Take(folder_.EnginePath("appdata/Larkwood/Kestrin/Game.TDF.lock")));
+        qel::platform::FileLock::SetAttempts(400);
+    }
 }
 
 TEST_F(ProgramTest, FailsWithStatusOneWithoutAGameFolder) {

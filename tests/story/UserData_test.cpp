@@ -116,26 +116,29 @@ protected:
 
 // The game has saved the player's data a few times; one byte goes. The damaged file is kept
 // beside it and named in the log, the last good copy is read instead, and after the next save
-// and start the player's data is all there.
+// and start the player's data is all there. Where the folder allows no second name for a file
+// (vfat, exfat), the copies are kept as copies.
 TEST_F(UserDataTest, ADamagedFileGivesWayToItsLastGoodCopy) {
-    for (const Family& family : Families()) {
-        SCOPED_TRACE(family.file);
-        const std::string damaged_copy = std::string(family.file) + ".damaged";
-        family.play();
-        family.save();
-        family.save();
-        const Bytes damaged = CutLastByte(family.file);
+    for (bool links : {true, false}) {
+        qel::platform::SetFileSystemFeatures({links, links});
+        for (const Family& family : Families()) {
+            SCOPED_TRACE(std::string(family.file) + (links ? "" : " without second names"));
+            const std::string damaged_copy = std::string(family.file) + ".damaged";
+            SaveTwiceAfresh(family);
+            const Bytes damaged = CutLastByte(family.file);
 
-        qel::test::LogRecorder log;
-        family.start();
-        EXPECT_TRUE(Names(log.Infos(), damaged_copy));
-        EXPECT_TRUE(family.found());
-        EXPECT_EQ(ReadUserFile(damaged_copy), damaged);
+            qel::test::LogRecorder log;
+            family.start();
+            EXPECT_TRUE(Names(log.Infos(), damaged_copy));
+            EXPECT_TRUE(family.found());
+            EXPECT_EQ(ReadUserFile(damaged_copy), damaged);
 
-        family.save();
-        family.start();
-        EXPECT_TRUE(family.found());
-        EXPECT_EQ(ReadUserFile(damaged_copy), damaged);
+            family.save();
+            family.start();
+            EXPECT_TRUE(family.found());
+            EXPECT_EQ(ReadUserFile(damaged_copy), damaged);
+        }
+        qel::platform::SetFileSystemFeatures({});
     }
 }
 
@@ -163,9 +166,11 @@ TEST_F(UserDataTest, TheStartRemovesTemporariesOfKilledSaves) {
     const char* stale[] = {"3.save.Ab12Cd.tmp",          "3.kpt.x9Y8z7.tmp",
                            "History/main00.history.QWErty.tmp", "Game.TDF.a1B2c3.tmp",
                            "game.tdf.previous.Zz00Yy.tmp",      "Config.TDF.damaged.Qw12Er.tmp",
-                           "LastGame.save.Zx98Cv.tmp",          "History/s.history.previous.Aa11Bb.tmp"};
+                           "LastGame.save.Zx98Cv.tmp",          "History/s.history.previous.Aa11Bb.tmp",
+                           "Game.TDF.damaged.2.Rt56Yu.tmp",     "History/s.history.damaged.9.Op34Kl.tmp"};
     const char* kept[] = {"3.save",          "notes.backup.tmp", "photo.png.Ab12Cd.tmp", "x3.save.Ab12Cd.tmp",
-                          "Game.TDF.lock.Ab12Cd.tmp", "History/notes.backup.tmp", "History/a.txt.Ab12Cd.tmp"};
+                          "Game.TDF.lock.Ab12Cd.tmp", "History/notes.backup.tmp", "History/a.txt.Ab12Cd.tmp",
+                          "Game.TDF.damaged.1.Ab12Cd.tmp", "Game.TDF.damaged.x.Ab12Cd.tmp"};
     for (const char* name : stale) folder_.WriteBytes(std::string("appdata/Larkwood/Kestrin/") + name, {1, 2, 3});
     for (const char* name : kept) folder_.WriteBytes(std::string("appdata/Larkwood/Kestrin/") + name, {1});
     qel::test::LogRecorder log;
@@ -233,28 +238,72 @@ TEST_F(UserDataTest, ARecoveryCutShortLosesNothing) {
     }
 }
 
-// Where no copy of a damaged file can be kept (a folder has its copy's name), nothing is written
-// over it: the save fails with an error line, and the damaged bytes stay.
-TEST_F(UserDataTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver) {
+// A folder under the damaged copy's name takes nothing from the player: the damaged file is kept
+// under the next free name, the last good copy takes its place, the log says so, and what the
+// session adds is saved. Only where every name is taken is nothing written over it: the save
+// fails with an error line, the damaged bytes stay, and no line says they were replaced.
+TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrNotWrittenOver) {
     struct Case {
         const char* file;
-        std::function<void()> play;
+        std::function<void(int)> play;
         std::function<bool()> save;
+        std::function<void()> start;
+        std::function<bool(int)> found;  // what the play added
     };
     const Case cases[] = {
-        {"Game.TDF", [] { avg::SetSystemFlag(u"A", 1); }, [] { return avg::SaveSystemFlag(); }},
-        {"Config.TDF", [] { avg::ConfigGlobals.audio.bgm = 5; }, [] { return avg::SaveConfig(); }},
+        {"Game.TDF", [](int value) { avg::SetSystemFlag(u"A", value); }, [] { return avg::SaveSystemFlag(); },
+         [] {
+             ResetGlobals();
+             avg::LoadSystemFlag();
+         },
+         [](int value) { return avg::GetSystemFlag(u"A") == value; }},
+        {"Config.TDF", [](int value) { avg::ConfigGlobals.audio.bgm = uint32_t(value); }, [] { return avg::SaveConfig(); },
+         [] {
+             ResetGlobals();
+             avg::LoadConfig();
+         },
+         [](int value) { return avg::ConfigGlobals.audio.bgm == uint32_t(value); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        c.play();
-        ASSERT_TRUE(c.save());
-        const Bytes damaged = CutLastByte(c.file);
-        std::filesystem::create_directory(UserFolder() / (std::string(c.file) + ".damaged"));
-        qel::test::LogRecorder log;
-        EXPECT_FALSE(c.save());
-        EXPECT_TRUE(Names(log.Errors(), c.file));
-        EXPECT_EQ(ReadUserFile(c.file), damaged);
+        for (int taken : {1, 3, avg::kDamagedCopyNames}) {
+            SCOPED_TRACE(std::string(c.file) + ": " + std::to_string(taken) + " names taken");
+            const std::string file = c.file;
+            const auto damaged_name = [&](int number) {
+                return file + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
+            };
+            for (const char* copy : {"", ".previous"}) std::filesystem::remove(UserFolder() / (file + copy));
+            for (int number = 1; number <= avg::kDamagedCopyNames; ++number)
+                std::filesystem::remove_all(UserFolder() / damaged_name(number));
+            ASSERT_TRUE(c.save());
+            ASSERT_TRUE(c.save());
+            const Bytes damaged = CutLastByte(c.file);
+            for (int number = 1; number <= taken; ++number)
+                std::filesystem::create_directory(UserFolder() / damaged_name(number));
+            const bool keeps = taken < avg::kDamagedCopyNames;
+            const std::string kept = damaged_name(taken + 1);
+
+            qel::test::LogRecorder log;
+            c.start();
+            if (keeps) {
+                EXPECT_TRUE(Names(log.Infos(), kept));
+                EXPECT_EQ(ReadUserFile(kept), damaged);
+                EXPECT_NE(ReadUserFile(c.file), damaged);
+            } else {
+                EXPECT_TRUE(Names(log.Errors(), file + ".damaged"));
+                EXPECT_EQ(ReadUserFile(c.file), damaged);
+            }
+            if (!keeps) {
+                for (const std::u16string& line : log.Infos()) EXPECT_EQ(line.find(u"已换回"), std::u16string::npos);
+            }
+            c.play(100 + taken);
+            EXPECT_EQ(c.save(), keeps);
+            c.start();
+            EXPECT_EQ(c.found(100 + taken), keeps);
+            if (!keeps) {
+                EXPECT_TRUE(Names(log.Errors(), c.file));
+                EXPECT_EQ(ReadUserFile(c.file), damaged);
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/platform/Environment.h"
@@ -36,6 +37,12 @@ InstanceLock::Result InstanceLock::Take(std::u16string_view name) {
     // The folder may be the shared temporary folder: a link planted under the name is not followed.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return Result::Failed;
+    // Only a regular file serves: a pipe or a device planted under the name is no lock of ours.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return Result::Failed;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return Result::Held;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "engine/platform/HostPath.h"
@@ -26,13 +27,43 @@ namespace {
 std::atomic<std::size_t> write_failure_after{kNoWriteFailure};
 
 std::mutex interruption_mutex;
-std::function<void()> interruption;
+std::function<void()> interruptions[2];  // by WritePoint
+
+std::atomic<bool> has_links{true};
+std::atomic<bool> has_exchange{true};
+
+// link and the exchange of two names, as the file system (or a test of one without them) allows.
+int Link(const char* from, const char* to) {
+    if (!has_links) {
+        errno = EPERM;  // what vfat and exfat answer
+        return -1;
+    }
+    return link(from, to);
+}
+
+int Exchange(const char* from, const char* to) {
+    if (!has_exchange) {
+        errno = EINVAL;
+        return -1;
+    }
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+}
+
+// The answers of link where the file system has no second names for a file.
+bool MeansNoLinks(int error) {
+    return error == EPERM || error == EXDEV || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
+}
 
 // The ending of every temporary, after the six characters that make it unique.
 constexpr std::string_view kTemporaryEnding = ".tmp";
 constexpr std::size_t kUniqueLength = 6;
 
-// Creates "<target>.XXXXXX.tmp" exclusively and locks it, so that a start-up clean-up in another
+// Files in use under the name of a temporary are held with a shared lock: holders never wait for
+// each other, and the start-up clean-up, which takes the lock exclusively and without waiting,
+// leaves every held file alone.
+bool Hold(int fd, bool wait) { return flock(fd, LOCK_SH | (wait ? 0 : LOCK_NB)) == 0; }
+
+// Creates "<target>.XXXXXX.tmp" exclusively and holds it, so that a start-up clean-up in another
 // process sees that it is in use; -1 when no name can be made.
 int CreateTemporary(const std::string& target, std::string& temporary) {
     // A clean-up may remove the file between its creation and the lock; then another is made.
@@ -41,7 +72,7 @@ int CreateTemporary(const std::string& target, std::string& temporary) {
         int fd = mkostemps(temporary.data(), int(kTemporaryEnding.size()), O_CLOEXEC);
         if (fd < 0) return -1;
         struct stat info;
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &info) == 0 && info.st_nlink > 0) {
+        if (Hold(fd, true) && fstat(fd, &info) == 0 && info.st_nlink > 0) {
             // mkostemps makes the file for its owner alone; a saved file is as readable as any other.
             const mode_t mask = umask(0);
             umask(mask);
@@ -82,18 +113,12 @@ void FlushFolder(const std::string& path) {
     close(fd);
 }
 
-// Gives the file at target the second name keep, through the free name staged, so that keep
-// always names a whole file.
-bool LinkAs(const std::string& target, const std::string& staged, const std::string& keep) {
-    if (link(target.c_str(), staged.c_str()) != 0) return false;  // no old file, or no second name here
-    if (std::rename(staged.c_str(), keep.c_str()) == 0) return true;
-    unlink(staged.c_str());
-    return false;
-}
-
-// The staged name is one of this write's: "<keep>" and the temporary's unique ending.
-bool KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
-    return LinkAs(target, keep + temporary.substr(target.size()), keep);
+// Whether the two names lead to one file.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first;
+    struct stat second;
+    return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 bool IsTemporaryName(std::string_view name) {
@@ -108,7 +133,7 @@ bool IsTemporaryName(std::string_view name) {
     return true;
 }
 
-// The temporary of one write: written whole, flushed and closed, and still locked (through a
+// The temporary of one write: written whole, flushed and closed, and still held (through a
 // second descriptor) until its owner is done with it.
 struct Temporary {
     std::string path;
@@ -120,13 +145,14 @@ struct Temporary {
     }
 };
 
-bool WriteTemporary(const std::string& target, const void* bytes, std::size_t count, Temporary& temporary) {
+// Fills a new temporary of the target through fill, which writes into the descriptor it is given.
+bool WriteTemporary(const std::string& target, const std::function<bool(int)>& fill, Temporary& temporary) {
     int fd = CreateTemporary(target, temporary.path);
     if (fd < 0) return false;
     // The lock lives with the open file, not with one descriptor: a second one holds it until the
     // rename, while the first is closed and its result checked.
     temporary.lock = dup(fd);
-    bool written = temporary.lock >= 0 && WriteAll(fd, static_cast<const std::uint8_t*>(bytes), count);
+    bool written = temporary.lock >= 0 && fill(fd);
     // The data must be on the disk before the name points at it; a failed close loses data too.
     written = written && fsync(fd) == 0;
     struct stat info;
@@ -137,11 +163,75 @@ bool WriteTemporary(const std::string& target, const void* bytes, std::size_t co
     return written;
 }
 
-void RunInterruption() {
+bool WriteTemporary(const std::string& target, const void* bytes, std::size_t count, Temporary& temporary) {
+    return WriteTemporary(
+        target, [&](int fd) { return WriteAll(fd, static_cast<const std::uint8_t*>(bytes), count); }, temporary);
+}
+
+// The regular file at path, open for reading without waiting on a pipe; -1 when there is none.
+int OpenRegular(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Copies everything the descriptor from holds into to.
+bool CopyBytes(int from, int to) {
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(to, buffer, std::size_t(got))) return false;
+    }
+}
+
+// keep becomes a whole copy of the file at target, through a temporary of its own, as a replacing
+// write of keep would make it.
+bool CopyAs(const std::string& target, const std::string& keep) {
+    int from = OpenRegular(target);
+    if (from < 0) return false;
+    Temporary copy;
+    const bool written = WriteTemporary(keep, [from](int to) { return CopyBytes(from, to); }, copy);
+    close(from);
+    if (!written) return false;
+    if (std::rename(copy.path.c_str(), keep.c_str()) != 0) {
+        unlink(copy.path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Gives the file at target the second name keep, through the free name staged, so that keep
+// always names a whole file. Where the folder allows no second name for a file, keep becomes a
+// copy of it instead.
+bool KeepAs(const std::string& target, const std::string& staged, const std::string& keep) {
+    if (Link(target.c_str(), staged.c_str()) != 0) return MeansNoLinks(errno) && CopyAs(target, keep);
+    if (std::rename(staged.c_str(), keep.c_str()) != 0) {
+        unlink(staged.c_str());
+        return false;
+    }
+    // A rename between two names of one file does nothing and succeeds: keep named this file
+    // already, and the staged name is still there.
+    if (SameFile(staged, keep)) unlink(staged.c_str());
+    return true;
+}
+
+// The staged name is one of this write's: "<keep>" and the temporary's unique ending.
+bool KeepOldFile(const std::string& target, const std::string& temporary, const std::string& keep) {
+    return KeepAs(target, keep + temporary.substr(target.size()), keep);
+}
+
+void RunInterruption(WritePoint point = WritePoint::BeforeRename) {
     std::function<void()> once;
     {
         std::lock_guard<std::mutex> guard(interruption_mutex);
-        once.swap(interruption);
+        once.swap(interruptions[int(point)]);
     }
     if (once) once();
 }
@@ -169,36 +259,50 @@ bool Replace(std::u16string_view path, const void* bytes, std::size_t count, std
     return MoveIntoPlace(target, temporary, keep_old_as);
 }
 
-// Whether the file at the path is not the expected one (also when that cannot be told); when not,
+// Whether the file open as fd is not the expected one (also when that cannot be told); when not,
 // its bytes when it is a regular file.
-bool ReadUnexpected(const std::string& path, const FileIdentity& expected, std::vector<std::uint8_t>* bytes) {
+bool ReadUnexpected(int fd, const FileIdentity& expected, std::vector<std::uint8_t>* bytes) {
     bytes->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return true;
     struct stat info;
-    FileIdentity identity;
-    if (fstat(fd, &info) == 0) {
-        identity = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), nullptr};
-        // A tree reader takes no more than 2 GB; a file larger than that is of no use to merge.
-        if (!identity.IsSameFile(expected) && S_ISREG(info.st_mode) && info.st_size <= INT32_MAX) {
-            try {
-                bytes->resize(std::size_t(info.st_size));
-            } catch (const std::bad_alloc&) {
-                bytes->clear();
-            }
-            std::size_t done = 0;
-            while (done < bytes->size()) {
-                ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) break;
-                done += std::size_t(got);
-            }
-            bytes->resize(done);
-        }
+    if (fstat(fd, &info) != 0) return true;
+    const FileIdentity identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), nullptr};
+    if (identity.IsSameFile(expected)) return false;
+    // A tree reader takes no more than 2 GB; a file larger than that is of no use to merge.
+    if (!S_ISREG(info.st_mode) || info.st_size > INT32_MAX) return true;
+    try {
+        bytes->resize(std::size_t(info.st_size));
+    } catch (const std::bad_alloc&) {
+        bytes->clear();
     }
-    close(fd);
-    return !identity.IsSameFile(expected);
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+        ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    bytes->resize(done);
+    return true;
 }
+
+// The file at path, open and held (when no clean-up holds it), for as long as the result lives.
+struct HeldFile {
+    int fd = -1;
+    explicit HeldFile(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd >= 0) Hold(fd, false);
+    }
+    ~HeldFile() {
+        if (fd >= 0) close(fd);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool IsAt(const std::string& path) const {
+        struct stat opened;
+        struct stat named;
+        return fd >= 0 && fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino;
+    }
+};
 
 }  // namespace
 
@@ -217,20 +321,40 @@ CheckedReplace WriteFileReplacingChecked(std::u16string_view path, const void* b
         FlushFolder(target);
         return CheckedReplace::Replaced;
     }
-    if (errno == EEXIST && renameat2(AT_FDCWD, from, AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        // The temporary's name now leads to the file that was replaced.
-        FlushFolder(target);
-        const bool unexpected = ReadUnexpected(temporary.path, expected, other);
-        std::string keep = keep_old_as.empty() ? std::string() : ToHostPath(keep_old_as);
-        if (keep.empty() || keep == target || std::rename(from, keep.c_str()) != 0) unlink(from);
-        return unexpected ? CheckedReplace::Other : CheckedReplace::Replaced;
+    int error = errno;
+    if (error == EEXIST) {
+        // The file about to be replaced is held first: once the exchange gives it the name of a
+        // temporary, a copy that starts meanwhile must not take it for one left by a killed save.
+        HeldFile old(target);
+        const bool exchanged = Exchange(from, target.c_str()) == 0;
+        error = errno;
+        if (exchanged) {
+            // The temporary's name now leads to the file that was replaced: the one held, unless
+            // another write put its own in place between the two steps.
+            FlushFolder(target);
+            RunInterruption(WritePoint::AfterExchange);
+            std::optional<HeldFile> reopened;
+            const int replaced = old.IsAt(temporary.path) ? old.fd : reopened.emplace(temporary.path).fd;
+            // One that cannot be read cannot be told from another's.
+            const bool unexpected = replaced < 0 || ReadUnexpected(replaced, expected, other);
+            std::string keep = keep_old_as.empty() ? std::string() : ToHostPath(keep_old_as);
+            if (keep.empty() || keep == target || std::rename(from, keep.c_str()) != 0) unlink(from);
+            return unexpected ? CheckedReplace::Other : CheckedReplace::Replaced;
+        }
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
+    if (error != EINVAL && error != ENOSYS && error != EEXIST) {
         unlink(from);
         return CheckedReplace::Failed;
     }
-    // A file system without the exchange: the plain replacing write.
-    return MoveIntoPlace(target, temporary, keep_old_as) ? CheckedReplace::Replaced : CheckedReplace::Failed;
+    // A file system without the exchange: the plain replacing write. It tells of another write
+    // made before it looks at the file, just before its rename; one made in between goes unseen.
+    bool unexpected = false;
+    {
+        HeldFile old(target);
+        unexpected = old.fd >= 0 && ReadUnexpected(old.fd, expected, other);
+    }
+    if (!MoveIntoPlace(target, temporary, keep_old_as)) return CheckedReplace::Failed;
+    return unexpected ? CheckedReplace::Other : CheckedReplace::Replaced;
 }
 
 bool KeepCopyAs(std::u16string_view path, std::u16string_view copy) {
@@ -244,16 +368,21 @@ bool KeepCopyAs(std::u16string_view path, std::u16string_view copy) {
     if (fd < 0) return false;
     close(fd);
     unlink(staged.c_str());
-    if (!LinkAs(target, staged, keep)) return false;
+    if (!KeepAs(target, staged, keep)) return false;
     FlushFolder(keep);
     return true;
 }
 
 void SetReplacingWriteFailure(std::size_t after_bytes) { write_failure_after.store(after_bytes); }
 
-void SetReplacingWriteInterruption(std::function<void()> once) {
+void SetFileSystemFeatures(const FileSystemFeatures& features) {
+    has_links.store(features.links);
+    has_exchange.store(features.exchange);
+}
+
+void SetReplacingWriteInterruption(std::function<void()> once, WritePoint point) {
     std::lock_guard<std::mutex> guard(interruption_mutex);
-    interruption = std::move(once);
+    interruptions[int(point)] = std::move(once);
 }
 
 bool WriteFileReplacing(std::u16string_view path, const void* bytes, std::size_t count) {

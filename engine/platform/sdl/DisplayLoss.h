@@ -9,10 +9,13 @@
 
 namespace qel::platform {
 
-// Watches the display of the window: its loss is recorded rather than ending the process. Once
-// per display; a host library without the means to survive the loss is left as it is.
-void WatchDisplayOf(SDL_Window* window);
-// True once a watched display was lost.
+// Starts SDL's video subsystem, once for the life of the process (shut down and started again,
+// the host's driver at times fails to come back: "x11 not available"), and watches its display
+// from this first connection on: its loss is recorded rather than ending the process, also while
+// no window of the game exists yet. A host library without the means to survive the loss is left
+// as it is. False when the video cannot start. Main thread.
+bool StartVideo();
+// True once the watched display was lost.
 bool IsDisplayLost();
 
 }  // namespace qel::platform

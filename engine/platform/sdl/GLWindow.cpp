@@ -18,18 +18,6 @@ namespace {
 
 SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
 
-// The video subsystem starts with the first window and stays up until the process ends: shut down
-// and started again, the host's driver at times fails to come back ("x11 not available"). It is
-// not shut down at exit either, which would unload the window system's libraries before the leak
-// checker of the sanitizer build can name the ones their leaks come from.
-bool StartVideo() {
-    static bool started = false;
-    if (started) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    started = true;
-    return true;
-}
-
 void SetPixelAttributes(const PixelFormatRequest& request, int samples) {
     SDL_GL_ResetAttributes();
     // No profile is asked for: the host then gives its compatibility context, which the fixed
@@ -104,7 +92,6 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     }
     window_ = window;
     context_ = context;
-    WatchDisplayOf(window);
     samples_ = 0;
     if (samples > 1) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_);
     return true;

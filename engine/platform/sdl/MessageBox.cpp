@@ -11,6 +11,7 @@
 #include "engine/platform/Environment.h"
 #include "engine/platform/Glyphs.h"
 #include "engine/platform/Utf8.h"
+#include "engine/platform/sdl/DisplayLoss.h"
 
 namespace qel::platform {
 
@@ -106,14 +107,17 @@ Uint32 WindowOf(const SDL_Event& event) {
     }
 }
 
-// Waits until the box is answered (OK, Enter, Space, Esc, its close box) or the program is told to
-// end (SDL's quit, which a SIGTERM also sends). The other windows' events wait for the program.
-bool RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event>& others) {
+// Waits until the box is answered (OK, Enter, Space, Esc, its close box), the program is told to
+// end (SDL's quit, which a SIGTERM also sends) or the display is lost (nothing can answer the box
+// then; the program's next poll reports the loss). The other windows' events wait for the program.
+enum class BoxEnd { Answered, Quit, DisplayLost };
+BoxEnd RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event>& others) {
     const Uint32 id = SDL_GetWindowID(window);
     for (;;) {
+        if (IsDisplayLost()) return BoxEnd::DisplayLost;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 250) == 0) continue;
-        if (event.type == SDL_QUIT) return true;
+        if (event.type == SDL_QUIT) return BoxEnd::Quit;
         // SDL's marker of the end of one poll: pushed back, it would end the program's next poll
         // before the events behind it.
         if (event.type == SDL_POLLSENTINEL) continue;
@@ -123,7 +127,7 @@ bool RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event>&
         }
         switch (event.type) {
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) return BoxEnd::Answered;
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Paint(window, layout);
                 break;
             case SDL_KEYDOWN:
@@ -131,13 +135,15 @@ bool RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event>&
                     case SDLK_RETURN:
                     case SDLK_KP_ENTER:
                     case SDLK_SPACE:
-                    case SDLK_ESCAPE: return false;
+                    case SDLK_ESCAPE: return BoxEnd::Answered;
                     default: break;
                 }
                 break;
             case SDL_MOUSEBUTTONUP: {
                 SDL_Point point{event.button.x, event.button.y};
-                if (event.button.button == SDL_BUTTON_LEFT && SDL_PointInRect(&point, &layout.button_rect)) return false;
+                if (event.button.button == SDL_BUTTON_LEFT && SDL_PointInRect(&point, &layout.button_rect)) {
+                    return BoxEnd::Answered;
+                }
                 break;
             }
             default: break;
@@ -204,8 +210,8 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
         std::string message = EncodeUtf8(text);
         return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
     }
-    // Started once and left up, as the windows do.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Started once and left up, as the windows do; on a lost display no box can come up.
+    if (!StartVideo() || IsDisplayLost()) return false;
     BoxLayout layout = Layout(text);
     // The box draws into the window system's own picture of it: no renderer of SDL's, whose GL
     // context would take the place of the game's. The game's context is current again after.
@@ -229,14 +235,17 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
     const std::string saved_quit_on_close = quit_on_close != nullptr ? quit_on_close : "";
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     std::vector<SDL_Event> others;
-    const bool quit = RunBox(window, layout, others);
-    SDL_DestroyWindow(window);
+    const BoxEnd end = RunBox(window, layout, others);
+    // On a lost display the windows are forgotten, not closed: closing would wait for the gone
+    // server's answer.
+    const bool lost = end == BoxEnd::DisplayLost || IsDisplayLost();
+    if (!lost) SDL_DestroyWindow(window);
     if (quit_on_close != nullptr) {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, saved_quit_on_close.c_str());
     } else {
         SDL_ResetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);
     }
-    if (gl_window != nullptr && gl_context != nullptr) {
+    if (gl_window != nullptr && gl_context != nullptr && !lost) {
         SDL_GL_MakeCurrent(gl_window, gl_context);
         // The keyboard goes back to the game's window, also where no window manager hands it on.
         SDL_RaiseWindow(gl_window);
@@ -244,7 +253,7 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
     }
     // Put back as they were taken: past the event watches (the input plug-in's among them),
     // which saw each one when it first came.
-    if (quit) {
+    if (end == BoxEnd::Quit) {
         // The program was told to end while the box was up: it ends now, after the box.
         SDL_Event event{};
         event.type = SDL_QUIT;

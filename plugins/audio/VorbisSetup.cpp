@@ -265,26 +265,36 @@ public:
     StreamHeaders(const StreamHeaders&) = delete;
     StreamHeaders& operator=(const StreamHeaders&) = delete;
 
-    // Reads the page's packets. False when the stream's setup header is not usable (the file is
-    // refused); whole becomes true once the library has taken all three headers.
-    bool Read(ogg_page& page, bool& whole) {
+    // Reads the page's packets, the first page read being the stream's beginning page. False when
+    // the stream's setup header is not usable (the file is refused).
+    bool Read(ogg_page& page) {
+        const bool beginning = pages_++ == 0;
         if (ogg_stream_pagein(&stream_, &page) != 0) return true;
         ogg_packet packet;
         for (int got; !IsRead() && (got = ogg_stream_packetout(&stream_, &packet)) != 0;) {
-            if (got < 0) continue;
+            if (got < 0) {
+                beginning_whole_ = false;
+                continue;
+            }
             if (++packets_ == 1) {
                 vorbis_ = packet.bytes >= 7 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
                 taken_ = vorbis_;
+                identifies_ = vorbis_ && beginning && beginning_whole_;
             } else if (packets_ == 3 && vorbis_ &&
                        !IsSetupUsable(packet.packet, static_cast<std::size_t>(packet.bytes))) {
                 return false;
             }
             // The setup header goes to the library only once it is known to be usable.
             taken_ = taken_ && vorbis_synthesis_headerin(&info_, &comment_, &packet) == 0;
-            if (packets_ == 3 && taken_) whole = true;
         }
         return true;
     }
+    // The beginning page holds a whole Vorbis identification header: the library takes the first
+    // stream of a link that has one for the link's sound, and the link is lost when any of that
+    // stream's headers fails.
+    bool Identifies() const { return identifies_; }
+    // All three headers read and taken by the library.
+    bool IsWhole() const { return packets_ == 3 && taken_; }
     // Nothing more of the stream matters: its three headers are read, or it is not Vorbis.
     bool IsRead() const { return packets_ >= 3 || (packets_ >= 1 && !vorbis_); }
 
@@ -292,8 +302,11 @@ private:
     ogg_stream_state stream_;
     vorbis_info info_;
     vorbis_comment comment_;
+    int pages_ = 0;
     int packets_ = 0;
+    bool beginning_whole_ = true;  // no hole before the first packet
     bool vorbis_ = false;
+    bool identifies_ = false;
     bool taken_ = false;  // every header packet so far taken by the library
 };
 
@@ -360,11 +373,13 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
     CheckWork& count = work != nullptr ? *work : counted;
     count = CheckWork{};
     PageReader pages(data, size > 0 ? size : 0, 0);
-    // The library opens a link of a chain only when a Vorbis stream of the link has all three
-    // headers, and the list of serial numbers it keeps for a later link that fails is not freed
-    // again: a link without them is refused here. A link starts with a beginning page after pages
-    // that begin nothing; what was kept of the link before is freed then.
+    // The library opens a link of a chain only when the link's Vorbis stream (its first) has all
+    // three headers, and the list of serial numbers it keeps for a later link that fails is not
+    // freed again: a link without them is refused here. A link starts with a beginning page after
+    // pages that begin nothing; what was kept of the link before is freed then.
     std::vector<LinkStream> link;
+    bool link_has_vorbis = false;
+    int vorbis_serial = 0;
     link.reserve(kMaxLinkStreams);
     // Every serial number a beginning page has named. The library finds the links by looking up
     // each page's serial number among a link's: a stream that begins again, in its own link or in
@@ -385,6 +400,7 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
                 if (!link_whole) return false;
                 for (const LinkStream& each : link) headers_held -= each.headers != nullptr;
                 link.clear();
+                link_has_vorbis = false;
                 link_has_data = false;
                 link_whole = false;
             }
@@ -403,7 +419,12 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
             }
         }
         if (stream == nullptr || stream->headers == nullptr) continue;
-        if (!stream->headers->Read(page, link_whole)) return false;
+        if (!stream->headers->Read(page)) return false;
+        if (!link_has_vorbis && stream->headers->Identifies()) {
+            link_has_vorbis = true;
+            vorbis_serial = serial;
+        }
+        if (link_has_vorbis && serial == vorbis_serial && stream->headers->IsWhole()) link_whole = true;
         if (stream->headers->IsRead()) {
             stream->headers.reset();
             --headers_held;

@@ -26,11 +26,12 @@ struct CheckWork {
 };
 
 // True unless a Vorbis stream of the file, read page by page from its start, has a setup header
-// that is not usable, a link of the file has no Vorbis stream whose three headers the library
-// takes, a link holds more than 16 streams, or a stream begins a second time (in its link or a
-// later one): checked before the library reads the headers at all (some damaged ones it does not
-// free again, nor what it keeps of a later link that it cannot open). The work is a few steps a
-// page, and what is held one link's streams; work, when given, counts it.
+// that is not usable, the Vorbis stream of a link (its first stream whose beginning page holds an
+// identification header) has a header the library does not take, a link holds more than 16
+// streams, or a stream begins a second time (in its link or a later one): checked before the
+// library reads the headers at all (some damaged ones it does not free again, nor what it keeps
+// of a later link that it cannot open). The work is a few steps a page, and what is held one
+// link's streams; work, when given, counts it.
 bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work = nullptr);
 
 // True when every link of the opened file has a usable setup header: the third packet of the

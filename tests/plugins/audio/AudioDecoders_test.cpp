@@ -323,13 +323,13 @@ TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
     const std::vector<PacketCopy> packets = ReadPackets(tone);
     ASSERT_GE(packets.size(), 3u);
     // A link of the tone whose identification page is followed by one of a second Vorbis stream
-    // that has no other header: the library plays the first, and the second is kept to its end.
+    // that has no other header: the library plays the first and passes the second by.
     const std::size_t first_page = test::FirstPageSize(tone);
     ASSERT_GT(first_page, 0u);
-    const SoundBytes lone_header = WritePackets({packets[0]}, 9);
-    const SoundBytes with_lone_header = Joined({SoundBytes(tone.begin(), tone.begin() + first_page),
-                                                SoundBytes(lone_header.begin(), lone_header.begin() +
-                                                                                    test::FirstPageSize(lone_header)),
+    const SoundBytes lone_header_file = WritePackets({packets[0]}, 9);
+    const SoundBytes lone_header(lone_header_file.begin(),
+                                 lone_header_file.begin() + test::FirstPageSize(lone_header_file));
+    const SoundBytes with_lone_header = Joined({SoundBytes(tone.begin(), tone.begin() + first_page), lone_header,
                                                 SoundBytes(tone.begin() + first_page, tone.end())});
     struct Case {
         const char* what;
@@ -339,6 +339,11 @@ TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
         {"one link", MakeChain(packets, {1}), 4000},
         {"three links", MakeChain(packets, {1, 2, 3}), 12000},
         {"a link with a second Vorbis stream of one header", with_lone_header, 4000},
+        // The library takes the first for the link's sound, and cannot open the link: what it kept
+        // of a later link would be lost (the sanitizer build reports it at exit).
+        {"a link whose first Vorbis stream has one header", Joined({lone_header, tone}), 0},
+        {"a second link whose first Vorbis stream has one header", Joined({MakeChain(packets, {2}), lone_header, tone}),
+         0},
         {"a link of 16 streams", Joined({MakeBeginningPages(15, 100), tone}), 4000},
         {"a second link of 16 streams", Joined({tone, MakeBeginningPages(15, 100), MakeChain(packets, {2})}), 8000},
         {"a link of 17 streams", Joined({MakeBeginningPages(16, 100), tone}), 0},

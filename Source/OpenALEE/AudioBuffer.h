@@ -21,7 +21,8 @@ class Stream;
 // What all sounds held whole may hold together, in decoded bytes. The 21 system sounds of a game
 // are effects of a fraction of a second to a few seconds: the sample's hold 425 KiB (22050 Hz
 // mono), and 21 of three seconds of 44.1 kHz stereo would hold 11 MiB. 16 MiB takes 95 seconds of
-// that together, and keeps a crafted set from holding 21 minutes' worth.
+// that together; without it, 21 crafted files of a minute each at a rate they claim at will held
+// 1.3 GiB.
 constexpr int64_t kWholeSoundBudget = int64_t{16} << 20;
 // The decoded bytes the valid buffers hold now.
 int64_t GetWholeSoundBytes();

@@ -2,18 +2,26 @@
 // the "Audio.VorbisOGG" plug-in, whole (as sound buffers do) and in the streaming player's chunks
 // of a tenth of a second, each side by side with libvorbisfile called directly on the same bytes.
 // The BM_*OverDirect runs time both in each pass and report direct / bridge as "speed" (the goal
-// is at least 0.95).
+// is at least 0.95). BM_OpenBeginningPages and BM_OpenChain time the decoder's Open of crafted
+// files (pages that each begin a stream; a chain of many short links) and report the growth of
+// the process's peak memory over the run in MiB (run one at a time for a figure of its own).
+// BM_LoadCraftedSystemSounds loads 21 crafted sounds whole, as the game's system sounds are, over
+// OpenAL (run it with ALSOFT_DRIVERS=null), and reports how many loaded and the peak's growth.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "Source/OpenALEE/AudioBuffer.h"
 #include "Source/OpenALEE/AudioPlugIn.h"
+#include "Source/OpenALEE/OpenAL.h"
 #include "engine/core/PlugIn.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/HostPath.h"
+#include "support/PeakMemory.h"
 #include "support/SoundFixtures.h"
 
 namespace {
@@ -124,9 +132,73 @@ void BM_BridgeOverDirect(benchmark::State& state) {
 void BM_WholeOverDirect(benchmark::State& state) { BM_BridgeOverDirect<true>(state); }
 void BM_ChunksOverDirect(benchmark::State& state) { BM_BridgeOverDirect<false>(state); }
 
+void OpenEach(benchmark::State& state, const std::vector<uint8_t>& file) {
+    const qel::AudioPlugInInterface* decoder = GetDecoder();
+    if (decoder == nullptr) {
+        state.SkipWithError("no Audio.VorbisOGG plug-in");
+        return;
+    }
+    const int64_t peak = kestrin_test::PeakResidentBytes();
+    bool opened = false;
+    for (auto _ : state) {
+        int32_t format = 0, frequency = 0;
+        double length = 0;
+        void* handle = decoder->Open(file.data(), static_cast<int32_t>(file.size()), &format, &frequency, &length);
+        opened = handle != nullptr;
+        if (handle != nullptr) decoder->Close(handle);
+    }
+    state.counters["opened"] = opened;
+    state.counters["peak_MiB"] = double(kestrin_test::PeakResidentBytes() - peak) / (1 << 20);
+}
+
+// Pages of one byte, each the beginning of a stream: 29 bytes a page (40,000 make 1.16 MB).
+void BM_OpenBeginningPages(benchmark::State& state) {
+    OpenEach(state, qel::test::MakeBeginningPages(static_cast<int>(state.range(0))));
+}
+
+// Links of a 100-frame mono sound (3.6 KB each), each of a serial of its own.
+void BM_OpenChain(benchmark::State& state) {
+    const auto packets = qel::test::ReadPackets(qel::test::EncodeVorbis(qel::test::MakeTone(100, 1, 22050), 1, 22050));
+    std::vector<int> serials(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t i = 0; i < serials.size(); ++i) serials[i] = static_cast<int>(i) + 1;
+    OpenEach(state, qel::test::MakeChain(packets, serials));
+}
+
 }  // namespace
 
 BENCHMARK(BM_WholeOverDirect)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_ChunksOverDirect)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// A small file of tiny packets whose header claims a rate of a megahertz: it decodes to just under
+// 64 MiB of mono, half a minute at that rate.
+void BM_LoadCraftedSystemSounds(benchmark::State& state) {
+    std::vector<qel::test::PacketCopy> packets =
+        qel::test::ReadPackets(qel::test::MakeTinyPacketSilence((int64_t{32} << 20) - 65536, 22050));
+    const uint32_t rate = 1000000;
+    for (int i = 0; i < 4; ++i) packets[0].bytes[12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+    const std::vector<uint8_t> file = qel::test::WritePackets(packets, 1);
+    if (GetDecoder() == nullptr || !qel::InitOpenAL(nullptr, nullptr)) {
+        state.SkipWithError("no Audio.VorbisOGG plug-in or no OpenAL");
+        return;
+    }
+    const int64_t peak = kestrin_test::PeakResidentBytes();
+    int loaded = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<qel::AudioBuffer>> sounds;
+        loaded = 0;
+        for (int n = 1; n <= 21; ++n) {
+            sounds.push_back(std::make_unique<qel::AudioBuffer>());
+            loaded += sounds.back()->LoadFromMemory(file.data(), static_cast<int32_t>(file.size()),
+                                                    qel::AudioFileVorbisOGG);
+        }
+    }
+    state.counters["loaded"] = loaded;
+    state.counters["peak_MiB"] = double(kestrin_test::PeakResidentBytes() - peak) / (1 << 20);
+    qel::CloseOpenAL();
+}
+
+BENCHMARK(BM_OpenBeginningPages)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChain)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCraftedSystemSounds)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -44,8 +44,8 @@ qel::AudioBuffer* SystemBuffer(int32_t n) {
         buffer = std::make_unique<qel::AudioBuffer>();
         char16_t name[32];
         qel::FormatStr(name, u"SystemSE\\sysse%02d.ogg", n);
-        // A file the decoder refuses (damaged, or too long to hold whole) is logged as the story's
-        // sounds are, and stays silent.
+        // A file the decoder refuses (damaged, too long to hold whole, or past what the sounds held
+        // whole may hold together) is logged as the story's sounds are, and stays silent.
         if (DataArchive != nullptr && DataArchive->FileExists(name) &&
             !buffer->LoadFromKAR(DataArchive.get(), name, qel::AudioFileVorbisOGG)) {
             qel::LogInfo(u"无法播放声音<%s>", name);

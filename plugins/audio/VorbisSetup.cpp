@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace vorbis_setup {
@@ -207,30 +208,125 @@ bool ReadResidue(BitReader& bits, const std::vector<uint32_t>& dimensions) {
     return !bits.Failed();
 }
 
+// The most streams one link of a file may hold. A real file has one Vorbis stream a link, and a
+// multiplexed one a few others beside it (a skeleton, a video, some subtitle tracks); a link of
+// more is refused at its beginning page, so that the check keeps and looks through no more for
+// each page.
+constexpr std::size_t kMaxLinkStreams = 16;
+
+// The pages of a file in memory from begin on, handed to libogg a block at a time: its buffer
+// holds a block and a page at most, whatever the file's size. Bytes between pages are skipped.
+class PageReader {
+public:
+    PageReader(const unsigned char* data, long size, long begin) : data_(data), size_(size), fed_(begin) {
+        ogg_sync_init(&sync_);
+    }
+    ~PageReader() { ogg_sync_clear(&sync_); }
+    PageReader(const PageReader&) = delete;
+    PageReader& operator=(const PageReader&) = delete;
+
+    // The next whole page, valid until the next call; false at the end of the file.
+    bool Next(ogg_page& page) {
+        for (;;) {
+            const int paged = ogg_sync_pageout(&sync_, &page);
+            if (paged > 0) return true;
+            if (paged < 0) continue;
+            const long count = size_ - fed_ < kBlock ? size_ - fed_ : kBlock;
+            char* buffer = count > 0 ? ogg_sync_buffer(&sync_, count) : nullptr;
+            if (buffer == nullptr) return false;
+            std::memcpy(buffer, data_ + fed_, static_cast<std::size_t>(count));
+            ogg_sync_wrote(&sync_, count);
+            fed_ += count;
+        }
+    }
+
+private:
+    static constexpr long kBlock = 4096;
+    const unsigned char* data_;
+    long size_;
+    long fed_;
+    ogg_sync_state sync_;
+};
+
+// The header packets of one stream, handed to the library as it would be: kept while they are
+// read, and freed once the third is read or the stream is found not to be Vorbis.
+class StreamHeaders {
+public:
+    explicit StreamHeaders(int serial) {
+        ogg_stream_init(&stream_, serial);
+        vorbis_info_init(&info_);
+        vorbis_comment_init(&comment_);
+    }
+    ~StreamHeaders() {
+        ogg_stream_clear(&stream_);
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+    }
+    StreamHeaders(const StreamHeaders&) = delete;
+    StreamHeaders& operator=(const StreamHeaders&) = delete;
+
+    // Reads the page's packets, the first page read being the stream's beginning page. False when
+    // the stream's setup header is not usable (the file is refused).
+    bool Read(ogg_page& page) {
+        const bool beginning = pages_++ == 0;
+        if (ogg_stream_pagein(&stream_, &page) != 0) return true;
+        ogg_packet packet;
+        for (int got; !IsRead() && (got = ogg_stream_packetout(&stream_, &packet)) != 0;) {
+            if (got < 0) {
+                beginning_whole_ = false;
+                continue;
+            }
+            if (++packets_ == 1) {
+                vorbis_ = packet.bytes >= 7 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+                taken_ = vorbis_;
+                identifies_ = vorbis_ && beginning && beginning_whole_;
+            } else if (packets_ == 3 && vorbis_ &&
+                       !IsSetupUsable(packet.packet, static_cast<std::size_t>(packet.bytes))) {
+                return false;
+            }
+            // The setup header goes to the library only once it is known to be usable.
+            taken_ = taken_ && vorbis_synthesis_headerin(&info_, &comment_, &packet) == 0;
+        }
+        return true;
+    }
+    // The beginning page holds a whole Vorbis identification header: the library takes the first
+    // stream of a link that has one for the link's sound, and the link is lost when any of that
+    // stream's headers fails.
+    bool Identifies() const { return identifies_; }
+    // All three headers read and taken by the library.
+    bool IsWhole() const { return packets_ == 3 && taken_; }
+    // Nothing more of the stream matters: its three headers are read, or it is not Vorbis.
+    bool IsRead() const { return packets_ >= 3 || (packets_ >= 1 && !vorbis_); }
+
+private:
+    ogg_stream_state stream_;
+    vorbis_info info_;
+    vorbis_comment comment_;
+    int pages_ = 0;
+    int packets_ = 0;
+    bool beginning_whole_ = true;  // no hole before the first packet
+    bool vorbis_ = false;
+    bool identifies_ = false;
+    bool taken_ = false;  // every header packet so far taken by the library
+};
+
+// A stream of the link being read, with its headers while they are read.
+struct LinkStream {
+    int serial = 0;
+    std::unique_ptr<StreamHeaders> headers;
+};
+
 // The third packet of the stream of that serial, reading pages from begin on.
 bool FindSetupPacket(const unsigned char* data, long size, long begin, int serial, std::vector<unsigned char>& setup) {
-    constexpr long kFeed = 8192;
-    ogg_sync_state sync;
+    PageReader pages(data, size, begin);
     ogg_stream_state stream;
-    ogg_sync_init(&sync);
     ogg_stream_init(&stream, serial);
-    long fed = begin;
     int packets = 0;
     bool found = false;
     bool over = false;
-    while (!found && !over) {
-        ogg_page page;
-        const int paged = ogg_sync_pageout(&sync, &page);
-        if (paged == 0) {
-            const long count = size - fed < kFeed ? size - fed : kFeed;
-            char* buffer = count > 0 ? ogg_sync_buffer(&sync, count) : nullptr;
-            if (buffer == nullptr) break;
-            std::memcpy(buffer, data + fed, static_cast<std::size_t>(count));
-            ogg_sync_wrote(&sync, count);
-            fed += count;
-            continue;
-        }
-        if (paged < 0 || ogg_page_serialno(&page) != serial || ogg_stream_pagein(&stream, &page) != 0) continue;
+    ogg_page page;
+    while (!found && !over && pages.Next(page)) {
+        if (ogg_page_serialno(&page) != serial || ogg_stream_pagein(&stream, &page) != 0) continue;
         ogg_packet packet;
         for (int got; !found && (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
             if (got < 0) {
@@ -244,7 +340,6 @@ bool FindSetupPacket(const unsigned char* data, long size, long begin, int seria
         }
     }
     ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
     return found;
 }
 
@@ -273,104 +368,74 @@ bool IsSetupUsable(const unsigned char* packet, std::size_t bytes) {
     return !bits.Failed();
 }
 
-bool AreSetupsUsable(const unsigned char* data, long size) {
-    struct Headers {
-        int serial = 0;
-        int packets = 0;
-        bool vorbis = false;
-        bool taken = false;  // every header packet so far taken by the library
-        ogg_stream_state stream;
-        vorbis_info info;
-        vorbis_comment comment;
-    };
-    std::vector<std::unique_ptr<Headers>> streams;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    bool usable = true;
-    char* buffer = size > 0 ? ogg_sync_buffer(&sync, size) : nullptr;
-    if (buffer != nullptr) {
-        std::memcpy(buffer, data, static_cast<std::size_t>(size));
-        ogg_sync_wrote(&sync, size);
-    }
-    // The library opens a link of a chain only when a Vorbis stream of the link has all three
-    // headers, and the list of serial numbers it keeps for a later link that fails is not freed
-    // again: a link without them is refused here. A link starts with a beginning page of a serial
-    // that the link before does not have.
-    std::vector<int> link_serials;
+bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
+    CheckWork counted;
+    CheckWork& count = work != nullptr ? *work : counted;
+    count = CheckWork{};
+    PageReader pages(data, size > 0 ? size : 0, 0);
+    // The library opens a link of a chain only when the link's Vorbis stream (its first) has all
+    // three headers, and the list of serial numbers it keeps for a later link that fails is not
+    // freed again: a link without them is refused here. A link starts with a beginning page after
+    // pages that begin nothing; what was kept of the link before is freed then.
+    std::vector<LinkStream> link;
+    bool link_has_vorbis = false;
+    int vorbis_serial = 0;
+    link.reserve(kMaxLinkStreams);
+    // Every serial number a beginning page has named. The library finds the links by looking up
+    // each page's serial number among a link's: a stream that begins again, in its own link or in
+    // a later one, is taken for part of an earlier link, and what lies between is lost.
+    std::unordered_set<int> begun;
     bool link_has_data = false;
     bool link_whole = false;
     int last_serial = 0;
+    long headers_held = 0;
     ogg_page page;
-    for (int paged; usable && (paged = ogg_sync_pageout(&sync, &page)) != 0;) {
-        if (paged < 0) continue;
+    while (pages.Next(page)) {
+        ++count.pages;
         const int serial = ogg_page_serialno(&page);
         last_serial = serial;
         const bool begins = ogg_page_bos(&page) != 0;
-        bool in_link = false;
-        for (int each : link_serials) in_link = in_link || each == serial;
-        if (begins && !in_link && link_has_data) {
-            if (!link_whole) {
-                usable = false;
+        if (begins) {
+            if (link_has_data) {
+                if (!link_whole) return false;
+                for (const LinkStream& each : link) headers_held -= each.headers != nullptr;
+                link.clear();
+                link_has_vorbis = false;
+                link_has_data = false;
+                link_whole = false;
+            }
+            if (link.size() == kMaxLinkStreams || !begun.insert(serial).second) return false;
+            link.push_back({serial, std::make_unique<StreamHeaders>(serial)});
+            if (++headers_held > count.most_headers_held) count.most_headers_held = headers_held;
+        } else {
+            link_has_data = true;
+        }
+        LinkStream* stream = nullptr;
+        for (LinkStream& each : link) {
+            ++count.streams_looked_at;
+            if (each.serial == serial) {
+                stream = &each;
                 break;
             }
-            link_serials.clear();
-            link_has_data = false;
-            link_whole = false;
         }
-        if (begins && !in_link) link_serials.push_back(serial);
-        if (!begins) link_has_data = true;
-        Headers* headers = nullptr;
-        for (auto& each : streams) {
-            if (each->serial == serial) headers = each.get();
+        if (stream == nullptr || stream->headers == nullptr) continue;
+        if (!stream->headers->Read(page)) return false;
+        if (!link_has_vorbis && stream->headers->Identifies()) {
+            link_has_vorbis = true;
+            vorbis_serial = serial;
         }
-        if (begins) {
-            // A new link: its headers are read afresh.
-            if (headers == nullptr) {
-                streams.push_back(std::make_unique<Headers>());
-                headers = streams.back().get();
-            } else {
-                ogg_stream_clear(&headers->stream);
-                vorbis_comment_clear(&headers->comment);
-                vorbis_info_clear(&headers->info);
-            }
-            headers->serial = serial;
-            headers->packets = 0;
-            headers->vorbis = false;
-            headers->taken = false;
-            ogg_stream_init(&headers->stream, serial);
-            vorbis_info_init(&headers->info);
-            vorbis_comment_init(&headers->comment);
-        }
-        if (headers == nullptr || headers->packets >= 3 || ogg_stream_pagein(&headers->stream, &page) != 0) continue;
-        ogg_packet packet;
-        for (int got; usable && headers->packets < 3 && (got = ogg_stream_packetout(&headers->stream, &packet)) != 0;) {
-            if (got < 0) continue;
-            if (++headers->packets == 1) {
-                headers->vorbis = packet.bytes >= 7 && packet.packet[0] == 1 &&
-                                  std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
-                headers->taken = headers->vorbis;
-            } else if (headers->packets == 3 && headers->vorbis) {
-                usable = IsSetupUsable(packet.packet, static_cast<std::size_t>(packet.bytes));
-            }
-            // The setup header goes to the library only once it is known to be usable.
-            headers->taken = headers->taken && usable &&
-                             vorbis_synthesis_headerin(&headers->info, &headers->comment, &packet) == 0;
-            if (headers->packets == 3 && headers->taken) link_whole = true;
+        if (link_has_vorbis && serial == vorbis_serial && stream->headers->IsWhole()) link_whole = true;
+        if (stream->headers->IsRead()) {
+            stream->headers.reset();
+            --headers_held;
         }
     }
-    if (usable && !link_serials.empty() && !link_whole) usable = false;
+    if (!link.empty() && !link_whole) return false;
     // The library reads the last page of the file first: one of a stream that the last link does
     // not hold is taken for a link of its own, which has no headers.
     bool last_in_link = false;
-    for (int each : link_serials) last_in_link = last_in_link || each == last_serial;
-    if (usable && !link_serials.empty() && !last_in_link) usable = false;
-    for (auto& each : streams) {
-        ogg_stream_clear(&each->stream);
-        vorbis_comment_clear(&each->comment);
-        vorbis_info_clear(&each->info);
-    }
-    ogg_sync_clear(&sync);
-    return usable;
+    for (const LinkStream& each : link) last_in_link = last_in_link || each.serial == last_serial;
+    return link.empty() || last_in_link;
 }
 
 bool AreLinksUsable(OggVorbis_File& vorbis, const unsigned char* data, long size) {

@@ -17,11 +17,22 @@ namespace vorbis_setup {
 // dimension, and whose codebooks, floors and residues read whole within the packet.
 bool IsSetupUsable(const unsigned char* packet, std::size_t bytes);
 
+// What one check of a file did: the pages it read, the streams of the link it looked at to find
+// each page's, and the most streams whose headers it held at once.
+struct CheckWork {
+    long pages = 0;
+    long streams_looked_at = 0;
+    long most_headers_held = 0;
+};
+
 // True unless a Vorbis stream of the file, read page by page from its start, has a setup header
-// that is not usable, or a link of the file has no Vorbis stream whose three headers the library
-// takes: checked before the library reads the headers at all (some damaged ones it does not free
-// again, nor what it keeps of a later link that it cannot open).
-bool AreSetupsUsable(const unsigned char* data, long size);
+// that is not usable, the Vorbis stream of a link (its first stream whose beginning page holds an
+// identification header) has a header the library does not take, a link holds more than 16
+// streams, or a stream begins a second time (in its link or a later one): checked before the
+// library reads the headers at all (some damaged ones it does not free again, nor what it keeps
+// of a later link that it cannot open). The work is a few steps a page, and what is held one
+// link's streams; work, when given, counts it.
+bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work = nullptr);
 
 // True when every link of the opened file has a usable setup header: the third packet of the
 // link's stream, read from where the decoder found the link (the file is the decoder's data).

@@ -133,11 +133,17 @@ TEST_F(AudioPlayers, LoopingSoundRestartsWhileItsSourcePlays) {
     player.Play(true);
     EXPECT_TRUE(player.Loop);
     int restarts = stats->restarts;
-    ASSERT_TRUE(WaitUntil([&] { return stats->restarts >= restarts + 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return stats->restarts >= restarts + 3; }));
     EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
     // A worker held up past the queued buffers lets the source run dry until its next step.
     EXPECT_TRUE(WaitUntil([&] { return player.State == AL_PLAYING; }));
-    EXPECT_LT(player.GetPlayTime(), 0.45);
+    {
+        // The play time counts the pass in progress alone, what was played of it and where the
+        // mixer stands in what is queued: no more than the one pass, after three.
+        HeldMixer held;
+        ASSERT_TRUE(held.Holds());
+        EXPECT_LE(player.GetPlayTime(), player.Length + 1e-9);
+    }
     // Without the loop flag the pass in progress is the last one.
     player.Loop = false;
     ASSERT_TRUE(WaitUntil([&] { return Ended(player); }));

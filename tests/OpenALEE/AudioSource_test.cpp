@@ -165,8 +165,64 @@ TEST_F(AudioSources, DamagedSoundsFailTheLoadAndKeepNoBuffer) {
     EXPECT_TRUE(log.Has(u"未知的音频文件类型！AudioFileType:3"));
     EXPECT_FALSE(LoggedALError());
     int32_t decoded = -1;
-    EXPECT_EQ(FillAudioBuffer(0, AudioFileWave, cut_ogg.data(), static_cast<int32_t>(cut_ogg.size()), &decoded), 0.0);
+    EXPECT_EQ(FillAudioBuffer(0, AudioFileWave, cut_ogg.data(), static_cast<int32_t>(cut_ogg.size()), &decoded,
+                              kWholeSoundBudget),
+              0.0);
     EXPECT_EQ(decoded, 0);
+}
+
+// The sounds held whole share one budget: sounds load until the next would pass it, which fails
+// as a damaged file does, and a cleared buffer gives its share back. A sound that decodes to more
+// than is left is refused too, however small its file.
+TEST_F(AudioSources, SoundsHeldWholeShareOneBudget) {
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    ASSERT_EQ(kWholeSoundBudget, 16 * kMiB);
+    // Seconds of 44.1 kHz stereo, each a whole number of MiB: 4 MiB is under 24 seconds.
+    auto wave = [](int64_t bytes) { return test::MakeWave(2, 16, 44100, SoundBytes(std::size_t(bytes), 0x11)); };
+    const SoundBytes fifty_seconds = test::MakeTinyPacketSilence(int64_t{50} * 22050, 22050);  // 2.1 MiB decoded
+    const SoundBytes tiny = wave(4096);
+    struct Case {
+        const char* what;
+        SoundBytes file;
+        int32_t type;
+        bool loads;
+    } cases[] = {
+        {"4 MiB", wave(4 * kMiB), AudioFileWave, true},
+        {"4 MiB more", wave(4 * kMiB), AudioFileWave, true},
+        {"4 MiB, 12 in all", wave(4 * kMiB), AudioFileWave, true},
+        {"3 MiB, 15 in all", wave(3 * kMiB), AudioFileWave, true},
+        {"2 MiB past the budget", wave(2 * kMiB), AudioFileWave, false},
+        {"a small file of 2 MiB past the budget", fifty_seconds, AudioFileVorbisOGG, false},
+        {"1 MiB to the budget", wave(kMiB - 4096), AudioFileWave, true},
+        {"4 KiB, the budget full", tiny, AudioFileWave, true},
+        {"4 KiB past the budget", tiny, AudioFileWave, false},
+    };
+    std::vector<std::unique_ptr<AudioBuffer>> held;
+    int64_t bytes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sound = std::make_unique<AudioBuffer>();
+        EXPECT_EQ(sound->LoadFromMemory(c.file.data(), static_cast<int32_t>(c.file.size()), c.type), c.loads);
+        EXPECT_EQ(sound->IsValid(), c.loads);
+        bytes += sound->GetSize();
+        EXPECT_EQ(GetWholeSoundBytes(), bytes);
+        held.push_back(std::move(sound));
+    }
+    EXPECT_EQ(bytes, kWholeSoundBudget);
+    // A cleared sound gives its 4 MiB back: the refused 2 MiB loads now, and so does a second
+    // time into a buffer that holds one already (its own share is given back first).
+    held[0]->Clear();
+    EXPECT_EQ(GetWholeSoundBytes(), 12 * kMiB);
+    const SoundBytes two = wave(2 * kMiB);
+    AudioBuffer again;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(again.LoadFromMemory(two.data(), static_cast<int32_t>(two.size()), AudioFileWave));
+        EXPECT_EQ(GetWholeSoundBytes(), 14 * kMiB);
+    }
+    held.clear();
+    again.Clear();
+    EXPECT_EQ(GetWholeSoundBytes(), 0);
+    EXPECT_FALSE(LoggedALError());
 }
 
 TEST_F(AudioSources, StreamedOggPlaysToItsEnd) {

@@ -213,6 +213,33 @@ TEST_F(SoundEffectTest, ASystemSoundTooLongToHoldIsLoggedAndSilent) {
     EXPECT_TRUE(SystemSoundPlays());
 }
 
+// The system sounds share the budget of the sounds held whole: six of 59 seconds (2.6 MB each)
+// fit in it, the seventh is refused with the log line of a load that fails and stays silent, and a
+// short one still plays. Released, they give the budget back.
+TEST_F(SoundEffectTest, SystemSoundsPastTheBudgetOfSoundsHeldWholeAreLoggedAndSilent) {
+    const Bytes long_one = qel::test::MakeTinyPacketSilence(int64_t{59} * kToneRate, kToneRate);
+    ArchiveFiles files;
+    for (int32_t n = 2; n <= 8; ++n) files.Add(u"SystemSE\\sysse0" + std::u16string(1, char16_t(u'0' + n)) + u".ogg", long_one);
+    OpenGame({}, files.Add(u"SystemSE\\sysse10.ogg", Tone(1000, 0.2)));
+    avg::InitSoundEffects();
+    qel::test::LogRecorder log;
+    for (int32_t n = 2; n <= 7; ++n) {
+        avg::PlaySystemSound(n, false);
+        EXPECT_NE(avg::GetSystemSoundBuffer(n), nullptr) << n;
+    }
+    log.Clear();
+    avg::PlaySystemSound(8, false);
+    EXPECT_EQ(avg::GetSystemSoundBuffer(8), nullptr);
+    EXPECT_FALSE(SystemSoundPlays());
+    EXPECT_EQ(log.Texts(qel::test::LogRecorder::Kind::Info),
+              std::vector<std::u16string>{u"无法播放声音<SystemSE\\sysse08.ogg>"});
+    avg::PlaySystemSound(avg::SystemSoundHover, false);
+    EXPECT_EQ(LinkedSystemSound(), 10);
+    EXPECT_TRUE(SystemSoundPlays());
+    avg::ReleaseSoundEffects();
+    EXPECT_EQ(qel::GetWholeSoundBytes(), 0);
+}
+
 TEST_F(SoundEffectTest, MissingNumbersAndTheSkipFlagStaySilent) {
     OpenSounds();
     EXPECT_EQ(avg::GetSystemSoundBuffer(2), nullptr);

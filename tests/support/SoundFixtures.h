@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,56 @@ inline SoundBytes WritePackets(const std::vector<PacketCopy>& packets, int seria
     }
     while (ogg_stream_flush(&stream, &page) != 0) put();
     ogg_stream_clear(&stream);
+    return file;
+}
+
+// count pages, each the beginning of a stream of its own (serials first_serial, first_serial + 1
+// and on) holding one packet of one byte: 29 bytes a page, all of one link.
+inline SoundBytes MakeBeginningPages(int count, int first_serial = 1) {
+    SoundBytes file;
+    file.reserve(std::size_t(count) * 29);
+    unsigned char byte = 0;
+    for (int i = 0; i < count; ++i) {
+        ogg_stream_state stream;
+        ogg_stream_init(&stream, first_serial + i);
+        ogg_packet packet{};
+        packet.packet = &byte;
+        packet.bytes = 1;
+        packet.b_o_s = 1;
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            file.insert(file.end(), page.header, page.header + page.header_len);
+            file.insert(file.end(), page.body, page.body + page.body_len);
+        }
+        ogg_stream_clear(&stream);
+    }
+    return file;
+}
+
+// The files one after the other.
+inline SoundBytes Joined(std::initializer_list<SoundBytes> files) {
+    SoundBytes out;
+    for (const SoundBytes& each : files) out.insert(out.end(), each.begin(), each.end());
+    return out;
+}
+
+// The bytes of the first page of an Ogg file (its header, lacing values and body).
+inline std::size_t FirstPageSize(const SoundBytes& file) {
+    if (file.size() < 27) return 0;
+    const std::size_t lacing_end = 27 + std::size_t{file[26]};
+    std::size_t size = lacing_end;
+    for (std::size_t i = 27; i < lacing_end && i < file.size(); ++i) size += file[i];
+    return size <= file.size() ? size : 0;
+}
+
+// A chain of one link for each serial, every link the same stream (its packets) under that serial.
+inline SoundBytes MakeChain(const std::vector<PacketCopy>& packets, const std::vector<int>& serials) {
+    SoundBytes file;
+    for (int serial : serials) {
+        const SoundBytes link = WritePackets(packets, serial);
+        file.insert(file.end(), link.begin(), link.end());
+    }
     return file;
 }
 

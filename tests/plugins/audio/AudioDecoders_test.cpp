@@ -10,6 +10,7 @@
 #include "engine/core/PlugIn.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/HostPath.h"
+#include "support/PeakMemory.h"
 #include "support/SoundFixtures.h"
 
 using namespace qel;
@@ -304,6 +305,69 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
         if (c.plays) {
             EXPECT_EQ(streamed.pcm.size(), 8000u * 2);
         }
+    }
+}
+
+// The library tells the links of a chain apart by the serial numbers of their streams. A stream
+// that begins a second time, in its own link or a later one, is taken for part of the earlier
+// link and what lies between is lost (serials A, B, A played the first link and the second, not
+// the third): refused. So is a link of more streams than real files hold (16), at the beginning
+// page past the bound, so that a file of many beginning pages is read no further and holds
+// nothing of them.
+TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
+    ASSERT_NE(Vorbis(), nullptr);
+    using test::Joined;
+    using test::MakeBeginningPages;
+    using test::MakeChain;
+    const SoundBytes tone = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 1);
+    const std::vector<PacketCopy> packets = ReadPackets(tone);
+    ASSERT_GE(packets.size(), 3u);
+    // A link of the tone whose identification page is followed by one of a second Vorbis stream
+    // that has no other header: the library plays the first and passes the second by.
+    const std::size_t first_page = test::FirstPageSize(tone);
+    ASSERT_GT(first_page, 0u);
+    const SoundBytes lone_header_file = WritePackets({packets[0]}, 9);
+    const SoundBytes lone_header(lone_header_file.begin(),
+                                 lone_header_file.begin() + test::FirstPageSize(lone_header_file));
+    const SoundBytes with_lone_header = Joined({SoundBytes(tone.begin(), tone.begin() + first_page), lone_header,
+                                                SoundBytes(tone.begin() + first_page, tone.end())});
+    struct Case {
+        const char* what;
+        SoundBytes file;
+        int frames;  // 0: refused
+    } cases[] = {
+        {"one link", MakeChain(packets, {1}), 4000},
+        {"three links", MakeChain(packets, {1, 2, 3}), 12000},
+        {"a link with a second Vorbis stream of one header", with_lone_header, 4000},
+        // The library takes the first for the link's sound, and cannot open the link: what it kept
+        // of a later link would be lost (the sanitizer build reports it at exit).
+        {"a link whose first Vorbis stream has one header", Joined({lone_header, tone}), 0},
+        {"a second link whose first Vorbis stream has one header", Joined({MakeChain(packets, {2}), lone_header, tone}),
+         0},
+        {"a link of 16 streams", Joined({MakeBeginningPages(15, 100), tone}), 4000},
+        {"a second link of 16 streams", Joined({tone, MakeBeginningPages(15, 100), MakeChain(packets, {2})}), 8000},
+        {"a link of 17 streams", Joined({MakeBeginningPages(16, 100), tone}), 0},
+        {"serials A, B, A", MakeChain(packets, {1, 2, 1}), 0},
+        {"serials A, A", MakeChain(packets, {1, 1}), 0},
+        {"serials A, B, C, B", MakeChain(packets, {1, 2, 3, 2}), 0},
+        {"a stream that begins twice in its link", Joined({MakeBeginningPages(1, 7), MakeBeginningPages(1, 7), tone}),
+         0},
+        {"a link's stream beginning again in the next", Joined({MakeBeginningPages(1, 7), tone,
+                                                                MakeBeginningPages(1, 7), MakeChain(packets, {2})}),
+         0},
+        {"20,000 beginning pages", MakeBeginningPages(20000), 0},
+        {"40,000 beginning pages", MakeBeginningPages(40000), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t peak = kestrin_test::PeakResidentBytes();
+        const Decoded whole = Load(Vorbis(), c.file);
+        const Decoded streamed = Stream(Vorbis(), c.file, 4096);
+        EXPECT_LT(kestrin_test::PeakResidentBytes() - peak, int64_t{16} << 20);
+        EXPECT_EQ(whole.ok, c.frames > 0);
+        EXPECT_EQ(streamed.ok, c.frames > 0);
+        EXPECT_EQ(whole.pcm.size(), std::size_t(c.frames) * 2);
+        EXPECT_EQ(streamed.pcm, whole.pcm);
     }
 }
 

@@ -444,7 +444,8 @@ TEST_F(GameFolderTest, NoLineStandsOverTheSceneAfterAMovieAFadeOrACall) {
                 if (word == "EXT_CALLX") state.place.clear();  // the called script sets its own stage
             } else if (std::find(background_pictures.begin(), background_pictures.end(), word) !=
                        background_pictures.end()) {
-                // The pictures it brings in; the first is the lowest layer's, the place shown after.
+                // The pictures it brings in; the stage shows the first one's place after (of two
+                // named, the first is the lower layer's).
                 std::string first;
                 for (std::string picture : strings) {
                     if (picture.empty()) continue;  // the layer's own animation replayed

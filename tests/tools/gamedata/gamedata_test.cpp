@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -319,38 +321,150 @@ TEST_F(GameFolderTest, EveryEffectTheScriptsPlayIsThereAndOnlyLoopsEndInL) {
 }
 
 // A line stays on the screen until the window is hidden or the next line comes, whatever the
-// stage does: before a movie, a fade to black, a cover drawn over the stage and a call of another
-// script the story hides the window, or the last line would stand over the scene that follows.
-// A script's main starts with the window hidden (the caller hid it, or a new chapter begins);
-// other functions and labels may be reached with a line shown.
+// stage does: before a movie, a fade to black, a cover drawn over the stage, a call of another
+// script, a picture message and a crossfade into a new place the story hides the window, or the
+// last line would stand over the scene that follows. A new place is a background picture of
+// another place than the stage shows (the table below gives each picture the scripts name its
+// place; an event picture of the place the story stands in, as Toru on the roof, is no new place).
+// The scan follows each function from its start: a script's main starts with the window hidden
+// (the caller hid it, or a new chapter begins) and on an unknown stage; another function starts
+// with a line shown. A label takes what the jumps to it and the line before it bring (shown if any
+// of them shows one); a label another script goes on at with ExitGotoFlag may be reached with a
+// line shown, as may a label only a later jump leads to.
 TEST_F(GameFolderTest, NoLineStandsOverTheSceneAfterAMovieAFadeOrACall) {
+    const std::map<std::string, std::string> places = {
+        {"BG01", "slope"},       {"BG02", "classroom"}, {"BG03", "station"},   {"BG04", "roof"},
+        {"BG05", "bedroom"},     {"BG06", "sky"},       {"BG07", "bedroom"},   {"EV_AI01", "her room"},
+        {"EV_AM01", "station"},  {"EV_ET01", "station"}, {"EV_MI01", "the tree, eight years ago"},
+        {"EV_SE01", "classroom"}, {"EV_TO01", "roof"}};
+    const std::vector<std::string> scene_changes = {"PlayMovie", "FADE_OUT",  "FadeCover",
+                                                    "CreateFade", "EXT_CALLX", "CreateImageMessage"};
+    const std::vector<std::string> background_pictures = {"SetBackground", "FadeBackground", "FadeBackgroundW",
+                                                          "FadeAndScaleBackground"};
+    const std::vector<std::string> transfers = {"EXT_GOTO", "ExitGotoFlag", "GameEnd", "RET"};
     const std::regex function(R"re(^\s*func\s+(\w+))re");
     const std::regex statement(R"re(^\s*(\w+)\s*(\(|:))re");
-    const std::vector<std::string> scene_changes = {"PlayMovie", "FADE_OUT", "FadeCover", "CreateFade", "EXT_CALLX"};
-    int changes = 0;
-    for (const char* name : {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP", "SUB00.CPP"}) {
-        std::istringstream script(ReadSource(std::string("Local/Script/") + name));
+    const std::regex go(R"re(^\s*goto\s+(\w+)\s*;)re");
+    const std::regex quoted(R"re("([^"]*)")re");
+    const std::regex goto_flag(R"re(ExitGotoFlag\(\s*"(\w+)"\s*,\s*"(\w*)"\s*\))re");
+    const std::vector<std::string> scripts = {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP", "SUB00.CPP"};
+
+    // Where the story stands at a point of a script: whether a line shows, and the stage's place
+    // ("" while it is unknown or empty).
+    struct State {
         bool shown = true;
+        std::string place;
+    };
+    auto merge = [](const std::vector<State>& states) {
+        State state{false, states.front().place};
+        for (const State& s : states) {
+            state.shown = state.shown || s.shown;
+            if (s.place != state.place) state.place.clear();
+        }
+        return state;
+    };
+    std::set<std::string> entered_from_elsewhere;  // "SCRIPT:label"
+    for (const std::string& name : scripts) {
+        const std::string script = ReadSource("Local/Script/" + name);
+        for (std::sregex_iterator it(script.begin(), script.end(), goto_flag), end; it != end; ++it) {
+            const std::string flag = (*it)[2];
+            entered_from_elsewhere.insert((*it)[1].str() + ".CPP:" + (flag.empty() ? "Start" : "F_" + flag));
+        }
+    }
+
+    int changes = 0, new_places = 0;
+    for (const std::string& name : scripts) {
+        const std::string text = ReadSource("Local/Script/" + name);
+        // The script's own functions: whether each shows a line, and whether it changes the stage.
+        struct Function {
+            bool shows_line = false, changes_stage = false;
+        };
+        std::map<std::string, Function> functions;
+        {
+            std::istringstream script(text);
+            std::string current;
+            for (std::string line; std::getline(script, line);) {
+                std::smatch match;
+                if (std::regex_search(line, match, function)) current = match[1];
+                if (current.empty()) continue;
+                Function& f = functions[current];
+                if (!std::regex_search(line, match, statement)) continue;
+                const std::string word = match[1];
+                f.shows_line = f.shows_line || word == "MES" || word == "ShowMessage";
+                f.changes_stage = f.changes_stage || word == "ClearBackgroundAll" || word == "EXT_CALLX" ||
+                                  std::find(background_pictures.begin(), background_pictures.end(), word) !=
+                                      background_pictures.end();
+            }
+        }
+        std::istringstream script(text);
+        State state;
+        bool falls_through = true;
+        std::map<std::string, std::vector<State>> jumps;  // forward jumps to a label of this function
         int number = 0;
         for (std::string line; std::getline(script, line);) {
             ++number;
+            const std::string where = name + " line " + std::to_string(number) + ": " + line;
             std::smatch match;
+            std::vector<std::string> strings;
+            for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it)
+                strings.push_back((*it)[1]);
             if (std::regex_search(line, match, function)) {
-                shown = match[1] != "main";
+                state = State{match[1] != "main", ""};
+                falls_through = true;
+                jumps.clear();
+                continue;
+            }
+            if (std::regex_search(line, match, go)) {
+                jumps[match[1]].push_back(state);
+                falls_through = false;
                 continue;
             }
             if (!std::regex_search(line, match, statement)) continue;
             const std::string word = match[1];
-            if (match[2] == ":") shown = true;
-            else if (word == "MES" || word == "ShowMessage") shown = true;
-            else if (word == "WIN_OFF") shown = false;
-            else if (std::find(scene_changes.begin(), scene_changes.end(), word) != scene_changes.end()) {
+            if (match[2] == ":") {
+                std::vector<State> incoming = jumps[word];
+                if (falls_through) incoming.push_back(state);
+                if (entered_from_elsewhere.count(name + ":" + word) != 0 || incoming.empty())
+                    incoming.push_back(State{true, ""});
+                state = merge(incoming);
+                falls_through = true;
+                continue;
+            }
+            falls_through = std::find(transfers.begin(), transfers.end(), word) == transfers.end();
+            if (word == "MES" || word == "ShowMessage") state.shown = true;
+            else if (word == "WIN_OFF") state.shown = false;
+            else if (word == "CaseGoto" && strings.size() == 1) jumps[strings[0]].push_back(state);
+            else if (word == "ClearBackgroundAll") state.place.clear();
+            else if (functions.count(word) != 0) {
+                state.shown = state.shown || functions[word].shows_line;
+                if (functions[word].changes_stage) state.place.clear();
+            } else if (std::find(scene_changes.begin(), scene_changes.end(), word) != scene_changes.end()) {
                 ++changes;
-                EXPECT_FALSE(shown) << name << " line " << number << ": " << line;
+                EXPECT_FALSE(state.shown) << where;
+                if (word == "EXT_CALLX") state.place.clear();  // the called script sets its own stage
+            } else if (std::find(background_pictures.begin(), background_pictures.end(), word) !=
+                       background_pictures.end()) {
+                // The pictures it brings in; the stage shows the first one's place after (of two
+                // named, the first is the lower layer's).
+                std::string first;
+                for (std::string picture : strings) {
+                    if (picture.empty()) continue;  // the layer's own animation replayed
+                    if (picture.size() > 2 && picture.back() == 'X') picture.pop_back();
+                    const auto place = places.find(picture);
+                    ASSERT_NE(place, places.end()) << where << ": give " << picture << " its place";
+                    if (first.empty()) first = place->second;
+                    if (place->second != state.place) {
+                        ++new_places;
+                        EXPECT_FALSE(state.shown) << where << ": from " << (state.place.empty() ? "?" : state.place)
+                                                  << " to " << place->second;
+                    }
+                }
+                if (!first.empty()) state.place = first;
             }
         }
     }
     EXPECT_GT(changes, 5);
+    EXPECT_GT(new_places, 5);
 }
 
 // A page in columns is written on the right of the stage, from three message characters below

@@ -32,7 +32,7 @@ enum class VexaCompileNoteKind {
 struct VexaCompileNote {
     VexaCompileNoteKind kind = VexaCompileNoteKind::UnknownCall;
     int32_t line = 0;      // from 1
-    int32_t end_line = 0;  // CallDoesNotFit and ConditionTail; else 0
+    int32_t end_line = 0;  // CallDoesNotFit, ConditionTail and StatementTail; else 0
     String name;
 };
 

@@ -101,8 +101,8 @@ public:
     // are written once at the end, when the load succeeded, so that they hold the whole state.
     void BeginLoading();
     void EndLoading(bool loaded);
-    // Compiles "Script\<name>.CPP" alone; true when it compiled whole. A script that read no text
-    // or failed to compile leaves the engine without functions, and script_fault says which.
+    // Compiles "Script\<name>.CPP" alone; true when it compiled whole. Of a script that failed to
+    // compile nothing stays in the engine; script_fault says why a script did not compile whole.
     bool AddScriptText(const qel::String& name);
     enum class ScriptFault { None, Missing, Broken };
     ScriptFault script_fault = ScriptFault::None;

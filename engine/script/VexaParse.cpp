@@ -20,7 +20,8 @@ VexaTokenType VexaParse::GetToken(String& token_text)
         const char16_t* start = cursor;
         cursor += length;
         left -= int32_t(length);
-        if (take_notes) NoteToken(kind, start, length);
+        if (take_notes && (kind == VexaToken_Unterminated || kind == VexaToken_Unknown))
+            NoteToken(kind, start, length);
         if (kind == VexaToken_Unknown || kind == VexaToken_End) {
             token_start = start;
             return VexaToken_End;
@@ -41,7 +42,7 @@ void VexaParse::NoteToken(VexaTokenType kind, const char16_t* start, uint32_t le
     if (start < noted_to) return;
     if (kind == VexaToken_Unterminated) {
         Note(VexaCompileNoteKind::Unterminated, start);
-    } else if (kind == VexaToken_Unknown) {
+    } else {
         // A character outside the basic plane is named whole: its two halves are one note.
         uint32_t units = 1;
         if (*start >= 0xD800 && *start < 0xDC00 && left > 0 && *cursor >= 0xDC00 && *cursor < 0xE000)
@@ -50,8 +51,6 @@ void VexaParse::NoteToken(VexaTokenType kind, const char16_t* start, uint32_t le
         character.Set(start, int(units));
         Note(VexaCompileNoteKind::UnknownCharacter, start, character);
         length = units;
-    } else {
-        return;
     }
     noted_to = start + length;
 }

@@ -87,6 +87,7 @@ private:
     int32_t line_at_mark = 1;
 
     int32_t GetLine(const char16_t* at);
+    // A cut-off constant or an unknown character, just cut.
     void NoteToken(VexaTokenType kind, const char16_t* start, uint32_t length);
     bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text,
                              const char16_t* at);

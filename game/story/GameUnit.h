@@ -104,8 +104,6 @@ public:
     // Compiles "Script\<name>.CPP" alone; true when it compiled whole. Of a script that failed to
     // compile nothing stays in the engine; script_fault says why a script did not compile whole.
     bool AddScriptText(const qel::String& name);
-    enum class ScriptFault { None, Missing, Broken };
-    ScriptFault script_fault = ScriptFault::None;
 
     // The player's actions. PlayerAdvance is the player's own request to go on (a click, or a key
     // set to advance): it ends automatic play, then advances.
@@ -232,6 +230,9 @@ private:
     void SetManagersAlpha(float alpha);
     void UpdateAutoPlayMark();
 
+    // Why the current script did not compile whole: it read nothing, or its compile failed.
+    enum class ScriptFault { None, Missing, Broken };
+    ScriptFault script_fault = ScriptFault::None;
     // ExitGotoFlag's target, copied: the engine's texts die with its Clear.
     qel::String goto_script;
     qel::String goto_label;

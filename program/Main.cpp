@@ -3,7 +3,8 @@
 // runs the game. Plug-ins are code and the game folder is data: the program loads plug-ins only
 // from the Plug-Ins folder beside itself. Exit status 0 after a run, 1 with the reason and the
 // log's path on standard error when the game cannot start, 2 with a usage line for an option or
-// more than one argument.
+// more than one argument, 3 with the error line that names the story script and the log's path
+// when the story stopped at a script that is missing, does not compile or cannot run.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "engine/platform/UserFolders.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/GameFolder.h"
+#include "game/story/GameMain.h"
+#include "game/story/StoryFailure.h"
 
 namespace {
 
@@ -59,10 +62,18 @@ int Usage(const char* problem) {
     return 2;
 }
 
+void SayWhereTheLogIs() {
+    const std::string log = qel::GetLogFilePath();
+    if (log.empty()) {
+        std::fputs("kestrin: no log file could be written\n", stderr);
+    } else {
+        std::fprintf(stderr, "kestrin: the log is %s\n", log.c_str());
+    }
+}
+
 // The reason is in the log's error lines; the terminal gets them and the log's own path.
 int FailToStart() {
     std::vector<std::u16string> errors = qel::GetLoggedErrors();
-    std::string log = qel::GetLogFilePath();
     std::fputs(errors.empty() ? "kestrin: the game could not start\n" : "kestrin: the game could not start:\n", stderr);
     for (const std::u16string& error : errors) {
         // A line of several lines keeps its indent on each.
@@ -71,12 +82,17 @@ int FailToStart() {
             text.replace(at, 1, "\n  ");
         std::fprintf(stderr, "  %s\n", text.c_str());
     }
-    if (log.empty()) {
-        std::fputs("kestrin: no log file could be written\n", stderr);
-    } else {
-        std::fprintf(stderr, "kestrin: the log is %s\n", log.c_str());
-    }
+    SayWhereTheLogIs();
     return 1;
+}
+
+// The story ran and stopped at a script: its line names the script.
+int StoryStopped() {
+    const qel::String& line = avg::StoryFailure;
+    const std::u16string text(line.GetText() != nullptr ? line.GetText() : u"", std::size_t(line.GetLength()));
+    std::fprintf(stderr, "kestrin: the story stopped: %s\n", ForTerminal(text).c_str());
+    SayWhereTheLogIs();
+    return avg::kExitStoryFailed;
 }
 
 int RunGame(int count, char16_t** arguments) {
@@ -104,6 +120,8 @@ int main(int argc, char** argv) {
         return Fail(message);
     }
     if (!qel::platform::SetCurrentFolder(folder)) return Fail(u"cannot change into the game folder <" + folder + u">");
-    if (qel::RunProgram(argc, argv, &RunGame) != 0) return FailToStart();
+    const int status = qel::RunProgram(argc, argv, &RunGame);
+    if (status == avg::kExitStoryFailed) return StoryStopped();
+    if (status != 0) return FailToStart();
     return 0;
 }

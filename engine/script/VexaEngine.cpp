@@ -81,6 +81,14 @@ bool IsParamWord(VexaTokenType token)
     }
 }
 
+// A declaration may start with any token: one that is no word of the table (a name) is given as
+// "void", which no term reads either.
+String GetTypeWord(int32_t type)
+{
+    const char16_t* text = GetTokenWord(type);
+    return String(text != nullptr ? text : u"void");
+}
+
 } // namespace
 
 VexaEngine::VexaEngine() = default;
@@ -165,6 +173,41 @@ bool VexaEngine::MapHostFunction(const char16_t* declaration, const VexaHostFunc
     record->thunk = function.thunk;
     record->pool = &literal_pool;
     return func_map.Add(name, std::move(record));
+}
+
+String GetDeclaration(const String& name, const VexaFuncMap& binding)
+{
+    String line = GetTypeWord(binding.return_type);
+    line.Append(u" ");
+    line.Append(name);
+    line.Append(u"(");
+    for (int32_t i = 0; i < binding.param_types.GetCount(); ++i) {
+        if (i > 0) line.Append(u",");
+        line.Append(GetTypeWord(*binding.param_types.GetItem(i)));
+    }
+    line.Append(u")");
+    return line;
+}
+
+std::vector<String> VexaEngine::ListDeclarations() const
+{
+    std::vector<String> lines;
+    func_map.ForEach([&](const String& name, const VexaFuncMap& binding) {
+        lines.push_back(GetDeclaration(name, binding));
+    });
+    property_map.ForEach([&](const String& name, const VexaPropertyMap& binding) {
+        String line = GetTypeWord(binding.type);
+        line.Append(u" ");
+        line.Append(name);
+        lines.push_back(line);
+    });
+    return lines;
+}
+
+void VexaEngine::AddCompileNote(VexaCompileNote note)
+{
+    ++compile_note_count;
+    if (compile_notes.size() < kKeptCompileNotes) compile_notes.push_back(std::move(note));
 }
 
 void VexaEngine::Clear()

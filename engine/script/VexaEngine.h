@@ -3,10 +3,12 @@
 // the literal pool of string arguments. Made only by CreateVexaEngine.
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
 #include "engine/script/VexaBinding.h"
+#include "engine/script/VexaCompileNote.h"
 #include "engine/script/VexaLiteralPool.h"
 #include "engine/script/VexaNameTable.h"
 #include "engine/script/VexaVM.h"
@@ -46,6 +48,11 @@ public:
     VexaFuncMap* FindFuncMap(const String& name) const { return func_map.Find(name); }
     VexaPropertyMap* FindPropertyMap(const String& name) const { return property_map.Find(name); }
 
+    // The host bindings as declarations that bind the same, one each, functions then variables,
+    // by name: "uint MUS_STA(string)", "int Flag". Parameter names and the words a binding
+    // passes over (int64, double ...) are not given.
+    std::vector<String> ListDeclarations() const;
+
     // Operations for the commands.
     // Pushes a frame for `func` at its first command; the run state stays.
     void CallFunc(VexaFunc* func);
@@ -64,6 +71,12 @@ public:
     ObjectList<ScriptFuncRunState> call_stack;
     ScriptFuncRunState* current_frame = nullptr;
     VexaLiteralPool literal_pool;
+    // What the last AddScript left out or refused, in the order found: the first
+    // kKeptCompileNotes of them, and how many there were.
+    static constexpr size_t kKeptCompileNotes = 256;
+    std::vector<VexaCompileNote> compile_notes;
+    int64_t compile_note_count = 0;
+    void AddCompileNote(VexaCompileNote note);
 
 private:
     bool BeginRun(const String& func_name);
@@ -78,5 +91,8 @@ private:
 
 // A new engine: Stopped, no bindings, no script functions, an empty stack and literal pool.
 VexaVM* CreateVexaEngine();
+
+// The declaration of a bound host function that binds the same: "uint MUS_STA(string)".
+String GetDeclaration(const String& name, const VexaFuncMap& binding);
 
 } // namespace qel

@@ -1,8 +1,8 @@
 #pragma once
 // Objects by name over the engine's owning sorted index (qel::IndexObject): names compare with
 // the case-sensitive ordinal String comparison and are found by binary search. This adapter only
-// gives the lookups the engine needs: the object itself (or null) and an add that refuses a name
-// that is already there.
+// gives the lookups the engine needs: the object itself (or null), an add that refuses a name
+// that is already there, and a walk in name order.
 
 #include <memory>
 
@@ -28,6 +28,12 @@ public:
     }
 
     int GetCount() const { return table.GetCount(); }
+    // Calls visit(name, object) for each entry, in name order.
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        for (int32_t i = 0; i < table.GetCount(); ++i) visit(table.GetItem(i)->key, *table.GetItem(i)->value);
+    }
     void Clear() { table.Clear(); }
 
 private:

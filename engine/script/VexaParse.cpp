@@ -1,9 +1,12 @@
 #include "engine/script/VexaParse.h"
 
+#include "engine/script/VexaEngine.h"
+
 namespace qel {
 
 VexaParse::VexaParse(VexaEngine* owner, const char16_t* source, int length)
-    : engine(owner), text(source), cursor(source), left(0)
+    : token_start(source), engine(owner), text(source), cursor(source), left(0), noted_to(source),
+      line_mark(source)
 {
     if (source == nullptr) return;
     left = length >= 0 ? length : GetStrLen(source);
@@ -17,14 +20,64 @@ VexaTokenType VexaParse::GetToken(String& token_text)
         const char16_t* start = cursor;
         cursor += length;
         left -= int32_t(length);
-        if (kind == VexaToken_Unknown || kind == VexaToken_End) return VexaToken_End;
+        if (take_notes && (kind == VexaToken_Unterminated || kind == VexaToken_Unknown))
+            NoteToken(kind, start, length);
+        if (kind == VexaToken_Unknown || kind == VexaToken_End) {
+            token_start = start;
+            return VexaToken_End;
+        }
         if (kind == VexaToken_Space || kind == VexaToken_LineComment ||
             kind == VexaToken_BlockComment)
             continue;
+        token_start = start;
         token_text.Set(start, int(length));
         return kind;
     }
+    token_start = cursor;
     return VexaToken_End;
+}
+
+void VexaParse::NoteToken(VexaTokenType kind, const char16_t* start, uint32_t length)
+{
+    if (start < noted_to) return;
+    if (kind == VexaToken_Unterminated) {
+        Note(VexaCompileNoteKind::Unterminated, start);
+    } else {
+        // A character outside the basic plane is named whole: its two halves are one note.
+        uint32_t units = 1;
+        if (*start >= 0xD800 && *start < 0xDC00 && left > 0 && *cursor >= 0xDC00 && *cursor < 0xE000)
+            units = 2;
+        String character;
+        character.Set(start, int(units));
+        Note(VexaCompileNoteKind::UnknownCharacter, start, character);
+        length = units;
+    }
+    noted_to = start + length;
+}
+
+void VexaParse::Note(VexaCompileNoteKind kind, const char16_t* at, const String& name, const char16_t* end)
+{
+    if (!take_notes || engine == nullptr) return;
+    VexaCompileNote note;
+    note.kind = kind;
+    // Past the notes the engine keeps only the count goes on: no line is looked for.
+    if (engine->compile_notes.size() < VexaEngine::kKeptCompileNotes) {
+        note.line = GetLine(at);
+        if (end != nullptr) note.end_line = GetLine(end);
+        note.name = name;
+    }
+    engine->AddCompileNote(std::move(note));
+}
+
+int32_t VexaParse::GetLine(const char16_t* at)
+{
+    // From the place asked for last, forward or back: a call is noted after what its arguments
+    // held, so the lines are asked for a little out of the text's order.
+    for (; line_mark < at; ++line_mark)
+        if (*line_mark == u'\n') ++line_at_mark;
+    while (line_mark > at)
+        if (*--line_mark == u'\n') --line_at_mark;
+    return line_at_mark;
 }
 
 VexaTokenType VexaParse::PeekToken(String& token_text)
@@ -44,6 +97,20 @@ bool VexaParse::SkipUntil(VexaTokenType kind, String& token_text)
         if (token == VexaToken_End) return false;
         if (token == kind) return true;
     }
+}
+
+void VexaParse::SkipNoting(VexaTokenType kind, VexaCompileNoteKind note)
+{
+    String token_text;
+    VexaTokenType next = PeekToken(token_text);
+    if (next == VexaToken_End) return;
+    if (next == kind) {
+        GetToken(token_text);
+        return;
+    }
+    const char16_t* at = token_start;  // the first word passed over, as the peek found it
+    SkipUntil(kind, token_text);
+    Note(note, at, String(), token_start);
 }
 
 } // namespace qel

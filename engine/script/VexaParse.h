@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/String.h"
+#include "engine/script/VexaCompileNote.h"
 #include "engine/script/VexaTokenizer.h"
 
 namespace qel {
@@ -34,6 +35,8 @@ public:
     VexaTokenType PeekToken(String& token_text);
     // Reads tokens up to and including one of kind `kind`; false when the end comes first.
     bool SkipUntil(VexaTokenType kind, String& token_text);
+    // SkipUntil, with a note of kind `note` when a word is passed over before it.
+    void SkipNoting(VexaTokenType kind, VexaCompileNoteKind note);
 
     // Compiles a function body after "func" and the name: false when the text ends first, an
     // if cannot be compiled or a label is a duplicate.
@@ -59,6 +62,14 @@ public:
     // Deepest nesting of statements (ifs within ifs) that a function body may have.
     static constexpr int kMaxNesting = 512;
 
+    // When set (by AddScript), what the compile leaves out is noted in the engine with its line:
+    // `at` and `end` are places in the text, `end` only for the notes that have an end line.
+    void Note(VexaCompileNoteKind kind, const char16_t* at, const String& name = String(),
+              const char16_t* end = nullptr);
+    bool take_notes = false;
+    // Where the token GetToken gave last starts (after the end: the end of the text).
+    const char16_t* token_start = nullptr;
+
     VexaEngine* engine;
     const char16_t* text;
     const char16_t* cursor;
@@ -68,9 +79,19 @@ public:
 private:
     int nesting = 0;
     bool too_deep = false;  // set once the nesting passed kMaxNesting: the function fails
+    // The cutter's own notes (a cut-off constant, an unknown character) are made once, for the
+    // text up to here: a peek reads the same token again.
+    const char16_t* noted_to = nullptr;
+    // The line number of a place read before: lines are counted on from there.
+    const char16_t* line_mark = nullptr;
+    int32_t line_at_mark = 1;
 
-    bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text);
-    void ParseCall(VexaFunc* func, const String& name);
+    int32_t GetLine(const char16_t* at);
+    // A cut-off constant or an unknown character, just cut.
+    void NoteToken(VexaTokenType kind, const char16_t* start, uint32_t length);
+    bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text,
+                             const char16_t* at);
+    void ParseCall(VexaFunc* func, const String& name, const char16_t* at);
     bool PackArgument(int32_t param, uint32_t& word);
     VexaValueInterface* ParseNameTerm(const String& name);
 };

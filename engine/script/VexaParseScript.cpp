@@ -36,7 +36,14 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
     if (text == nullptr) return false;
     if (length == -1) length = GetStrLen(text);
     if (length < 1) return false;
+    // The notes are those of the outermost compile (a command the compile-time hook runs may
+    // compile another text).
+    if (compile_depth == 0) {
+        compile_notes.clear();
+        compile_note_count = 0;
+    }
     VexaParse parse(this, text, length);
+    parse.take_notes = true;
     struct CompileDepth {
         explicit CompileDepth(int& d) : depth(d) { ++depth; }
         ~CompileDepth() { --depth; }
@@ -46,19 +53,31 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
         String token_text;
         VexaTokenType kind = parse.GetToken(token_text);
         if (kind == VexaToken_Enum || kind == VexaToken_Const) continue;
-        if (kind != VexaToken_Func) return true;  // anything else ends the script
+        if (kind != VexaToken_Func) {
+            // Anything else ends the script.
+            if (kind != VexaToken_End) parse.Note(VexaCompileNoteKind::ScriptEnd, parse.token_start, token_text);
+            return true;
+        }
+        const char16_t* start = parse.token_start;
 
         String name;
         parse.GetToken(name);
         if (FindScriptFunc(name) != nullptr) {
             LogInfo(u"脚本函数名称重复: %s", name);
+            parse.Note(VexaCompileNoteKind::DuplicateFunction, parse.token_start, name);
             return false;
         }
         // A function enters the table only once its whole body has compiled, so it can call
         // only functions compiled before it.
         auto func = std::make_unique<VexaFunc>(this, name);
+        const int64_t notes_before = compile_note_count;
         if (!parse.ParseFunc(func.get())) {
             LogInfo(u"解晰函数<%s>失败!", name);
+            // A body that failed of its own (an if, a label) has its note; one the text ended
+            // in is missing its "}".
+            const bool unclosed = parse.left == 0 && compile_note_count == notes_before;
+            parse.Note(unclosed ? VexaCompileNoteKind::FunctionUnclosed : VexaCompileNoteKind::FunctionFailed,
+                       start, name);
             return false;
         }
         script_funcs.Add(name, std::move(func));
@@ -93,10 +112,10 @@ bool VexaParse::ParseStatement(VexaFunc* func)
     VexaTokenType kind = GetToken(token_text);
     if (kind == VexaToken_End) return false;
     if (kind != VexaToken_LeftBrace) {
-        if (!ParseStatementStart(func, kind, token_text)) return false;
+        if (!ParseStatementStart(func, kind, token_text, token_start)) return false;
         // Also after a statement that consumed its own ";": an unbraced if or declaration then
         // takes the next statement with it.
-        SkipUntil(VexaToken_Semicolon, token_text);
+        SkipNoting(VexaToken_Semicolon, VexaCompileNoteKind::StatementTail);
         return true;
     }
     for (int depth = 1;;) {
@@ -106,7 +125,7 @@ bool VexaParse::ParseStatement(VexaFunc* func)
             ++depth;
         } else if (kind == VexaToken_RightBrace) {
             if (--depth == 0) return true;
-        } else if (!ParseStatementStart(func, kind, token_text)) {
+        } else if (!ParseStatementStart(func, kind, token_text, token_start)) {
             return false;
         }
     }
@@ -114,7 +133,8 @@ bool VexaParse::ParseStatement(VexaFunc* func)
 
 // statement-start: NAME ":" | NAME "(" args ")" | NAME token | "goto" token | "return"
 //                | "if" condition body [ "else" body ] | TYPE NAME [ "=" term ] | other token
-bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text)
+bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text,
+                                    const char16_t* at)
 {
     switch (kind) {
     case VexaToken_Identifier: {
@@ -124,10 +144,15 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
         if (next == VexaToken_Colon) {
             if (func->AddGotoFlag(token_text)) return true;
             LogError(u"冒号后面的字段无法解析!");
+            Note(VexaCompileNoteKind::DuplicateLabel, at, token_text);
             return false;
         }
-        if (next == VexaToken_LeftParen) ParseCall(func, token_text);
-        return true;  // x = 5; compiles to nothing
+        if (next == VexaToken_LeftParen) {
+            ParseCall(func, token_text, at);
+        } else {
+            Note(VexaCompileNoteKind::NameAlone, at, token_text);  // x = 5; compiles to nothing
+        }
+        return true;
     }
     case VexaToken_Goto: {
         String label;
@@ -139,7 +164,11 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
         return true;
     case VexaToken_If:
         if (ParseIf(func)) return true;
-        if (!too_deep) LogError(u"if解析错误");  // text nested too deeply fails the function once
+        // Text nested too deeply fails the function once.
+        if (!too_deep) {
+            LogError(u"if解析错误");
+            Note(VexaCompileNoteKind::BadCondition, at);
+        }
         return false;
     default:
         if (IsDeclarationWord(kind)) ParseValueDefine(func, kind);
@@ -148,9 +177,10 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
 }
 
 // call: NAME "(" args ")", "(" already read
-void VexaParse::ParseCall(VexaFunc* func, const String& name)
+void VexaParse::ParseCall(VexaFunc* func, const String& name, const char16_t* at)
 {
-    if (const VexaFuncMap* binding = engine->FindFuncMap(name)) {
+    const VexaFuncMap* binding = engine->FindFuncMap(name);
+    if (binding != nullptr) {
         if (VexaSystemFuncCallFixed* call = ParseSystemFuncCall(binding)) {
             func->AddCommand(call);
             // The hook sees host calls as they compile (the message box collects the messages
@@ -166,6 +196,12 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name)
         return;
     }
     LogInfo(u"脚本调用函数没有找到相应的真实函数映射与脚本函数<%s>", name);
+    // The arguments of a host function were passed over up to the ")" where the reader stands.
+    if (binding != nullptr) {
+        Note(VexaCompileNoteKind::CallDoesNotFit, at, name, token_start);
+    } else {
+        Note(VexaCompileNoteKind::UnknownCall, at, name);
+    }
 }
 
 // if: "if" "(" term operator term { token } ")" body [ "else" body ]
@@ -208,9 +244,11 @@ void VexaParse::ParseValueDefine(VexaFunc* func, VexaTokenType type)
 {
     String name;
     if (GetToken(name) != VexaToken_Identifier) return;
+    const char16_t* at = token_start;
     VexaValueInterface* variable = func->AddValue(type, name);
     if (variable == nullptr) {
         LogError(u"函数<%s>的变量<%s>定义式无法解析", func->name, name);
+        Note(VexaCompileNoteKind::BadDeclaration, at, name);
         return;
     }
     String token_text;
@@ -218,8 +256,10 @@ void VexaParse::ParseValueDefine(VexaFunc* func, VexaTokenType type)
     // The variable takes the term's value once, while the declaration compiles (a host variable
     // is read and a host function called then, as the compile-time hook may call one too).
     std::unique_ptr<VexaValueInterface> term(ParseTerm(func));
-    if (!term || !SetVexaScriptValue(variable, term.get()))
+    if (!term || !SetVexaScriptValue(variable, term.get())) {
         LogError(u"函数<%s>的变量<%s>定义时的赋值式无法解析", func->name, name);
+        Note(VexaCompileNoteKind::BadInitialiser, at, name);
+    }
 }
 
 } // namespace qel

@@ -212,7 +212,7 @@ VexaCompInterface* VexaParse::ParseCompare(VexaFunc* func)
     VexaValueInterface* right = ParseTerm(func);
     if (right == nullptr) return nullptr;
     // Whatever stands between the right term and ")" is not read: (A == 1 && B == 2) is A == 1.
-    SkipUntil(VexaToken_RightParen, token_text);
+    SkipNoting(VexaToken_RightParen, VexaCompileNoteKind::ConditionTail);
     return CreateVexaCompare(op, left.release(), right);
 }
 

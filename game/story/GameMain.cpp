@@ -14,6 +14,7 @@
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
 #include "game/story/MessageSkin.h"
+#include "game/story/StoryFailure.h"
 #include "game/story/SystemFlag.h"
 #include "game/story/UserData.h"
 
@@ -69,11 +70,11 @@ void FillStartupDescription(qel::SystemInitInfo& description) {
 
 int GameMain(int /*count*/, char16_t** /*arguments*/) {
     using namespace avg;
-    if (!CreateUserFolders()) return 1;
+    if (!CreateUserFolders()) return kExitCannotStart;
     RemoveStaleUserTemporaries();
     if (!OpenArchives()) {
         CloseArchives();
-        return 1;
+        return kExitCannotStart;
     }
     qel::SystemInitInfo description;
     LoadConfig();
@@ -82,7 +83,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
         // Nothing of the game's data was made; the archives and their loader threads go now,
         // before the application shuts down.
         CloseArchives();
-        return 1;
+        return kExitCannotStart;
     }
     // The message skin and fonts come with the title (below).
     InitGameTables();
@@ -108,5 +109,5 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     SaveConfig();
     SaveSystemFlag();
     FreeGameData();
-    return 0;
+    return StoryFailure.IsEmpty() ? 0 : kExitStoryFailed;
 }

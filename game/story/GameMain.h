@@ -9,6 +9,12 @@ class SystemInitInfo;
 
 namespace avg {
 
+// GameMain's result besides 0 (a run that ended as the player chose): the game could not start
+// (the log's error lines say why), or the story ended the run at a script that could not go on
+// (StoryFailure holds its line).
+constexpr int kExitCannotStart = 1;
+constexpr int kExitStoryFailed = 3;
+
 // Creates the game's user folder "<AppData>\Larkwood\Kestrin" and then its "History" folder;
 // false as soon as one cannot be made (the second is not tried then), also when the user has no
 // application-data folder at all.

@@ -34,6 +34,7 @@
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 #include "game/story/SkipMode.h"
+#include "game/story/StoryFailure.h"
 #include "game/story/SystemFlag.h"
 
 namespace avg {
@@ -556,8 +557,18 @@ bool GameUnit::AddScriptText(const qel::String& name) {
     const qel::String path = name + u".CPP";
     std::unique_ptr<char16_t[]> text;
     const int32_t count = ReadScriptText(path.GetText(), text);
-    if (count <= 0 || text == nullptr) return false;
-    vm->AddScript(text.get(), count);
+    if (count <= 0 || text == nullptr) {
+        script_fault = ScriptFault::Missing;
+        return false;
+    }
+    // What compiled before the failure does not run either: a story must not go on with a
+    // script that lost a part.
+    if (!vm->AddScript(text.get(), count)) {
+        vm->Clear();
+        script_fault = ScriptFault::Broken;
+        return false;
+    }
+    script_fault = ScriptFault::None;
     return true;
 }
 
@@ -597,15 +608,30 @@ void GameUnit::EndStory() {
     SetFlow(fosReplace);
 }
 
+void GameUnit::FailStory() {
+    const qel::String path = u"Script\\" + script_name + u".CPP";
+    qel::String line;
+    if (script_fault == ScriptFault::Missing) {
+        line.Format(u"剧情脚本<%s>不存在或为空，游戏结束", path);
+    } else if (script_fault == ScriptFault::Broken) {
+        line.Format(u"剧情脚本<%s>编译失败，游戏结束", path);
+    } else {
+        line.Format(u"剧情脚本<%s>的main无法运行，游戏结束", path);
+    }
+    qel::LogError(u"%s", line);
+    StoryFailure = line;
+    EndStory();
+}
+
 void GameUnit::StartScript() {
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
-    if (!vm->Run(qel::String(u"main"))) EndStory();
+    if (!vm->Run(qel::String(u"main"))) FailStory();
 }
 
 // A return from a called script restores the caller's frames: the top frame continues, whatever
 // function it is. Only an engine without a frame starts main again.
 void GameUnit::ResumeScript() {
-    if (!vm->Resume(HasCallStack(*vm) ? nullptr : u"main")) EndStory();
+    if (!vm->Resume(HasCallStack(*vm) ? nullptr : u"main")) FailStory();
 }
 
 void GameUnit::WaitMessageStep() {
@@ -683,7 +709,7 @@ void GameUnit::GotoFlagStep() {
     // A missing label leaves the start step: main runs from its beginning.
     if (!vm->Start(qel::String(u"main"), label)) return;
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
-    if (!vm->Resume(nullptr)) EndStory();
+    if (!vm->Resume(nullptr)) FailStory();
 }
 
 void GameUnit::PlayerAdvance() {

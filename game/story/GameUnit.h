@@ -77,7 +77,8 @@ public:
     void Wait(float seconds) override { WAIT(seconds); }
 
     // Makes the script current: its record, its compile, the start step, the chapter title and
-    // the define script. The compile's result: false when the script read nothing.
+    // the define script. The compile's result: false when the script read nothing or did not
+    // compile whole (nothing of it runs then, and the story ends at its start step).
     bool LoadGameScript(const qel::String& name);
     // The two halves of LoadGameScript, for a saved game that may still be refused once its
     // script is compiled. ReadGameScript: the name, the record, the compile and the start step,
@@ -100,7 +101,8 @@ public:
     // are written once at the end, when the load succeeded, so that they hold the whole state.
     void BeginLoading();
     void EndLoading(bool loaded);
-    // Compiles "Script\<name>.CPP" alone; true when any text was read.
+    // Compiles "Script\<name>.CPP" alone; true when it compiled whole. Of a script that failed to
+    // compile nothing stays in the engine; script_fault says why a script did not compile whole.
     bool AddScriptText(const qel::String& name);
 
     // The player's actions. PlayerAdvance is the player's own request to go on (a click, or a key
@@ -219,12 +221,18 @@ private:
     bool ApplyKeptTransition();
     void ShowChapterTitle();
     void EndStory();
+    // The story cannot go on in the current script: the error line that names it (why, by
+    // script_fault), kept in StoryFailure, and the end of the story.
+    void FailStory();
     bool OpenMenu();
     bool OpenHistory();
     bool KeyAction(int setting);
     void SetManagersAlpha(float alpha);
     void UpdateAutoPlayMark();
 
+    // Why the current script did not compile whole: it read nothing, or its compile failed.
+    enum class ScriptFault { None, Missing, Broken };
+    ScriptFault script_fault = ScriptFault::None;
     // ExitGotoFlag's target, copied: the engine's texts die with its Clear.
     qel::String goto_script;
     qel::String goto_label;

@@ -1,9 +1,10 @@
 // The kestrin program of build/bin on a game folder made in code (no voices, no logo): it starts,
 // shows the title, ends cleanly when told to quit after a number of frames and leaves the user
 // files behind, also when its X server goes away under it (a message box up or not); without a
-// game folder it fails at once
-// with status 1, when the game cannot start it says why and where the log is, and an option or a
-// second argument gets the usage line.
+// game folder it fails at once with status 1, when the game cannot start it says why and where the
+// log is, an option or a second argument gets the usage line, and a story script that cannot go on
+// ends it with status 3 and a line that names the script.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "engine/platform/FileLock.h"
 #include "engine/platform/Utf8.h"
+#include "sample/GameDriver.h"
 #include "support/LogFile.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
@@ -334,6 +336,65 @@ TEST_F(ProgramTest, AFailedStartSaysWhyAndWhereTheLogIs) {
         ++count;
     }
     EXPECT_GT(count, 0);
+}
+
+// The story scripts of a game folder made here, the first or one reached by a jump or a call
+// missing or not compiling: the program is played to START, and at the change of scene it ends
+// with status 3, the error line that names the script on the console and in the log, and on
+// standard error that line and where the log is.
+TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
+    using Scripts = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Scripts scripts;  // "Script\\" files, UTF-8 here
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {"first missing", {}, u"剧情脚本<Script\\main00.CPP>不存在或为空，游戏结束"},
+        {"first broken", {{"MAIN00.CPP", "func main()\n{\n\tMES(\"a\");\n"}},
+         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束"},
+        {"jump into a missing one", {{"MAIN00.CPP", "func main() { EXT_GOTO(\"MAIN01\"); }"}},
+         u"剧情脚本<Script\\main01.CPP>不存在或为空，游戏结束"},
+        {"call into a broken one",
+         {{"MAIN00.CPP", "func main() { EXT_CALLX(\"SUB00\"); }"}, {"SUB00.CPP", "func main() { MES(\"a\");"}},
+         u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path game = folder_.Path() / ("story" + std::to_string(run));
+        const std::filesystem::path work = folder_.Path() / ("work" + std::to_string(run++));
+        std::filesystem::create_directories(game / "Data.KAR");
+        std::filesystem::create_directories(game / "Local.KAR" / "Script");
+        std::filesystem::create_directories(work);
+        for (const auto& [name, text] : c.scripts) {
+            std::string bytes = "\xFF\xFE";
+            for (char16_t unit : qel::platform::DecodeUtf8(text)) {
+                bytes += char(unit & 0xFF);
+                bytes += char(unit >> 8);
+            }
+            std::ofstream(game / "Local.KAR" / "Script" / name, std::ios::binary) << bytes;
+        }
+        kestrin_test::GameDriver driver(program_.parent_path(), game, work);
+        driver.SetEnvironment("KESTRIN_NO_MESSAGE_BOX", "1");
+        ASSERT_TRUE(driver.Start()) << driver.Error();
+        // The title asks for its music once it is up: a key shows its menu, Enter takes START.
+        ASSERT_GE(driver.WaitForLogLine(u"bgm27", std::chrono::seconds(20)), 0);
+        driver.Tap(XK_Shift_L);
+        usleep(500000);
+        driver.Tap(XK_Return);
+        ASSERT_EQ(driver.WaitForExit(std::chrono::seconds(30)), 3);
+        EXPECT_TRUE(HasLine(driver.LogLines(), c.line));
+        std::ifstream in(driver.OutputPath());
+        std::stringstream output;
+        output << in.rdbuf();
+        const std::string line = qel::platform::EncodeUtf8(c.line);
+        // The console's copy of the error line, then the program's own words on standard error.
+        EXPECT_NE(output.str().find(line + "\n"), std::string::npos) << output.str();
+        EXPECT_NE(output.str().find("kestrin: the story stopped: " + line + "\n"), std::string::npos) << output.str();
+        EXPECT_NE(output.str().find("kestrin: the log is " + driver.LogPath().string() + "\n"), std::string::npos)
+            << output.str();
+    }
 }
 
 }  // namespace

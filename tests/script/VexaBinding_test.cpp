@@ -86,6 +86,38 @@ TEST(VexaBinding, DeclarationsGiveTheirParameterIds)
     EXPECT_EQ(log.Count(), 0u);
 }
 
+// The bindings listed as declarations bind the same again: name, result and parameter types.
+TEST(VexaBinding, ListedDeclarationsBindTheSame)
+{
+    auto engine = NewEngine();
+    int x = 0;
+    uint8_t small = 0;
+    ASSERT_TRUE(engine->MapFunction(u"void F(int a, string b)", +[](int32_t, const char16_t*) {}));
+    ASSERT_TRUE(engine->MapFunction(u"void H(double)", &Nothing));
+    ASSERT_TRUE(engine->MapFunction(u"void /* a */ K ( uint8 , // b\n int64 x, bool )", +[](uint32_t, bool) {}));
+    ASSERT_TRUE(engine->MapFunction(u"int  RGET(string)", +[](const char16_t*) { return 1; }));
+    ASSERT_TRUE(engine->MapFunction(u"uint32 U(float)", +[](float) { return 1u; }));
+    ASSERT_TRUE(engine->MapFunction(u"Name N()", &Nothing));  // a result no term reads
+    ASSERT_TRUE(engine->MapProperty(u"int X", &x));
+    ASSERT_TRUE(engine->MapProperty(u"uint8 Small", &small));
+    std::vector<std::u16string> lines;
+    for (const String& line : engine->ListDeclarations()) lines.emplace_back(line.GetText(), size_t(line.GetLength()));
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"void F(int,string)", u"void H()", u"void K(uint8,bool)",
+                                                  u"void N()", u"int RGET(string)", u"uint U(float)", u"uint8 Small",
+                                                  u"int X"}));
+
+    auto again = NewEngine();
+    ASSERT_TRUE(again->MapFunction(lines[0].c_str(), +[](int32_t, const char16_t*) {}));
+    ASSERT_TRUE(again->MapFunction(lines[2].c_str(), +[](uint32_t, bool) {}));
+    ASSERT_TRUE(again->MapFunction(lines[4].c_str(), +[](const char16_t*) { return 1; }));
+    ASSERT_TRUE(again->MapFunction(lines[5].c_str(), +[](float) { return 1u; }));
+    for (const char16_t* name : {u"F", u"K", u"RGET", u"U"}) {
+        SCOPED_TRACE(testing::Message() << char(name[0]));
+        EXPECT_EQ(ParamsOf(*again, name), ParamsOf(*engine, name));
+        EXPECT_EQ(again->FindFuncMap(name)->return_type, engine->FindFuncMap(name)->return_type);
+    }
+}
+
 TEST(VexaBinding, UnclosedAndDuplicateDeclarationsBindNothing)
 {
     auto engine = NewEngine();

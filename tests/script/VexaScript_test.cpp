@@ -174,6 +174,75 @@ TEST_F(VexaScript, FailuresStopTheCompile)
     EXPECT_EQ(engine->FindScriptFunc(u"g"), nullptr);
 }
 
+// What a compile leaves out is noted with its line (and where a passed-over stretch ends), also
+// where the language lets the compile go on; a clean script has no note.
+TEST_F(VexaScript, CompilesNoteWhatTheyLeaveOutWithTheLine)
+{
+    using K = VexaCompileNoteKind;
+    struct Note {
+        K kind;
+        int32_t line, end_line;
+        std::u16string name;
+        bool operator==(const Note&) const = default;
+    };
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        bool compiles;
+        std::vector<Note> notes;
+    };
+    const Case cases[] = {
+        {"clean", u"func main()\n{\n\tA(1); // note\n\tif (X == 1) {\n\t\tB(2);\n\t} else C(3);\n\tint v = 2;\n}\n",
+         true, {}},
+        {"unknown command", u"func main()\n{\n\tA(1);\n\tMSE(\"a\");\n}\n", true, {{K::UnknownCall, 4, 0, u"MSE"}}},
+        {"function defined later", u"func main() { Later(); }\nfunc Later() { }", true,
+         {{K::UnknownCall, 1, 0, u"Later"}}},
+        {"closing quote", u"func main()\n{\n\tMES(\"a);\n\tB(2);\n}\n", true,
+         {{K::Unterminated, 3, 0, u""}, {K::CallDoesNotFit, 3, 4, u"MES"}}},
+        {"if without its )", u"func main()\n{\n\tif (X == 1 {\n\t\tA(1);\n\t}\n\tB(2);\n}\n", true,
+         {{K::ConditionTail, 3, 4, u""}, {K::StatementTail, 5, 6, u""}}},
+        {"second comparison", u"func main() { if (X == 1 && Y == 2) { A(1); } }", true,
+         {{K::ConditionTail, 1, 1, u""}}},
+        {"peeked once", u"func main()\n{\n\tif (X == 1) A(1) \"b;\n\tB(2);\n}\n", true,
+         {{K::Unterminated, 3, 0, u""}, {K::StatementTail, 3, 4, u""}}},
+        {"name alone", u"func main() {\n\tMES \"a\";\n}", true, {{K::NameAlone, 2, 0, u"MES"}}},
+        {"stray word on top", u"func main() { A(1); } }\nfunc other() { }", true, {{K::ScriptEnd, 1, 0, u"}"}}},
+        {"missing }", u"func main()\n{\n\tif (X == 1) {\n\t\tA(1);\n\tB(2);\n}\n", false,
+         {{K::FunctionUnclosed, 1, 0, u"main"}}},
+        {"unknown characters", u"\nfunc main()\n{\n\tA\uFF081\uFF09;\n}\n", false,
+         {{K::UnknownCharacter, 4, 0, u"\uFF08"}, {K::UnknownCharacter, 4, 0, u"\uFF09"},
+          {K::FunctionFailed, 2, 0, u"main"}}},
+        {"no comparison", u"func main() {\n\tif (X) { A(1); }\n}", false,
+         {{K::BadCondition, 2, 0, u""}, {K::FunctionFailed, 1, 0, u"main"}}},
+        {"label twice", u"func main() {\nL: A(1);\nL: A(2);\n}", false,
+         {{K::DuplicateLabel, 3, 0, u"L"}, {K::FunctionFailed, 1, 0, u"main"}}},
+        {"function twice", u"func main() { }\nfunc main() { }", false, {{K::DuplicateFunction, 2, 0, u"main"}}},
+        {"declarations", u"func main() {\n\tint v;\n\tint v;\n\tint w = \"s\";\n}", true,
+         {{K::BadDeclaration, 3, 0, u"v"}, {K::BadInitialiser, 4, 0, u"w"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->Clear();
+        EXPECT_EQ(Compile(c.text), c.compiles);
+        std::vector<Note> notes;
+        for (const VexaCompileNote& note : engine->compile_notes)
+            notes.push_back({note.kind, note.line, note.end_line,
+                             std::u16string(note.name.GetText() != nullptr ? note.name.GetText() : u"",
+                                            size_t(note.name.GetLength()))});
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(engine->compile_note_count, int64_t(c.notes.size()));
+    }
+
+    // Past the notes kept only the count goes on.
+    std::u16string many = u"func main() {";
+    for (size_t i = 0; i < VexaEngine::kKeptCompileNotes + 44; ++i) many += u" Z();";
+    many += u" }";
+    engine->Clear();
+    EXPECT_TRUE(Compile(many));
+    EXPECT_EQ(engine->compile_notes.size(), VexaEngine::kKeptCompileNotes);
+    EXPECT_EQ(engine->compile_note_count, int64_t(VexaEngine::kKeptCompileNotes + 44));
+}
+
 // A label the compiler makes for an if is never taken for one the script wrote: the if fails
 // instead of jumping to the script's label (which looped for ever). A long function name does not
 // make two ifs share their labels.

@@ -2,12 +2,17 @@
 #include "GameUnitDrawFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Clock.h"
+#include "engine/script/VexaEngine.h"
 #include "game/story/BackManage.h"
 #include "game/story/CharManage.h"
 #include "game/story/Config.h"
 #include "game/story/SkipMode.h"
+#include "game/story/StoryFailure.h"
 
 namespace story_test {
 namespace {
@@ -255,6 +260,68 @@ TEST_F(GameUnitTest, AMissingScriptEndsTheRun) {
     for (int i = 0; i < 6 && flow_->GetActiveObject() != nullptr; ++i) Frame();
     EXPECT_EQ(flow_->GetActiveObject(), nullptr);
     EXPECT_EQ(flow_->flow_state, qel::FlowObject::fosExit);
+}
+
+// A story script that cannot go on ends the run with an error line that names it, kept for the
+// program's exit status: one that reads nothing, one that does not compile whole (also when its
+// main compiled before the failure) and one whose main cannot run, first or reached later.
+TEST_F(GameUnitTest, AScriptThatCannotGoOnEndsTheRunNamingIt) {
+    struct Case {
+        const char* what;
+        std::u16string first;
+        std::u16string second;  // script "b", when not empty
+        std::u16string line;    // the error line; none for an end the story chose
+    };
+    const Case cases[] = {
+        {"empty", u"", u"", u"剧情脚本<Script\\a.CPP>不存在或为空，游戏结束"},
+        {"broken after main", u"func main() { MSG(\"x\"); } func later() { MSG(\"y\");", u"",
+         u"剧情脚本<Script\\a.CPP>编译失败，游戏结束"},
+        {"no main", u"func other() { MSG(\"x\"); }", u"", u"剧情脚本<Script\\a.CPP>的main无法运行，游戏结束"},
+        {"failing jump", u"func main() { goto Nowhere; }", u"", u"剧情脚本<Script\\a.CPP>的main无法运行，游戏结束"},
+        {"call of a missing one", u"func main() { EXT_CALLX(\"Nowhere\"); }", u"",
+         u"剧情脚本<Script\\nowhere.CPP>不存在或为空，游戏结束"},
+        {"jump into a broken one", u"func main() { EXT_GOTO(\"b\"); }", u"func main() { MSG(\"b\"); ",
+         u"剧情脚本<Script\\b.CPP>编译失败，游戏结束"},
+        {"flag jump into a missing one", u"func main() { ExitGotoFlag(\"gone\", \"X\"); }", u"",
+         u"剧情脚本<Script\\gone.CPP>不存在或为空，游戏结束"},
+        {"the story's own end", u"func main() { GameEnd(); }", u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.Clear();
+        if (c.second.empty()) {
+            Start({{u"a", c.first}});
+        } else {
+            Start({{u"a", c.first}, {u"b", c.second}});
+        }
+        for (int i = 0; i < 400 && flow_->GetActiveObject() != nullptr; ++i) Frame();
+        EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+        EXPECT_EQ(Text(avg::StoryFailure), c.line);
+        // The last error line, after the engine's own on why it stopped.
+        const std::vector<std::u16string> errors = log_.Errors();
+        EXPECT_EQ(errors.empty() ? u"" : errors.back(), c.line);
+        flow_.reset();
+        avg::StoryFailure.Clear();
+    }
+}
+
+// The declarations the build ships for checking story scripts with vexa are those a unit binds.
+TEST_F(GameUnitTest, TheShippedDeclarationsAreThoseAUnitBinds) {
+    const char* bin = std::getenv("KESTRIN_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::ifstream file(std::filesystem::path(bin) / "story.decls");
+    ASSERT_TRUE(file.is_open());
+    std::vector<std::string> shipped;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("//", 0) != 0) shipped.push_back(line);
+    OpenGame({});
+    avg::GameUnit unit;
+    const auto* engine = dynamic_cast<const qel::VexaEngine*>(unit.vm);
+    ASSERT_NE(engine, nullptr);
+    std::vector<std::string> bound;
+    for (const qel::String& line : engine->ListDeclarations()) bound.push_back(Utf8(Text(line)));
+    EXPECT_EQ(shipped, bound);
+    EXPECT_GT(bound.size(), 100u);
 }
 
 TEST_F(GameUnitTest, AUnitDeletedWhileWaitingLeavesNothingBehind) {

@@ -18,6 +18,7 @@
 #include "game/story/MsgHistory.h"
 #include "game/story/Music.h"
 #include "game/story/SkipMode.h"
+#include "game/story/StoryFailure.h"
 #include "game/story/SystemFlag.h"
 #include "support/TempFolder.h"
 #include "support/TextPrinters.h"
@@ -90,6 +91,7 @@ protected:
         avg::FreeGameData();
         avg::ExitMusicGlobals();
         avg::SkipMode = false;
+        avg::StoryFailure.Clear();
         avg::SystemText.Clear();
         avg::data::ChapterTable.Clear();
         avg::data::CharacterTable.Clear();

@@ -6,9 +6,13 @@
 // and host variables ("int Flag = 1"); "= N" is the value a function answers (else 0) or the
 // value of a variable (else 0). The scripts are compiled in order into one engine (UTF-16LE
 // with a byte-order mark, or UTF-8), then "main" runs. Every host call prints one line on
-// standard output; the engine's log lines go to standard error.
-// Exit status: 0 when "main" ran to its end, 1 when compiling or running failed, 2 for a usage
-// error, a file that cannot be read or a declaration that cannot be bound.
+// standard output; the engine's log lines go to standard error, and so does one line
+// "SCRIPT:LINE: what" for each part of a script that the compile leaves out (a call of no
+// command or of one whose arguments do not fit, a string without its closing quote, an if's
+// condition that runs on, a function whose body does not end ...); "main" then does not run.
+// Exit status: 0 when every script compiled whole and "main" ran to its end, 1 when compiling
+// failed or left something out, or running failed, 2 for a usage error, a file that cannot be
+// read or a declaration that cannot be bound.
 
 #include <cstdio>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/platform/Utf8.h"
 #include "engine/script/VexaEngine.h"
+#include "tools/vexa/CompileReport.h"
 #include "tools/vexa/ConsoleLog.h"
 #include "tools/vexa/VexaRecorder.h"
 
@@ -102,6 +107,7 @@ int RunScripts(const std::string& decls, const std::vector<std::string>& scripts
     VexaRecorder recorder(stdout);
     if (!decls.empty() && !BindDeclarations(*engine, recorder, decls)) return exit_usage;
 
+    bool whole = true;
     for (const std::string& path : scripts) {
         std::u16string text;
         if (!ReadText(path, text)) return exit_usage;
@@ -110,11 +116,19 @@ int RunScripts(const std::string& decls, const std::vector<std::string>& scripts
             return exit_usage;
         }
         // An empty file adds nothing (the engine refuses a text of no units).
-        if (!text.empty() && !engine->AddScript(text.c_str(), int(text.size()))) {
+        if (text.empty()) continue;
+        const bool compiled = engine->AddScript(text.c_str(), int(text.size()));
+        for (const std::string& line : DescribeCompileNotes(*engine, path)) Complain(line);
+        if (!compiled) {
             Complain(path + ": compiling failed");
             return exit_failed;
         }
+        if (engine->compile_note_count > 0) {
+            Complain(path + ": compiled with parts left out");
+            whole = false;
+        }
     }
+    if (!whole) return exit_failed;
     bool ran = engine->Run(u"main");
     std::fflush(stdout);
     if (!ran) {

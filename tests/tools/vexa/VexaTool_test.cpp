@@ -176,6 +176,67 @@ TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
     }
 }
 
+// A story script checked against the declarations the build writes from the game's bindings: each
+// thing a compile leaves out is a line naming the script and the line, and the status is 1; main
+// runs only for a script that compiled whole.
+TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
+{
+    const std::string story = (tool.parent_path() / "story.decls").string();
+    struct Case {
+        const char* what;
+        std::string script;
+        int status;
+        std::vector<std::string> err;  // parts of standard error, in order
+    };
+    const Case cases[] = {
+        {"whole", "func main()\n{\n\tMES(\"a\");\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"b\");\n\t}\n"
+                  "\tEXT_GOTO(\"MAIN01\");\n}\n", 0, {}},
+        {"typo", "func main()\n{\n\tMES(\"a\");\n\tMSE(\"b\");\n}\n", 1,
+         {"main.vx:4: MSE: no command of that name", "the call is left out", "main.vx: compiled with parts left out"}},
+        {"closing quote", "func main()\n{\n\tMES(\"a);\n\tMES(\"b\");\n}\n", 1,
+         {"main.vx:3: a string without its closing quote",
+          "main.vx:3: MES: the arguments do not fit \"void MES(string)\": the call is left out, and with it the "
+          "text up to the \")\" on line 4"}},
+        {"if without its )", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1 {\n\t\tMES(\"a\");\n\t}\n\tMES(\"b\");\n}\n",
+         1, {"main.vx:3: the if's condition is one comparison: what follows it up to the next \")\" (line 4) is passed over",
+             "main.vx:5: a body without braces is one statement"}},
+        {"missing }", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n\tMES(\"b\");\n}\n", 1,
+         {"main.vx:1: the function main: the text ends before the \"}\" that closes its body",
+          "main.vx: compiling failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result result = Run("--decls \"" + story + "\" \"" + Write("main.vx", c.script) + "\"");
+        EXPECT_EQ(result.status, c.status) << result.err;
+        size_t at = 0;
+        for (const std::string& part : c.err) {
+            at = result.err.find(part, at);
+            EXPECT_NE(at, std::string::npos) << part << "\n" << result.err;
+            if (at == std::string::npos) break;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(result.out, (Lines{"MES(\"a\")", "RGET(\"FL_A\")", "EXT_GOTO(\"MAIN01\")"}));
+        } else {
+            EXPECT_EQ(result.out, Lines{});
+        }
+    }
+}
+
+// The sample's story scripts check whole against the shipped declarations.
+TEST_F(VexaTool, TheSampleStoryScriptsCheckWhole)
+{
+    const char* source = std::getenv("KESTRIN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string story = (tool.parent_path() / "story.decls").string();
+    for (const char* name : {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP", "SUB00.CPP", "ShortCutGoto.CPP"}) {
+        SCOPED_TRACE(name);
+        const fs::path script = fs::path(source) / "sample" / "Local" / "Script" / name;
+        Result result = Run("--decls \"" + story + "\" \"" + script.string() + "\"");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
 {
     EXPECT_EQ(Run("").status, 2);

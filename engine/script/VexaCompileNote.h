@@ -1,0 +1,39 @@
+#pragma once
+// What a compile left out or refused, with the line of the script text where the compiler found
+// it. The compiler goes on where the language lets it (a call that fits nothing is left out, a
+// stray word at the top ends the script) and logs a line without a place; these notes tell a
+// checker of scripts where the text did not compile as it is written.
+
+#include <cstdint>
+
+#include "engine/core/String.h"
+
+namespace qel {
+
+enum class VexaCompileNoteKind {
+    UnknownCall,        // name: neither a host function nor a script function compiled before
+    CallDoesNotFit,     // name: a host function whose arguments do not fit its declaration;
+                        // end_line: where the reader passed over them to
+    Unterminated,       // a string or character constant cut off by the end of its line
+    UnknownCharacter,   // name: a character that starts no token; read as the end of the text
+    ConditionTail,      // an if's words between its comparison and ")" (on end_line) passed over
+    StatementTail,      // words after an unbraced statement up to ";" (on end_line) passed over
+    NameAlone,          // name: a name followed by neither "(" nor ":", which does nothing
+    BadCondition,       // an if whose condition is no comparison of two terms
+    DuplicateLabel,     // name: the label
+    BadDeclaration,     // name: a variable that cannot be declared
+    BadInitialiser,     // name: a variable whose initial value is no term
+    DuplicateFunction,  // name: a function defined again; compiling stops
+    FunctionUnclosed,   // name: the text ends inside the function's body; compiling stops
+    FunctionFailed,     // name: the function's body does not compile; compiling stops
+    ScriptEnd,          // name: a word at the top that starts no function; the rest is not read
+};
+
+struct VexaCompileNote {
+    VexaCompileNoteKind kind = VexaCompileNoteKind::UnknownCall;
+    int32_t line = 0;      // from 1
+    int32_t end_line = 0;  // CallDoesNotFit, ConditionTail and StatementTail; else 0
+    String name;
+};
+
+} // namespace qel

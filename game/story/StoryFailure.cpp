@@ -1,0 +1,7 @@
+#include "game/story/StoryFailure.h"
+
+namespace avg {
+
+qel::String StoryFailure;
+
+}  // namespace avg

@@ -1,7 +1,6 @@
 // The story's music and looping effects across a skip: nothing starts while the skip runs, and
 // whatever way it ends, what the story asked for meanwhile (and did not stop) plays from there on.
 // On the system's OpenAL with the real decoder.
-#include "engine/gui/TheoraMovie.h"
 #include "game/story/Config.h"
 #include "game/story/SkipMode.h"
 #include "game/story/SoundEffect.h"
@@ -70,8 +69,8 @@ TEST_F(GameUnitSoundTest, EveryEndOfASkipStartsWhatItPassed) {
     enum Event { CtrlDown, CtrlUp, TabDown, LeftDown, EscDown, Tick };
     struct Case {
         const char* what;
-        std::u16string command;           // run under the skip, after the sounds were asked for
-        std::vector<Event> events;        // from the first line on
+        std::u16string command;             // run under the skip, after the sounds were asked for
+        std::vector<Event> events;          // from the first line on
         std::vector<const char16_t*> read;  // lines read before
         Heard heard;
     };

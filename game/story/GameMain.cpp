@@ -14,6 +14,7 @@
 #include "game/story/GameData.h"
 #include "game/story/GameScreenMakers.h"
 #include "game/story/MessageSkin.h"
+#include "game/story/Music.h"
 #include "game/story/StoryFailure.h"
 #include "game/story/SystemFlag.h"
 #include "game/story/UserData.h"
@@ -66,6 +67,19 @@ void FillStartupDescription(qel::SystemInitInfo& description) {
     description.window.icon = u"Icon\\ks.ico";
 }
 
+// The title is made (its pictures loaded, and before it the message skin and fonts that its
+// buttons and every later screen draw with) only when the logo hands over, so that the first frame
+// waits for neither. The logo's sound track is music, as every movie's is.
+qel::TheoraMovie* MakeLogoMovie() {
+    auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
+    logo->SetSoundGain(GetMusicGain());
+    logo->SetNextMaker([] {
+        InitMessageSkin();
+        return static_cast<qel::FlowObject*>(new StartMenu);
+    });
+    return logo;
+}
+
 }  // namespace avg
 
 int GameMain(int /*count*/, char16_t** /*arguments*/) {
@@ -92,15 +106,7 @@ int GameMain(int /*count*/, char16_t** /*arguments*/) {
     InstallRecordScreens();
     InstallGameScreens();
     InstallTitleScreenEntries();
-    // The logo cannot be skipped; the title follows it, made (its pictures loaded, and before it
-    // the message skin and fonts that its buttons and every later screen draw with) only when
-    // the logo hands over, so that the first frame waits for neither.
-    auto* logo = new qel::TheoraMovie(DataArchive.get(), u"Movie\\logo", false, false);
-    logo->SetNextMaker([] {
-        InitMessageSkin();
-        return static_cast<qel::FlowObject*>(new StartMenu);
-    });
-    qel::SetStartFlowObject(logo);
+    qel::SetStartFlowObject(MakeLogoMovie());
     qel::RunMainLoop();
     ScreenMakers.start_menu = nullptr;
     RemoveRecordScreens();

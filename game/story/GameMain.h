@@ -5,6 +5,7 @@
 
 namespace qel {
 class SystemInitInfo;
+class TheoraMovie;
 }
 
 namespace avg {
@@ -24,5 +25,9 @@ bool CreateUserFolders();
 // fonts (through their setters), sizes, display mode, switches, audio device and icon. The
 // multisampling setting of the settings is not passed on.
 void FillStartupDescription(qel::SystemInitInfo& description);
+
+// The first screen: the logo movie "Movie\logo" of "Data.KAR", not to be skipped, its sound at the
+// music volume, with the title made when it hands over.
+qel::TheoraMovie* MakeLogoMovie();
 
 }  // namespace avg

@@ -755,6 +755,6 @@ void GameUnit::StartSkip(bool read_only) {
     skip_read_only = read_only;
 }
 
-void GameUnit::StopSkip() { SkipMode = false; }
+void GameUnit::StopSkip() { EndSkipMode(); }
 
 }  // namespace avg

@@ -66,10 +66,11 @@ void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
     // The movie is never skipped by a skip; a skip of read lines goes on after it (the lines after
     // a movie read before are skipped as the ones before it were).
     skip_after_movie = SkipMode && skip_read_only;
-    SkipMode = false;
+    // The sounds stop before the skip ends, so that none the skip held back starts under the movie.
     StopMusic();
     StopAllSoundEffects();
     StopVoice();
+    StopSkip();
     const qel::String video = MovieVideoPath(OrEmpty(name));
     const qel::String audio = MovieSoundPath(OrEmpty(sound));
     const bool seen = IsMovieSeen(OrEmpty(name));
@@ -146,7 +147,7 @@ void GameUnit::PopupClosed(qel::FlowObject* /*sender*/) {
 }
 
 void GameUnit::GameEnd() {
-    SkipMode = false;
+    StopSkip();
     vm->Stop();
     // The ending and what it unlocked are kept at once, as at a change of script: a run closed or
     // lost from the title on would not save them otherwise.

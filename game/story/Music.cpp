@@ -25,6 +25,10 @@ constexpr int32_t kListCodePage = 936;
 
 qel::String current_name;
 std::unique_ptr<qel::AudioPlayer> player;
+// The current piece was asked for while the skip flag stood: it starts when the skip ends, with
+// the loop asked for.
+bool held = false;
+bool held_loop = false;
 
 qel::String Lower(const char16_t* text) {
     qel::String key(text);
@@ -40,11 +44,26 @@ uint32_t ScriptSeconds(double seconds) {
 
 uint32_t PlayMusicCommand(const char16_t* name) { return ScriptSeconds(PlayMusic(name, true)); }
 
+// A new player on the current piece, started; its length, 0 when it cannot start.
+double StartCurrentPiece(bool loop) {
+    qel::String path = u"BGM\\" + current_name + u".ogg";
+    if (DataArchive == nullptr || !DataArchive->FileExists(path.GetText())) {
+        qel::LogError(u"播放音乐<%s>失败！", path);
+        return 0.0;
+    }
+    player = MakeStoryPlayer(*DataArchive, path);
+    if (player == nullptr) return 0.0;
+    SetMusicVolume(ConfigGlobals.audio.bgm);
+    player->Play(loop);
+    return player->GetLength();
+}
+
 }  // namespace
 
 void InitMusicGlobals() {
     bgm::MusicTable.Clear();
     current_name.Clear();
+    held = false;
 }
 
 void ExitMusicGlobals() { InitMusicGlobals(); }
@@ -72,17 +91,16 @@ double PlayMusic(const char16_t* name, bool loop) {
     current_name = key;
     SetReadyMusic(key.GetText());
     player.reset();
+    held = SkipMode;
+    held_loop = loop;
     if (SkipMode) return 0.0;
-    qel::String path = u"BGM\\" + key + u".ogg";
-    if (DataArchive == nullptr || !DataArchive->FileExists(path.GetText())) {
-        qel::LogError(u"播放音乐<%s>失败！", path);
-        return 0.0;
-    }
-    player = MakeStoryPlayer(*DataArchive, path);
-    if (player == nullptr) return 0.0;
-    SetMusicVolume(ConfigGlobals.audio.bgm);
-    player->Play(loop);
-    return player->GetLength();
+    return StartCurrentPiece(loop);
+}
+
+void StartHeldMusic() {
+    if (SkipMode || !held) return;
+    held = false;
+    StartCurrentPiece(held_loop);
 }
 
 double PlayMusicByIndex(int32_t number, bool loop) {
@@ -102,6 +120,7 @@ void StopMusic() {
         player->Clear();
     }
     current_name.Clear();
+    held = false;
 }
 
 void SetMusicVolume(uint32_t volume) {
@@ -134,7 +153,10 @@ const char16_t* GetCurrentMusicTitle() {
     return current_name.IsEmpty() ? nullptr : GetMusicTitle(current_name.GetText());
 }
 
-void FreeMusicPlayer() { player.reset(); }
+void FreeMusicPlayer() {
+    player.reset();
+    held = false;
+}
 
 qel::AudioPlayer* GetMusicPlayer() { return player.get(); }
 

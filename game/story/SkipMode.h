@@ -8,4 +8,8 @@ namespace avg {
 
 extern bool SkipMode;
 
+// Ends a skip, however it ends: the flag clears, and the music and the looping sound effects the
+// story asked for meanwhile (and did not stop) start as they would have without the skip.
+void EndSkipMode();
+
 }  // namespace avg

@@ -20,6 +20,9 @@ constexpr int32_t kChannelCount = 2;
 struct EffectChannel {
     std::unique_ptr<qel::AudioPlayer> player;
     qel::String looping_name;
+    // The looping effect asked for while the skip flag stood, which would play now: it starts
+    // when the skip ends. Empty when none is held back.
+    qel::String held_name;
 };
 
 std::array<EffectChannel, kChannelCount> channels;
@@ -54,6 +57,17 @@ qel::AudioBuffer* SystemBuffer(int32_t n) {
     return buffer.get();
 }
 
+qel::String EffectPath(const qel::String& name) { return u"SE\\" + name + u".ogg"; }
+
+// A new player on the file, in place of the channel's, started.
+void StartOnChannel(EffectChannel& target, const qel::String& path, bool loop) {
+    target.player.reset();
+    target.player = MakeStoryPlayer(*DataArchive, path);
+    if (target.player == nullptr) return;
+    SetSoundEffectVolume(ConfigGlobals.audio.se);
+    target.player->Play(loop);
+}
+
 template <int32_t Channel>
 void PlayOnChannel(const char16_t* name) {
     PlaySoundEffect(Channel, name);
@@ -83,7 +97,7 @@ void ReleaseSoundEffects() {
 }
 
 void PlaySoundEffect(int32_t channel, const char16_t* name) {
-    if (SkipMode || !IsChannel(channel) || name == nullptr || name[0] == 0) return;
+    if (!IsChannel(channel) || name == nullptr || name[0] == 0) return;
     EffectChannel& target = channels[size_t(channel)];
     qel::String effect(name);
     bool loop = EndsInL(effect);
@@ -92,13 +106,27 @@ void PlaySoundEffect(int32_t channel, const char16_t* name) {
     } else {
         target.looping_name.Clear();
     }
-    qel::String path = u"SE\\" + effect + u".ogg";
+    qel::String path = EffectPath(effect);
     if (DataArchive == nullptr || !DataArchive->FileExists(path.GetText())) return;
-    target.player.reset();
-    target.player = MakeStoryPlayer(*DataArchive, path);
-    if (target.player == nullptr) return;
-    SetSoundEffectVolume(ConfigGlobals.audio.se);
-    target.player->Play(loop);
+    target.held_name.Clear();
+    if (SkipMode) {
+        // Nothing starts during a skip, but the effect replaces the channel's as it would: the
+        // effect before it ends, and a loop waits for the end of the skip.
+        target.player.reset();
+        if (loop) target.held_name = effect;
+        return;
+    }
+    StartOnChannel(target, path, loop);
+}
+
+void StartHeldSoundEffects() {
+    if (SkipMode) return;
+    for (EffectChannel& target : channels) {
+        if (target.held_name.IsEmpty()) continue;
+        const qel::String path = EffectPath(target.held_name);
+        target.held_name.Clear();
+        if (DataArchive != nullptr) StartOnChannel(target, path, true);
+    }
 }
 
 void StopSoundEffect(int32_t channel) {
@@ -106,6 +134,7 @@ void StopSoundEffect(int32_t channel) {
     EffectChannel& target = channels[size_t(channel)];
     if (target.player != nullptr) target.player->Stop();
     target.looping_name.Clear();
+    target.held_name.Clear();
 }
 
 // A stopped channel loops nothing, so it keeps no looping name: a save made afterwards must not

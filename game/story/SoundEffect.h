@@ -43,10 +43,16 @@ void InitSoundEffects();
 // Stops everything, then deletes the system source, the system sounds and both channels' players.
 void ReleaseSoundEffects();
 
-// Nothing while the skip flag is set, for a channel other than 0 and 1, or for an empty name. The
-// looping name is decided from the last letter before the file is looked for; a missing file
-// leaves the channel's player playing and writes nothing.
+// Nothing for a channel other than 0 and 1, or for an empty name. The looping name is decided
+// from the last letter before the file is looked for; a missing file leaves the channel's player
+// playing and writes nothing. While the skip flag is set nothing starts: the channel's player
+// goes as the new effect would replace it, and a looping effect is held back for
+// StartHeldSoundEffects.
 void PlaySoundEffect(int32_t channel, const char16_t* name);
+// Starts the looping effects held back by the skip flag, each on its channel, as PlaySoundEffect
+// would have; nothing while the flag still stands. A stop of the channel, or a later effect on it
+// whose file is there, ends the hold.
+void StartHeldSoundEffects();
 // Stops the channel's player (it stays) and empties its looping name.
 void StopSoundEffect(int32_t channel);
 // The same for both channels.

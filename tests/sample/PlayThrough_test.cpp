@@ -65,6 +65,8 @@ constexpr int kMusicBarX = (800 - 576) / 2 + 144 + 8;
 constexpr int kMusicBarY = (600 - 370) / 2 + 70 + 7;
 constexpr uint32_t kMusicVolume = 300;
 constexpr int kMixRate = 22050;
+// A sample of the mix above this is a sound heard (silence stays within a few steps of 0).
+constexpr int kHeardSample = 300;
 // The in-game menu's column, from the top: message log, save, load, ...
 constexpr int kMenuSave = 1;
 constexpr int kMenuLoad = 2;
@@ -545,6 +547,11 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     EXPECT_TRUE(WaitForGlance([&](const auto& glance) { return GameDriver::Likeness(glance, saved_stage) > 0.8; }))
         << "the loaded game shows another stage";
     EXPECT_LT(driver_->WaitForLogLine(u"无法继续游戏", 0ms, log_before_load), 0);
+    // The choice's quick save was written while the text was skipped; it holds the rain that the
+    // station asked for meanwhile, and the load starts it (the music is silent in this run).
+    const std::uintmax_t loaded = MixWritten();
+    Pause(1s);
+    EXPECT_GT(LoudestSample(loaded, MixWritten()), kHeardSample) << "the station's rain is not heard after the load";
     ASSERT_TRUE(PlayToTitle(Pace::SkipAll, Option::Second, log_before_load)) << "the loaded game did not come back to the title";
     PressTitleButton(kExitButton);
     ExpectCleanExit("first play");

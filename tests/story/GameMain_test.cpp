@@ -4,17 +4,20 @@
 
 #include <filesystem>
 
+#include "Source/OpenALEE/AudioPlayer.h"
 #include "engine/app/SystemInitInfo.h"
+#include "engine/gui/TheoraMovie.h"
 #include "engine/platform/HostPath.h"
 #include "game/story/GameFolder.h"
 #include "game/story/UserData.h"
-#include "story/StoryFixture.h"
+#include "story/StoryAudioFixture.h"
 
 namespace {
 
 using namespace story_test;
 
 class GameMainTest : public StoryTest {};
+class GameMainSoundTest : public StoryAudioTest {};
 
 TEST_F(GameMainTest, UserFoldersAreMadeInOrder) {
     std::filesystem::remove_all(UserFolder().parent_path());
@@ -78,6 +81,18 @@ TEST_F(GameMainTest, TheDescriptionComesFromTheSettingsAndTheTexts) {
         {"screen saver allowed", !description.disable_screen_saver},
     };
     for (const Row& row : rows) EXPECT_TRUE(row.holds) << row.what;
+}
+
+// The logo's sound track is music: it plays at the music volume, as the title's music after it.
+TEST_F(GameMainSoundTest, TheLogosSoundPlaysAtTheMusicVolume) {
+    OpenGame({}, ArchiveFiles().Add(u"Movie\\logo.ogg", Tone(330, 0.5)));
+    for (uint32_t volume : {0u, 300u, 1000u}) {
+        SCOPED_TRACE(volume);
+        avg::ConfigGlobals.audio.bgm = volume;
+        std::unique_ptr<qel::TheoraMovie> logo(avg::MakeLogoMovie());
+        ASSERT_NE(logo->GetAudio(), nullptr);
+        EXPECT_FLOAT_EQ(const_cast<qel::AudioPlayer*>(logo->GetAudio())->GetGain(), float(volume) * 0.001f);
+    }
 }
 
 TEST_F(GameMainTest, TheGameFolderIsTheArgumentTheCurrentFolderOrTheOneBesideTheProgram) {

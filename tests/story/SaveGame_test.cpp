@@ -551,6 +551,34 @@ TEST_F(SaveGameSoundTest, MusicAndLoopingEffectsComeBackAndOneShotsDoNot) {
     EXPECT_EQ(LoopingName(0), u"(none)");
 }
 
+// A save made while a skip runs (the quick save of a call, or of a choice) stores what the story
+// asked for, though the skip started none of it: the last piece and the loops not stopped.
+TEST_F(SaveGameSoundTest, ASaveDuringASkipStoresWhatTheStoryAskedFor) {
+    Start({{u"main", u"func main() { MUS_STA(\"theme\"); SE_STA0_L(\"rainL\"); MSG(\"a\"); MUS_STA(\"battle\"); "
+                     u"SE_STA0(\"door\"); SE_STA1_L(\"windL\"); MSG(\"b\"); MSG(\"c\"); }"}},
+          {}, SoundFiles());
+    Frame();
+    unit_->Proc_KeyDown(67);
+    Frame();
+    ASSERT_EQ(Message(), u"b");
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"19"), false, false));
+    auto root = ReadTree("19.save");
+    qel::String value;
+    ASSERT_TRUE(root->GetString(avg::kMusicNode, value));
+    EXPECT_EQ(Text(value), u"battle");
+    EXPECT_EQ(root->FindChild(qel::String(avg::kSoundNode0)), nullptr);
+    ASSERT_TRUE(root->GetString(avg::kSoundNode1, value));
+    EXPECT_EQ(Text(value), u"windL");
+
+    unit_->Proc_KeyUp(67);
+    ASSERT_TRUE(Load(u"19"));
+    EXPECT_NEAR(avg::GetMusicPlayer()->GetLength(), 1.75, 0.01);
+    EXPECT_TRUE(IsPlaying(avg::GetMusicPlayer()));
+    EXPECT_FALSE(IsPlaying(avg::GetSoundEffectPlayer(0)));
+    ASSERT_TRUE(IsPlaying(avg::GetSoundEffectPlayer(1)));
+    EXPECT_TRUE(avg::GetSoundEffectPlayer(1)->GetLoop());
+}
+
 // A movie stops both channels: a loop it cut off is not in a save made after it, and loading that
 // save leaves the channel silent.
 TEST_F(SaveGameSoundTest, ALoopAMovieStoppedIsNotSavedAndNotStartedByALoad) {

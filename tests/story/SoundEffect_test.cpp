@@ -128,26 +128,22 @@ TEST_F(SoundEffectTest, StoppingAChannelKeepsItsPlayerAndEmptiesItsName) {
     }
 }
 
-TEST_F(SoundEffectTest, OtherChannelsEmptyNamesAndTheSkipFlagChangeNothing) {
+TEST_F(SoundEffectTest, OtherChannelsAndEmptyNamesChangeNothing) {
     OpenSounds();
     avg::PlaySoundEffect(0, u"rainL");
     qel::AudioPlayer* rain = avg::GetSoundEffectPlayer(0);
     struct Case {
         int32_t channel;
         const char16_t* name;
-        bool skip;
-    } cases[] = {{2, u"door", false}, {-1, u"door", false}, {0, u"", false},
-                 {0, nullptr, false}, {0, u"door", true},  {1, u"door", true}};
+    } cases[] = {{2, u"door"}, {-1, u"door"}, {0, u""}, {0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
-        avg::SkipMode = c.skip;
         avg::PlaySoundEffect(c.channel, c.name);
         EXPECT_EQ(avg::GetSoundEffectPlayer(0), rain);
         EXPECT_EQ(avg::GetSoundEffectPlayer(1), nullptr);
         EXPECT_EQ(LoopingName(0), u"rainL");
         EXPECT_EQ(LoopingName(1), u"(none)");
     }
-    avg::SkipMode = false;
     EXPECT_EQ(avg::GetLoopingSoundEffectName(2), nullptr);
     EXPECT_EQ(avg::GetSoundEffectPlayer(2), nullptr);
     avg::StopSoundEffect(2);

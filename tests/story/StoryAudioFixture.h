@@ -52,10 +52,12 @@ inline bool IsPlaying(qel::AudioPlayer* player) {
     return player != nullptr && player->GetState() == qel::AL_PLAYING;
 }
 
-class StoryAudioTest : public StoryTest {
+// A story fixture (Base) with sound.
+template <class Base>
+class WithStoryAudio : public Base {
 protected:
     void SetUp() override {
-        StoryTest::SetUp();
+        Base::SetUp();
         qel::SetSystemString(qel::PlugInsFolder, qel::platform::ToEnginePath(KESTRIN_PLUGIN_DIR).c_str());
         if (open_audio_) {
             ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
@@ -63,12 +65,14 @@ protected:
     }
     void TearDown() override {
         // Every player goes before OpenAL closes.
-        StoryTest::TearDown();
+        Base::TearDown();
         qel::CloseOpenAL();
         qel::UnloadAllPlugIns();
     }
 
     bool open_audio_ = true;
 };
+
+using StoryAudioTest = WithStoryAudio<StoryTest>;
 
 }  // namespace story_test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "story/GameUnitFixture.h"
 #include "story/StoryAudioFixture.h"
 
 namespace {
@@ -100,23 +101,25 @@ private:
     Query query_ = nullptr;
 };
 
-class StoryAudioMix : public StoryAudioTest {
+// A story fixture (Base) whose OpenAL, opened by the test, writes the mix into a wave file.
+template <class Base>
+class CapturedMix : public WithStoryAudio<Base> {
 protected:
-    StoryAudioMix() { open_audio_ = false; }
+    CapturedMix() { this->open_audio_ = false; }
     void SetUp() override {
-        StoryAudioTest::SetUp();
+        WithStoryAudio<Base>::SetUp();
         for (const char* name : {"ALSOFT_CONF", "ALSOFT_DRIVERS"}) {
             const char* value = std::getenv(name);
             saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
         }
-        wave_ = folder_.Path() / "mix.wav";
-        folder_.WriteFile("alsoft.conf", "[general]\ndrivers=wave\nsample-type=int16\nfrequency=44100\n"
-                                         "[wave]\nfile=" + wave_.string() + "\n");
-        setenv("ALSOFT_CONF", (folder_.Path() / "alsoft.conf").c_str(), 1);
+        wave_ = this->folder_.Path() / "mix.wav";
+        this->folder_.WriteFile("alsoft.conf", "[general]\ndrivers=wave\nsample-type=int16\nfrequency=44100\n"
+                                               "[wave]\nfile=" + wave_.string() + "\n");
+        setenv("ALSOFT_CONF", (this->folder_.Path() / "alsoft.conf").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
     }
     void TearDown() override {
-        StoryAudioTest::TearDown();
+        WithStoryAudio<Base>::TearDown();
         for (const auto& [name, value] : saved_) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
@@ -129,6 +132,8 @@ protected:
     std::filesystem::path wave_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+using StoryAudioMix = CapturedMix<StoryTest>;
 
 TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
     WriteArchive("Voice.KAR", ArchiveFiles().Add(u"line.ogg", Tone(kVoiceHz, 4.0, 0.15)));
@@ -179,6 +184,46 @@ TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
         }
     }
     EXPECT_LT(capture.Amplitude(kSilentHz, started + 0.3, stopping - 0.2), 0.005);
+}
+
+using GameUnitMix = CapturedMix<GameUnitTest>;
+
+// A skip held by the control key passes a piece and a looping effect: the scene stays silent
+// while it runs, and both are heard from the moment the key is released.
+TEST_F(GameUnitMix, WhatASkipPassedIsHeardOnceTheSkipEnds) {
+    Start({{u"a", u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"humL\"); MSG(\"b\"); MSG(\"c\"); "
+                  u"MSG(\"d\"); HOLD(); }"}},
+          {},
+          ArchiveFiles()
+              .Add(u"BGM\\theme.ogg", Tone(kMusicHz, 4.0, 0.15))
+              .Add(u"SE\\humL.ogg", Tone(kEffect0Hz, 1.0, 0.15)));
+    avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
+    ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
+    DeviceClock clock;
+    ASSERT_TRUE(clock.Open()) << "the wave writer has no device clock";
+
+    Frame();
+    unit_->Proc_KeyDown(67);
+    Frames(2);
+    ASSERT_EQ(Message(), u"c");
+    const double skipping = clock.Seconds();
+    PauseFor(1000);
+    const double releasing = clock.Seconds();
+    unit_->Proc_KeyUp(67);
+    const double released = clock.Seconds();
+    PauseFor(1500);
+    const double ended = clock.Seconds();
+    flow_.reset();
+    avg::FreeGameData();
+    qel::CloseOpenAL();  // the writer completes the file as the device closes
+
+    Capture capture;
+    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
+    for (double hertz : {kMusicHz, kEffect0Hz}) {
+        SCOPED_TRACE(hertz);
+        EXPECT_LT(capture.Amplitude(hertz, skipping, releasing), 0.005);
+        EXPECT_GT(capture.Amplitude(hertz, released + 0.3, ended - 0.2), 0.03);
+    }
 }
 
 }  // namespace

@@ -224,8 +224,6 @@ TEST_P(PointerJumps, TheObjectUnderThePointerHearsItsEnter) {
     }
 }
 
-using Heard = std::vector<std::string>;
-
 INSTANTIATE_TEST_SUITE_P(
     ObjectControl, PointerJumps,
     testing::Values(

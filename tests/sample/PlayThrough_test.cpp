@@ -7,7 +7,7 @@
 // through the title's exit button. What the runs did is read back through the game's own files
 // (the seen lists and flags of the cross-save file, the read-message records, the settings file,
 // the saved games, the log), from the window's pixels, and from the mix, which OpenAL writes into
-// a wave file in the first run.
+// a wave file in the first run. A run of its own moves the pointer in jumps over the title's strips.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 

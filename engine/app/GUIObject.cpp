@@ -83,7 +83,9 @@ bool GUIObject::Proc_MouseMove(int x, int y, uint32_t) {
         OnMouseLeave(this);
     }
     if (watch.Alive()) mouse_over_ = inside;
-    return true;
+    // Only an enter takes the move: a leave that ended the offer would keep the object the pointer
+    // moved onto from hearing its enter.
+    return inside;
 }
 
 float GUIObject::GetWidth() const { return width_; }

@@ -59,8 +59,10 @@ public:
     void SetOwner(ObjectControl* owner) override;
     // The translating drawing entry: Draw runs with (0, 0) at the object's top-left corner.
     void DrawObject() override;
-    // The hit test: true exactly when the pointer entered or left the rectangle. Entering sets the
-    // focus when focus-on-hover is on.
+    // The hit test: true exactly when the pointer entered the rectangle, which takes the move.
+    // Entering sets the focus when focus-on-hover is on. Leaving ends the hover (OnMouseLeave) and
+    // takes nothing, so that a container offers the same move on to the object the pointer is over
+    // now.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
 
     virtual float GetWidth() const;

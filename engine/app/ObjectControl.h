@@ -69,6 +69,8 @@ public:
 
     // Input, children first; the first one that takes an event ends its visit. Presses, releases
     // and double clicks are preceded by the container's own mouse move with the same position.
+    // A move that only ends a hover is not taken (Proc_MouseMove of GUIObject), so it goes on to
+    // the object the pointer moved onto.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
     bool Proc_MouseWheel(int x, int y, int delta) override;
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;

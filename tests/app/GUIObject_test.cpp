@@ -137,7 +137,7 @@ TEST(GUIObject, AlignAndPositionSettersReportToTheOwner) {
     EXPECT_EQ(probe->Left, 10.0f);
 }
 
-TEST(GUIObject, HitTestChangesOnEnteringAndLeavingOnly) {
+TEST(GUIObject, HitTestTakesTheMoveThatEntersAndEndsTheHoverOnLeaving) {
     Journal journal;
     ObjectControl control;
     auto* probe = new Probe("a", &journal, 10, 20, 40, 30);
@@ -154,14 +154,15 @@ TEST(GUIObject, HitTestChangesOnEnteringAndLeavingOnly) {
         int x, y;
         bool result, over;
     };
+    // Only an enter takes the move; a leave ends the hover and takes nothing.
     const Move moves[] = {
         {9, 25, false, false},   // left of it
         {10, 20, true, true},    // the top-left corner is inside: entering
         {30, 30, false, true},   // a further move inside
         {49, 49, false, true},   // the last pixel inside
-        {50, 30, true, false},   // the right edge is outside: leaving
+        {50, 30, false, false},  // the right edge is outside: leaving
         {20, 49, true, true},
-        {20, 50, true, false},   // the bottom edge is outside
+        {20, 50, false, false},  // the bottom edge is outside
         {20, 60, false, false},
     };
     for (const Move& move : moves) {

@@ -7,7 +7,7 @@
 // through the title's exit button. What the runs did is read back through the game's own files
 // (the seen lists and flags of the cross-save file, the read-message records, the settings file,
 // the saved games, the log), from the window's pixels, and from the mix, which OpenAL writes into
-// a wave file in the first run.
+// a wave file in the first run. A run of its own moves the pointer in jumps over the title's strips.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -221,20 +221,32 @@ protected:
     // extras page, 3 on the load page); -1 when the window cannot be read. A run counts from 6
     // columns on: a twinkling star that drifts over the place is lighter only in its narrow
     // upright arm.
-    int TitleStrips() { return ReadTitleStrips(nullptr); }
+    int TitleStrips() {
+        std::vector<TitleStrip> strips;
+        return ReadTitleStrips(strips) ? static_cast<int>(strips.size()) : -1;
+    }
     // The selected strip, counted from the right (the start button's place on the main page): the
     // one drawn over the warm bar of the selection; -1 when none is, or the window cannot be read.
     int SelectedStrip() {
-        int selected = -1;
-        const int strips = ReadTitleStrips(&selected);
-        return strips > 0 && selected >= 0 ? strips - 1 - selected : -1;
+        std::vector<TitleStrip> strips;
+        if (!ReadTitleStrips(strips) || strips.empty()) return -1;
+        const auto warmest = std::max_element(strips.begin(), strips.end(),
+                                              [](const TitleStrip& a, const TitleStrip& b) { return a.warm < b.warm; });
+        if (warmest->warm < kSelectedWarmPixels) return -1;
+        return static_cast<int>(strips.end() - warmest) - 1;
     }
-    // The strips; in selected the one (from the left) drawn over the most warm pixels of the bar.
-    int ReadTitleStrips(int* selected) {
+    // A strip's columns [left, right) and the warm pixels of the selection's bar among them.
+    struct TitleStrip {
+        int left = 0;
+        int right = 0;
+        int warm = 0;
+    };
+    // The strips from the left; false when the window cannot be read.
+    bool ReadTitleStrips(std::vector<TitleStrip>& strips) {
+        strips.clear();
         std::vector<unsigned long> pixels;
         int width = 0, height = 0;
-        if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return -1;
-        std::vector<int> warm_of_strip;
+        if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return false;
         int run = 0;
         for (int x = 300; x < 700; ++x) {
             int light = 0;
@@ -248,16 +260,13 @@ protected:
                 warm += red > 60 && red >= blue + 25;
             }
             run = light > 3 ? run + 1 : 0;
-            if (run == 6) warm_of_strip.push_back(0);
-            if (run >= 6) warm_of_strip.back() += warm;
+            if (run == 6) strips.push_back({x - 5, x - 5, 0});
+            if (run >= 6) {
+                strips.back().right = x + 1;
+                strips.back().warm += warm;
+            }
         }
-        if (selected != nullptr) {
-            const auto warmest = std::max_element(warm_of_strip.begin(), warm_of_strip.end());
-            *selected = warmest != warm_of_strip.end() && *warmest >= kSelectedWarmPixels
-                            ? static_cast<int>(warmest - warm_of_strip.begin())
-                            : -1;
-        }
-        return static_cast<int>(warm_of_strip.size());
+        return true;
     }
     // Waits, while the program runs, until done holds; false once the guard has passed.
     template <typename Done>
@@ -604,6 +613,40 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
         EXPECT_GT(total, 0);
         EXPECT_EQ(read, total);
     }
+}
+
+// One motion of the pointer from a strip of the title straight onto another, as a touch screen, a
+// tablet, a remote desktop or a quick flick gives it: the strip it lands on lights up and the one
+// it left goes dark, for every pair of the main page's strips of a first start (start, load,
+// settings, exit). Each jump starts on a strip the pointer entered from outside the strips.
+TEST_F(PlayThroughTest, AJumpFromStripToStripLightsTheStripItLandsOn) {
+    ASSERT_NO_FATAL_FAILURE(WriteQuietSettings());
+    ASSERT_NO_FATAL_FAILURE(StartToTitle());
+    ASSERT_TRUE(WaitForTitleStrips(4)) << "the title's main page is not there";
+    std::vector<TitleStrip> strips;
+    ASSERT_TRUE(ReadTitleStrips(strips));
+    // Inside the strips' pictures, which start at 0.6 of the canvas's height.
+    constexpr int kStripY = 420;
+    const auto lit_alone = [&](size_t lit) {
+        std::vector<TitleStrip> now;
+        if (!ReadTitleStrips(now) || now.size() != strips.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if ((now[i].warm >= kSelectedWarmPixels) != (i == lit)) return false;
+        return true;
+    };
+    for (size_t from = 0; from < strips.size(); ++from) {
+        for (size_t to = 0; to < strips.size(); ++to) {
+            if (to == from) continue;
+            SCOPED_TRACE("from strip " + std::to_string(from) + " to " + std::to_string(to) + " (from the left)");
+            driver_->MovePointer(2, 2);
+            driver_->MovePointer((strips[from].left + strips[from].right) / 2, kStripY);
+            ASSERT_TRUE(WaitUntil([&] { return lit_alone(from); })) << "the strip entered from outside is not lit";
+            driver_->MovePointer((strips[to].left + strips[to].right) / 2, kStripY);
+            ASSERT_TRUE(WaitUntil([&] { return lit_alone(to); })) << "the strip jumped onto is not lit alone";
+        }
+    }
+    driver_->Tap(XK_Escape);
+    ExpectCleanExit("jumps over the title");
 }
 
 }  // namespace

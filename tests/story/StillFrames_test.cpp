@@ -20,8 +20,10 @@
 #include "game/story/CharacterTable.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/Config.h"
+#include "game/screens/VT3Button.h"
 #include "game/story/MessageSkin.h"
 #include "game/story/PictureBuffer.h"
+#include "game/story/SelectUnit.h"
 #include "graphics/FakeGlyphSource.h"
 #include "story/GameUnitFixture.h"
 #include "story/PictureFixture.h"
@@ -435,17 +437,85 @@ TEST_F(StillFramesTest, SkippedPagesAreDrawnWhereThePageChanges) {
 }
 
 // A choice of two options over a background of many colours, over the question's page that
-// waits with its cursor, or with no page: the focus moves down by key while the cursor squares
-// bob down, and up again while they bob up, and the second option is picked by key. The buttons
-// are drawn apart over the still layers (the stage, the page, the band) and the frames show what
-// drawing every frame shows.
+// waits with its cursor, or with no page: the focus moves down while the cursor squares bob down,
+// and up again while they bob up, and the second option is picked. By keys; or by the pointer,
+// which jumps from one button straight onto the other (and back within a frame), onto the band
+// between them and off the choice, moves within a button, and clicks. The buttons are drawn apart
+// over the still layers (the stage, the page, the band) and the frames show what drawing every
+// frame shows.
 TEST_F(StillFramesTest, TheCursorsOfAChoiceBobOverTheStillStage) {
+    // The option whose button holds the focus: -1 for none.
+    const auto focused = [this] {
+        const avg::SelectUnit* choice = Unit()->select_unit;
+        for (int32_t i = 0; i < choice->GetButtonCount(); ++i)
+            if (choice->GetButton(i)->IsFocused()) return i;
+        return -1;
+    };
+    // The pointer at a place of an option's button (dx, dy from its top-left corner), as canvas
+    // coordinates.
+    const auto at = [this](int32_t option, float dx, float dy) {
+        const avg::VT3Button* button = Unit()->select_unit->GetButton(option);
+        return std::array<int, 2>{int(button->GetAbsLeft() + dx), int(button->GetAbsTop() + dy)};
+    };
+    std::vector<int> seen;  // focused() after each pointer move
+    const auto move = [this, at, focused, &seen](int32_t option, float dx, float dy) {
+        return [this, at, focused, &seen, option, dx, dy] {
+            const auto [x, y] = at(option, dx, dy);
+            Unit()->Proc_MouseMove(x, y, 1);
+            seen.push_back(focused());
+        };
+    };
+    const auto move_to = [this, focused, &seen](int x, int y) {
+        return [this, focused, &seen, x, y] {
+            Unit()->Proc_MouseMove(x, y, 1);
+            seen.push_back(focused());
+        };
+    };
+    const auto click = [this, at](int32_t option) {
+        return [this, at, option] {
+            const auto [x, y] = at(option, 4, 4);
+            Unit()->Proc_MouseLeftDown(x, y, 0x20);
+            Unit()->Proc_MouseLeftUp(x, y, 0x40);
+        };
+    };
+    using Actions = std::map<int, std::function<void()>>;
     struct Case {
         const char* name;
         std::u16string question;
+        Actions actions;  // from frame 40 on, the choice standing
+        std::vector<int> focus_seen;
     };
-    for (const Case& c : {Case{"over the question's page", u"MES(\"which way now?\"); "}, Case{"with no page", u""}}) {
+    const Actions keys = {
+        {40, [this] { Unit()->Proc_KeyDown(qel::KeyDown); }},
+        {150, [this] { Unit()->Proc_KeyDown(qel::KeyUp); }},
+        {240, [this] { Unit()->Proc_KeyDown(qel::KeyDown); }},
+        {245, [this] { Unit()->Proc_KeyDown(qel::KeyEnter); }},
+    };
+    const std::u16string question = u"MES(\"which way now?\"); ";
+    const Case cases[] = {
+        {"by keys over the question's page", question, keys, {}},
+        {"by keys with no page", u"", keys, {}},
+        {"by the pointer over the question's page",
+         question,
+         {{40, move(1, 4, 4)},
+          {70, move(1, 30, 8)},  // within the button
+          {100,
+           [move] {
+               move(0, 4, 4)();  // straight onto the first and back before the frame
+               move(1, 4, 4)();
+           }},
+          {150, move(0, 4, 4)},
+          {170, move_to(2, 2)},   // off the choice: the first keeps the focus
+          {190, move(1, 4, 4)},
+          {191, move(0, 4, 4)},
+          {220, move(0, -40, 4)},  // onto the band beside the first
+          {240, move(1, 4, 4)},
+          {245, click(1)}},
+         {1, 1, 0, 1, 0, 0, 1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        seen.clear();
         Scene scene;
         scene.script = u"func main() { SetBackground(0, \"BGMANY\"); " + c.question +
                        u"SELECT(\"F_R\", 2); SELDT(\"the first way\", \"ON\"); "
@@ -457,25 +527,28 @@ TEST_F(StillFramesTest, TheCursorsOfAChoiceBobOverTheStillStage) {
         scene.frames = 250;
         scene.frame_milliseconds = 32;
         int picked = -1;
-        scene.actions = {
-            {30, [this] { Unit()->Advance(); }},
-            {40, [this] { Unit()->Proc_KeyDown(qel::KeyDown); }},
-            {150, [this] { Unit()->Proc_KeyDown(qel::KeyUp); }},
-            {240, [this] { Unit()->Proc_KeyDown(qel::KeyDown); }},
-            {245, [this] { Unit()->Proc_KeyDown(qel::KeyEnter); }},
-            {249, [this, &picked] { picked = Var(u"F_R"); }},
-        };
+        scene.actions = c.actions;
+        scene.actions[30] = [this] { Unit()->Advance(); };
+        scene.actions[249] = [this, &picked] { picked = Var(u"F_R"); };
         const auto drawn = Play(Mode::EveryFrame, scene, nullptr);
-        // The cursors moved while the choice stood, and the second option was picked.
+        // The cursors moved while the choice stood, the focus followed the pointer, and the second
+        // option was picked.
         EXPECT_NE(drawn[60], drawn[80]);
         EXPECT_NE(drawn[180], drawn[200]);
+        EXPECT_EQ(seen, c.focus_seen);
         EXPECT_EQ(picked, 1);
         const auto outcomes = ExpectSamePictures(scene);
+        // The frames of the standing choice that no input disturbed were composed, all but a few.
+        const auto undisturbed = [&scene](int from, int to) {
+            int count = to - from;
+            for (const auto& action : scene.actions) count -= action.first >= from && action.first < to;
+            return count;
+        };
         for (const auto& of : outcomes) {
-            EXPECT_GT(Count(of, 45, 150, kComposed), 95);
-            EXPECT_GT(Count(of, 155, 240, kComposed), 75);
+            EXPECT_GT(Count(of, 45, 150, kComposed), undisturbed(45, 150) - 10);
+            EXPECT_GT(Count(of, 155, 240, kComposed), undisturbed(155, 240) - 10);
         }
-        EXPECT_GT(Count(outcomes[1], 45, 240, {Outcome::ComposedInPart}), 170);
+        EXPECT_GT(Count(outcomes[1], 45, 240, {Outcome::ComposedInPart}), undisturbed(45, 240) - 24);
     }
 }
 

@@ -14,7 +14,6 @@
 // not test their indexes (callers keep them within 0..count-1). Not locked: one thread at a time.
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

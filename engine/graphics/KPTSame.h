@@ -60,7 +60,7 @@ public:
 
     bool IsComposed() const { return inner_ != nullptr; }
     // Frees the composed image and its textures; the next use composes the layer again. For a
-    // reader that shows many variants once each: composed, each holds a whole copy of the base.
+    // tool that draws many variants once each: composed, each holds a whole copy of the base.
     void FreeComposed() { inner_.reset(); }
     const image_layer* GetRecord() const { return own_.get(); }
     KPTLayerPOT* GetInner() const { return inner_.get(); }

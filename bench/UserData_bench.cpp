@@ -1,6 +1,7 @@
 // The player's progress file with N seen pictures: reading it at the start, and saving it (which
-// reads and merges the file first); and a picture of N layers, each found by its name. Each should
-// grow about linearly with N, never as N squared. Compare the Complexity lines of a run.
+// reads and merges the file first); and a picture of N layers, each found by its name, read as
+// layers and as a base with variants. Each should grow about linearly with N, never as N squared.
+// Compare the Complexity lines of a run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "engine/core/StringList.h"
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/KPT.h"
+#include "engine/graphics/KPTSame.h"
 #include "game/story/SystemFlag.h"
 
 namespace {
@@ -54,18 +56,24 @@ void BM_SaveSeenLists(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSeenLists)->RangeMultiplier(4)->Range(1 << 8, 1 << 15)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Layers without pixels: what is timed is finding them, not making textures.
-void BM_FindPictureLayers(benchmark::State& state) {
-    const int count = int(state.range(0));
-    qel::TDFNode root;
+// A picture tree of count layers, each filled by fill.
+template <class Fill>
+void FillLayers(qel::TDFNode& root, int count, Fill fill) {
     root.SetInt32(u"宽", 4);
     root.SetInt32(u"高", 4);
     root.SetInt32(u"层次", count);
     for (int i = 0; i < count; ++i) {
         qel::String name;
         name.Format(u"第%d层", i);
-        root.AddChild(name)->SetBool(u"显示", false);
+        fill(*root.AddChild(name));
     }
+}
+
+// Layers without pixels: what is timed is finding them, not making textures.
+void BM_FindPictureLayers(benchmark::State& state) {
+    const int count = int(state.range(0));
+    qel::TDFNode root;
+    FillLayers(root, count, [](qel::TDFNode& layer) { layer.SetBool(u"显示", false); });
     for (auto _ : state) {
         qel::KPT picture;
         benchmark::DoNotOptimize(picture.LoadNode(&root, 0, false));
@@ -73,6 +81,25 @@ void BM_FindPictureLayers(benchmark::State& state) {
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_FindPictureLayers)->RangeMultiplier(4)->Range(1 << 8, 1 << 15)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A figure with N variants of one pixel each, read as a base with variants (no textures are made).
+void BM_FindVariantLayers(benchmark::State& state) {
+    const int count = int(state.range(0));
+    qel::TDFNode root;
+    FillLayers(root, count, [](qel::TDFNode& layer) {
+        const uint8_t pixel[4] = {1, 2, 3, 255};
+        layer.SetInt32(u"宽", 1);
+        layer.SetInt32(u"高", 1);
+        layer.SetInt8(u"色彩", 4);
+        layer.SetData(u"象素数据", pixel, 4);
+    });
+    for (auto _ : state) {
+        qel::KPTSame picture;
+        benchmark::DoNotOptimize(picture.LoadNode(&root, 0, false));
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_FindVariantLayers)->RangeMultiplier(4)->Range(1 << 8, 1 << 15)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

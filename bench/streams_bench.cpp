@@ -1,5 +1,6 @@
 // File stream reads against a plain unbuffered read loop over the same file (the ratio is printed
-// at the end; the goal is within 5 %), string forms read from a memory stream, and index lookups.
+// at the end; the goal is within 5 %), string forms read from a memory stream, index lookups, and
+// memory streams and lists grown a little at a time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "engine/core/FileStream.h"
 #include "engine/core/IndexData.h"
+#include "engine/core/List.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/String.h"
 
@@ -97,6 +99,32 @@ void BM_IndexLookup(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_IndexLookup)->Unit(benchmark::kMicrosecond);
+
+// N small writes into a growing memory stream (a tree saved into memory), and N additions to a
+// list: both should grow about linearly with N, whether or not the allocator can grow a block in
+// place (under the address sanitizer it never does).
+void BM_MemStreamSmallWrites(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const unsigned char bytes[16] = {};
+    for (auto _ : state) {
+        qel::MemStream stream;
+        for (int i = 0; i < count; ++i) stream.Write(bytes, 16);
+        benchmark::DoNotOptimize(stream.GetBuffer());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_MemStreamSmallWrites)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+void BM_ListAdd(benchmark::State& state) {
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        qel::List<int> list;
+        for (int i = 0; i < count; ++i) list.Add(i);
+        benchmark::DoNotOptimize(list.GetData());
+    }
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_ListAdd)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 
 // Prints the file stream's time per run against the plain loop's once both have run.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -6,10 +6,13 @@
 // point back at the rectangle, cannot be copied as bytes without their properties pointing at the
 // item they came from; such items are copy-constructed, assigned and destroyed in place, and
 // compared with ==, so every item in the list is a value of its own. The list does not own what
-// its items point to. The array grows by exactly one item per insertion and is freed when the last
-// item goes. Refused indexes and missing items are reported by the result (false, -1) and change
-// nothing; GetItem and Exchange do not test their indexes (callers keep them within 0..count-1).
-// Not locked: one thread at a time.
+// its items point to. The array holds at least count items: when an addition finds it full it
+// grows to twice its slots (or to what the addition needs, when that is more), so that n additions
+// reallocate it about log2(n) times; deletions never shrink it, SetCount below the count
+// reallocates it to exactly that many, and it is freed when the last item goes. Refused indexes and
+// missing items are reported by the result (false, -1) and change nothing; GetItem and Exchange do
+// not test their indexes (callers keep them within 0..count-1). Not locked: one thread at a time.
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +50,7 @@ public:
 
     // Appends a copy; gives its index (-1 when the array cannot grow).
     virtual int32_t Add(const T& item) {
-        if (!Resize(count + 1)) return -1;
+        if (!Reserve(count + 1)) return -1;
         if constexpr (kRawItems) {
             std::memcpy(static_cast<void*>(items + count), &item, sizeof(T));
         } else {
@@ -58,8 +61,7 @@ public:
 
     virtual void Clear() {
         DestroyItems(0, count);
-        std::free(items);
-        items = nullptr;
+        FreeArray();
         count = 0;
     }
 
@@ -157,8 +159,9 @@ public:
         }
     }
 
-    // n <= 0 clears; otherwise the array takes exactly n items. New plain items are zero bytes, so
-    // that nothing reads memory that was never written; other new items are default-constructed.
+    // n <= 0 clears; fewer items than the count reallocate the array to exactly n; more grow it
+    // as additions do. New plain items are zero bytes, so that nothing reads memory that was never
+    // written; other new items are default-constructed.
     virtual void SetCount(int32_t n) {
         if (n == count) return;
         if (n <= 0) {
@@ -168,10 +171,10 @@ public:
         if (n < count) {
             DestroyItems(n, count);
             count = n;
-            Resize(n);
+            Reallocate(n);
             return;
         }
-        if (!Resize(n)) return;
+        if (!Reserve(n)) return;
         if constexpr (kRawItems) {
             std::memset(static_cast<void*>(items + count), 0, sizeof(T) * static_cast<std::size_t>(n - count));
         } else {
@@ -187,6 +190,8 @@ public:
     }
     int32_t GetCount() const { return count; }
     T* GetData() const { return items; }
+    // The slots of the array: at least the count; 0 while there is no array.
+    int32_t GetCapacity() const { return capacity; }
 
     // The item count; setting it runs SetCount.
     Property<int> Count;
@@ -194,8 +199,16 @@ public:
     Property<T*> Data;
 
 protected:
+    // Makes room for n items (n > 0): nothing when the array has n slots already, else it grows
+    // to twice its slots, or to n when that is more. False (the array as it was) when it cannot.
+    bool Reserve(int32_t n) {
+        if (n <= capacity) return true;
+        const int64_t doubled = int64_t(capacity) * 2;
+        return Reallocate(doubled > n ? int32_t(std::min<int64_t>(doubled, INT32_MAX)) : n);
+    }
+
     // Reallocates the array to exactly n slots (n > 0), keeping the first count items (count <= n).
-    bool Resize(int32_t n) {
+    bool Reallocate(int32_t n) {
         std::size_t bytes = sizeof(T) * static_cast<std::size_t>(n);
         if constexpr (kRawItems) {
             void* grown = std::realloc(static_cast<void*>(items), bytes);
@@ -209,13 +222,20 @@ protected:
             std::free(items);
             items = grown;
         }
+        capacity = n;
         return true;
     }
 
-    // Grows the array by one and moves the items from index on up one place. The slot at index
-    // then holds the item that was there (a value to assign over, for non-plain items).
+    void FreeArray() {
+        std::free(items);
+        items = nullptr;
+        capacity = 0;
+    }
+
+    // Makes room for one more item and moves the items from index on up one place. The slot at
+    // index then holds the item that was there (a value to assign over, for non-plain items).
     bool OpenGap(int32_t index) {
-        if (!Resize(count + 1)) return false;
+        if (!Reserve(count + 1)) return false;
         if constexpr (kRawItems) {
             std::memmove(static_cast<void*>(items + index + 1), static_cast<const void*>(items + index),
                          sizeof(T) * static_cast<std::size_t>(count - index));
@@ -235,8 +255,7 @@ protected:
         }
         --count;
         if (count == 0) {
-            std::free(items);
-            items = nullptr;
+            FreeArray();
             return;
         }
         if constexpr (kRawItems) {
@@ -254,6 +273,7 @@ protected:
 
     int32_t count = 0;
     T* items = nullptr;
+    int32_t capacity = 0;  // slots of items
     CompareBinding compare;
 
 private:
@@ -283,6 +303,7 @@ private:
         DestroyItems(0, count);
         std::free(items);
         items = sorted;
+        capacity = count;
     }
 };
 

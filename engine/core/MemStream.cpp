@@ -1,5 +1,6 @@
 #include "engine/core/MemStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +36,7 @@ bool MemStream::Create(int64_t size_in, bool fixed) {
 void MemStream::Clear() {
     std::free(buffer);
     buffer = nullptr;
+    capacity = 0;
     size = 0;
     position = 0;
     fixed_size = false;
@@ -44,6 +46,7 @@ bool MemStream::Reallocate(uint64_t new_size) {
     void* grown = std::realloc(buffer, size_t(new_size));
     if (grown == nullptr) return false;
     buffer = static_cast<unsigned char*>(grown);
+    capacity = new_size;
     return true;
 }
 
@@ -78,7 +81,8 @@ int32_t MemStream::Write(const void* data, int32_t count) {
         if (uint64_t(count) > left) count = int32_t(left);
     } else if (left < uint64_t(count)) {
         uint64_t new_size = uint64_t(position) + uint64_t(count);
-        if (new_size > kMaxSize || !Reallocate(new_size)) return -1;
+        if (new_size > kMaxSize) return -1;
+        if (new_size > capacity && !Reallocate(std::clamp(capacity * 2, new_size, kMaxSize))) return -1;
         size = new_size;
     }
     if (count > 0) {

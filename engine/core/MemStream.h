@@ -1,10 +1,12 @@
 #pragma once
 // qel::MemStream: a stream over a heap buffer that it owns.
 //
-// A growable stream extends its buffer exactly to the last byte written (no spare capacity); a
-// fixed one never grows and cuts writes at its end. Sizes are limited to 32 bits: a size, load or
-// write that would pass 4 GiB is refused. An empty stream (no buffer) reads nothing, answers the
-// position -1 and the size 0, and its first write allocates exactly what is written.
+// A growable stream's size extends exactly to the last byte written; its buffer, when a write finds
+// it full, grows to twice its bytes (or to what the write needs, when that is more), so that many
+// small writes reallocate it about log2(size) times. A fixed one never grows and cuts writes at its
+// end. Sizes are limited to 32 bits: a size, load or write that would pass 4 GiB is refused. An
+// empty stream (no buffer) reads nothing, answers the position -1 and the size 0, and its first
+// write allocates exactly what is written; Create, the loads and SetSize allocate exactly the size.
 //
 // Memory-block form (SaveToStream, LoadFromStream; little-endian): a 32-bit byte count, then the
 // bytes.
@@ -48,12 +50,16 @@ public:
 
     // The buffer (null while empty); valid until the stream next grows, shrinks or clears.
     void* GetBuffer() const { return buffer; }
+    // The bytes of the buffer: at least the size; 0 while empty.
+    int64_t GetCapacity() const { return int64_t(capacity); }
     bool IsFixedSize() const { return fixed_size; }
 
 private:
+    // The buffer takes exactly new_size bytes (new_size > 0), keeping what fits.
     bool Reallocate(uint64_t new_size);
 
     unsigned char* buffer = nullptr;
+    uint64_t capacity = 0;  // bytes of buffer
     uint64_t size = 0;
     int64_t position = 0;
     bool fixed_size = false;

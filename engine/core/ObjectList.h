@@ -41,7 +41,7 @@ public:
     // nothing taken) when the array cannot grow.
     bool AdoptObjects(T* const* objects, int32_t n) {
         if (n <= 0) return true;
-        if (!this->Resize(this->count + n)) return false;
+        if (!this->Reserve(this->count + n)) return false;
         std::memcpy(static_cast<void*>(this->items + this->count), objects, sizeof(T*) * static_cast<std::size_t>(n));
         this->count += n;
         return true;
@@ -58,7 +58,7 @@ public:
             return;
         }
         if (n > this->count) {
-            if (!this->Resize(n)) return;
+            if (!this->Reserve(n)) return;
             while (this->count < n) this->items[this->count++] = MakeObject();
             return;
         }
@@ -66,12 +66,12 @@ public:
             T* object = this->items[--this->count];
             delete object;
         }
-        this->Resize(n);
+        this->Reallocate(n);
     }
 
     // Appends a new default-constructed object and gives it (null when the array cannot grow).
     virtual T* AddNew() {
-        if (!this->Resize(this->count + 1)) return nullptr;
+        if (!this->Reserve(this->count + 1)) return nullptr;
         T* object = MakeObject();
         this->items[this->count++] = object;
         return object;

@@ -22,6 +22,9 @@ namespace {
 constexpr uint64_t kMinRecordBytes = 12;
 constexpr size_t kIOBufferBytes = 64 * 1024;
 
+// The children this thread's searches by name have passed (GetSearchSteps).
+thread_local uint64_t search_steps = 0;
+
 void PutU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -358,13 +361,20 @@ const uint8_t* TDFNode::GetValueBytes() const {
 
 const TDFNode* TDFNode::FindChildText(const char16_t* text) const {
     int length = TextLength(text);
-    for (int i = children.GetCount() - 1; i >= 0; --i) {
+    const int count = children.GetCount();
+    for (int i = count - 1; i >= 0; --i) {
         const TDFNode* child = *children.GetItem(i);
         if (child->name.GetLength() != length) continue;
-        if (length == 0 || std::memcmp(child->name.GetText(), text, size_t(length) * 2) == 0) return child;
+        if (length == 0 || std::memcmp(child->name.GetText(), text, size_t(length) * 2) == 0) {
+            search_steps += uint64_t(count - i);
+            return child;
+        }
     }
+    search_steps += uint64_t(count);
     return nullptr;
 }
+
+uint64_t TDFNode::GetSearchSteps() { return search_steps; }
 
 TDFNode* TDFNode::FindChild(const String& text) const {
     return const_cast<TDFNode*>(FindChildText(text.GetText()));

@@ -67,6 +67,10 @@ public:
     // The child with exactly that name (case-sensitive), searched from the last child to the
     // first; null when none.
     TDFNode* FindChild(const String& name) const;
+    // The children that this thread's searches by name (FindChild, the getters and the setters)
+    // have passed so far, each search adding the children it looked at: a measure of a reader's
+    // lookups, for benchmarks and tests that check it grows with the input, not with its square.
+    static uint64_t GetSearchSteps();
     // Appends a new empty child with that name, without looking for an existing one.
     TDFNode* AddChild(const String& name);
 

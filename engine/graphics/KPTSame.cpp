@@ -4,6 +4,7 @@
 
 #include "engine/core/Compress.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/TDFChildIndex.h"
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/VSBitmap.h"
 
@@ -201,9 +202,11 @@ bool KPTSame::LoadNode(const TDFNode* node, GLenum given_format, bool mipmap) {
     if (!ReadHeader(node, count)) return false;
     const image_layer* base = nullptr;
     GLenum format = given_format;
+    // A figure may have many variants: each layer is found in an index, not by a search of all children.
+    const TDFChildIndex children(node);
     for (std::int32_t i = 0; i < count; ++i) {
         auto record = std::make_unique<image_layer>();
-        const TDFNode* child = node->FindChild(LayerNodeName(i));
+        const TDFNode* child = children.Find(LayerNodeName(i));
         if (!child) LogInfo(u"图片<%s>缺少第%d层", name, i);
         record->Read(child);
         auto* layer = static_cast<KPTSameLayer*>(AddLayer(record->name));

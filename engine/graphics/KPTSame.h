@@ -59,6 +59,9 @@ public:
     void SetRecords(std::unique_ptr<image_layer> own, const image_layer* base, GLenum format, bool mip);
 
     bool IsComposed() const { return inner_ != nullptr; }
+    // Frees the composed image and its textures; the next use composes the layer again. For a
+    // tool that draws many variants once each: composed, each holds a whole copy of the base.
+    void FreeComposed() { inner_.reset(); }
     const image_layer* GetRecord() const { return own_.get(); }
     KPTLayerPOT* GetInner() const { return inner_.get(); }
 

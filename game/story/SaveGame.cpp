@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "engine/core/Clock.h"
 #include "engine/core/FileHelpers.h"
@@ -110,11 +112,16 @@ void SaveThumbnail(GameUnit& unit, const qel::String& path) {
 }
 
 // Every caller a return would go back to names a story script: a return into a name that is none
-// would end the run.
+// would end the run. Each script is read once, however many callers name it (in any case).
 bool CallersAreScripts(const qel::TDFNode& root) {
+    std::unordered_set<std::u16string> scripts;
     for (const qel::TDFNode* child : GetSavedCallers(root)) {
         qel::String name;
-        if (!child->GetString(kCallerScriptNode, name) || !IsStoryScript(name)) return false;
+        if (!child->GetString(kCallerScriptNode, name)) return false;
+        qel::String file = name;
+        file.MakeLower();
+        if (!scripts.insert(std::u16string(file.GetText(), size_t(file.GetLength()))).second) continue;
+        if (!IsStoryScript(name)) return false;
     }
     return true;
 }

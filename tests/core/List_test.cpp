@@ -137,6 +137,75 @@ TEST(List, RectanglesStayRectanglesOfTheirOwn) {
     EXPECT_EQ(list.GetItem(1)->Left, 10);
 }
 
+// The times the array of a list was reallocated while op ran n times (each time its slots changed).
+template <class L, class Op>
+int Reallocations(L& list, int n, Op op) {
+    int times = 0;
+    for (int i = 0; i < n; ++i) {
+        const int32_t before = list.GetCapacity();
+        op(list, i);
+        times += list.GetCapacity() != before;
+    }
+    return times;
+}
+
+// n additions, however they come, reallocate the array about log2(n) times, and the list holds
+// what they added; the spare slots never show in the count.
+TEST(List, AdditionsGrowTheArrayGeometrically) {
+    constexpr int kN = 5000;  // log2: 12.3
+    struct Case {
+        const char* what;
+        void (*op)(List<int>&, int);
+        int first, last;  // the items at 0 and n-1 afterwards
+    };
+    const Case cases[] = {
+        {"Add", [](List<int>& l, int i) { l.Add(i); }, 0, kN - 1},
+        {"Push", [](List<int>& l, int i) { l.Push(i); }, 0, kN - 1},
+        {"Insert at the front", [](List<int>& l, int i) { l.Insert(0, i); }, kN - 1, 0},
+        {"Insert in the middle", [](List<int>& l, int i) { l.Insert(l.GetCount() / 2, i); }, 1, 0},
+        {"SetCount one more", [](List<int>& l, int i) { l.SetCount(i + 1); *l.GetItem(i) = i; }, 0, kN - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        List<int> list;
+        EXPECT_LE(Reallocations(list, kN, c.op), 15);
+        ASSERT_EQ(list.GetCount(), kN);
+        EXPECT_EQ(int(list.Count), kN);
+        EXPECT_GE(list.GetCapacity(), kN);
+        EXPECT_EQ(*list.GetItem(0), c.first);
+        EXPECT_EQ(*list.GetItem(kN - 1), c.last);
+    }
+    // Items copied in place grow the same way and stay values of their own.
+    List<RectScope> rectangles;
+    EXPECT_LE(Reallocations(rectangles, kN, [](List<RectScope>& l, int i) { l.Add(RectScope(float(i), 0, 1, 1)); }),
+              15);
+    EXPECT_EQ(float(rectangles.GetItem(kN - 1)->Right), float(kN));
+}
+
+// Deleting keeps the slots until the last item goes; a smaller count or a clear gives them back.
+TEST(List, TheArrayShrinksOnlyWhenAskedOrEmptied) {
+    List<int> list;
+    for (int i = 0; i < 100; ++i) list.Add(i);
+    const int32_t slots = list.GetCapacity();
+    EXPECT_TRUE(list.Delete(0));
+    EXPECT_EQ(list.GetCapacity(), slots);
+    EXPECT_EQ(list.GetCount(), 99);
+    EXPECT_EQ(*list.GetItem(0), 1);
+    list.SetCount(10);
+    EXPECT_EQ(list.GetCapacity(), 10);
+    EXPECT_EQ(Items(list), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_TRUE(list.Delete(9));
+    list.SetCount(11);  // new items are zero, also in a slot an item left
+    EXPECT_EQ(*list.GetItem(9), 0);
+    EXPECT_EQ(*list.GetItem(10), 0);
+    while (list.GetCount() > 0) list.Delete(list.GetCount() - 1);
+    EXPECT_EQ(list.GetCapacity(), 0);
+    EXPECT_EQ(list.GetData(), nullptr);
+    list.Add(1);
+    list.Clear();
+    EXPECT_EQ(list.GetCapacity(), 0);
+}
+
 // The one sort, over raw items: descending ints, a large random run and the cases it leaves alone.
 TEST(HeapSort, SortsAscendingAndLeavesDegenerateInputAlone) {
     HeapSortCompare by_value([](void*, const void* a, const void* b, int32_t) -> int32_t {

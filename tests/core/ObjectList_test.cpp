@@ -53,6 +53,46 @@ TEST_F(ObjectListTest, SetCountMakesObjects) {
     EXPECT_EQ(deaths, (std::vector<int>{2, 1}));
 }
 
+// Objects made or taken one at a time reallocate the array about log2(n) times (a tree of many
+// children, a list of many lines); each object is there once, in order.
+TEST_F(ObjectListTest, ObjectsAddedOneAtATimeGrowTheArrayGeometrically) {
+    constexpr int kN = 3000;  // log2: 11.6
+    struct Case {
+        const char* what;
+        void (*op)(ObjectList<Tracked>&);
+        bool at_front;  // the newest object comes first
+    };
+    const Case cases[] = {
+        {"AddNew", [](ObjectList<Tracked>& l) { l.AddNew(); }, false},
+        {"InsertNew at the front", [](ObjectList<Tracked>& l) { l.InsertNew(0); }, true},
+        {"SetObjectCount one more", [](ObjectList<Tracked>& l) { l.SetObjectCount(l.GetCount() + 1); }, false},
+        {"AdoptObjects", [](ObjectList<Tracked>& l) {
+             Tracked* one = new Tracked;
+             l.AdoptObjects(&one, 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tracked::next_id = 0;
+        ObjectList<Tracked> list;
+        int reallocations = 0;
+        for (int i = 0; i < kN; ++i) {
+            const int32_t before = list.GetCapacity();
+            c.op(list);
+            reallocations += list.GetCapacity() != before;
+        }
+        EXPECT_LE(reallocations, 14);
+        ASSERT_EQ(list.GetCount(), kN);
+        EXPECT_EQ(list.GetObject(0)->id, c.at_front ? kN - 1 : 0);
+        EXPECT_EQ(list.GetObject(kN - 1)->id, c.at_front ? 0 : kN - 1);
+        deaths.clear();
+        list.SetObjectCount(1);
+        EXPECT_EQ(list.GetCapacity(), 1);
+        EXPECT_EQ(int(deaths.size()), kN - 1);
+    }
+}
+
 TEST_F(ObjectListTest, DeleteAndUnlinkOwnership) {
     ObjectList<Tracked> list;
     for (int i = 0; i < 4; ++i) list.AddNew();

@@ -174,6 +174,48 @@ TEST(MemStream, FixedStreamsCutWritesAndGrowableOnesGrowExactly) {
     EXPECT_EQ(empty.GetPosition(), 3);
 }
 
+// Many small writes (a tree or a list saved into memory) reallocate the buffer about log2(size)
+// times; the size, the contents and the memory-block form stay those of the bytes written.
+TEST(MemStream, SmallWritesGrowTheBufferGeometrically) {
+    constexpr int kWrites = 40000;  // 120,000 bytes, log2: 16.9
+    MemStream stream;
+    int reallocations = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        const unsigned char three[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8), 0xEE};
+        const int64_t before = stream.GetCapacity();
+        ASSERT_EQ(stream.Write(three, 3), 3);
+        reallocations += stream.GetCapacity() != before;
+        ASSERT_EQ(stream.GetSize(), 3 * (i + 1));
+    }
+    EXPECT_LE(reallocations, 19);
+    EXPECT_GE(stream.GetCapacity(), stream.GetSize());
+    EXPECT_EQ(stream.GetPosition(), 3 * kWrites);
+    std::vector<unsigned char> bytes = Contents(stream);
+    ASSERT_EQ(bytes.size(), size_t(3 * kWrites));
+    EXPECT_EQ(bytes[3 * 513], 1);
+    EXPECT_EQ(bytes[3 * 513 + 1], 2);
+    EXPECT_EQ(bytes.back(), 0xEE);
+    stream.SetPosition(stream.GetSize());
+    EXPECT_EQ(stream.Read(bytes.data(), 1), 0);  // nothing past the size
+
+    MemStream block;
+    ASSERT_TRUE(stream.SaveToStream(&block));
+    EXPECT_EQ(block.GetSize(), 4 + 3 * kWrites);
+    // A size set, a write over the end after it, and a clear: the buffer as the size asks.
+    stream.SetSize(10);
+    EXPECT_EQ(stream.GetCapacity(), 10);
+    stream.SetSize(12);
+    EXPECT_EQ(Contents(stream)[11], 0);
+    stream.SetPosition(11);
+    ASSERT_EQ(stream.Write("xyz", 3), 3);
+    EXPECT_EQ(stream.GetSize(), 14);
+    EXPECT_EQ(Contents(stream)[13], 'z');
+    stream.Clear();
+    EXPECT_EQ(stream.GetCapacity(), 0);
+    MemStream fixed(8, true);
+    EXPECT_EQ(fixed.GetCapacity(), 8);
+}
+
 TEST(MemStream, PositionAndSizeClamp) {
     std::unique_ptr<MemStream> stream = MemoryWith(Counting(10));
     stream->SetPosition(2);

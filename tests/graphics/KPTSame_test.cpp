@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/TDFNode.h"
@@ -131,6 +132,31 @@ TEST_F(KPTSameTest, UnusableLayersDrawNothing) {
     EXPECT_EQ(ReadCanvasPixel(0, 0), (Pixel{0, 0, 0, 0}));
     EXPECT_FALSE(picture.LoadNode(MakeKPTTree(2, 2, {}).get(), 0, false) &&
                  picture.GetLayerCount() != 0);
+}
+
+// The children the readers' searches by name pass while they read a picture of n small layers.
+template <class Picture>
+uint64_t SearchStepsToRead(int n) {
+    const std::vector<KPTLayerRecipe> layers(size_t(n), Solid(0, 0, 1, 1, 4, {1, 2, 3, 4}));
+    const std::unique_ptr<TDFNode> tree = MakeKPTTree(4, 4, layers);
+    Picture picture;
+    const uint64_t before = TDFNode::GetSearchSteps();
+    EXPECT_TRUE(picture.LoadNode(tree.get(), 0, false));
+    EXPECT_EQ(picture.GetLayerCount(), n);
+    return TDFNode::GetSearchSteps() - before;
+}
+
+// A figure with many variants, as a layered picture with many layers, is read in work that grows
+// with its layers: twice the layers, about twice the children looked at (a search of all the
+// root's children for each layer would make it four times).
+TEST_F(KPTSameTest, ReadersLookUpLayersInWorkLinearInTheLayers) {
+    constexpr int kLayers = 600;
+    const uint64_t same[] = {SearchStepsToRead<KPTSame>(kLayers), SearchStepsToRead<KPTSame>(2 * kLayers)};
+    const uint64_t layered[] = {SearchStepsToRead<KPT>(kLayers), SearchStepsToRead<KPT>(2 * kLayers)};
+    for (const uint64_t* steps : {same, layered}) {
+        EXPECT_GT(steps[0], uint64_t(kLayers));
+        EXPECT_LT(steps[1] * 10, steps[0] * 23) << steps[0] << " then " << steps[1];
+    }
 }
 
 }  // namespace

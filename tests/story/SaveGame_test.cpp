@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
@@ -17,6 +20,7 @@
 #include "engine/graphics/Rain.h"
 #include "engine/gui/TheoraMovie.h"
 #include "story/StoryAudioFixture.h"
+#include "support/StubArchive.h"
 
 namespace story_test {
 namespace {
@@ -291,6 +295,49 @@ TEST_F(SaveGameTest, ACallerThatNamesNoScriptIsRefusedAndNeverSeen) {
     Frames(3);
     EXPECT_EQ(Text(Unit()->script_name), u"caller");
     EXPECT_TRUE(avg::IsChapterSeen(u"caller"));
+}
+
+// The local archive, counting the files opened from it by path.
+class CountingArchive : public qel::test::StubArchive {
+public:
+    explicit CountingArchive(std::unique_ptr<qel::KAR> inner) : inner_(std::move(inner)) {}
+
+    std::unique_ptr<qel::Stream> OpenFile(const char16_t* path, bool into_memory) override {
+        ++opened[path];
+        return inner_->OpenFile(path, into_memory);
+    }
+    bool FileExists(const char16_t* path) override { return inner_->FileExists(path); }
+    bool LoadFile(const char16_t* path, std::unique_ptr<uint8_t[]>& buffer, int32_t& size) override {
+        ++opened[path];
+        return inner_->LoadFile(path, buffer, size);
+    }
+
+    std::map<std::u16string, int> opened;
+
+private:
+    std::unique_ptr<qel::KAR> inner_;
+};
+
+// A save whose call stack names a few scripts over and over (in any case) is checked by reading
+// each of them once, not once per caller.
+TEST_F(SaveGameTest, ManyCallersOfAFewScriptsReadEachScriptOnce) {
+    Start({{u"callee", u"func main() { WAIT(100); RET(); }"},
+           {u"one", u"func main() { WAIT(100); }"},
+           {u"two", u"func main() { WAIT(100); }"}});
+    constexpr int kCallers = 500;
+    const char16_t* names[] = {u"one", u"two", u"TWO", u"One"};
+    qel::TDFNode root;
+    root.SetString(avg::kScriptNode, qel::String(u"callee"));
+    qel::TDFNode* stack = root.SetInt32(avg::kScriptStackNode, kCallers);
+    for (int i = 0; i < kCallers; ++i)
+        stack->AddChild(qel::String(i))->SetString(avg::kCallerScriptNode, qel::String(names[i % 4]));
+    WriteTree("9.save", root);
+    auto* archive = new CountingArchive(std::move(avg::LocalArchive));
+    avg::LocalArchive.reset(archive);
+    ASSERT_TRUE(Load(u"9"));
+    EXPECT_EQ(Unit()->script_stack.GetCount(), kCallers);
+    EXPECT_EQ(archive->opened[u"Script\\one.CPP"], 1);
+    EXPECT_EQ(archive->opened[u"Script\\two.CPP"], 1);
 }
 
 // A call into a name that is no script ends the run but marks nothing seen.

@@ -59,6 +59,7 @@ int RunPicture(const std::string& picture, const std::string& png_path, bool sam
         return source.archive ? kpt.Load(source.archive.get(), source.entry.c_str(), 0, false)
                               : kpt.Load(source.engine_path.c_str(), 0, false);
     };
+    qel::KPTSame variants;  // reads without textures; what --same draws
     if (source.kind == PictureKind::TEX) {
         std::uint32_t format = 0;
         qel::ColorType type = qel::ColorTypeNone;
@@ -67,10 +68,9 @@ int RunPicture(const std::string& picture, const std::string& png_path, bool sam
                               : qel::ReadPicture(source.engine_path.c_str(), format, width, height, type) != nullptr;
         if (!read) return Fail(damaged);
     } else {
-        qel::KPTSame probe;  // reads without textures
-        if (!load(probe)) return Fail(damaged);
-        width = probe.GetWidth();
-        height = probe.GetHeight();
+        if (!load(variants)) return Fail(damaged);
+        width = variants.GetWidth();
+        height = variants.GetHeight();
     }
     if (width <= 0 || height <= 0) return Fail(damaged);
     qel::platform::GLWindow window;
@@ -84,9 +84,23 @@ int RunPicture(const std::string& picture, const std::string& png_path, bool sam
         texture.UseDraw(0, 0, 1, 1);
         return Finish(png_path, width, height);
     }
-    std::unique_ptr<qel::KPT> kpt = same ? std::make_unique<qel::KPTSame>() : std::make_unique<qel::KPT>();
-    if (!load(*kpt)) return Fail(damaged);
-    kpt->Draw(0, 0, 1, 1);
+    if (same) {
+        // Composed, a variant is a whole copy of the base: they are drawn one at a time, and each
+        // is freed once its drawing is done (a driver keeps a texture that queued drawing still
+        // reads), so that a figure of many variants fits in memory.
+        for (std::int32_t i = 0; i < variants.GetLayerCount(); ++i) {
+            auto* layer = static_cast<qel::KPTSameLayer*>(variants.GetLayer(i));
+            if (!layer->visible) continue;
+            layer->Draw(0, 0, 1, 1);
+            glFinish();
+            layer->FreeComposed();
+        }
+        return Finish(png_path, width, height);
+    }
+    variants.Clear();
+    qel::KPT kpt;
+    if (!load(kpt)) return Fail(damaged);
+    kpt.Draw(0, 0, 1, 1);
     return Finish(png_path, width, height);
 }
 

@@ -1,6 +1,7 @@
 // tdfdump [--full] FILE: prints the TDF tree in FILE (settings, saves, pictures) as indented text;
-// with --full, long binary values (seen lists, flag tables) in whole instead of their first 16
-// bytes. Exits non-zero, with a message on standard error, when the file is not one whole tree.
+// with --full, long values in whole: lists of texts (the seen lists) with every text instead of
+// their first 4, binary values (flag tables) with every byte instead of their first 16. Exits
+// non-zero, with a message on standard error, when the file is not one whole tree.
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "engine/core/TDFNode.h"
 #include "support/KPTTrees.h"
+#include "support/PeakMemory.h"
 #include "support/TempFolder.h"
 #include "tools/karpack/KarWriter.h"
 
@@ -55,10 +56,12 @@ KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t typ
 
 class PicdumpTest : public ::testing::Test {
 protected:
-    int Run(const std::string& arguments) {
+    // The environment, when given, is put before the command ("NAME=value ").
+    int Run(const std::string& arguments, const std::string& environment = {}) {
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/picdump' " + arguments + " >'" +
-                              (temp.Path() / "out.txt").string() + "' 2>'" + (temp.Path() / "err.txt").string() + "'";
+        std::string command = environment + "'" + std::string(bin != nullptr ? bin : ".") + "/picdump' " +
+                              arguments + " >'" + (temp.Path() / "out.txt").string() + "' 2>'" +
+                              (temp.Path() / "err.txt").string() + "'";
         return std::system(command.c_str());
     }
     std::string Output(const char* name = "out.txt") const {
@@ -105,6 +108,32 @@ TEST_F(PicdumpTest, DrawsEveryVisibleLayerOverTransparentBlack) {
     ASSERT_EQ(image.width, 4);
     EXPECT_EQ(image.At(1, 1), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(image.At(0, 0), (std::array<int, 4>{0, 255, 0, 255}));  // layer 2's patch, last drawn
+}
+
+// A figure of many variants is drawn one variant at a time: each, composed, is a whole copy of the
+// base (1.5 MB here), yet a hundred of them take about the memory of two.
+TEST_F(PicdumpTest, ManyVariantsAreDrawnInTheMemoryOfAFew) {
+    const auto figure = [](int variants) {
+        std::vector<KPTLayerRecipe> layers{Solid(0, 0, 1024, 512, 3, {40, 40, 40})};
+        for (int i = 1; i <= variants; ++i) layers.push_back(Solid(i * 8, 0, 4, 4, 3, {uint8_t(i), 200, 0}));
+        return qel::test::TreeToBytes(*qel::test::MakeKPTTree(1024, 512, layers));
+    };
+    // Freed memory is kept back from reuse for a while under the address sanitizer.
+    const std::string environment = "ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\" ";
+    int64_t peaks[2] = {};
+    const int variants[2] = {2, 100};
+    for (int run = 0; run < 2; ++run) {
+        const fs::path kpt = Write("figure.kpt", figure(variants[run]));
+        ASSERT_EQ(Run("--same " + Quoted(kpt) + " " + Quoted(temp.Path() / "figure.png"), environment), 0)
+            << Output("err.txt");
+        peaks[run] = kestrin_test::PeakChildResidentBytes();
+    }
+    EXPECT_LT(peaks[1] - peaks[0], int64_t(32) << 20) << peaks[0] << " then " << peaks[1];
+    const Image image = ReadPNG(temp.Path() / "figure.png");
+    ASSERT_EQ(image.width, 1024);
+    // Every variant is opaque: the last one drawn covers the others.
+    EXPECT_EQ(image.At(803, 3), (std::array<int, 4>{100, 200, 0, 255}));
+    EXPECT_EQ(image.At(8, 0), (std::array<int, 4>{40, 40, 40, 255}));
 }
 
 TEST_F(PicdumpTest, InfoListsTheLayers) {

@@ -1,6 +1,7 @@
 // Runs the built tdfdump on small files and checks its output and exit status.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,80 @@ TEST_F(TdfDump, FullPrintsLongValuesWhole) {
     ASSERT_EQ(Run(tree), 0) << err;
     EXPECT_EQ(out, "Event [40]" + hex.substr(0, 16 * 3) + " ...\n");
     EXPECT_EQ(Run(tree, "--wrong"), 2 << 8);
+}
+
+// The stored form of a string: its unit count, then the UTF-16LE units.
+Bytes Stored(const std::u16string& text) {
+    Bytes out;
+    PutU32(out, unsigned(text.size()));
+    for (char16_t c : text) {
+        out.push_back((unsigned char)c);
+        out.push_back((unsigned char)(c >> 8));
+    }
+    return out;
+}
+
+// A string list's form: the count, then each string stored.
+Bytes List(const std::vector<std::u16string>& texts) {
+    Bytes out;
+    PutU32(out, unsigned(texts.size()));
+    for (const std::u16string& text : texts) {
+        Bytes one = Stored(text);
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+}
+
+std::string Hex(const Bytes& bytes, size_t first = SIZE_MAX) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size() && i < first; ++i) {
+        char two[4];
+        std::snprintf(two, sizeof two, " %02x", unsigned(bytes[i]));
+        out += two;
+    }
+    return out + (bytes.size() > first ? " ..." : "");
+}
+
+// Values that are whole UTF-16 text, alone or as a list of texts (the seen lists), print as text;
+// what only looks like a string or a list prints as it did.
+TEST_F(TdfDump, WholeTextsPrintAsTextAndTheRestAsBytes) {
+    const std::vector<std::u16string> six = {u"main00", u"main01", u"bg01", u"ev01", u"ev02", u"中文"};
+    Bytes three_of_two = List({u"a", u"b"});
+    three_of_two[0] = 3;
+    Bytes flags = Stored(u"SF_OMAKE_ENA");
+    for (unsigned char b : {1, 0, 0, 0}) flags.push_back(b);
+    flags.insert(flags.begin(), {1, 0, 0, 0});
+    struct Case {
+        const char* what;
+        Bytes value;
+        std::string full, short_form;  // what follows the byte count; short_form empty: as full
+    };
+    const Case cases[] = {
+        {"a seen list", List(six), R"( ["main00", "main01", "bg01", "ev01", "ev02", "中文"])",
+         R"( ["main00", "main01", "bg01", "ev01", ...])"},
+        {"one seen name", List({u"ev01"}), R"( ["ev01"])", ""},
+        {"an empty line among texts", List({u"", u"x\ty"}), R"( ["", "x\ty"])", ""},
+        {"a pair of surrogates", Stored(u"\U0001F600!"), " \"\U0001F600!\"", ""},
+        {"a tab and a line feed", Stored(u"a\tb\n"), R"( "a\tb\n")", ""},
+        {"only empty lines", List({u""}), " 1", ""},
+        {"two empty lines", List({u"", u""}), Hex(List({u"", u""})), ""},
+        {"a control character", Stored(u"ab\x01"), Hex(Stored(u"ab\x01")), ""},
+        {"a C1 control character", List({u"a", u"\x85"}), Hex(List({u"a", u"\x85"})), ""},
+        {"a lone high surrogate", Stored(u"a\xD800" u"b"), Hex(Stored(u"a\xD800" u"b")), ""},
+        {"a lone low surrogate", List({u"\xDC00"}), Hex(List({u"\xDC00"})), ""},
+        {"a non-character", Stored(u"\xFFFF"), Hex(Stored(u"\xFFFF")), ""},
+        {"a list one string short", three_of_two, Hex(three_of_two), Hex(three_of_two, 16)},
+        {"a flag table", flags, Hex(flags), Hex(flags, 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes tree = Record(u"Event", c.value, 0);
+        const std::string head = "Event [" + std::to_string(c.value.size()) + "]";
+        ASSERT_EQ(Run(tree, "--full"), 0) << err;
+        EXPECT_EQ(out, head + c.full + "\n");
+        ASSERT_EQ(Run(tree), 0) << err;
+        EXPECT_EQ(out, head + (c.short_form.empty() ? c.full : c.short_form) + "\n");
+    }
 }
 
 TEST_F(TdfDump, RefusesWhatIsNotOneWholeTree) {

@@ -93,6 +93,10 @@ private:
     std::string display_;
 };
 
+// A window of the program can go between the listing of the windows and the asking of its name
+// (the hidden one the video's start makes and destroys): the error that gives is not the test's.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // Whether a top-level window of that title is on the display.
 bool HasWindow(Display* display, const std::string& title) {
     Window root_back = 0, parent = 0;
@@ -242,6 +246,7 @@ TEST_F(ProgramTest, LosingTheXServerWithAMessageBoxUpEndsTheGame) {
             StartCommand("unset KESTRIN_NO_MESSAGE_BOX; export DISPLAY=" + server.Display() + "; " + command);
         ASSERT_GT(program, 0);
         // The box's window, found through a connection of the test's own, closed before the end.
+        XSetErrorHandler(&IgnoreError);
         Display* display = XOpenDisplay(server.Display().c_str());
         ASSERT_NE(display, nullptr);
         bool box = false;

@@ -13,9 +13,23 @@ namespace qel::platform {
 // the host's driver at times fails to come back: "x11 not available"), and watches its display
 // from this first connection on: its loss is recorded rather than ending the process, also while
 // no window of the game exists yet. A host library without the means to survive the loss is left
-// as it is. False when the video cannot start. Main thread.
+// as it is. False when the video cannot start, and once its display is lost: nothing more is
+// asked of it then. Main thread.
 bool StartVideo();
+// Runs a call into SDL's video, unless the display is lost: false when it was lost before the
+// call, or during it on the main thread, which the loss then cuts short (SDL's handling of what it
+// had read, or its wait for a window to show, is not carried on against a server that no longer
+// answers). The call must hold nothing that needs undoing when cut short. True when it ran whole.
+bool CallVideo(void (*call)(void* data), void* data);
+// SDL's next event: polled (timeout 0) or waited for up to the timeout; 1 with the event, 0
+// without one, also when the display is lost meanwhile (IsDisplayLost then tells). Main thread.
+int NextEvent(SDL_Event* event, int timeout_ms);
 // True once the watched display was lost.
 bool IsDisplayLost();
+// Destroys the window, its property changes taken off first: those its destruction makes come
+// after SDL forgot it, and SDL would ask the server about each, which a server ending just then
+// never answers. Destroying waits for the window system to hide the window, a wait the display's
+// loss ends; on a lost display the window is left as it is (forgotten, not destroyed).
+void DestroyWindowQuietly(SDL_Window* window);
 
 }  // namespace qel::platform

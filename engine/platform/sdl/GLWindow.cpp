@@ -58,7 +58,11 @@ bool GLWindow::Open(std::u16string_view title, int width, int height, const Wind
     Close();
     error_text_.clear();
     if (!StartVideo()) {
-        Fail("SDL_InitSubSystem");
+        if (IsDisplayLost()) {
+            error_text_ = u"the display was lost";
+        } else {
+            Fail("SDL_InitSubSystem");
+        }
         return false;
     }
     std::string host_title = EncodeUtf8(title);
@@ -75,7 +79,24 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     int x = style.x == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.x;
     int y = style.y == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.y;
     if (style.full_screen) x = y = 0;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, WindowFlags(style));
+    // Showing the window waits for the window system to show it, a wait that the display's loss
+    // must be able to end.
+    struct Making {
+        const char* title;
+        int x, y, width, height;
+        Uint32 flags;
+        SDL_Window* window;
+    } making{title.c_str(), x, y, width, height, WindowFlags(style), nullptr};
+    auto make = [](void* data) {
+        auto* m = static_cast<Making*>(data);
+        m->window = SDL_CreateWindow(m->title, m->x, m->y, m->width, m->height, m->flags);
+    };
+    const bool made = CallVideo(make, &making);
+    SDL_Window* window = making.window;
+    if (!made) {
+        error_text_ = u"the display was lost";
+        return false;
+    }
     if (window == nullptr) {
         Fail("SDL_CreateWindow");
         return false;
@@ -87,7 +108,7 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         Fail("SDL_GL_CreateContext");
-        SDL_DestroyWindow(window);
+        DestroyWindowQuietly(window);
         return false;
     }
     window_ = window;
@@ -109,7 +130,7 @@ void GLWindow::Close() {
         context_ = nullptr;
     }
     if (window_ != nullptr) {
-        SDL_DestroyWindow(AsWindow(window_));
+        DestroyWindowQuietly(AsWindow(window_));
         window_ = nullptr;
     }
     samples_ = 0;

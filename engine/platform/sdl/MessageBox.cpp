@@ -116,7 +116,7 @@ BoxEnd RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event
     for (;;) {
         if (IsDisplayLost()) return BoxEnd::DisplayLost;
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 250) == 0) continue;
+        if (NextEvent(&event, 250) == 0) continue;
         if (event.type == SDL_QUIT) return BoxEnd::Quit;
         // SDL's marker of the end of one poll: pushed back, it would end the program's next poll
         // before the events behind it.
@@ -218,28 +218,44 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* gl_window = SDL_GL_GetCurrentWindow();
     SDL_GLContext gl_context = SDL_GL_GetCurrentContext();
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout.width,
-                                          layout.height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (window == nullptr) {
-        if (gl_window != nullptr && gl_context != nullptr) SDL_GL_MakeCurrent(gl_window, gl_context);
+    // Made hidden and shown apart: showing waits for the window system to show it, a wait that
+    // the display's loss must be able to end.
+    struct Showing {
+        const char* title;
+        const BoxLayout* layout;
+        SDL_Window* window;
+    } showing{title.c_str(), &layout, nullptr};
+    auto make = [](void* data) {
+        auto* s = static_cast<Showing*>(data);
+        s->window = SDL_CreateWindow(s->title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s->layout->width,
+                                     s->layout->height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    };
+    if (!CallVideo(make, &showing) || showing.window == nullptr) {
+        if (gl_window != nullptr && gl_context != nullptr && !IsDisplayLost()) SDL_GL_MakeCurrent(gl_window, gl_context);
         return false;
     }
+    SDL_Window* window = showing.window;
     // The input plug-in leaves this window's keys alone: Enter on the box is not the game's.
     SDL_SetWindowData(window, kMessageBoxWindowData, window);
-    SDL_RaiseWindow(window);
-    SDL_SetWindowInputFocus(window);
-    Paint(window, layout);
+    auto show = [](void* data) {
+        auto* s = static_cast<Showing*>(data);
+        SDL_ShowWindow(s->window);
+        SDL_RaiseWindow(s->window);
+        SDL_SetWindowInputFocus(s->window);
+        Paint(s->window, *s->layout);
+    };
+    const bool shown = CallVideo(show, &showing);
     // The box's close button asks to close the box, not the program: SDL would add its quit when
     // the box is the only window (a box raised before the game's window exists).
     const char* quit_on_close = SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);
     const std::string saved_quit_on_close = quit_on_close != nullptr ? quit_on_close : "";
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     std::vector<SDL_Event> others;
-    const BoxEnd end = RunBox(window, layout, others);
+    const BoxEnd end = shown ? RunBox(window, layout, others) : BoxEnd::DisplayLost;
     // On a lost display the windows are forgotten, not closed: closing would wait for the gone
     // server's answer.
     const bool lost = end == BoxEnd::DisplayLost || IsDisplayLost();
-    if (!lost) SDL_DestroyWindow(window);
+    if (!lost) DestroyWindowQuietly(window);
     if (quit_on_close != nullptr) {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, saved_quit_on_close.c_str());
     } else {

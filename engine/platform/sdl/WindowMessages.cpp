@@ -203,7 +203,7 @@ bool PeekWindowMessage(WindowMessage& message) {
     if (TakeQueued(message)) return true;
     if (!StartEvents()) return false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (NextEvent(&event, 0) != 0) {
         Translate(event);
         if (TakeQueued(message)) return true;
     }
@@ -217,7 +217,7 @@ void WaitWindowMessage() {
     SDL_Event event;
     // A lost display is reported by the next peek; waiting for it would not end.
     while (pump.queue.empty() && !pump.quit && !IsDisplayLost()) {
-        if (SDL_WaitEventTimeout(&event, 250) != 0) Translate(event);
+        if (NextEvent(&event, 250) != 0) Translate(event);
     }
 }
 

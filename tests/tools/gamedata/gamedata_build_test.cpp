@@ -84,13 +84,14 @@ TEST_F(GameDataBuildTest, WhatTheSourceNoLongerMakesLeavesTheGameFolder) {
     ASSERT_EQ(Build("first"), 0) << output;
     for (const char* made : {"Data.KAR", "Voice.KAR", "GUI/TideGUI.KAR", "Icon/old.txt", "Extra/read.txt"})
         EXPECT_TRUE(fs::exists(Game(made))) << made;
-    // What the game and the player put there is not the build's.
-    for (const char* own : {"ScreenShot/shot.png", "notes.txt", "Icon/mine.txt"})
+    // What the game and the player put there is not the build's, an archive of a name the build
+    // packs among them.
+    for (const char* own : {"ScreenShot/shot.png", "notes.txt", "Icon/mine.txt", "Local.KAR"})
         temp.WriteFile(std::string("build/game/") + own, own);
 
     ASSERT_EQ(Build("second"), 0) << output;
     for (const char* gone : {"Voice.KAR", "GUI", "Icon/old.txt", "Extra"}) EXPECT_FALSE(fs::exists(Game(gone))) << gone;
-    for (const char* kept : {"ScreenShot/shot.png", "notes.txt", "Icon/mine.txt", "Icon/new.txt"})
+    for (const char* kept : {"ScreenShot/shot.png", "notes.txt", "Icon/mine.txt", "Icon/new.txt", "Local.KAR"})
         EXPECT_TRUE(fs::exists(Game(kept))) << kept;
     EXPECT_EQ(Holds("Data.KAR", u"Kept.txt"), "yes");
     EXPECT_EQ(Holds("Data.KAR", u"New.txt"), "yes");

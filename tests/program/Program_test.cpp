@@ -41,12 +41,6 @@ int RunCommand(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int ExitStatus(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A command of the shell, started and not waited for.
 pid_t StartCommand(const std::string& command) {
     pid_t child = fork();
@@ -201,7 +195,7 @@ TEST_F(ProgramTest, LosingTheXServerEndsTheGameAsAQuitDoes) {
     }
     EXPECT_TRUE(playing);
     server.Stop();
-    EXPECT_EQ(ExitStatus(program), 0);
+    EXPECT_EQ(ExitStatusUnlessHung(program), 0);
     const std::filesystem::path user = folder_.Path() / "appdata" / "Larkwood" / "Kestrin";
     EXPECT_TRUE(std::filesystem::exists(user / "Config.TDF"));
     EXPECT_TRUE(std::filesystem::exists(user / "Game.TDF"));

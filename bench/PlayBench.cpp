@@ -168,7 +168,8 @@ bool TitleShown(const std::vector<unsigned long>& pixels, int width, int height)
 // The in-game menu opened over the story's waiting message, then the save screen (the menu's
 // second entry) over the menu; each shows within two seconds (the window changes) and is left
 // standing for the CPU time over 10 s. Both are closed again afterwards (Esc twice).
-bool MeasureMenuAndSave(GameDriver& driver, double* menu_idle_cpu_s, double* save_idle_cpu_s) {
+// Gives what did not show, or empty.
+std::string MeasureMenuAndSave(GameDriver& driver, double* menu_idle_cpu_s, double* save_idle_cpu_s) {
     std::vector<unsigned long> before, after;
     int width = 0, height = 0;
     const auto changes = [&](const std::function<void()>& action) {
@@ -177,20 +178,20 @@ bool MeasureMenuAndSave(GameDriver& driver, double* menu_idle_cpu_s, double* sav
         Pause(2s);
         return read && driver.ReadPixels(after, width, height) && after != before;
     };
-    if (!changes([&] { driver.Tap(XK_Escape); })) return false;
+    if (!changes([&] { driver.Tap(XK_Escape); })) return "the in-game menu did not open";
     *menu_idle_cpu_s = IdleCpuSeconds(driver.Pid());
     if (!changes([&] {
             driver.Tap(XK_Down);
             Pause(200ms);
             driver.Tap(XK_Return);
         }))
-        return false;
+        return "the save screen did not open";
     *save_idle_cpu_s = IdleCpuSeconds(driver.Pid());
     for (int i = 0; i < 2; ++i) {
         driver.Tap(XK_Escape);
         Pause(800ms);
     }
-    return true;
+    return {};
 }
 
 struct SceneFigures {
@@ -247,10 +248,8 @@ SceneFigures MeasureScene() {
     Pause(9s);
     figures.peak_rss_mib = PeakResidentMiB(driver.Pid());
     figures.idle_cpu_s = IdleCpuSeconds(driver.Pid());
-    if (!MeasureMenuAndSave(driver, &figures.menu_idle_cpu_s, &figures.save_idle_cpu_s)) {
-        figures.error = "the in-game menu or the save screen did not open over the message";
-        return figures;
-    }
+    figures.error = MeasureMenuAndSave(driver, &figures.menu_idle_cpu_s, &figures.save_idle_cpu_s);
+    if (!figures.error.empty()) return figures;
     // Skipping stops at the choice, whose first line is white text over the character's face.
     const double skip_start = CpuSeconds(driver.Pid());
     driver.KeyDown(XK_Control_L);
@@ -301,9 +300,11 @@ void SampleGame(benchmark::State& state) {
         Pause(8s);
         const double first_message_idle_cpu_s = IdleCpuSeconds(driver.Pid());
         double first_message_menu_idle_cpu_s = 0, first_message_save_idle_cpu_s = 0;
-        if (!MeasureMenuAndSave(driver, &first_message_menu_idle_cpu_s, &first_message_save_idle_cpu_s)) {
+        const std::string missing =
+            MeasureMenuAndSave(driver, &first_message_menu_idle_cpu_s, &first_message_save_idle_cpu_s);
+        if (!missing.empty()) {
             driver.Kill();
-            state.SkipWithError("the in-game menu or the save screen did not open over the first message");
+            state.SkipWithError((missing + " over the first message").c_str());
             return;
         }
         driver.Kill();

@@ -166,17 +166,24 @@ bool TitleShown(const std::vector<unsigned long>& pixels, int width, int height)
 }
 
 // The in-game menu opened over the story's waiting message, then the save screen (the menu's
-// second entry) over the menu; each shows within two seconds (the window changes) and is left
-// standing for the CPU time over 10 s. Both are closed again afterwards (Esc twice).
+// second entry) over the menu; each is taken to show once the window changes (within 10 s),
+// settles for two seconds and is left standing for the CPU time over 10 s. Both are closed again
+// afterwards (Esc twice).
 // Gives what did not show, or empty.
 std::string MeasureMenuAndSave(GameDriver& driver, double* menu_idle_cpu_s, double* save_idle_cpu_s) {
     std::vector<unsigned long> before, after;
     int width = 0, height = 0;
     const auto changes = [&](const std::function<void()>& action) {
-        const bool read = driver.ReadPixels(before, width, height);
+        if (!driver.ReadPixels(before, width, height)) return false;
         action();
-        Pause(2s);
-        return read && driver.ReadPixels(after, width, height) && after != before;
+        for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline && driver.IsRunning();) {
+            Pause(100ms);
+            if (driver.ReadPixels(after, width, height) && after != before) {
+                Pause(2s);
+                return true;
+            }
+        }
+        return false;
     };
     if (!changes([&] { driver.Tap(XK_Escape); })) return "the in-game menu did not open";
     *menu_idle_cpu_s = IdleCpuSeconds(driver.Pid());

@@ -8,7 +8,11 @@
 //   title_idle_cpu_s  CPU time over 10 s on the title screen, where only its particles and the
 //                   pulsing press-any-key line move;
 //   first_message_idle_cpu_s  CPU time over 10 s on the story's first message, which waits over
-//                   a looping frame animation.
+//                   a looping frame animation;
+//   first_message_menu_idle_cpu_s  CPU time over 10 s with the in-game menu left open over
+//                   that message (its focused entry's cursors bob, the animation beneath);
+//   first_message_save_idle_cpu_s  CPU time over 10 s with the save screen opened from that
+//                   menu, over it.
 // On the small scene (build/bench-game: a background, one character, twenty lines, a choice):
 //   start_to_story_ms  START pressed on the title until the title is gone (the story's first
 //                   frame shows);
@@ -18,12 +22,16 @@
 //                   seconds of frames);
 //   idle_cpu_s      CPU time (user + system) over 10 s idle on that message, where only the wait
 //                   mark moves (bare: 10 s of frames);
+//   menu_idle_cpu_s CPU time over 10 s with the in-game menu left open over that message (its
+//                   focused entry's cursors bob, the wait mark beneath);
+//   save_idle_cpu_s CPU time over 10 s with the save screen opened from that menu, over it;
 //   skip20_cpu_s    CPU time from Ctrl pressed on that message until the choice after the
 //                   twentieth line shows;
 //   idle_cpu_ratio  its idle CPU over the bare program's in the same run.
 // Goals: first frame within the bare program's + 30 ms; START to the first message under 100 ms;
 // peak memory within the bare program's + 40 MiB; idle CPU on a waiting message at most the bare
-// program's, on the title and on the first message at most twice the bare program's.
+// program's, on the title, on the first message and with the menu or a screen over it left
+// standing at most twice the bare program's.
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -33,6 +41,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +165,42 @@ bool TitleShown(const std::vector<unsigned long>& pixels, int width, int height)
     return GameDriver::CountPixelsNear(pixels, width, height, 0, 560, 80, 600, 0x166BC4, 40) >= 20;
 }
 
+// The in-game menu opened over the story's waiting message, then the save screen (the menu's
+// second entry) over the menu; each is taken to show once the window changes (within 10 s),
+// settles for two seconds and is left standing for the CPU time over 10 s. Both are closed again
+// afterwards (Esc twice).
+// Gives what did not show, or empty.
+std::string MeasureMenuAndSave(GameDriver& driver, double* menu_idle_cpu_s, double* save_idle_cpu_s) {
+    std::vector<unsigned long> before, after;
+    int width = 0, height = 0;
+    const auto changes = [&](const std::function<void()>& action) {
+        if (!driver.ReadPixels(before, width, height)) return false;
+        action();
+        for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline && driver.IsRunning();) {
+            Pause(100ms);
+            if (driver.ReadPixels(after, width, height) && after != before) {
+                Pause(2s);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!changes([&] { driver.Tap(XK_Escape); })) return "the in-game menu did not open";
+    *menu_idle_cpu_s = IdleCpuSeconds(driver.Pid());
+    if (!changes([&] {
+            driver.Tap(XK_Down);
+            Pause(200ms);
+            driver.Tap(XK_Return);
+        }))
+        return "the save screen did not open";
+    *save_idle_cpu_s = IdleCpuSeconds(driver.Pid());
+    for (int i = 0; i < 2; ++i) {
+        driver.Tap(XK_Escape);
+        Pause(800ms);
+    }
+    return {};
+}
+
 struct SceneFigures {
     bool ok = false;
     std::string error;
@@ -163,11 +208,13 @@ struct SceneFigures {
     double start_to_message_ms = 0;
     double peak_rss_mib = 0;
     double idle_cpu_s = 0;
+    double menu_idle_cpu_s = 0;
+    double save_idle_cpu_s = 0;
     double skip20_cpu_s = 0;
 };
 
-// The small scene: START on the title, the first message, 10 s idle on it, then Ctrl held until
-// the choice after the twentieth line shows.
+// The small scene: START on the title, the first message, 10 s idle on it, the menu and the save
+// screen over it, then Ctrl held until the choice after the twentieth line shows.
 SceneFigures MeasureScene() {
     SceneFigures figures;
     kestrin_test::TempFolder folder;
@@ -208,6 +255,8 @@ SceneFigures MeasureScene() {
     Pause(9s);
     figures.peak_rss_mib = PeakResidentMiB(driver.Pid());
     figures.idle_cpu_s = IdleCpuSeconds(driver.Pid());
+    figures.error = MeasureMenuAndSave(driver, &figures.menu_idle_cpu_s, &figures.save_idle_cpu_s);
+    if (!figures.error.empty()) return figures;
     // Skipping stops at the choice, whose first line is white text over the character's face.
     const double skip_start = CpuSeconds(driver.Pid());
     driver.KeyDown(XK_Control_L);
@@ -257,6 +306,14 @@ void SampleGame(benchmark::State& state) {
         driver.Tap(XK_Return);
         Pause(8s);
         const double first_message_idle_cpu_s = IdleCpuSeconds(driver.Pid());
+        double first_message_menu_idle_cpu_s = 0, first_message_save_idle_cpu_s = 0;
+        const std::string missing =
+            MeasureMenuAndSave(driver, &first_message_menu_idle_cpu_s, &first_message_save_idle_cpu_s);
+        if (!missing.empty()) {
+            driver.Kill();
+            state.SkipWithError((missing + " over the first message").c_str());
+            return;
+        }
         driver.Kill();
         const SceneFigures scene = MeasureScene();
         if (!scene.ok) {
@@ -274,6 +331,10 @@ void SampleGame(benchmark::State& state) {
         state.counters["title_ms"] = title_ms;
         state.counters["title_idle_cpu_s"] = title_idle_cpu_s;
         state.counters["first_message_idle_cpu_s"] = first_message_idle_cpu_s;
+        state.counters["first_message_menu_idle_cpu_s"] = first_message_menu_idle_cpu_s;
+        state.counters["first_message_save_idle_cpu_s"] = first_message_save_idle_cpu_s;
+        state.counters["menu_idle_cpu_s"] = scene.menu_idle_cpu_s;
+        state.counters["save_idle_cpu_s"] = scene.save_idle_cpu_s;
         state.counters["start_to_story_ms"] = scene.start_to_story_ms;
         state.counters["start_to_message_ms"] = scene.start_to_message_ms;
         state.counters["peak_rss_mib"] = scene.peak_rss_mib;

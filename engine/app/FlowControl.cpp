@@ -163,10 +163,15 @@ bool FlowControl::IsStill() {
     drawn_same_ = same;
     // Every object is asked, so that each sees one question a frame.
     bool still = same && !drawn_.empty();
+    std::vector<bool> answers;
     for (FlowObject* object : drawn_) {
-        if (!object->IsStill()) still = false;
+        const bool object_still = object->IsStill();
+        answers.push_back(object_still);
+        if (!object_still) still = false;
         if (object != active_ && object->HasMovingParts()) still = false;
     }
+    last_still_ = same ? std::move(still_) : std::vector<bool>(answers.size(), false);
+    still_ = std::move(answers);
     return still;
 }
 
@@ -177,12 +182,34 @@ bool FlowControl::GetMovingArea(ClipRect* area) const {
 }
 
 bool FlowControl::GetChangedAreas(std::vector<ClipRect>* areas) {
-    if (!drawn_same_ || drawn_.size() != 1 || drawn_.front() != active_ || changes_ != still_changes_) return false;
-    return active_->GetChangedAreas(areas);
+    if (!drawn_same_ || drawn_.empty() || drawn_.back() != active_ || changes_ != still_changes_) return false;
+    if (drawn_.size() == 1) return active_->GetChangedAreas(areas);
+    // Screens over others: each that was still at the last two questions changed nothing but
+    // its moving parts (drawn apart only for the active one); each of the others tells its own
+    // changed areas.
+    for (size_t i = 0; i < drawn_.size(); ++i) {
+        FlowObject* object = drawn_[i];
+        if (still_[i] && last_still_[i]) {
+            if (object == active_ || !object->HasMovingParts()) continue;
+            ClipRect area;
+            if (!object->GetMovingArea(&area)) return false;
+            areas->push_back(area);
+        } else if (!object->GetChangedAreas(areas)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void FlowControl::DrawAreas(const std::vector<ClipRect>& areas) {
-    if (active_ != nullptr && active_->IsVisible()) active_->DrawAreas(areas);
+    if (active_ == nullptr || !active_->IsVisible()) return;
+    // The areas do not overlap: each object drawn in all of them, bottom to top, gives what the
+    // whole stack drawn in each of them gives.
+    for (int i = 0; i < stack_.GetCount(); ++i) {
+        FlowObject* caller = *stack_.GetItem(i);
+        if (caller->IsVisible()) caller->DrawAreas(areas);
+    }
+    active_->DrawAreas(areas);
 }
 
 void FlowControl::DrawMoving() {

@@ -53,9 +53,13 @@ public:
     // The active object's moving parts.
     void DrawMoving() override;
     bool GetMovingArea(ClipRect* area) const override;
-    // The active object's, when it is the only flow object drawn and was so at the last IsStill,
-    // with no change of the active object since.
+    // With no change of the flow objects drawn since the IsStill before the last one and no
+    // change of the active object: the active object's, when it is the only one drawn; with
+    // callers drawn under it, those of every flow object drawn that was not still at the last
+    // two IsStill, and the moving area of every caller with moving parts (drawn with the rest
+    // under the objects over it); false when one of them cannot tell.
     bool GetChangedAreas(std::vector<ClipRect>* areas) override;
+    // Each flow object drawn, bottom to top, drawn in the areas.
     void DrawAreas(const std::vector<ClipRect>& areas) override;
 
     Property<FlowObject* const> ActiveObject;
@@ -78,6 +82,10 @@ private:
     long changes_ = 0;                // changes of the active object so far
     long still_changes_ = -1;         // changes_ at the last IsStill
     bool drawn_same_ = false;         // the last IsStill found the objects drawn of the call before
+    // Each of drawn_'s answers at the last IsStill, and at the one before (false where drawn_
+    // changed).
+    std::vector<bool> still_;
+    std::vector<bool> last_still_;
 };
 
 }  // namespace qel

@@ -126,4 +126,8 @@ void GUIObject::SetParentPosition(float x, float y) {
 
 void GUIObject::SetClipRect(const ClipRect& rect) { clip_rect_ = rect; }
 
+bool GUIObject::IsResting(std::vector<ClipRect>*) const { return true; }
+
+bool GUIObject::GetDrawReach(ClipRect*) const { return false; }
+
 }  // namespace qel

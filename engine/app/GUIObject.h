@@ -3,6 +3,7 @@
 // the canvas that the container gives it, a clip rectangle and a mouse hit test. Its drawing works
 // in its own coordinates, (0, 0) at its top-left corner. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/EventObject.h"
 
@@ -78,6 +79,17 @@ public:
     // The container gives its own position on the canvas.
     virtual void SetParentPosition(float x, float y);
     virtual void SetClipRect(const ClipRect& rect);
+
+    // Whether, with no input, what the object draws stays the same from frame to frame but for
+    // what moves by itself inside the areas it adds to moving (canvas pixels from the top left,
+    // where the object was last placed); false when its drawing changes by itself where it cannot
+    // tell, or the next update changes it. The default: the drawing stays.
+    virtual bool IsResting(std::vector<ClipRect>* moving) const;
+    // The rectangle that the object's drawing may touch, in its own coordinates (its top-left
+    // corner at (0, 0)), and that its drawing steps nothing on: a container whose drawing is bound
+    // to a part of the canvas (BoundScissor) leaves out a child whose reach lies outside it. False,
+    // the default: the object does not tell, and it is always drawn.
+    virtual bool GetDrawReach(ClipRect* reach) const;
 
     VAlign GetAlign() const { return align_; }
     bool IsAligned() const { return IsAlignedMode(align_); }

@@ -136,6 +136,10 @@ public:
     // Draw, then the children from the back to the front, then DrawTop.
     void DrawObject() override { DrawPlaced(true, true); }
 
+    // Every child drawn rests (a drawn object that is not a GUI object may move), and the next
+    // update changes nothing of the layout.
+    bool IsResting(std::vector<ClipRect>* moving) const override;
+
     // Drawing order, index 0 the front.
     virtual void MoveToTop(Object* object);
     virtual void MoveToBottom(Object* object);
@@ -176,6 +180,9 @@ protected:
     // What DrawObject draws, at the container's place and clipped as it does: its own drawing
     // (Draw and DrawTop) where own is set, the children where children is set.
     void DrawPlaced(bool own, bool children);
+    // The child, drawn at its place from the current model-view matrix (the container's
+    // children's origin), would touch nothing inside the scissor bound (GUIObject::GetDrawReach).
+    static bool IsDrawnOutsideBound(const VisualObject& child);
     // True when object belongs to class list index.
     virtual bool IsObjectOfClass(const Object* object, int index) const;
     bool IsClassMember(Object* object, int32_t index) override { return IsObjectOfClass(object, index); }

@@ -122,6 +122,25 @@ void ObjectControl::UpdateClipRect() {
     }
 }
 
+bool ObjectControl::IsDrawnOutsideBound(const VisualObject& child) {
+    const auto* gui = dynamic_cast<const GUIObject*>(&child);
+    ClipRect reach;
+    if (gui == nullptr || !gui->GetDrawReach(&reach)) return false;
+    const double left = double(gui->GetLeft()) + reach.left, top = double(gui->GetTop()) + reach.top;
+    return IsOutsideScissorBound(left, top, left + reach.width, top + reach.height);
+}
+
+bool ObjectControl::IsResting(std::vector<ClipRect>* moving) const {
+    // The next update deletes, lays out or places children.
+    if (layout_dirty_ || delete_queue_.GetCount() != 0) return false;
+    const List<Object*>& drawn = *GetClassList(kDrawList);
+    for (int32_t i = 0; i < drawn.GetCount(); ++i) {
+        const auto* child = dynamic_cast<const GUIObject*>(*drawn.GetItem(i));
+        if (child == nullptr || !child->IsResting(moving)) return false;
+    }
+    return true;
+}
+
 // The container's own drawing is clipped to the rectangle its owner gave it, its children to the
 // children clip rectangle. Its own Visible is its owner's business.
 void ObjectControl::DrawPlaced(bool own, bool children) {
@@ -135,7 +154,7 @@ void ObjectControl::DrawPlaced(bool own, bool children) {
         ListVisit visit(*this, kDrawList);
         while (Object* object = visit.Next()) {
             auto* visual = dynamic_cast<VisualObject*>(object);
-            if (visual == nullptr) continue;
+            if (visual == nullptr || IsDrawnOutsideBound(*visual)) continue;
             Scissor(children_clip_);
             visual->DrawObject();
         }

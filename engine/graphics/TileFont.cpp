@@ -57,14 +57,9 @@ TileFont::Item* TileFont::PlaceTile(char16_t character, CharEntry& entry) {
     return item;
 }
 
-TileFont::CharInfo TileFont::LookUp(char16_t character) {
-    if (character == kNoEntry) return {nullptr, char_height_, 0, 0};
+TileFont::CharEntry& TileFont::Measure(char16_t character) {
     CharEntry& entry = chars_.At(character);
-    if (entry.item != nullptr) {
-        MoveToFront(entry.item);
-        return {entry.item->value, entry.advance, entry.left, entry.top};
-    }
-    if (entry.no_glyph) return {nullptr, entry.advance, 0, 0};
+    if (entry.item != nullptr || entry.no_glyph) return entry;
     if (!entry.asked) {
         GetCharBitmap(character, entry.pixels, entry.format, entry.advance, entry.left, entry.top);
         entry.asked = true;
@@ -72,8 +67,18 @@ TileFont::CharInfo TileFont::LookUp(char16_t character) {
     if (!entry.pixels) {
         entry.no_glyph = true;
         entry.advance = character < 256 ? char_height_ / 2 : char_height_;
-        return {nullptr, entry.advance, 0, 0};
     }
+    return entry;
+}
+
+TileFont::CharInfo TileFont::LookUp(char16_t character) {
+    if (character == kNoEntry) return {nullptr, char_height_, 0, 0};
+    CharEntry& entry = Measure(character);
+    if (entry.item != nullptr) {
+        MoveToFront(entry.item);
+        return {entry.item->value, entry.advance, entry.left, entry.top};
+    }
+    if (entry.no_glyph) return {nullptr, entry.advance, 0, 0};
     // A tile that cannot be had leaves the entry unplaced: the next lookup tries again.
     entry.item = PlaceTile(character, entry);
     return {entry.item != nullptr ? entry.item->value : nullptr, entry.advance, entry.left, entry.top};
@@ -129,11 +134,16 @@ bool TileFont::GetStringBounds(float x, float y, const char16_t* text, int32_t c
             pen = x;
             continue;
         }
-        const CharInfo info = LookUp(text[i]);
-        if (info.tile != nullptr) {
+        if (text[i] == kNoEntry) {
+            pen += char_height_ * scale_x;
+            continue;
+        }
+        // A glyph drawn fills one tile of the atlas.
+        const CharEntry& info = Measure(text[i]);
+        if (!info.no_glyph && atlas_) {
             const float x0 = pen + info.left * scale_x, y0 = y + info.top * scale_y;
             cover(x0, y0);
-            cover(x0 + info.tile->width * scale_x, y0 + info.tile->height * scale_y);
+            cover(x0 + atlas_->GetTileWidth() * scale_x, y0 + atlas_->GetTileHeight() * scale_y);
         }
         pen += info.advance * scale_x;
     }
@@ -160,13 +170,14 @@ void TileFont::DrawStringLimited(float x, float y, const char16_t* text, float l
 float TileFont::GetStringWidth(const char16_t* text, int32_t count) {
     if (text == nullptr || count == 0) return 0;
     int64_t sum = 0;
-    for (int32_t i = 0; (count < 0 || i < count) && text[i] != 0; ++i) sum += LookUp(text[i]).advance;
+    for (int32_t i = 0; (count < 0 || i < count) && text[i] != 0; ++i)
+        sum += text[i] == kNoEntry ? char_height_ : Measure(text[i]).advance;
     return sum * scale_x;
 }
 
 void TileFont::LayoutLine(Makeup& layout, float x, float y, const char16_t* text, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-        int32_t advance = LookUp(text[i]).advance;
+        int32_t advance = text[i] == kNoEntry ? char_height_ : Measure(text[i]).advance;
         layout.rects.Add(RectScope(x, y, static_cast<float>(advance), static_cast<float>(char_height_)));
         x += advance;
     }
@@ -198,7 +209,7 @@ void TileFont::Layout(Makeup& layout, const char16_t* text, int32_t count) {
             pen = 0;
             continue;
         }
-        int32_t advance = LookUp(text[i]).advance;
+        int32_t advance = text[i] == kNoEntry ? char_height_ : Measure(text[i]).advance;
         layout.rects.Add(RectScope(static_cast<float>(pen), static_cast<float>(top), static_cast<float>(advance),
                                    static_cast<float>(char_height_)));
         pen += advance;
@@ -236,7 +247,7 @@ void TileFont::LayoutWrapped(Makeup& layout, const char16_t* text, int32_t width
             top += char_height_ + line_gap_;
             continue;
         }
-        int32_t advance = LookUp(text[i]).advance;
+        int32_t advance = text[i] == kNoEntry ? char_height_ : Measure(text[i]).advance;
         if (pen + advance <= width) {
             pen += advance;
             ++i;

@@ -114,6 +114,9 @@ private:
     };
 
     CharInfo LookUp(char16_t character);
+    // The glyph's entry with its metrics, asked of the glyph source when first needed, without
+    // placing it in the atlas: measuring a text leaves the tiles drawn last where they are.
+    CharEntry& Measure(char16_t character);
     // A tile for the entry's pixels: a new one while the cache has room, else the least recently
     // used one refilled. Null when the atlas has none to give.
     Item* PlaceTile(char16_t character, CharEntry& entry);

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TileFont.h"
@@ -70,6 +72,24 @@ void Label::DrawText(GUIObject* sender) {
         glVertex2f(GetWidth(), y);
         glEnd();
     }
+}
+
+bool Label::GetDrawReach(ClipRect* reach) const {
+    const auto own = decltype(OnDraw)::Bind<&Label::DrawText>(const_cast<Label*>(this));
+    if (OnDraw.GetFunction() != own.GetFunction() || OnDraw.GetObject() != own.GetObject()) return false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    RectScope bounds;
+    if (font != nullptr && !text_.IsEmpty() && font->GetStringBounds(0, 0, text_.GetText(), -1, &bounds)) {
+        left = bounds.Left, top = bounds.Top, right = bounds.GetRight(), bottom = bounds.GetBottom();
+        if (TextShadow) right += 1, bottom += 1;
+    }
+    if (Underline && font != nullptr) {
+        const float y = float(FontHeight(font) - 1);
+        left = std::min(left, 0.0f), right = std::max(right, GetWidth());
+        top = std::min(top, y - 1), bottom = std::max(bottom, y + 1);
+    }
+    *reach = PixelsCovering(left, top, right, bottom, 1);
+    return true;
 }
 
 TexLabel::TexLabel(float left, float top, Texture2D* texture, bool owns)

@@ -34,6 +34,9 @@ public:
     void UpdateSize();
     // The default OnDraw: the text (and its shadow and underline), its colours' alpha times Alpha.
     void DrawText(GUIObject* sender);
+    // While the default OnDraw draws: the text with its shadow and underline, with a pixel more on
+    // each side.
+    bool GetDrawReach(ClipRect* reach) const override;
 
     PropertyString Text;
     bool FixedSize = false;

@@ -191,6 +191,7 @@ void ScrollBox::DrawObject() {
                 height <= child->GetTop() - current_y_ || child->GetBottom() - current_y_ <= 0)
                 return;
         }
+        if (IsDrawnOutsideBound(*visual)) return;
         visual->DrawObject();
     };
     const List<Object*>& drawn = *GetClassList(kDrawList);
@@ -209,6 +210,10 @@ void ScrollBox::DrawObject() {
     }
     SetScissor(own.left, own.top, own.width, own.height);
     PopMatrix(GL_MODELVIEW);
+}
+
+bool ScrollBox::IsResting(std::vector<ClipRect>* moving) const {
+    return current_x_ == target_x_ && current_y_ == target_y_ && Panel::IsResting(moving);
 }
 
 template <class Call>

@@ -30,6 +30,8 @@ public:
     // The background, then the children that overlap the view, shifted by the offset and clipped
     // to the box, then the bars.
     void DrawObject() override;
+    // Resting while the view stands at its target and the children rest.
+    bool IsResting(std::vector<ClipRect>* moving) const override;
 
     // Jump there at once.
     virtual void SetOffsetX(float x);

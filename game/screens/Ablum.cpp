@@ -74,6 +74,10 @@ void Ablum::ObjectReturn(qel::FlowObject* object) {
     objects.PopFocus();
 }
 
+bool Ablum::IsStill() { return rest_.IsStill(*this, true); }
+
+bool Ablum::GetChangedAreas(std::vector<qel::ClipRect>* areas) { return rest_.GetChangedAreas(areas); }
+
 bool Ablum::HandleKeyDown(int key) {
     if (key != qel::KeyEscape) return false;
     flow_state = fosReturn;

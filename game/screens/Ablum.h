@@ -12,6 +12,7 @@
 #include "engine/app/FlowObject.h"
 #include "engine/core/StringList.h"
 #include "game/screens/KSScrollBoxFlow.h"
+#include "game/screens/ScreenRest.h"
 
 namespace qel {
 class KPT;
@@ -40,6 +41,10 @@ public:
     void Draw() override;
     // The page that returns gives the focus back to the category button it came from.
     void ObjectReturn(qel::FlowObject* object) override;
+    // As a kit screen: still while its buttons rest, drawn again only where the focused button's
+    // brackets pulse.
+    bool IsStill() override;
+    bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
 
     // Key 1 returns; other keys are not taken.
     bool HandleKeyDown(int key);
@@ -53,6 +58,9 @@ public:
     std::unique_ptr<qel::Texture2D> title;
     // Owned by the flow's objects.
     std::array<KSFrameButton*, kCategoryCount> buttons{};
+
+private:
+    ScreenRest rest_;
 };
 
 class AblumCG : public KSScrollBoxFlow {

@@ -110,6 +110,8 @@ HistoryUnit::~HistoryUnit() {
     scroll_box->Clear();
 }
 
+bool HistoryUnit::IsOwnDrawingAtRest() const { return !(darkness_ < kDarknessLimit); }
+
 void HistoryUnit::Draw() {
     DarkenCanvas(darkness_, darkness_);
     if (darkness_ < kDarknessLimit) darkness_ += kDarknessStep;

@@ -45,6 +45,8 @@ public:
     // Multiplies everything drawn before it (the story) by 1 - darkness, a little more each frame
     // up to a quarter of its brightness.
     void Draw() override;
+    // Once the darkening has reached its limit.
+    bool IsOwnDrawingAtRest() const override;
 
     float GetDarkness() const { return darkness_; }
     qel::Texture2D* GetVoiceIcon() const { return voice_icon_.get(); }

@@ -1,5 +1,7 @@
 #include "game/screens/KSButton.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/graphics/KPTLayer.h"
@@ -64,11 +66,43 @@ void KSFrameButton::Draw() {
         frame->DrawPartScaled(near_x, far_y, 0.0f, 0.5f, 0.5f, 0.5f, 1, 1);
         frame->DrawPartScaled(far_x, far_y, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1);
     }
+    pulse_drawn_ = true;
+}
+
+void KSFrameButton::Update() {
+    Button::Update();
+    if (!pulse_drawn_) return;
+    pulse_drawn_ = false;
     const int32_t limit = share_->pulse_limit;
     if (pulse_ > 0 && pulse_ > limit)
         pulse_ = -limit;
     else
         ++pulse_;
+}
+
+bool KSFrameButton::GetDrawReach(qel::ClipRect* reach) const {
+    float left = 0, top = 0, right = GetWidth(), bottom = GetHeight();
+    const qel::Texture2D* frame = share_->frame.get();
+    if (frame != nullptr && frame->GetWidth() > 0 && frame->GetHeight() > 0) {
+        // The pulse runs from -limit to limit + 1: the brackets reach k = (limit + 1) / 2 out,
+        // each a quarter of the frame picture.
+        const float k = float((share_->pulse_limit + 1) / 2);
+        left = std::min(left, -k - 4), top = std::min(top, -k - 4);
+        right = std::max(right, float(int32_t(GetWidth() + k - 12)) + float(frame->GetWidth()) * 0.5f);
+        bottom = std::max(bottom, float(int32_t(GetHeight() + k - 12)) + float(frame->GetHeight()) * 0.5f);
+    }
+    *reach = qel::PixelsCovering(left, top, right, bottom, 1);
+    return true;
+}
+
+bool KSFrameButton::IsResting(std::vector<qel::ClipRect>* moving) const {
+    if (!IsFocused()) return true;
+    qel::ClipRect reach;
+    GetDrawReach(&reach);
+    // A position between pixels reaches one pixel further.
+    const int32_t x = int32_t(std::floor(GetAbsLeft())), y = int32_t(std::floor(GetAbsTop()));
+    moving->push_back({x + reach.left, y + reach.top, reach.width + 1, reach.height + 1});
+    return true;
 }
 
 // ---- KSMenuButton
@@ -123,6 +157,21 @@ void KSMenuButton::DrawStrip(qel::gui::Button* sender, int32_t state) {
     texture->DrawPartScaled(offset_, 0, strip_u_, 0, kStripWidth, 1, scale, scale);
 }
 
+bool KSMenuButton::GetDrawReach(qel::ClipRect* reach) const {
+    if (progress_ <= 1.0f) return false;
+    float right = GetWidth(), bottom = GetHeight();
+    const float scale = float(qel::GetCanvasHeight()) / 600.0f;
+    for (const qel::Texture2D* t : {share_->normal.get(), share_->focused.get()}) {
+        if (t == nullptr) continue;
+        right = std::max(right, float(t->GetWidth()) * kStripWidth * scale);
+        bottom = std::max(bottom, float(t->GetHeight()) * scale);
+    }
+    *reach = qel::PixelsCovering(0, 0, right, bottom, 1);
+    return true;
+}
+
+bool KSMenuButton::IsResting(std::vector<qel::ClipRect>*) const { return progress_ > 1.0f; }
+
 // ---- KSListButton
 
 ListButtonShare::ListButtonShare() : bar(LoadTexture2D(u"System\\SelectBar.TEX", 0)) {}
@@ -160,6 +209,24 @@ void KSListButton::Draw() {
     font->color = qel::Color4f{1, 1, 1, Alpha};
     if (!left_text_.IsEmpty()) font->DrawString(0, 0, left_text_.GetText(), -1);
     if (!right_text_.IsEmpty()) font->DrawString(right, 0, right_text_.GetText(), -1);
+}
+
+bool KSListButton::GetDrawReach(qel::ClipRect* reach) const {
+    float left = 0, top = 0, right = GetWidth(), bottom = GetHeight();
+    qel::TileFont* font = MenuFont.get();
+    if (font != nullptr) {
+        const auto add = [&](float x, const qel::String& text) {
+            qel::RectScope bounds;
+            if (text.IsEmpty() || !font->GetStringBounds(x, 0, text.GetText(), -1, &bounds)) return;
+            // The shadow a pixel down and right.
+            left = std::min(left, bounds.Left), top = std::min(top, bounds.Top);
+            right = std::max(right, bounds.GetRight() + 1), bottom = std::max(bottom, bounds.GetBottom() + 1);
+        };
+        add(0, left_text_);
+        add(float(right_position_), right_text_);
+    }
+    *reach = qel::PixelsCovering(left, top, right, bottom, 1);
+    return true;
 }
 
 }  // namespace avg

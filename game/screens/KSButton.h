@@ -37,8 +37,13 @@ public:
     ~KSFrameButton() override;
 
     // The picture stretched over the button; with the focus the four brackets, moved by the
-    // pulse counter, which then advances.
+    // pulse counter, which advances at the next update (once, however often the button was drawn).
     void Draw() override;
+    void Update() override;
+    // The picture and the brackets' whole way out, with a pixel more on each side.
+    bool GetDrawReach(qel::ClipRect* reach) const override;
+    // The brackets of a focused button pulse within its reach.
+    bool IsResting(std::vector<qel::ClipRect>* moving) const override;
     // Hover sound, then the button's own focus on hover.
     void MouseEntered(qel::GUIObject* sender);
 
@@ -50,6 +55,7 @@ public:
 private:
     ClassShare<FrameButtonShare> share_;
     int32_t pulse_ = 0;
+    bool pulse_drawn_ = false;  // drawn with the brackets since the last update
 };
 
 // The data shared by every KSMenuButton: the two strip atlases and the sizes taken from them.
@@ -75,6 +81,11 @@ public:
     // other; during the grow-in the strip is scaled by its progress from the top edge.
     void DrawStrip(qel::gui::Button* sender, int32_t state);
     void MouseEntered(qel::GUIObject* sender);
+    // Once grown in: the strip at its full size, with a pixel more on each side; false while it
+    // grows (each drawing steps the growth).
+    bool GetDrawReach(qel::ClipRect* reach) const override;
+    // Resting once grown in.
+    bool IsResting(std::vector<qel::ClipRect>* moving) const override;
 
     float GetProgress() const { return progress_; }
     static MenuButtonShare* GetShare() { return ClassShare<MenuButtonShare>::Get(); }
@@ -103,6 +114,8 @@ public:
     void SetTexts(const char16_t* left_text, const char16_t* right_text);
     // The bar when focused, then both texts with a black shadow, in white.
     void Draw() override;
+    // The bar and both texts with their shadows, with a pixel more on each side.
+    bool GetDrawReach(qel::ClipRect* reach) const override;
 
     const qel::String& GetLeftText() const { return left_text_; }
     const qel::String& GetRightText() const { return right_text_; }

@@ -24,6 +24,10 @@ bool KSFlowObject::Proc_KeyDown(int key) {
     return FlowObject::Proc_KeyDown(key);
 }
 
+bool KSFlowObject::IsStill() { return rest_.IsStill(*this, IsOwnDrawingAtRest()); }
+
+bool KSFlowObject::GetChangedAreas(std::vector<qel::ClipRect>* areas) { return rest_.GetChangedAreas(areas); }
+
 KSTitleFlow::KSTitleFlow(const char16_t* title) {
     if (title == nullptr) return;
     title_texture = LoadLocalTexture2D(title, 0).release();

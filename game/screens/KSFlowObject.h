@@ -1,12 +1,15 @@
 #pragma once
 // The flow objects of the screen kit, each adding one common part of a screen:
-// - KSFlowObject: Esc and the right mouse button end the screen (flow state 4, return);
+// - KSFlowObject: Esc and the right mouse button end the screen (flow state 4, return); still
+//   while its own drawing and its objects rest, drawn again only where its objects move while
+//   nothing else does (ScreenRest);
 // - KSTitleFlow: a title picture from the local archive at (8, 8);
 // - KSFormFlow: a framed back form under the title, named "BackForm".
 // The title label and the back form belong to the flow's objects. Main thread only.
 #include <cstdint>
 
 #include "engine/app/FlowObject.h"
+#include "game/screens/ScreenRest.h"
 
 namespace qel {
 class Texture2D;
@@ -25,6 +28,15 @@ public:
     bool Proc_MouseRightDown(int x, int y, uint32_t state) override;
     // Esc (key 1) returns to the caller; other keys go to the flow object.
     bool Proc_KeyDown(int key) override;
+
+    bool IsStill() override;
+    bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
+    // The screen's own drawing (Draw and DrawTop) gives the same pixels from frame to frame; a
+    // screen whose drawing changes by itself (a darkening that deepens) says when it has stopped.
+    virtual bool IsOwnDrawingAtRest() const { return true; }
+
+private:
+    ScreenRest rest_;
 };
 
 class KSTitleFlow : public KSFlowObject {

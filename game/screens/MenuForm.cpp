@@ -188,6 +188,8 @@ void MenuForm::ReturnToTitle(bool yes) {
     control->ClearAndReplaceObject(new StartMenu);
 }
 
+bool MenuForm::IsOwnDrawingAtRest() const { return !(darkening_ < kDarkeningLimit); }
+
 void MenuForm::Draw() {
     // Darkest at the top, untouched at the bottom.
     DarkenCanvas(darkening_, 0.0f);

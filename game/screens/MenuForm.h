@@ -34,6 +34,8 @@ public:
     // Under the buttons: the scene multiplied by a gradient, darkest at the top, that deepens a
     // little each frame.
     void Draw() override;
+    // Once the darkening has reached its limit.
+    bool IsOwnDrawingAtRest() const override;
 
     // The buttons' click closures.
     void OpenHistory(qel::gui::Button* sender);

@@ -82,7 +82,9 @@ void StartMenu::Draw() {
             if (pulse_ >= 1.0f) pulse_ = -1.0f;
         }
         press_any_key_->color.a = drawn_pulse_alpha_;
-        press_any_key_->UseDraw(0.5f * width, 0.7f * height, width * 0.00125f, width * 0.00125f);
+        const qel::ClipRect area = PressAnyKeyArea();
+        if (!qel::IsOutsideScissorBound(area.left, area.top, area.left + area.width, area.top + area.height))
+            press_any_key_->UseDraw(0.5f * width, 0.7f * height, width * 0.00125f, width * 0.00125f);
     }
     const char16_t* version = GetSystemText(u"Version");
     qel::TileFont* font = qel::GetDefaultFont();

@@ -38,6 +38,7 @@ public:
 
     // The title music once (again after a return), then both particle systems.
     void Update() override;
+    // Drawn in a part of the canvas (a scissor bound), only what touches that part is drawn.
     void Draw() override;
     void ObjectReturn(qel::FlowObject* object) override;
     // Between frames only the particles and the pulsing picture change, once the buttons have

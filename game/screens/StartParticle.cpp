@@ -90,8 +90,23 @@ void StartParticle::Draw() {
     qel::UnbindAllTextures();
     qel::DisableBlend();
     texture_->Use();
-    array_->Draw();
     drawn_ = quads_;
+    if (quads_.size() * 4 != size_t(array_->GetCount())) {
+        array_->Draw();
+        return;
+    }
+    // Drawn in a part of the canvas (a scissor bound), only the quads that touch it, in runs of
+    // neighbours: the others change nothing there.
+    const int32_t count = int32_t(quads_.size());
+    int32_t first = 0;
+    for (int32_t i = 0; i <= count; ++i) {
+        if (i < count) {
+            const qel::ClipRect& q = quads_[size_t(i)];
+            if (!qel::IsOutsideScissorBound(q.left, q.top, q.left + q.width, q.top + q.height)) continue;
+        }
+        if (i > first) array_->Draw(first * 4, (i - first) * 4);
+        first = i + 1;
+    }
 }
 
 void StartParticle::AddChangedAreas(std::vector<qel::ClipRect>& areas) const {

@@ -38,7 +38,8 @@ public:
 
     // Moves every particle, spawns again those above the canvas, and writes all quads at once.
     void Update();
-    // The quads over the texture, blending as the texture says.
+    // The quads over the texture, blending as the texture says; under a scissor bound only
+    // those that touch it.
     void Draw();
     // Where the next drawing differs from the last one: the pixels each quad covered when last
     // drawn and those it covers now (nothing when nothing is drawn).

@@ -1,5 +1,6 @@
 #include "game/screens/VT3Button.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,6 +43,34 @@ void VT3Button::Update() {
     const float height = font_ != nullptr ? float(font_->GetCharHeight()) : 0.0f;
     bob_offset_ = float(std::sin(t) * height * 0.2);
     alpha_wobble_ = float(std::cos(t * std::numbers::pi / 2) * 0.3);
+}
+
+qel::RectScope VT3Button::GetDrawBounds() const {
+    const float h = font_ != nullptr ? float(font_->GetCharHeight()) : 0.0f;
+    // The squares bob up to a fifth of h up and down.
+    float left = -h, top = -0.2f * h, right = GetWidth() + h, bottom = 1.2f * h;
+    const qel::String caption = Caption.Get();
+    qel::RectScope bounds;
+    if (font_ != nullptr && !caption.IsEmpty() && font_->GetStringBounds(0, 0, caption.GetText(), -1, &bounds)) {
+        // The shadow lies a pixel down and right.
+        left = std::min(left, bounds.Left), top = std::min(top, bounds.Top);
+        right = std::max(right, bounds.GetRight() + 1), bottom = std::max(bottom, bounds.GetBottom() + 1);
+    }
+    return qel::RectScope(left, top, right - left, bottom - top);
+}
+
+bool VT3Button::GetDrawReach(qel::ClipRect* reach) const {
+    const qel::RectScope b = GetDrawBounds();
+    *reach = qel::PixelsCovering(b.Left, b.Top, b.GetRight(), b.GetBottom(), 1);
+    return true;
+}
+
+bool VT3Button::IsResting(std::vector<qel::ClipRect>* moving) const {
+    if (GetDrawState() != qel::gui::bdsFocused) return true;
+    const qel::RectScope b = GetDrawBounds();
+    const float x = GetAbsLeft(), y = GetAbsTop();
+    moving->push_back(qel::PixelsCovering(x + b.Left, y + b.Top, x + b.GetRight(), y + b.GetBottom(), 1));
+    return true;
 }
 
 void VT3Button::DrawFace(qel::gui::Button* sender, int32_t state) {

@@ -4,6 +4,7 @@
 // choices use it. Mouse enter plays its hover sound and takes the focus. Main thread only.
 #include <cstdint>
 
+#include "engine/core/Geometry.h"
 #include "engine/gui/Button.h"
 
 namespace qel {
@@ -25,6 +26,14 @@ public:
     // shadow (theme colour 2 at (1, 1), theme colour 7 at (0, 0)).
     void DrawFace(qel::gui::Button* sender, int32_t state);
     void MouseEntered(qel::GUIObject* sender);
+    // Where DrawFace may draw, in the button's coordinates: the cursor squares, h by h beside
+    // the button, their whole way up and down, the bar between them, the caption and its shadow.
+    qel::RectScope GetDrawBounds() const;
+    // GetDrawBounds with a pixel more on each side, for the filtering of a position between pixels.
+    bool GetDrawReach(qel::ClipRect* reach) const override;
+    // A focused button's cursors bob and its cursors' alpha wobbles, within its reach; any other
+    // stays as it is.
+    bool IsResting(std::vector<qel::ClipRect>* moving) const override;
 
     qel::TileFont* GetFont() const { return font_; }
     float GetBobOffset() const { return bob_offset_; }

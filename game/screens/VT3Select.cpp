@@ -93,6 +93,8 @@ void VT3Select::NoClicked(qel::gui::Button*) {
     if (OnResult) OnResult(false);
 }
 
+bool VT3Select::IsOwnDrawingAtRest() const { return !(darkening_ < kDarkeningLimit); }
+
 void VT3Select::Draw() {
     DarkenCanvas(darkening_, darkening_);
     if (darkening_ < kDarkeningLimit) darkening_ += kDarkeningStep;

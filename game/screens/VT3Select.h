@@ -32,6 +32,8 @@ public:
 
     // Darkens the screen under the form, a little more each frame up to about 0.725.
     void Draw() override;
+    // Once the darkening has reached its limit.
+    bool IsOwnDrawingAtRest() const override;
     // The question over the form.
     void DrawTop() override;
 

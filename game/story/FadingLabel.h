@@ -15,6 +15,8 @@ public:
     FadingLabel(float x, float y, const char16_t* text);
 
     void Draw() override;
+    // Its drawing steps the fade and ends it: it is drawn wherever its container draws.
+    bool GetDrawReach(qel::ClipRect* /*reach*/) const override { return false; }
     // Drawn once, and at now its alpha is below 1: each frame looks different.
     bool IsFadingAt(double now) const { return !IsWaiting() && GetAlphaAt(now) < 1.0; }
 

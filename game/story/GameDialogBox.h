@@ -224,6 +224,9 @@ private:
     qel::Makeup layout;
     bool new_page = false;
     int64_t cursor_time = 0;
+    // The clock reading of the cursor's last drawing and the picture it showed.
+    int64_t cursor_drawn_time = -1;
+    int32_t cursor_drawn_frame = 0;
     int64_t start_time = 0;
     history::MsgIndex message_id{};
     qel::String speaker_name;

@@ -193,8 +193,15 @@ void GameDialogBox::DrawMessageChar(float ox, float oy, const qel::RectScope& re
 
 void GameDialogBox::DrawCursor() {
     int64_t now = qel::GetMilliTime();
+    // Drawn again at the same clock reading (in another part of the same frame), the cursor shows
+    // the picture it showed then.
+    const bool again = now == cursor_drawn_time;
+    if (!again) {
+        cursor_drawn_time = now;
+        cursor_drawn_frame = CursorFrame;
+    }
     if (CursorTexture != nullptr && CursorTexture->GetGLName() != 0 && CursorTexture->GetWidth() > 0) {
-        int32_t f = CursorFrame;
+        int32_t f = cursor_drawn_frame;
         double t = double(now - start_time) / 1000.0;
         float x = float(GetOriginX()) + layout.end.Left + float(2 * std::sin(4 * t));
         float y = float(GetOriginY()) + layout.end.Top + float(4 * std::cos(2 * t));

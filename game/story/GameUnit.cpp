@@ -236,13 +236,18 @@ bool GameUnit::IsStill() {
     last_page_area = page_area;
     page_area = dialog_box->GetPageArea();
     bool label_moves = false, label_waits = false;
-    const bool same_labels = MarkMovingLabels(&label_moves, &label_waits);
+    std::vector<qel::ClipRect> label_areas;
+    const bool same_labels = MarkMovingLabels(&label_moves, &label_waits, &label_areas);
     const bool composed = HasMovingParts();
     dialog_box->cursor_drawn_apart = composed && dialog_box->HasMovingParts();
     select_unit->buttons_drawn_apart = composed && select_unit->HasMovingParts();
+    const bool moves = label_moves || dialog_box->HasMovingParts() || select_unit->HasMovingParts();
     const bool rest = [&] {
-        if (shake || shake_pushed || screenshot_pending || stacked) return false;
-        if (flow_state != fosNone && flow_state != fosRun) return false;
+        if (shake || shake_pushed || screenshot_pending) return false;
+        // Under a screen the unit keeps the flow state of the call.
+        if (stacked ? flow_state != fosCall && flow_state != fosCallOverlay
+                    : flow_state != fosNone && flow_state != fosRun)
+            return false;
         if (kept_successor != nullptr || kept_flow >= 0 || movie_ended) return false;
         if (state != gsMessage && state != gsMessageFixed && state != gsWindowHidden && state != gsSelect) return false;
         // A label not drawn yet starts its time at its first drawing; one that begins to fade or
@@ -252,8 +257,9 @@ bool GameUnit::IsStill() {
         // only with the settings and the window, through input and wait states): a notice or
         // anything else added may move.
         if (!OnlyManagersInside()) return false;
-        // What moves by itself is either drawn apart over the still layers, or every frame.
-        return !(label_moves || dialog_box->HasMovingParts() || select_unit->HasMovingParts()) || composed;
+        // What moves by itself is either drawn apart over the still layers, or every frame; under
+        // a screen it is drawn with the rest, in the areas where it moves (GetChangedAreas).
+        return !moves || composed || stacked;
     }();
     const bool at_rest = no_state_set && !SkipMode;
     // The window stays up (the auto-play caption follows it a frame later).
@@ -262,7 +268,10 @@ bool GameUnit::IsStill() {
     if (!skipped_on) page_turned = false;
     was_steady = steady;
     steady = still && rest && dialog_box->IsSteady() && (at_rest || skipped_on);
-    return still && rest && box_still && at_rest;
+    last_moving_areas = std::move(moving_areas);
+    moving_areas.clear();
+    if (stacked && steady) moving_areas = std::move(label_areas);
+    return still && rest && box_still && at_rest && !(stacked && moves);
 }
 
 bool GameUnit::GetChangedAreas(std::vector<qel::ClipRect>* areas) {
@@ -278,6 +287,9 @@ bool GameUnit::GetChangedAreas(std::vector<qel::ClipRect>* areas) {
         add(last_page_area);
         add(page_area);
     }
+    // Under a screen, where the moving parts were and are.
+    areas->insert(areas->end(), last_moving_areas.begin(), last_moving_areas.end());
+    areas->insert(areas->end(), moving_areas.begin(), moving_areas.end());
     return true;
 }
 
@@ -290,7 +302,7 @@ bool GameUnit::HasMovingParts() const {
     return GetMovingParts(&parts) && !parts.empty();
 }
 
-bool GameUnit::MarkMovingLabels(bool* moves, bool* waits) {
+bool GameUnit::MarkMovingLabels(bool* moves, bool* waits, std::vector<qel::ClipRect>* areas) {
     // Back to front, as the container draws: a label moves while it fades, and also while it is
     // held over a moving part drawn before it, so that it stays over that part.
     const double now = qel::GetDoubleTime();
@@ -315,6 +327,7 @@ bool GameUnit::MarkMovingLabels(bool* moves, bool* waits) {
     }
     const bool same = labels == still_labels;
     still_labels = std::move(labels);
+    *areas = std::move(moving);
     return same;
 }
 

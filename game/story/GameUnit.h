@@ -49,11 +49,14 @@ public:
     // question; asked once a frame, after the update. The moving parts are the message's
     // end-of-page cursor, the choice's buttons (the focused one's cursors bob) and the chapter
     // titles and dates while they fade; a screen with moving parts that cannot be drawn apart
-    // (something still lies over them) is not still.
+    // (something still lies over them) is not still. Under a screen called over it the unit is
+    // still on the same terms while nothing moves; its moving parts are then drawn with the
+    // rest, and it is not still, but tells where they draw (GetChangedAreas).
     bool IsStill() override;
     // In two frames one after the other still, or still but for a step of the message box's
     // frame animation or, while skipping, for the page the message commands turned: the changed
-    // areas are those of the step and of the page before and after (none when nothing changed).
+    // areas are those of the step and of the page before and after (none when nothing changed),
+    // and under a screen where the moving parts were and are.
     bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
     bool HasMovingParts() const override;
     void DrawMoving() override;
@@ -202,8 +205,9 @@ private:
     bool GetMovingParts(std::vector<qel::ClipRect>* parts) const;
     // Marks each fading label moving or not for this frame; gives whether the labels and their
     // marks are those of the last call, and sets moves when a label moves and waits when one
-    // has not been drawn yet.
-    bool MarkMovingLabels(bool* moves, bool* waits);
+    // has not been drawn yet; areas gets where the moving parts (the cursor, the choice's
+    // buttons, the moving labels) may draw.
+    bool MarkMovingLabels(bool* moves, bool* waits, std::vector<qel::ClipRect>* areas);
     // Where the cursor may draw while it stays as it is; false when it is not moving.
     bool GetCursorArea(qel::ClipRect* area) const;
     // Where the choice's buttons may draw while their cursors bob; false when none is drawn.
@@ -260,6 +264,9 @@ private:
     // IsStill's last two answers but for the frame animation's step and, while skipping, a page
     // turned by the message commands alone (page_turned; the page's area before and now).
     bool steady = false, was_steady = false;
+    // Under a screen, while steady: where the moving parts may draw at the last IsStill, and at
+    // the one before (drawn with the rest there, not apart).
+    std::vector<qel::ClipRect> moving_areas, last_moving_areas;
     bool page_turned = false;
     bool still_box_shown = false;
     uint64_t still_calls = 0, still_messages = 0;

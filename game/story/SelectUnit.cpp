@@ -253,18 +253,8 @@ bool SelectUnit::GetMovingArea(qel::ClipRect* area) const {
     const qel::List<qel::Object*>& drawn = *GetClassList(kDrawList);
     for (int32_t i = 0; i < drawn.GetCount(); ++i) {
         const auto* button = static_cast<const VT3Button*>(*drawn.GetItem(i));
-        qel::TileFont* font = button->GetFont();
-        const float h = font != nullptr ? float(font->GetCharHeight()) : 0.0f;
-        // The cursor squares, h by h beside the button, bob up to a fifth of h up and down; the
-        // bar lies between them.
-        float left = -h, top = -0.2f * h, right = button->GetWidth() + h, bottom = 1.2f * h;
-        const qel::String caption = button->Caption.Get();
-        qel::RectScope bounds;
-        if (font != nullptr && !caption.IsEmpty() && font->GetStringBounds(0, 0, caption.GetText(), -1, &bounds)) {
-            // The caption and its shadow a pixel down and right.
-            left = std::min(left, bounds.Left), top = std::min(top, bounds.Top);
-            right = std::max(right, bounds.GetRight() + 1), bottom = std::max(bottom, bounds.GetBottom() + 1);
-        }
+        const qel::RectScope b = button->GetDrawBounds();
+        const float left = b.Left, top = b.Top, right = b.GetRight(), bottom = b.GetBottom();
         // A pixel more on each side for the filtering of a position between pixels.
         const float x = GetLeft() + button->GetLeft(), y = GetTop() + button->GetTop();
         const qel::ClipRect reach = qel::PixelsCovering(x + left, y + top, x + right, y + bottom, 1);

@@ -166,6 +166,11 @@ TEST_F(TileFontTest, LeastRecentlyUsedTilesAreRefilled) {
     TileObject* d = font.GetCharTile(u'd');
     EXPECT_EQ(d, a) << "d takes the tile that a had";
     EXPECT_EQ(font.GetCharTile(u'a'), b) << "a comes back into b's tile, then the least recent";
+    // Measuring a character out of the atlas leaves the tiles as they are.
+    qel::RectScope bounds;
+    EXPECT_TRUE(font.GetStringBounds(0, 0, u"b", -1, &bounds));
+    EXPECT_GT(font.GetStringWidth(u"bb", -1), 0);
+    EXPECT_EQ(font.GetCharTile(u'd'), a) << "d kept its tile";
     EXPECT_EQ(font.asked, u"abcd") << "a's glyph is not asked for again";
     EXPECT_EQ(font.GetCount(), 3);
     EXPECT_EQ(font.GetAtlas()->GetUsedCount(), 3);
@@ -184,7 +189,7 @@ TEST_F(TileFontTest, CharactersWithoutATileAreNotCached) {
     EXPECT_EQ(font.GetStringWidth(u"e", -1), 8);
     EXPECT_EQ(font.GetCount(), 4);
     EXPECT_EQ(font.asked, u"abcde") << "the glyph is kept, only the tile is missing";
-    EXPECT_EQ(log.Infos().size(), 3u) << "each lookup tries again, and logs";
+    EXPECT_EQ(log.Infos().size(), 2u) << "each drawing lookup tries again, and logs; measuring places no tile";
 }
 
 TEST_F(TileFontTest, TheTableHoldsOnlyThePagesOfCharactersLookedUp) {

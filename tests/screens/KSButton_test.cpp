@@ -13,19 +13,26 @@ using namespace screen_test;
 
 class KitButtonTest : public ScreenTest {};
 
+// The counter steps at the update after a drawing with the brackets.
 TEST_F(KitButtonTest, ThePulseLimitFollowsTheCanvasWidthAndTheCounterCycles) {
     for (auto [width, limit] : {std::pair{800, 12}, std::pair{640, 9}}) {
         qel::test::UseCanvas(width, 480);
         avg::KSFrameButton button(0, 0, 32, 32, nullptr);
         EXPECT_EQ(avg::KSFrameButton::GetShare()->pulse_limit, limit);
         button.Draw();
+        button.Update();
         EXPECT_EQ(button.GetPulse(), 0);  // unfocused: it keeps its value
         button.Focus = true;
+        // Frames of one update and one drawing; a frame drawn in two parts steps once.
         std::vector<int32_t> seen;
         for (int i = 0; i < 2 * limit + 4; ++i) {
             button.Draw();
+            if (i % 3 == 1) button.Draw();
+            button.Update();
             seen.push_back(button.GetPulse());
         }
+        button.Update();
+        EXPECT_EQ(button.GetPulse(), seen.back());  // not drawn: it keeps its value
         EXPECT_EQ(seen[size_t(limit)], limit + 1);
         EXPECT_EQ(seen[size_t(limit) + 1], -limit);  // jumps back past the limit
         EXPECT_EQ(seen[2 * size_t(limit) + 1], 0);

@@ -327,18 +327,6 @@ class TitleFramesTest : public StartMenuTest {
 protected:
     enum class Mode { EveryFrame, Kept, KeptShownInParts, OnScreen };
 
-    static Bytes PatternPicture(int32_t width, int32_t height, Pixel (*colour_at)(int32_t, int32_t)) {
-        qel::test::KPTLayerRecipe layer;
-        layer.width = width;
-        layer.height = height;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const Pixel p = colour_at(x, y);
-                layer.pixels.insert(layer.pixels.end(), p.begin(), p.end());
-            }
-        return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, {layer}));
-    }
-
     // OnScreen: the test window shown, frames swapped or shown in parts by the window system, and
     // read back from the X server after each (until they show the expected frame, or some reads).
     std::vector<std::vector<uint8_t>> Play(Mode mode, int frames, std::vector<qel::StillFrames::Outcome>* outcomes,
@@ -394,11 +382,11 @@ protected:
 
 void TitleFramesTest::OpenTitleGame() {
     ArchiveFiles local = MenuAtlases();
-    local.Add(u"BackGround2.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
+    local.Add(u"BackGround2.KPT", story_test::PatternPicture(800, 600, [](int32_t x, int32_t y) {
         return Pixel{uint8_t(x * 3), 40, uint8_t(y), uint8_t((x / 40 + y / 30) % 2 == 0 ? 0 : 90 + (x + y) % 160)};
     }));
     ArchiveFiles data;
-    data.Add(u"System\\BackGround1.KPT", PatternPicture(800, 600, [](int32_t x, int32_t y) {
+    data.Add(u"System\\BackGround1.KPT", story_test::PatternPicture(800, 600, [](int32_t x, int32_t y) {
         return Pixel{uint8_t(x), uint8_t(y), uint8_t((x * y) >> 4), 255};
     }));
     data.Add(u"System\\Particle.TEX", TexPicture(64, 64, [](int32_t x, int32_t y) {

@@ -4,6 +4,7 @@
 // installed, the message font made in code, and frames stepped on a clock that moves only when
 // told. Input goes to the active flow object as the window delivers it, each event followed by the
 // flow control's state step.
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -39,15 +40,17 @@ protected:
     }
 
     // Opens the archives with the scripts (name without ".CPP", text) and starts a unit on the
-    // first one.
+    // first one; before_unit, when given, runs before the unit is made.
     void Start(std::initializer_list<std::pair<std::u16string, std::u16string>> scripts,
-               const ArchiveFiles& extra_local = {}, const ArchiveFiles& data = {}) {
+               const ArchiveFiles& extra_local = {}, const ArchiveFiles& data = {},
+               const std::function<void()>& before_unit = nullptr) {
         ArchiveFiles local = extra_local;
         for (const auto& [name, text] : scripts) local.Script(name + u".CPP", text);
         OpenGame(local, data);
         for (const char16_t* line : system_texts) avg::SystemText.AddLine(qel::String(line));
         avg::InstallGameScreens();
         avg::ScreenMakers.start_menu = [] { return static_cast<qel::FlowObject*>(new avg::StartMenu); };
+        if (before_unit) before_unit();
         unit_ = new story_test::ProbeUnit;
         unit_->LoadGameScript(qel::String(scripts.begin()->first.c_str()));
         flow_ = std::make_unique<qel::FlowControl>();

@@ -34,6 +34,20 @@ inline Bytes SolidPicture(int32_t width, int32_t height, const std::vector<Pixel
     return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, layers));
 }
 
+// A picture of one layer of width x height whose pixels colour_at(x, y) gives, RGBA.
+template <class ColourAt>
+Bytes PatternPicture(int32_t width, int32_t height, ColourAt colour_at) {
+    qel::test::KPTLayerRecipe layer;
+    layer.width = width;
+    layer.height = height;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const Pixel p = colour_at(x, y);
+            layer.pixels.insert(layer.pixels.end(), p.begin(), p.end());
+        }
+    return qel::test::TreeToBytes(*qel::test::MakeKPTTree(width, height, {layer}));
+}
+
 // The test program's context made current, with no errors pending, the render state reset and
 // the canvas at its default size.
 inline void UseTestContext() {

@@ -78,23 +78,13 @@ private:
     double seconds_;
 };
 
-// What the window shows after a frame, as hashes of 32 x 32 pixel tiles (colour bytes only), so
-// that long scenes keep little and a difference can still be placed.
-constexpr int kTile = 32;
+// What the window shows after a frame, as tile hashes.
+constexpr int kTile = qel::test::ShownWindow::kTile;
 constexpr int kTilesAcross = (qel::test::kCanvasWidth + kTile - 1) / kTile;
-using Picture = std::vector<uint64_t>;
+using Picture = qel::test::ShownWindow::Tiles;
 
 Picture TileHashes(const std::vector<uint8_t>& rgb) {
-    constexpr int kWidth = qel::test::kCanvasWidth, kHeight = qel::test::kCanvasHeight;
-    const int tiles_down = (kHeight + kTile - 1) / kTile;
-    Picture tiles(size_t(kTilesAcross) * tiles_down, 14695981039346656037ull);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            uint64_t& hash = tiles[size_t(y / kTile) * kTilesAcross + size_t(x / kTile)];
-            for (int c = 0; c < 3; ++c) hash = (hash ^ rgb[(size_t(y) * kWidth + x) * 3 + c]) * 1099511628211ull;
-        }
-    }
-    return tiles;
+    return qel::test::ShownWindow::TileHashes(rgb, qel::test::kCanvasWidth, qel::test::kCanvasHeight);
 }
 
 struct Scene {
@@ -209,22 +199,8 @@ protected:
             std::vector<Outcome>& outcomes = all[size_t(m)];
             const auto kept = Play(mode, scene, &outcomes);
             EXPECT_EQ(drawn.size(), kept.size());
-            int differing = 0;
-            for (size_t frame = 0; frame < std::min(drawn.size(), kept.size()); ++frame) {
-                if (drawn[frame] == kept[frame]) continue;
-                // Where: the box around the differing tiles.
-                int minx = 9999, miny = 9999, maxx = -1, maxy = -1;
-                for (size_t t = 0; t < drawn[frame].size(); ++t) {
-                    if (drawn[frame][t] == kept[frame][t]) continue;
-                    const int x = int(t) % kTilesAcross * kTile, y = int(t) / kTilesAcross * kTile;
-                    minx = std::min(minx, x), maxx = std::max(maxx, x + kTile - 1);
-                    miny = std::min(miny, y), maxy = std::max(maxy, y + kTile - 1);
-                }
-                if (++differing <= 10)
-                    ADD_FAILURE() << "frame " << frame << " (outcome " << int(outcomes[frame])
-                                  << "): pixels differ within " << minx << "," << miny << " - " << maxx << ","
-                                  << maxy;
-            }
+            const int differing =
+                qel::test::ShownWindow::CountDifferingTiles(drawn, kept, qel::test::kCanvasWidth, outcomes);
             EXPECT_EQ(differing, 0);
         }
         return all;

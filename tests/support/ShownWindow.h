@@ -92,6 +92,44 @@ public:
         return differing;
     }
 
+    // A picture as hashes of kTile x kTile pixel tiles (colour bytes only), rows of tiles top
+    // first, so that long scenes keep little and a difference can still be placed.
+    static constexpr int kTile = 32;
+    using Tiles = std::vector<uint64_t>;
+    static Tiles TileHashes(const std::vector<uint8_t>& rgb, int width, int height) {
+        const int across = (width + kTile - 1) / kTile, down = (height + kTile - 1) / kTile;
+        Tiles tiles(size_t(across) * down, 14695981039346656037ull);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint64_t& hash = tiles[size_t(y / kTile) * across + size_t(x / kTile)];
+                for (int c = 0; c < 3; ++c) hash = (hash ^ rgb[(size_t(y) * width + x) * 3 + c]) * 1099511628211ull;
+            }
+        return tiles;
+    }
+    // A failure for each frame of got whose tiles differ from the same frame of expected, naming
+    // the frame, how it went and the box around the differing tiles (the first ten); the number
+    // of such frames.
+    static int CountDifferingTiles(const std::vector<Tiles>& expected, const std::vector<Tiles>& got, int width,
+                                   const std::vector<StillFrames::Outcome>& outcomes) {
+        const int across = (width + kTile - 1) / kTile;
+        int differing = 0;
+        for (size_t frame = 0; frame < std::min(expected.size(), got.size()); ++frame) {
+            if (expected[frame] == got[frame]) continue;
+            int min_x = 1 << 30, min_y = 1 << 30, max_x = -1, max_y = -1;
+            for (size_t t = 0; t < expected[frame].size() && t < got[frame].size(); ++t) {
+                if (expected[frame][t] == got[frame][t]) continue;
+                const int x = int(t) % across * kTile, y = int(t) / across * kTile;
+                min_x = std::min(min_x, x), max_x = std::max(max_x, x + kTile - 1);
+                min_y = std::min(min_y, y), max_y = std::max(max_y, y + kTile - 1);
+            }
+            if (++differing <= 10)
+                ADD_FAILURE() << "frame " << frame << " (outcome "
+                              << (frame < outcomes.size() ? int(outcomes[frame]) : -1) << "): pixels differ within "
+                              << min_x << "," << min_y << " - " << max_x << "," << max_y;
+        }
+        return differing;
+    }
+
 private:
     int width_, height_;
     std::vector<uint8_t> pixels_;

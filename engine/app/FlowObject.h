@@ -87,7 +87,9 @@ public:
     // top left); false, the default, when it cannot tell, and the whole frame is drawn. Asked
     // once a frame, after IsStill, of a screen that is not still and has no moving parts; and of a
     // screen with moving parts whose last frame is kept (then of its still layers alone, drawn
-    // apart from the moving parts, also in a frame that answered still).
+    // apart from the moving parts, also in a frame that answered still). A caller drawn under
+    // the active screen is asked when it was not still at this or the last IsStill; its areas are
+    // drawn again with every screen over them.
     virtual bool GetChangedAreas(std::vector<ClipRect>* /*areas*/) { return false; }
     // Draws this frame inside the areas alone, over the last frame's picture: the whole drawing
     // (DrawObject) once for each area with the scissor bound to it. The areas do not overlap. A

@@ -14,6 +14,10 @@ enum class VexaCompileNoteKind {
     UnknownCall,        // name: neither a host function nor a script function compiled before
     CallDoesNotFit,     // name: a host function whose arguments do not fit its declaration;
                         // end_line: where the reader passed over them to
+    CallUnterminated,   // name: a host function one of whose strings lacks its closing quote, so
+                        // the call is left out; end_line: where the reader passed over it to
+    ScriptCallArguments,  // name: a script function called with words between its parentheses,
+                          // passed over (a script function takes none); end_line: where they end
     Unterminated,       // a string or character constant cut off by the end of its line
     UnknownCharacter,   // name: a character that starts no token; read as the end of the text
     ConditionTail,      // an if's words between its comparison and ")" (on end_line) passed over
@@ -32,7 +36,7 @@ enum class VexaCompileNoteKind {
 struct VexaCompileNote {
     VexaCompileNoteKind kind = VexaCompileNoteKind::UnknownCall;
     int32_t line = 0;      // from 1
-    int32_t end_line = 0;  // CallDoesNotFit, ConditionTail and StatementTail; else 0
+    int32_t end_line = 0;  // the kinds above that pass over text up to a place; else 0
     String name;
 };
 

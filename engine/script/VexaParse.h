@@ -49,7 +49,8 @@ public:
     void ParseValueDefine(VexaFunc* func, VexaTokenType type);
     // The argument list of a call of `binding`, after its "(", packed into one word per
     // parameter (string texts go to the engine's literal pool). Null when an argument does not
-    // fit; the list is then passed over up to the next ")".
+    // fit (or is a string without its closing quote); the list is then passed over up to the
+    // next ")".
     VexaSystemFuncCallFixed* ParseSystemFuncCall(const VexaFuncMap* binding);
     // One operand: a literal, a bound host variable or a bound host function's result; null
     // (with a log line for a name that cannot be read) when the tokens make none.
@@ -67,6 +68,9 @@ public:
     void Note(VexaCompileNoteKind kind, const char16_t* at, const String& name = String(),
               const char16_t* end = nullptr);
     bool take_notes = false;
+    // Whether the statement that failed last met the end of the text (a body whose "}" is
+    // missing), rather than failing of its own (an if, a label).
+    bool text_ended = false;
     // Where the token GetToken gave last starts (after the end: the end of the text).
     const char16_t* token_start = nullptr;
 
@@ -79,6 +83,8 @@ public:
 private:
     int nesting = 0;
     bool too_deep = false;  // set once the nesting passed kMaxNesting: the function fails
+    // Set when the argument a host call failed on is a string without its closing quote.
+    bool string_cut = false;
     // The cutter's own notes (a cut-off constant, an unknown character) are made once, for the
     // text up to here: a peek reads the same token again.
     const char16_t* noted_to = nullptr;
@@ -92,6 +98,7 @@ private:
     bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text,
                              const char16_t* at);
     void ParseCall(VexaFunc* func, const String& name, const char16_t* at);
+    void ParseScriptCallArguments(const String& name, const char16_t* at);
     bool PackArgument(int32_t param, uint32_t& word);
     VexaValueInterface* ParseNameTerm(const String& name);
 };

@@ -28,6 +28,20 @@ bool IsDeclarationWord(VexaTokenType kind)
     }
 }
 
+// Whether a statement start of this kind compiles to something or ends a statement; the end of
+// the text counts.
+bool StartsStatement(VexaTokenType kind)
+{
+    switch (kind) {
+    case VexaToken_End: case VexaToken_Identifier: case VexaToken_Goto: case VexaToken_Return:
+    case VexaToken_If: case VexaToken_Else: case VexaToken_Semicolon: case VexaToken_LeftBrace:
+    case VexaToken_RightBrace:
+        return true;
+    default:
+        return IsDeclarationWord(kind);
+    }
+}
+
 } // namespace
 
 // script: { "enum" | "const" | "func" NAME ... ")" body }
@@ -70,12 +84,11 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
         // A function enters the table only once its whole body has compiled, so it can call
         // only functions compiled before it.
         auto func = std::make_unique<VexaFunc>(this, name);
-        const int64_t notes_before = compile_note_count;
         if (!parse.ParseFunc(func.get())) {
             LogInfo(u"解晰函数<%s>失败!", name);
-            // A body that failed of its own (an if, a label) has its note; one the text ended
-            // in is missing its "}".
-            const bool unclosed = parse.left == 0 && compile_note_count == notes_before;
+            // A body the text ended in is missing its "}", whatever was noted in it before; one
+            // that failed of its own (an if, a label) has its note.
+            const bool unclosed = parse.left == 0 && parse.text_ended;
             parse.Note(unclosed ? VexaCompileNoteKind::FunctionUnclosed : VexaCompileNoteKind::FunctionFailed,
                        start, name);
             return false;
@@ -97,10 +110,10 @@ bool VexaParse::ParseStatement(VexaFunc* func)
 {
     // Each if nests one statement inside another through this call: deeper text is refused
     // before it can exhaust the stack.
-    if (too_deep) return false;
-    if (nesting >= kMaxNesting) {
-        LogError(u"函数<%s>的语句嵌套超过%d层", func->name, kMaxNesting);
+    if (too_deep || nesting >= kMaxNesting) {
+        if (!too_deep) LogError(u"函数<%s>的语句嵌套超过%d层", func->name, kMaxNesting);
         too_deep = true;
+        text_ended = false;
         return false;
     }
     struct Nest {
@@ -110,9 +123,13 @@ bool VexaParse::ParseStatement(VexaFunc* func)
     } nest(nesting);
     String token_text;
     VexaTokenType kind = GetToken(token_text);
-    if (kind == VexaToken_End) return false;
+    text_ended = kind == VexaToken_End;
+    if (text_ended) return false;
     if (kind != VexaToken_LeftBrace) {
-        if (!ParseStatementStart(func, kind, token_text, token_start)) return false;
+        if (!ParseStatementStart(func, kind, token_text, token_start)) {
+            text_ended = false;
+            return false;
+        }
         // Also after a statement that consumed its own ";": an unbraced if or declaration then
         // takes the next statement with it.
         SkipNoting(VexaToken_Semicolon, VexaCompileNoteKind::StatementTail);
@@ -120,12 +137,16 @@ bool VexaParse::ParseStatement(VexaFunc* func)
     }
     for (int depth = 1;;) {
         kind = GetToken(token_text);
-        if (kind == VexaToken_End) return false;
+        if (kind == VexaToken_End) {
+            text_ended = true;
+            return false;
+        }
         if (kind == VexaToken_LeftBrace) {
             ++depth;
         } else if (kind == VexaToken_RightBrace) {
             if (--depth == 0) return true;
         } else if (!ParseStatementStart(func, kind, token_text, token_start)) {
+            text_ended = false;
             return false;
         }
     }
@@ -190,18 +211,40 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name, const char16_t* at
             return;
         }
     }
-    // Script calls take no arguments: what follows "(" is read on as statement starts.
     if (VexaFunc* target = engine->FindScriptFunc(name)) {
         func->AddScriptFuncCall(target);
+        // The arguments that did not fit a host function of the name are passed over already.
+        if (binding == nullptr) ParseScriptCallArguments(name, at);
         return;
     }
     LogInfo(u"脚本调用函数没有找到相应的真实函数映射与脚本函数<%s>", name);
     // The arguments of a host function were passed over up to the ")" where the reader stands.
     if (binding != nullptr) {
-        Note(VexaCompileNoteKind::CallDoesNotFit, at, name, token_start);
+        Note(string_cut ? VexaCompileNoteKind::CallUnterminated : VexaCompileNoteKind::CallDoesNotFit, at,
+             name, token_start);
     } else {
         Note(VexaCompileNoteKind::UnknownCall, at, name);
     }
+}
+
+// script-call arguments: { token } ")", after NAME "(" of a script function
+void VexaParse::ParseScriptCallArguments(const String& name, const char16_t* at)
+{
+    // A script function takes no arguments. The call reads its parentheses, so that a body
+    // without braces ends at the ";" after them, and the words between them that would compile to
+    // nothing are passed over with a note. The reading stops before what starts a statement (a
+    // name, a keyword, a ";", "{" or "}"): that compiles as it stands, also after a lost ")".
+    String token_text;
+    bool passed_over = false;
+    for (int depth = 1;;) {
+        VexaTokenType next = PeekToken(token_text);
+        if (StartsStatement(next)) break;
+        GetToken(token_text);
+        if (next == VexaToken_RightParen && --depth == 0) break;
+        if (next == VexaToken_LeftParen) ++depth;
+        passed_over = true;
+    }
+    if (passed_over) Note(VexaCompileNoteKind::ScriptCallArguments, at, name, token_start);
 }
 
 // if: "if" "(" term operator term { token } ")" body [ "else" body ]

@@ -69,6 +69,7 @@ bool VexaParse::PackArgument(int32_t param, uint32_t& word)
     do {
         kind = GetToken(token_text);
     } while (kind == VexaToken_Comma);
+    string_cut = kind == VexaToken_Unterminated;
 
     switch (param) {
     case VexaType_Bool:

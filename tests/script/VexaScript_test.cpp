@@ -149,6 +149,33 @@ TEST_F(VexaScript, ScriptCallsResolveOnlyEarlierFunctions)
     EXPECT_EQ(calls, (Calls{u"B7"}));
 }
 
+// A call of a script function reads its parentheses: an unbraced body ends at the ";" after them,
+// and what stands between them is passed over with a note (a script function takes no arguments),
+// but never what starts a statement: that compiles as it stands, also after a lost ")".
+TEST_F(VexaScript, ScriptCallsReadTheirParentheses)
+{
+    ASSERT_TRUE(Compile(u"func R() { A(1); }\n"
+                        u"func main() { if (X == 0) R(); B(2); if (X == 1) R(); else R(); C(3); }"));
+    EXPECT_EQ(engine->compile_note_count, 0);
+    EXPECT_EQ(Shape(u"main"), "cshcsgsh");
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"B2", u"A1", u"C3"}));
+
+    engine->Clear();
+    ASSERT_TRUE(Compile(u"func R() { }\nfunc main() {\n\tR(1, \"a\");\n\tR(;\n\tB(3);\n\tR(A(4)\n);\n"
+                        u"\tR(2,\n\tC(5);\n}"));
+    EXPECT_EQ(Shape(u"main"), "sshshsh");
+    EXPECT_EQ(RunMain(), (Calls{u"B3", u"A4", u"C5"}));
+    ASSERT_EQ(engine->compile_notes.size(), 2u);
+    const int32_t lines[][2] = {{3, 3}, {8, 9}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(engine->compile_notes[i].kind, VexaCompileNoteKind::ScriptCallArguments);
+        EXPECT_TRUE(engine->compile_notes[i].name == u"R");
+        EXPECT_EQ(engine->compile_notes[i].line, lines[i][0]);
+        EXPECT_EQ(engine->compile_notes[i].end_line, lines[i][1]);
+    }
+}
+
 TEST_F(VexaScript, FailuresStopTheCompile)
 {
     ASSERT_TRUE(Compile(u"func main() { A(1); }"));
@@ -198,7 +225,8 @@ TEST_F(VexaScript, CompilesNoteWhatTheyLeaveOutWithTheLine)
         {"function defined later", u"func main() { Later(); }\nfunc Later() { }", true,
          {{K::UnknownCall, 1, 0, u"Later"}}},
         {"closing quote", u"func main()\n{\n\tMES(\"a);\n\tB(2);\n}\n", true,
-         {{K::Unterminated, 3, 0, u""}, {K::CallDoesNotFit, 3, 4, u"MES"}}},
+         {{K::Unterminated, 3, 0, u""}, {K::CallUnterminated, 3, 4, u"MES"}}},
+        {"a number for a text", u"func main()\n{\n\tMES(1);\n}\n", true, {{K::CallDoesNotFit, 3, 3, u"MES"}}},
         {"if without its )", u"func main()\n{\n\tif (X == 1 {\n\t\tA(1);\n\t}\n\tB(2);\n}\n", true,
          {{K::ConditionTail, 3, 4, u""}, {K::StatementTail, 5, 6, u""}}},
         {"second comparison", u"func main() { if (X == 1 && Y == 2) { A(1); } }", true,
@@ -209,6 +237,10 @@ TEST_F(VexaScript, CompilesNoteWhatTheyLeaveOutWithTheLine)
         {"stray word on top", u"func main() { A(1); } }\nfunc other() { }", true, {{K::ScriptEnd, 1, 0, u"}"}}},
         {"missing }", u"func main()\n{\n\tif (X == 1) {\n\t\tA(1);\n\tB(2);\n}\n", false,
          {{K::FunctionUnclosed, 1, 0, u"main"}}},
+        {"missing } after a note", u"func main()\n{\n\tMSE(1);\n\tif (X == 1) {\n\t\tA(1);\n}\n", false,
+         {{K::UnknownCall, 3, 0, u"MSE"}, {K::FunctionUnclosed, 1, 0, u"main"}}},
+        {"missing } after a failed inner if", u"func main()\n{\n\tif (X == 1) if (Y) A(1);\n", false,
+         {{K::BadCondition, 3, 0, u""}, {K::FunctionUnclosed, 1, 0, u"main"}}},
         {"unknown characters", u"\nfunc main()\n{\n\tA\uFF081\uFF09;\n}\n", false,
          {{K::UnknownCharacter, 4, 0, u"\uFF08"}, {K::UnknownCharacter, 4, 0, u"\uFF09"},
           {K::FunctionFailed, 2, 0, u"main"}}},

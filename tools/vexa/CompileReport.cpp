@@ -46,6 +46,13 @@ std::string Describe(const VexaEngine& engine, const VexaCompileNote& note)
                (further ? ", and with it the text up to the \")\" on line " + std::to_string(note.end_line)
                         : std::string());
     }
+    case VexaCompileNoteKind::CallUnterminated:
+        return name + ": a string of its arguments has no closing quote: the call is left out" +
+               (further ? ", and with it the text up to the \")\" on line " + std::to_string(note.end_line)
+                        : std::string());
+    case VexaCompileNoteKind::ScriptCallArguments:
+        return name + ": a function of the script takes no arguments: the words after its \"(\"" +
+               (further ? " up to line " + std::to_string(note.end_line) : std::string()) + " are passed over";
     case VexaCompileNoteKind::Unterminated:
         return "a string without its closing quote: it runs to the end of the line";
     case VexaCompileNoteKind::UnknownCharacter:

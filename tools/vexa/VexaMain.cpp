@@ -4,16 +4,20 @@
 //
 // FILE holds one declaration a line: host functions ("void Show(string,int)", "int Count() = 3")
 // and host variables ("int Flag = 1"); "= N" is the value a function answers (else 0) or the
-// value of a variable (else 0). The scripts are compiled in order into one engine (UTF-16LE
-// with a byte-order mark, or UTF-8), then "main" runs. Every host call prints one line on
-// standard output; the engine's log lines go to standard error, and so does one line
-// "SCRIPT:LINE: what" for each part of a script that the compile leaves out (a call of no
-// command or of one whose arguments do not fit, a string without its closing quote, an if's
-// condition that runs on, a function whose body does not end ...); "main" then does not run.
-// Exit status: 0 when every script compiled whole and "main" ran to its end, 1 when compiling
-// failed or left something out, or running failed, 2 for a usage error, a file that cannot be
-// read or a declaration that cannot be bound.
+// value of a variable (else 0). The build writes the story's commands into story.decls beside
+// vexa. Each script is checked alone, as the game compiles each story script into an engine of
+// its own: it is compiled (UTF-16LE with a byte-order mark, or UTF-8) into a new engine with the
+// declarations bound, then its "main" runs. Every host call prints one line on standard output,
+// after a line "SCRIPT:" when several scripts are given; the engine's log lines go to standard
+// error, and so does one line "SCRIPT:LINE: what" for each part of a script that the compile
+// leaves out (a call of no command or of one whose arguments do not fit, a string without its
+// closing quote, an if's condition that runs on, a function whose body does not end ...).
+// "main" runs as the game runs it: also when parts were left out, not when the compile failed.
+// Exit status: 0 when every script compiled whole and its "main" ran to its end, 1 when a
+// compile failed or left something out, or running failed, 2 for a usage error (no --decls
+// among them), a file that cannot be read or a declaration that cannot be bound.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -80,10 +84,9 @@ bool ReadText(const std::string& path, std::u16string& text)
     return true;
 }
 
-bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::string& path)
+bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::string& path,
+                      const std::u16string& text)
 {
-    std::u16string text;
-    if (!ReadText(path, text)) return false;
     size_t start = 0;
     for (int number = 1; start <= text.size(); ++number) {
         size_t end = text.find(u'\n', start);
@@ -101,41 +104,60 @@ bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::str
     return true;
 }
 
-int RunScripts(const std::string& decls, const std::vector<std::string>& scripts)
+// Compiles the script alone into an engine of its own and runs its main as the game does: not
+// after a failed compile (the game ends the story there), also when parts were left out.
+int CheckScript(const std::string& decls, const std::u16string& decls_text, const std::string& path)
 {
-    std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
-    VexaRecorder recorder(stdout);
-    if (!decls.empty() && !BindDeclarations(*engine, recorder, decls)) return exit_usage;
-
-    bool whole = true;
-    for (const std::string& path : scripts) {
-        std::u16string text;
-        if (!ReadText(path, text)) return exit_usage;
-        if (text.size() > size_t(INT32_MAX)) {
-            Complain(path + ": too large");
-            return exit_usage;
-        }
-        // An empty file adds nothing (the engine refuses a text of no units).
-        if (text.empty()) continue;
-        const bool compiled = engine->AddScript(text.c_str(), int(text.size()));
-        for (const std::string& line : DescribeCompileNotes(*engine, path)) Complain(line);
-        if (!compiled) {
-            Complain(path + ": compiling failed");
-            return exit_failed;
-        }
-        if (engine->compile_note_count > 0) {
-            Complain(path + ": compiled with parts left out");
-            whole = false;
-        }
+    std::u16string text;
+    if (!ReadText(path, text)) return exit_usage;
+    if (text.size() > size_t(INT32_MAX)) {
+        Complain(path + ": too large");
+        return exit_usage;
     }
-    if (!whole) return exit_failed;
-    bool ran = engine->Run(u"main");
-    std::fflush(stdout);
-    if (!ran) {
-        Complain("running main failed");
+    // The engine refuses a text of no units; the game ends the story at an empty script.
+    if (text.empty()) {
+        Complain(path + ": empty: it has no main to run");
         return exit_failed;
     }
-    return 0;
+    VexaRecorder recorder(stdout);  // outlives the engine, which calls its functions
+    std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
+    if (!BindDeclarations(*engine, recorder, decls, decls_text)) return exit_usage;
+
+    const bool compiled = engine->AddScript(text.c_str(), int(text.size()));
+    const bool whole = compiled && engine->compile_note_count == 0;
+    // The notes come before the run: a main that waits in a loop runs until it is stopped.
+    for (const std::string& line : DescribeCompileNotes(*engine, path)) Complain(line);
+    if (!compiled) {
+        Complain(path + ": compiling failed: main does not run (the game ends the story here)");
+        return exit_failed;
+    }
+    const bool ran = engine->Run(u"main");
+    std::fflush(stdout);
+    if (!ran) Complain(path + ": running main failed");
+    if (!whole) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
+    return ran && whole ? 0 : exit_failed;
+}
+
+int CheckScripts(const std::string& decls, const std::vector<std::string>& scripts)
+{
+    // The declarations are read once; a line that cannot be bound stops before any script.
+    std::u16string decls_text;
+    if (!ReadText(decls, decls_text)) return exit_usage;
+    {
+        VexaRecorder recorder(stdout);
+        std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
+        if (!BindDeclarations(*engine, recorder, decls, decls_text)) return exit_usage;
+    }
+    int status = 0;
+    for (const std::string& path : scripts) {
+        if (scripts.size() > 1) {
+            std::fflush(stderr);
+            std::printf("%s:\n", path.c_str());
+            std::fflush(stdout);
+        }
+        status = std::max(status, CheckScript(decls, decls_text, path));
+    }
+    return status;
 }
 
 } // namespace
@@ -153,10 +175,18 @@ int main(int argc, char** argv)
         else scripts.push_back(argument);
     }
     if (!usable || scripts.empty()) {
-        std::fprintf(stderr, "usage: vexa --decls FILE SCRIPT...\n");
+        std::fprintf(stderr, "usage: vexa --decls FILE SCRIPT...   (each script is checked alone)\n");
         return exit_usage;
     }
-    int status = RunScripts(decls, scripts);
+    // Without the commands a script calls every call would be noted as unknown.
+    if (decls.empty()) {
+        std::fprintf(stderr,
+                     "vexa: no declarations: a story script is checked against the story's commands, which the "
+                     "build writes into story.decls beside vexa:\n"
+                     "    vexa --decls build/bin/story.decls SCRIPT...\n");
+        return exit_usage;
+    }
+    int status = CheckScripts(decls, scripts);
     qel::SetLogInterface(nullptr);
     return status;
 }

@@ -125,21 +125,27 @@ TEST_F(VexaTool, AnswersAndVariablesSteerTheScript)
                                  "MES(\"ready\")", "Zero()", "MES(\"zero\")"}));
 }
 
-TEST_F(VexaTool, CompilesScriptFilesInOrderInEitherEncoding)
+// Each script is checked alone, as the game compiles each story script into an engine of its own:
+// two scripts that both define main are no conflict, and a function of one is unknown to another.
+TEST_F(VexaTool, ChecksEachScriptAloneInEitherEncoding)
 {
-    // The first file in UTF-16LE with its byte-order mark, the second in UTF-8 calling it.
-    std::u16string first = u"func Greet() { MES(\"\u00FCber\"); }";
+    // The first file in UTF-16LE with its byte-order mark, the others in UTF-8.
+    std::u16string first = u"func Greet() { MES(\"\u00FCber\"); } func main() { Greet(); }";
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : first) {
         bytes += char(unit & 0xFF);
         bytes += char(unit >> 8);
     }
     std::string greet = Write("greet.vx", bytes);
-    std::string main = Write("main.vx", "func main() { Greet(); MES(\"done\"); }");
+    std::string main = Write("main.vx", "func main() { MES(\"done\"); }");
+    std::string other = Write("other.vx", "func main() {\n\tGreet();\n}");
     std::string decl_file = Write("decls.txt", decls);
-    Result result = Run("--decls \"" + decl_file + "\" \"" + greet + "\" \"" + main + "\"");
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, (Lines{"MES(\"\xC3\xBC" "ber\")", "MES(\"done\")"}));
+    Result result = Run("--decls \"" + decl_file + "\" \"" + greet + "\" \"" + main + "\" \"" + other + "\"");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, (Lines{greet + ":", "MES(\"\xC3\xBC" "ber\")", main + ":", "MES(\"done\")", other + ":"}));
+    EXPECT_NE(result.err.find(other + ":2: Greet: no command of that name"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("main.vx:"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("greet.vx:"), std::string::npos) << result.err;
 }
 
 TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
@@ -178,7 +184,7 @@ TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
 
 // A story script checked against the declarations the build writes from the game's bindings: each
 // thing a compile leaves out is a line naming the script and the line, and the status is 1; main
-// runs only for a script that compiled whole.
+// runs as in the game, also when parts were left out, but not after a compile that failed.
 TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
 {
     const std::string story = (tool.parent_path() / "story.decls").string();
@@ -187,22 +193,34 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
         std::string script;
         int status;
         std::vector<std::string> err;  // parts of standard error, in order
+        Lines out;
     };
     const Case cases[] = {
         {"whole", "func main()\n{\n\tMES(\"a\");\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"b\");\n\t}\n"
-                  "\tEXT_GOTO(\"MAIN01\");\n}\n", 0, {}},
+                  "\tEXT_GOTO(\"MAIN01\");\n}\n", 0, {}, {"MES(\"a\")", "RGET(\"FL_A\")", "EXT_GOTO(\"MAIN01\")"}},
+        {"unbraced call of a script function",
+         "func Route()\n{\n\tMES(\"route\");\n}\nfunc main()\n{\n\tif (RGET(\"A\") == 0) Route();\n\telse Route();\n"
+         "\tMES(\"after\");\n}\n", 0, {}, {"RGET(\"A\")", "MES(\"route\")", "MES(\"after\")"}},
         {"typo", "func main()\n{\n\tMES(\"a\");\n\tMSE(\"b\");\n}\n", 1,
-         {"main.vx:4: MSE: no command of that name", "the call is left out", "main.vx: compiled with parts left out"}},
-        {"closing quote", "func main()\n{\n\tMES(\"a);\n\tMES(\"b\");\n}\n", 1,
+         {"main.vx:4: MSE: no command of that name", "the call is left out",
+          "main.vx: compiled with parts left out"}, {"MES(\"a\")"}},
+        {"closing quote", "func main()\n{\n\tMES(\"a);\n\tMES(\"b\");\n\tMES(\"c\");\n}\n", 1,
          {"main.vx:3: a string without its closing quote",
-          "main.vx:3: MES: the arguments do not fit \"void MES(string)\": the call is left out, and with it the "
-          "text up to the \")\" on line 4"}},
+          "main.vx:3: MES: a string of its arguments has no closing quote: the call is left out, and with it the "
+          "text up to the \")\" on line 4"}, {"MES(\"c\")"}},
         {"if without its )", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1 {\n\t\tMES(\"a\");\n\t}\n\tMES(\"b\");\n}\n",
          1, {"main.vx:3: the if's condition is one comparison: what follows it up to the next \")\" (line 4) is passed over",
-             "main.vx:5: a body without braces is one statement"}},
+             "main.vx:5: a body without braces is one statement"}, {"RGET(\"FL_A\")"}},
+        {"arguments to a script function", "func Route()\n{\n}\nfunc main()\n{\n\tRoute(1);\n\tMES(\"a\");\n}\n", 1,
+         {"main.vx:6: Route: a function of the script takes no arguments: the words after its \"(\" are passed over"},
+         {"MES(\"a\")"}},
         {"missing }", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n\tMES(\"b\");\n}\n", 1,
          {"main.vx:1: the function main: the text ends before the \"}\" that closes its body",
-          "main.vx: compiling failed"}},
+          "main.vx: compiling failed"}, {}},
+        {"missing } after a note", "func main()\n{\n\tMSE(\"a\");\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n}\n", 1,
+         {"main.vx:3: MSE: no command of that name",
+          "main.vx:1: the function main: the text ends before the \"}\" that closes its body",
+          "main.vx: compiling failed"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,11 +232,8 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
             EXPECT_NE(at, std::string::npos) << part << "\n" << result.err;
             if (at == std::string::npos) break;
         }
-        if (c.status == 0) {
-            EXPECT_EQ(result.out, (Lines{"MES(\"a\")", "RGET(\"FL_A\")", "EXT_GOTO(\"MAIN01\")"}));
-        } else {
-            EXPECT_EQ(result.out, Lines{});
-        }
+        if (c.status == 0) EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.out);
     }
 }
 
@@ -237,12 +252,31 @@ TEST_F(VexaTool, TheSampleStoryScriptsCheckWhole)
     }
 }
 
+// The set-up the README starts with builds the declarations the documents' check reads.
+TEST_F(VexaTool, TheSetUpBuildsTheDeclarationsWithTheTool)
+{
+    const char* source = std::getenv("KESTRIN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream play(fs::path(source) / "scripts" / "play");
+    std::string line, targets;
+    while (std::getline(play, line))
+        if (line.starts_with("cmake --build build --target ")) targets = line + " ";
+    EXPECT_NE(targets.find(" vexa "), std::string::npos) << targets;
+    EXPECT_NE(targets.find(" story_decls "), std::string::npos) << targets;
+}
+
 TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
 {
     EXPECT_EQ(Run("").status, 2);
     EXPECT_EQ(Run("--decls").status, 2);
     EXPECT_EQ(Run("--bogus \"" + Write("main.vx", "func main() {}") + "\"").status, 2);
-    Result missing = Run("\"" + (folder / "missing.vx").string() + "\"");
+    // Without declarations every command would be unknown: the tool says how to check instead.
+    Result no_decls_given = Run("\"" + Write("main.vx", "func main() { MES(\"a\"); }") + "\"");
+    EXPECT_EQ(no_decls_given.status, 2);
+    EXPECT_EQ(no_decls_given.out, Lines{});
+    EXPECT_NE(no_decls_given.err.find("vexa --decls build/bin/story.decls SCRIPT"), std::string::npos)
+        << no_decls_given.err;
+    Result missing = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" + (folder / "missing.vx").string() + "\"");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("missing.vx: cannot be read"), std::string::npos);
     Result no_decls = Run("--decls \"" + (folder / "missing.txt").string() + "\" \"" +

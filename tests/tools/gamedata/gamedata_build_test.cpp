@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -108,6 +109,28 @@ TEST_F(GameDataBuildTest, WhatTheSourceNoLongerMakesLeavesTheGameFolder) {
     EXPECT_EQ(Holds("Data.KAR", u"Kept.txt"), "yes");
     ASSERT_EQ(Build(), 0) << output;
     EXPECT_FALSE(DidWork()) << output;
+}
+
+// A file the build made that the author then put another over is the author's: it stays when the
+// source no longer makes it (an archive whose top folder is gone, a file of a folder that stays),
+// while the built files beside it that nobody touched go.
+TEST_F(GameDataBuildTest, AFilePutOverABuiltOneStays) {
+    for (const char* file : {"Data/A.txt", "Local/B.txt", "Voice/C.txt", "Icon/mine.txt", "Icon/built.txt"})
+        temp.WriteFile(std::string("first/") + file, file);
+    temp.WriteFile("second/Data/A.txt", "Data/A.txt");
+    ASSERT_EQ(Build("first"), 0) << output;
+    for (const char* made : {"Local.KAR", "Voice.KAR", "Icon/mine.txt", "Icon/built.txt"})
+        ASSERT_TRUE(fs::exists(Game(made))) << made;
+    temp.WriteFile("build/game/Local.KAR", "an archive of the author's");
+    temp.WriteFile("build/game/Icon/mine.txt", "the author's own");
+
+    ASSERT_EQ(Build("second"), 0) << output;
+    std::ifstream archive(Game("Local.KAR"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(archive), {}), "an archive of the author's");
+    std::ifstream icon(Game("Icon/mine.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(icon), {}), "the author's own");
+    for (const char* gone : {"Voice.KAR", "Icon/built.txt"}) EXPECT_FALSE(fs::exists(Game(gone))) << gone;
+    EXPECT_EQ(Holds("Data.KAR", u"A.txt"), "yes");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Source/OpenALEE/AudioPlugIn.h"
 
+#include "engine/core/LogFrontEnds.h"
 #include "engine/core/PlugInRegistry.h"
 
 namespace qel {
@@ -7,6 +8,9 @@ namespace qel {
 namespace {
 
 const char16_t* const kDecoderNames[3] = {u"", u"Wav", u"VorbisOGG"};
+
+// A decoder's optional export "GetAudioRefusal" (AudioPlugInExports.h).
+using GetAudioRefusalFunction = const char16_t* (*)();
 
 bool EndsWithIgnoringCase(const char16_t* text, const char16_t* ending) {
     int text_length = 0;
@@ -39,6 +43,17 @@ int32_t ResolveAudioFileType(int32_t type, const char16_t* file_name, bool wave_
 const AudioPlugInInterface* GetAudioPlugIn(const String& decoder_name) {
     return LoadPlugInInterface(GetAudioRegistry(), u"Audio", static_cast<uint32_t>(kAudioInterfaceVersion),
                                decoder_name);
+}
+
+void LogAudioRefusal(const String& decoder_name) {
+    PlugInRegistry<AudioPlugInInterface>& registry = GetAudioRegistry();
+    const int32_t known = registry.Find(decoder_name);
+    if (known < 0) return;
+    const auto* plug_in = dynamic_cast<const ExternalPlugIn*>(registry.GetItem(known)->plug_in);
+    if (plug_in == nullptr) return;
+    auto refusal = reinterpret_cast<GetAudioRefusalFunction>(plug_in->module.FindFunction("GetAudioRefusal"));
+    const char16_t* why = refusal != nullptr ? refusal() : nullptr;
+    if (why != nullptr) LogInfo(u"音频解码器<%s>拒绝了文件：%s", decoder_name, why);
 }
 
 }  // namespace qel

@@ -27,4 +27,8 @@ int32_t ResolveAudioFileType(int32_t type, const char16_t* file_name, bool wave_
 // refuses the interface (logged once, remembered). The registry owns the table.
 const AudioPlugInInterface* GetAudioPlugIn(const String& decoder_name);
 
+// After the decoder's Open refused a file on this thread: logs why, when the decoder tells
+// ("GetAudioRefusal"), in the line "音频解码器<name>拒绝了文件：<why>"; else nothing.
+void LogAudioRefusal(const String& decoder_name);
+
 }  // namespace qel

@@ -51,6 +51,25 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) { return static_cast<MemoryFile*>(source)->position; }
 
+// Why the last Load or Open on this thread refused its file; null after one that opened.
+thread_local const char16_t* last_refusal = nullptr;
+
+const char16_t* RefusalText(vorbis_setup::Refusal reason) {
+    using vorbis_setup::Refusal;
+    switch (reason) {
+        case Refusal::None: return nullptr;
+        case Refusal::SetupNotUsable: return u"Vorbis设置头损坏或码本过大";
+        case Refusal::HeadersIncomplete: return u"一段的Vorbis头不完整";
+        case Refusal::TooManyStreams: return u"一段中的流超过16个";
+        case Refusal::StreamBegunAgain: return u"流的序列号再次出现";
+        case Refusal::HeaderTooLarge: return u"一段的头数据包超过8MB";
+        case Refusal::TooManyLinks: return u"文件由超过64段连接而成";
+        case Refusal::SetupsTooLarge: return u"各段的码本合计过大";
+        case Refusal::StrayLastPage: return u"最后一页不属于最后一段的流";
+    }
+    return nullptr;
+}
+
 struct VorbisStream {
     MemoryFile file;
     OggVorbis_File vorbis;
@@ -66,11 +85,17 @@ void Release(VorbisStream* stream) {
 // or stereo, every link of a chained file at the first link's rate and channel count, and every
 // link's setup fit to decode (VorbisSetup.h), checked before any audio is decoded.
 VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_t* frequency) {
+    last_refusal = u"不是Ogg Vorbis文件";
     if (data == nullptr || size <= 0) return nullptr;
     auto* stream = new (std::nothrow) VorbisStream;
-    if (stream == nullptr) return nullptr;
+    if (stream == nullptr) {
+        last_refusal = nullptr;
+        return nullptr;
+    }
     stream->file = MemoryFile{static_cast<const unsigned char*>(data), size, 0};
-    if (!vorbis_setup::AreSetupsUsable(stream->file.data, size)) {
+    vorbis_setup::Refusal reason = vorbis_setup::Refusal::None;
+    if (!vorbis_setup::AreSetupsUsable(stream->file.data, size, nullptr, &reason)) {
+        last_refusal = RefusalText(reason);
         delete stream;
         return nullptr;
     }
@@ -82,11 +107,16 @@ VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_
     vorbis_info* first = ov_info(&stream->vorbis, 0);
     bool usable = first != nullptr && (first->channels == 1 || first->channels == 2) && first->rate > 0 &&
                   first->rate <= 0x7FFFFFFF;
+    if (!usable) last_refusal = u"声道数不是1或2，或采样率无效";
     for (long link = 1; usable && link < ov_streams(&stream->vorbis); ++link) {
         vorbis_info* info = ov_info(&stream->vorbis, static_cast<int>(link));
         usable = info != nullptr && info->channels == first->channels && info->rate == first->rate;
+        if (!usable) last_refusal = u"各段的采样率或声道数不同";
     }
-    usable = usable && vorbis_setup::AreLinksUsable(stream->vorbis, stream->file.data, stream->file.size);
+    if (usable && !vorbis_setup::AreLinksUsable(stream->vorbis, stream->file.data, stream->file.size)) {
+        usable = false;
+        last_refusal = RefusalText(vorbis_setup::Refusal::SetupNotUsable);
+    }
     if (!usable) {
         Release(stream);
         return nullptr;
@@ -96,6 +126,7 @@ VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_
         Release(stream);
         return nullptr;
     }
+    last_refusal = nullptr;
     stream->frame_size = first->channels * 2;
     *format = first->channels == 1 ? kFormatMono16 : kFormatStereo16;
     *frequency = static_cast<int32_t>(first->rate);
@@ -194,3 +225,5 @@ void Restart(void* handle) {
 }  // namespace
 
 QEL_AUDIO_PLUGIN(u"Ogg Vorbis 音频解码 (libvorbisfile)")
+
+QEL_PLUGIN_EXPORT const char16_t* GetAudioRefusal() { return last_refusal; }

@@ -22,6 +22,17 @@ namespace {
 constexpr uint32_t kMaxBookEntries = 1u << 16;
 constexpr uint64_t kMaxSetupEntries = uint64_t{1} << 18;
 constexpr uint64_t kMaxSetupVectorValues = uint64_t{1} << 20;
+// The library keeps the headers and tables of every link of a chain while the file is open. Real
+// music files are one link or a few, a few tens at most; 64 links, and the codebooks of 64 links
+// of the reference encoder (four times the bounds of one header), keep what it holds for a chain
+// near 40 MiB, where ten thousand tiny links took 780 MB and 20 s to open.
+constexpr long kMaxLinks = 64;
+constexpr uint64_t kMaxFileEntries = kMaxSetupEntries * 4;
+constexpr uint64_t kMaxFileVectorValues = kMaxSetupVectorValues * 4;
+// The header packets of one link, all its streams together: a Vorbis setup header within the
+// bounds above takes under 3 MiB, and a comment header may carry a cover picture of a few MiB. A
+// packet that never ends is refused past them, not held (libogg grows its buffer with it).
+constexpr long kMaxLinkHeaderBytes = long{8} << 20;
 
 // What all the codebooks of one header add up to.
 struct SetupTotals {
@@ -208,6 +219,29 @@ bool ReadResidue(BitReader& bits, const std::vector<uint32_t>& dimensions) {
     return !bits.Failed();
 }
 
+// A setup header, its codebooks' entries and vector values out in totals.
+bool ReadSetup(const unsigned char* packet, std::size_t bytes, SetupTotals& totals) {
+    if (packet == nullptr || bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;
+    BitReader bits(packet + 7, bytes - 7);
+    std::vector<uint32_t> dimensions(bits.Read(8) + 1);
+    for (uint32_t& each : dimensions) {
+        if (!ReadCodebook(bits, each, totals)) return false;
+    }
+    const uint32_t times = bits.Read(6) + 1;
+    for (uint32_t i = 0; i < times; ++i) {
+        if (bits.Read(16) != 0) return false;
+    }
+    const uint32_t floors = bits.Read(6) + 1;
+    for (uint32_t i = 0; i < floors; ++i) {
+        if (!ReadFloor(bits, dimensions)) return false;
+    }
+    const uint32_t residues = bits.Read(6) + 1;
+    for (uint32_t i = 0; i < residues; ++i) {
+        if (!ReadResidue(bits, dimensions)) return false;
+    }
+    return !bits.Failed();
+}
+
 // The most streams one link of a file may hold. A real file has one Vorbis stream a link, and a
 // multiplexed one a few others beside it (a skeleton, a video, some subtitle tracks); a link of
 // more is refused at its beginning page, so that the check keeps and looks through no more for
@@ -265,11 +299,13 @@ public:
     StreamHeaders(const StreamHeaders&) = delete;
     StreamHeaders& operator=(const StreamHeaders&) = delete;
 
-    // Reads the page's packets, the first page read being the stream's beginning page. False when
-    // the stream's setup header is not usable (the file is refused).
-    bool Read(ogg_page& page) {
+    // Reads the page's packets, the first page read being the stream's beginning page; a setup
+    // header's codebooks are added to the file's totals. Not None when the stream's setup header
+    // is not usable or the totals pass their bounds (the file is refused).
+    Refusal Read(ogg_page& page, SetupTotals& file_totals) {
         const bool beginning = pages_++ == 0;
-        if (ogg_stream_pagein(&stream_, &page) != 0) return true;
+        bytes_ += page.body_len;
+        if (ogg_stream_pagein(&stream_, &page) != 0) return Refusal::None;
         ogg_packet packet;
         for (int got; !IsRead() && (got = ogg_stream_packetout(&stream_, &packet)) != 0;) {
             if (got < 0) {
@@ -280,15 +316,24 @@ public:
                 vorbis_ = packet.bytes >= 7 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
                 taken_ = vorbis_;
                 identifies_ = vorbis_ && beginning && beginning_whole_;
-            } else if (packets_ == 3 && vorbis_ &&
-                       !IsSetupUsable(packet.packet, static_cast<std::size_t>(packet.bytes))) {
-                return false;
+            } else if (packets_ == 3 && vorbis_) {
+                SetupTotals totals;
+                if (!ReadSetup(packet.packet, static_cast<std::size_t>(packet.bytes), totals)) {
+                    return Refusal::SetupNotUsable;
+                }
+                file_totals.entries += totals.entries;
+                file_totals.vector_values += totals.vector_values;
+                if (file_totals.entries > kMaxFileEntries || file_totals.vector_values > kMaxFileVectorValues) {
+                    return Refusal::SetupsTooLarge;
+                }
             }
             // The setup header goes to the library only once it is known to be usable.
             taken_ = taken_ && vorbis_synthesis_headerin(&info_, &comment_, &packet) == 0;
         }
-        return true;
+        return Refusal::None;
     }
+    // The packet bytes of the pages read.
+    long Bytes() const { return bytes_; }
     // The beginning page holds a whole Vorbis identification header: the library takes the first
     // stream of a link that has one for the link's sound, and the link is lost when any of that
     // stream's headers fails.
@@ -303,6 +348,7 @@ private:
     vorbis_info info_;
     vorbis_comment comment_;
     int pages_ = 0;
+    long bytes_ = 0;
     int packets_ = 0;
     bool beginning_whole_ = true;  // no hole before the first packet
     bool vorbis_ = false;
@@ -346,32 +392,21 @@ bool FindSetupPacket(const unsigned char* data, long size, long begin, int seria
 }  // namespace
 
 bool IsSetupUsable(const unsigned char* packet, std::size_t bytes) {
-    if (packet == nullptr || bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return false;
-    BitReader bits(packet + 7, bytes - 7);
-    std::vector<uint32_t> dimensions(bits.Read(8) + 1);
     SetupTotals totals;
-    for (uint32_t& each : dimensions) {
-        if (!ReadCodebook(bits, each, totals)) return false;
-    }
-    const uint32_t times = bits.Read(6) + 1;
-    for (uint32_t i = 0; i < times; ++i) {
-        if (bits.Read(16) != 0) return false;
-    }
-    const uint32_t floors = bits.Read(6) + 1;
-    for (uint32_t i = 0; i < floors; ++i) {
-        if (!ReadFloor(bits, dimensions)) return false;
-    }
-    const uint32_t residues = bits.Read(6) + 1;
-    for (uint32_t i = 0; i < residues; ++i) {
-        if (!ReadResidue(bits, dimensions)) return false;
-    }
-    return !bits.Failed();
+    return ReadSetup(packet, bytes, totals);
 }
 
-bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
+bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work, Refusal* why) {
     CheckWork counted;
     CheckWork& count = work != nullptr ? *work : counted;
     count = CheckWork{};
+    Refusal ignored = Refusal::None;
+    Refusal& refusal = why != nullptr ? *why : ignored;
+    refusal = Refusal::None;
+    auto refuse = [&](Refusal reason) {
+        refusal = reason;
+        return false;
+    };
     PageReader pages(data, size > 0 ? size : 0, 0);
     // The library opens a link of a chain only when the link's Vorbis stream (its first) has all
     // three headers, and the list of serial numbers it keeps for a later link that fails is not
@@ -387,8 +422,11 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
     std::unordered_set<int> begun;
     bool link_has_data = false;
     bool link_whole = false;
+    long links = 0;
+    SetupTotals file_totals;
     int last_serial = 0;
     long headers_held = 0;
+    long header_bytes_held = 0;
     ogg_page page;
     while (pages.Next(page)) {
         ++count.pages;
@@ -397,14 +435,17 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
         const bool begins = ogg_page_bos(&page) != 0;
         if (begins) {
             if (link_has_data) {
-                if (!link_whole) return false;
+                if (!link_whole) return refuse(Refusal::HeadersIncomplete);
                 for (const LinkStream& each : link) headers_held -= each.headers != nullptr;
                 link.clear();
                 link_has_vorbis = false;
                 link_has_data = false;
                 link_whole = false;
+                header_bytes_held = 0;
             }
-            if (link.size() == kMaxLinkStreams || !begun.insert(serial).second) return false;
+            if (link.empty() && ++links > kMaxLinks) return refuse(Refusal::TooManyLinks);
+            if (link.size() == kMaxLinkStreams) return refuse(Refusal::TooManyStreams);
+            if (!begun.insert(serial).second) return refuse(Refusal::StreamBegunAgain);
             link.push_back({serial, std::make_unique<StreamHeaders>(serial)});
             if (++headers_held > count.most_headers_held) count.most_headers_held = headers_held;
         } else {
@@ -419,23 +460,28 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work) {
             }
         }
         if (stream == nullptr || stream->headers == nullptr) continue;
-        if (!stream->headers->Read(page)) return false;
+        header_bytes_held += page.body_len;
+        if (header_bytes_held > kMaxLinkHeaderBytes) return refuse(Refusal::HeaderTooLarge);
+        const Refusal read = stream->headers->Read(page, file_totals);
+        if (read != Refusal::None) return refuse(read);
         if (!link_has_vorbis && stream->headers->Identifies()) {
             link_has_vorbis = true;
             vorbis_serial = serial;
         }
         if (link_has_vorbis && serial == vorbis_serial && stream->headers->IsWhole()) link_whole = true;
         if (stream->headers->IsRead()) {
+            header_bytes_held -= stream->headers->Bytes();
             stream->headers.reset();
             --headers_held;
         }
     }
-    if (!link.empty() && !link_whole) return false;
+    if (!link.empty() && !link_whole) return refuse(Refusal::HeadersIncomplete);
     // The library reads the last page of the file first: one of a stream that the last link does
     // not hold is taken for a link of its own, which has no headers.
     bool last_in_link = false;
     for (const LinkStream& each : link) last_in_link = last_in_link || each.serial == last_serial;
-    return link.empty() || last_in_link;
+    if (!link.empty() && !last_in_link) return refuse(Refusal::StrayLastPage);
+    return true;
 }
 
 bool AreLinksUsable(OggVorbis_File& vorbis, const unsigned char* data, long size) {

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "Source/OpenALEE/OpenAL.h"
@@ -250,16 +249,34 @@ TEST_F(AudioPlayers, PlayAfterAFailedRestartKeepsSounding) {
     ExpectAWholePassAfterPlay(player);
 }
 
+// The worker asks for the processed buffers once each time it wakes: counted through the table.
+std::atomic<long> processed_queries{0};
+decltype(AL.alGetSourcei) forwarded_get_sourcei = nullptr;
+
+void CountingGetSourcei(ALuint source, ALenum what, ALint* value) {
+    if (what == AL_BUFFERS_PROCESSED) ++processed_queries;
+    forwarded_get_sourcei(source, what, value);
+}
+
 TEST_F(AudioPlayers, SoundOfNoLengthDoesNotSpin) {
     AudioPlayer player(nullptr, nullptr);
     Load(player, AL_FORMAT_MONO16, 22050, 22050, 0, 0);
     EXPECT_DOUBLE_EQ(player.GetWakeInterval(), 0.01);
-    std::clock_t start = std::clock();
+    // Swapped while no worker runs, and back once it is joined.
+    forwarded_get_sourcei = AL.alGetSourcei;
+    AL.alGetSourcei = CountingGetSourcei;
+    processed_queries = 0;
+    const auto start = std::chrono::steady_clock::now();
     player.Play(true);
     Pause(500);
-    double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    EXPECT_LT(cpu, 0.25);
+    const long wakes = processed_queries;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    player.Stop();
+    AL.alGetSourcei = forwarded_get_sourcei;
+    // Each wake sleeps 10 ms after the one before: a slow machine wakes less, never more.
+    EXPECT_GT(wakes, 0);
+    EXPECT_LE(wakes, static_cast<long>(seconds / 0.01) + 1);
 }
 
 TEST_F(AudioPlayers, OnlyOggVorbisIsAccepted) {

@@ -10,6 +10,7 @@
 #include "engine/core/PlugIn.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/platform/HostPath.h"
+#include "support/LogRecorder.h"
 #include "support/PeakMemory.h"
 #include "support/SoundFixtures.h"
 
@@ -22,6 +23,7 @@ using test::WritePackets;
 using test::FindCodebookFields;
 using test::ClearBits;
 using test::FlipBit;
+using test::Joined;
 
 namespace {
 
@@ -86,6 +88,69 @@ SoundBytes WithExtraBooks(const SoundBytes& setup, const ExtraBooks& extra) {
     }
     out.Copy(setup, books.back().end, setup.size() * 8);
     return out.Bytes();
+}
+
+// A page of 255 segments of 255 bytes of the stream, in which no packet ends: the start of a
+// packet, or (continued) more of it.
+SoundBytes UnendedPacketPage(int serial, uint32_t sequence, bool continued) {
+    SoundBytes header = {'O', 'g', 'g', 'S', 0, uint8_t(continued ? 1 : 0)};
+    header.insert(header.end(), 8, 0xFF);  // no packet ends here
+    test::PutU32(header, uint32_t(serial));
+    test::PutU32(header, sequence);
+    test::PutU32(header, 0);  // the checksum, set below
+    header.push_back(255);
+    header.insert(header.end(), 255, 255);
+    SoundBytes body(255 * 255, 0x55);
+    ogg_page page{header.data(), long(header.size()), body.data(), long(body.size())};
+    ogg_page_checksum_set(&page);
+    return Joined({header, body});
+}
+
+// streams Vorbis streams of one link (serials 1 on) whose identification and comment headers are
+// whole and whose setup header never ends: pages_each pages of it, the streams' pages in turn.
+SoundBytes MakeUnendedSetups(const std::vector<PacketCopy>& packets, int streams, int pages_each) {
+    std::vector<SoundBytes> heads(2);
+    for (int serial = 1; serial <= streams; ++serial) {
+        ogg_stream_state stream;
+        ogg_stream_init(&stream, serial);
+        for (int i = 0; i < 2; ++i) {
+            ogg_packet packet{};
+            packet.packet = const_cast<unsigned char*>(packets[i].bytes.data());
+            packet.bytes = long(packets[i].bytes.size());
+            packet.b_o_s = i == 0;
+            packet.packetno = i;
+            ogg_stream_packetin(&stream, &packet);
+            ogg_page page;
+            while (ogg_stream_flush(&stream, &page) != 0) {
+                heads[i].insert(heads[i].end(), page.header, page.header + page.header_len);
+                heads[i].insert(heads[i].end(), page.body, page.body + page.body_len);
+            }
+        }
+        ogg_stream_clear(&stream);
+    }
+    SoundBytes file = Joined({heads[0], heads[1]});
+    file.reserve(file.size() + std::size_t(streams) * pages_each * (255 * 256 + 28));
+    for (int page = 0; page < pages_each; ++page) {
+        for (int serial = 1; serial <= streams; ++serial) {
+            const SoundBytes next = UnendedPacketPage(serial, uint32_t(2 + page), page > 0);
+            file.insert(file.end(), next.begin(), next.end());
+        }
+    }
+    return file;
+}
+
+// A comment header holding one comment of about bytes bytes, as a cover picture would.
+SoundBytes MakeLargeComment(std::size_t bytes) {
+    SoundBytes comment = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    test::PutU32(comment, 4);
+    comment.insert(comment.end(), {'t', 'e', 's', 't'});
+    test::PutU32(comment, 1);
+    const std::string name = "METADATA_BLOCK_PICTURE=";
+    test::PutU32(comment, uint32_t(name.size() + bytes));
+    comment.insert(comment.end(), name.begin(), name.end());
+    comment.insert(comment.end(), bytes, 'A');
+    comment.push_back(1);  // framing bit
+    return comment;
 }
 
 struct Decoded {
@@ -316,7 +381,6 @@ TEST_F(AudioDecoders, VorbisRefusesWhatItCannotPlay) {
 // nothing of them.
 TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
     ASSERT_NE(Vorbis(), nullptr);
-    using test::Joined;
     using test::MakeBeginningPages;
     using test::MakeChain;
     const SoundBytes tone = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 1);
@@ -360,14 +424,86 @@ TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int64_t peak = kestrin_test::PeakResidentBytes();
+        kestrin_test::PeakGrowth growth;
+        growth.Start();
         const Decoded whole = Load(Vorbis(), c.file);
         const Decoded streamed = Stream(Vorbis(), c.file, 4096);
-        EXPECT_LT(kestrin_test::PeakResidentBytes() - peak, int64_t{16} << 20);
+        EXPECT_GE(growth.Growth(), 0);
+        EXPECT_LT(growth.Growth(), int64_t{16} << 20);
         EXPECT_EQ(whole.ok, c.frames > 0);
         EXPECT_EQ(streamed.ok, c.frames > 0);
         EXPECT_EQ(whole.pcm.size(), std::size_t(c.frames) * 2);
         EXPECT_EQ(streamed.pcm, whole.pcm);
+    }
+}
+
+// The library keeps every link's headers and tables while the file is open, and libogg holds a
+// header packet whole until it ends: a chain of more than 64 links, links whose codebooks add up
+// to more than 64 real links hold, and a link of more than 8 MiB of header packets are refused
+// before it reads them, each with the reason logged. A cover picture of a few MiB in the comment
+// header still plays, and a refused file is read no further than the bound.
+TEST_F(AudioDecoders, VorbisRefusesChainsAndHeadersPastTheirBoundsAndSaysWhy) {
+    ASSERT_NE(Vorbis(), nullptr);
+    const SoundBytes tone = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 1);
+    const std::vector<PacketCopy> packets = ReadPackets(tone);
+    ASSERT_GE(packets.size(), 3u);
+    auto serials = [](int count) {
+        std::vector<int> all(std::size_t(count), 0);
+        for (int i = 0; i < count; ++i) all[std::size_t(i)] = i + 1;
+        return all;
+    };
+    // Links whose setup headers carry three unused books of 2^16 entries: four links hold under
+    // 2^20 entries in all, six more.
+    std::vector<PacketCopy> large_books = packets;
+    large_books[2].bytes = WithExtraBooks(packets[2].bytes, {3, 16, 1, false});
+    auto with_comment = [&](std::size_t bytes) {
+        std::vector<PacketCopy> crafted = packets;
+        crafted[1].bytes = MakeLargeComment(bytes);
+        return WritePackets(crafted, 1);
+    };
+    const SoundBytes high = test::EncodeVorbis(test::MakeTone(4000, 1, 44100), 1, 44100, 2);
+    constexpr int64_t kMiB = int64_t{1} << 20;
+    struct Case {
+        const char* what;
+        SoundBytes file;
+        int frames;             // 0: refused
+        const char16_t* why;    // the reason logged for a refused file
+        int64_t memory;         // the growth of resident memory it may cause, 0: not measured
+    } cases[] = {
+        {"64 links", MakeChain(packets, serials(64)), 64 * 4000, nullptr, 0},
+        {"65 links", MakeChain(packets, serials(65)), 0, u"文件由超过64段连接而成", 0},
+        {"2,000 links", MakeChain(packets, serials(2000)), 0, u"文件由超过64段连接而成", 16 * kMiB},
+        {"4 links of large codebooks", MakeChain(large_books, serials(4)), 4 * 4000, nullptr, 0},
+        {"6 links of large codebooks", MakeChain(large_books, serials(6)), 0, u"各段的码本合计过大", 0},
+        {"a cover picture of 6 MiB", with_comment(6 << 20), 4000, nullptr, 0},
+        {"a cover picture of 9 MiB", with_comment(9 << 20), 0, u"一段的头数据包超过8MB", 0},
+        {"16 setup headers that never end, 96 MiB", MakeUnendedSetups(packets, 16, 96), 0,
+         u"一段的头数据包超过8MB", 64 * kMiB},
+        {"serials A, B, A", MakeChain(packets, {1, 2, 1}), 0, u"流的序列号再次出现", 0},
+        {"a link of 17 streams", Joined({test::MakeBeginningPages(16, 100), tone}), 0, u"一段中的流超过16个", 0},
+        {"a chain of two rates", Joined({tone, high}), 0, u"各段的采样率或声道数不同", 0},
+        {"damaged codebooks", test::BreakVorbisCodebooks(tone), 0, u"Vorbis设置头损坏或码本过大", 0},
+        {"a wave file", test::MakeWave(1, 16, 22050, SoundBytes(100, 0)), 0, u"不是Ogg Vorbis文件", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogRecorder log;
+        kestrin_test::PeakGrowth growth;
+        growth.Start();
+        const Decoded streamed = Stream(Vorbis(), c.file, 1 << 16);
+        if (c.memory > 0) {
+            EXPECT_GE(growth.Growth(), 0);
+            EXPECT_LT(growth.Growth(), c.memory);
+        }
+        LogAudioRefusal(u"VorbisOGG");
+        EXPECT_EQ(streamed.ok, c.frames > 0);
+        EXPECT_EQ(streamed.pcm.size(), std::size_t(c.frames) * 2);
+        if (c.why != nullptr) {
+            EXPECT_EQ(log.Infos(), std::vector<std::u16string>{u"音频解码器<VorbisOGG>拒绝了文件：" + std::u16string(c.why)});
+        } else {
+            EXPECT_TRUE(log.Infos().empty());
+        }
+        EXPECT_EQ(Load(Vorbis(), c.file).ok, c.frames > 0 && c.frames <= 60 * 22050);
     }
 }
 

@@ -59,7 +59,7 @@ void BackManage::BeginTimed() {
 }
 
 void BackManage::ResumeEngine() {
-    if (engine != nullptr) engine->Resume(nullptr);
+    ResumeStory(game_state, engine);
 }
 
 void BackManage::ResetLayer(int32_t i) {

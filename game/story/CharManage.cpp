@@ -71,7 +71,7 @@ void CharManage::BeginTimed(int32_t state) {
 }
 
 void CharManage::ResumeEngine() {
-    if (engine != nullptr) engine->Resume(nullptr);
+    ResumeStory(game_state, engine);
 }
 
 void CharManage::RetirePicture(Picture*& place) {

@@ -62,7 +62,7 @@ void GameDialogBox::StartFilter(float from, float to, float seconds) {
 }
 
 void GameDialogBox::OnFilterDone() {
-    if (vm != nullptr) vm->Resume(nullptr);
+    ResumeStory(control, vm);
 }
 
 void GameDialogBox::FILT_IN(float seconds, uint32_t colour) {

@@ -24,4 +24,11 @@ void GameStateControl::SetState(GameState value) {
     OnStateChange(value);
 }
 
+bool GameStateControl::ResumeStory(qel::VexaVM* engine) { return engine != nullptr && engine->Resume(nullptr); }
+
+bool ResumeStory(GameStateControl* control, qel::VexaVM* engine) {
+    if (control != nullptr) return control->ResumeStory(engine);
+    return engine != nullptr && engine->Resume(nullptr);
+}
+
 }  // namespace avg

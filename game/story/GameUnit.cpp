@@ -132,7 +132,7 @@ void GameUnit::Update() {
         // A skip of read lines goes on after the movie, to the first line not read before.
         if (skip_after_movie) StartSkip(true);
         skip_after_movie = false;
-        vm->Resume(nullptr);
+        ResumeStory(vm);
         if (flow_state != fosNone && flow_state != fosRun) return;
     }
     if (step) step();
@@ -531,6 +531,7 @@ bool GameUnit::ReadGameScript(const qel::String& name) {
     qel::String lowered = name;
     lowered.MakeLower();
     script_name = lowered;
+    main_end_noted = false;
     dialog_box->BeginScriptHistory(script_name);
     const bool compiled = AddScriptText(script_name);
     dialog_box->EndScriptCollect();
@@ -633,19 +634,43 @@ void GameUnit::FailStory() {
     }
     qel::LogError(u"%s", line);
     StoryFailure = line;
+    // Nothing of the script runs after the failure, also when it failed in a run nested inside
+    // a command (a CaseGoto's), which would otherwise go on with that command's successor.
+    vm->Stop();
+    step.Reset();
     EndStory();
+}
+
+bool GameUnit::CheckRun(bool ran) {
+    if (!ran) {
+        FailStory();
+        return false;
+    }
+    // Still running with no frame left: main came to its end; no command stopped the engine.
+    if (vm->run_state == qel::VexaRunState_Running && !HasCallStack(*vm) && !main_end_noted) {
+        main_end_noted = true;
+        const qel::String path = u"Script\\" + script_name + u".CPP";
+        qel::LogNotice(u"剧情脚本<%s>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET", path);
+    }
+    return true;
+}
+
+bool GameUnit::ResumeStory(qel::VexaVM* /*engine: the unit's own*/) {
+    // With no frame left (main came to its end) there is nothing to go on with: the engine says
+    // so and the story stands still; that is no failure.
+    const bool had_frame = HasCallStack(*vm);
+    const bool ran = vm->Resume(nullptr);
+    return had_frame ? CheckRun(ran) : false;
 }
 
 void GameUnit::StartScript() {
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
-    if (!vm->Run(qel::String(u"main"))) FailStory();
+    CheckRun(vm->Run(qel::String(u"main")));
 }
 
 // A return from a called script restores the caller's frames: the top frame continues, whatever
 // function it is. Only an engine without a frame starts main again.
-void GameUnit::ResumeScript() {
-    if (!vm->Resume(HasCallStack(*vm) ? nullptr : u"main")) FailStory();
-}
+void GameUnit::ResumeScript() { CheckRun(vm->Resume(HasCallStack(*vm) ? nullptr : u"main")); }
 
 void GameUnit::WaitMessageStep() {
     if (dialog_box->IsTextComplete()) {
@@ -669,7 +694,7 @@ void GameUnit::WaitMessageStep() {
 }
 
 void GameUnit::WaitTimerStep() {
-    if (SkipMode || qel::GetDoubleTime() > wait_duration) vm->Resume(nullptr);
+    if (SkipMode || qel::GetDoubleTime() > wait_duration) ResumeStory(vm);
 }
 
 void GameUnit::FadeOutStep() {
@@ -692,9 +717,11 @@ void GameUnit::NextScriptStep() {
     SaveSystemFlag();
     vm->Clear();
     const qel::String called = script_name;
-    LoadGameScript(called);
+    const bool compiled = LoadGameScript(called);
     step = decltype(step)::Bind<&GameUnit::StartScript>(this);
-    QuickSave();
+    // A script that did not compile whole ends the story at its start: the quick save the
+    // player would continue from stays the last one of a story that went on.
+    if (compiled) QuickSave();
 }
 
 void GameUnit::ReturnScriptStep() {
@@ -722,7 +749,7 @@ void GameUnit::GotoFlagStep() {
     // A missing label leaves the start step: main runs from its beginning.
     if (!vm->Start(qel::String(u"main"), label)) return;
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
-    if (!vm->Resume(nullptr)) FailStory();
+    CheckRun(vm->Resume(nullptr));
 }
 
 void GameUnit::PlayerAdvance() {
@@ -746,7 +773,7 @@ void GameUnit::Advance() {
     dialog_box->MarkMessageRead();
     select_unit->Clear();
     message_pending = false;
-    vm->Resume(nullptr);
+    ResumeStory(vm);
 }
 
 void GameUnit::HideMessageWindow() {

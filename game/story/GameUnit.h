@@ -78,6 +78,11 @@ public:
     // game is being read the save waits for the end of the load.
     void QuickSave() override;
     void Wait(float seconds) override { WAIT(seconds); }
+    // Every wait of the story ends here (the managers' completion callbacks, the choice, the
+    // message advance, the WAIT timer, the end of a movie): the unit's engine goes on with no
+    // function name. An engine that fails while running ends the story as a script that cannot
+    // start does (FailStory); an engine with no frame left stands still. engine is not used.
+    bool ResumeStory(qel::VexaVM* engine) override;
 
     // Makes the script current: its record, its compile, the start step, the chapter title and
     // the define script. The compile's result: false when the script read nothing or did not
@@ -228,6 +233,9 @@ private:
     // The story cannot go on in the current script: the error line that names it (why, by
     // script_fault), kept in StoryFailure, and the end of the story.
     void FailStory();
+    // The answer of the engine's run or resume: false fails the story; a main that came to its end
+    // (no GameEnd, EXT_GOTO or RET stopped the engine) is said once, on the console and in the log.
+    bool CheckRun(bool ran);
     bool OpenMenu();
     bool OpenHistory();
     bool KeyAction(int setting);
@@ -252,6 +260,8 @@ private:
     bool message_pending = false;
     // A return with no caller was logged once.
     bool empty_return_logged = false;
+    // The current script's main was said to have come to its end.
+    bool main_end_noted = false;
     bool shake_pushed = false;
     bool loading_save = false;
     bool quick_save_asked = false;

@@ -3,7 +3,8 @@
 // files behind, also when its X server goes away under it (a message box up or not); without a
 // game folder it fails at once with status 1, when the game cannot start it says why and where the
 // log is, an option or a second argument gets the usage line, and a story script that cannot go on
-// ends it with status 3 and a line that names the script.
+// ends it with status 3 and a line that names the script (one whose main comes to its end is said
+// on the console).
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -337,15 +339,58 @@ TEST_F(ProgramTest, AFailedStartSaysWhyAndWhereTheLogIs) {
     EXPECT_GT(count, 0);
 }
 
+using Scripts = std::vector<std::pair<std::string, std::string>>;
+
+// The story scripts (of "Script\\", UTF-8 here) in a game folder made under name, and the program
+// played on it to START.
+std::unique_ptr<kestrin_test::GameDriver> StartStory(const std::filesystem::path& program_folder,
+                                                     const std::filesystem::path& folder, const std::string& name,
+                                                     const Scripts& scripts) {
+    const std::filesystem::path game = folder / ("story-" + name);
+    const std::filesystem::path work = folder / ("work-" + name);
+    std::filesystem::create_directories(game / "Data.KAR");
+    std::filesystem::create_directories(game / "Local.KAR" / "Script");
+    std::filesystem::create_directories(work);
+    for (const auto& [file, text] : scripts) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t unit : qel::platform::DecodeUtf8(text)) {
+            bytes += char(unit & 0xFF);
+            bytes += char(unit >> 8);
+        }
+        std::ofstream(game / "Local.KAR" / "Script" / file, std::ios::binary) << bytes;
+    }
+    auto driver = std::make_unique<kestrin_test::GameDriver>(program_folder, game, work);
+    driver->SetEnvironment("KESTRIN_NO_MESSAGE_BOX", "1");
+    if (!driver->Start()) {
+        ADD_FAILURE() << driver->Error();
+        return nullptr;
+    }
+    // The title asks for its music once it is up: a key shows its menu, Enter takes START.
+    if (driver->WaitForLogLine(u"bgm27", std::chrono::seconds(20)) < 0) {
+        ADD_FAILURE() << "no title";
+        return nullptr;
+    }
+    driver->Tap(XK_Shift_L);
+    usleep(500000);
+    driver->Tap(XK_Return);
+    return driver;
+}
+
+std::string ReadOutput(kestrin_test::GameDriver& driver) {
+    std::ifstream in(driver.OutputPath());
+    std::stringstream output;
+    output << in.rdbuf();
+    return output.str();
+}
+
 // The story scripts of a game folder made here, the first or one reached by a jump or a call
-// missing or not compiling: the program is played to START, and at the change of scene it ends
-// with status 3, the error line that names the script on the console and in the log, and on
-// standard error that line and where the log is.
+// missing or not compiling, or failing once the story has waited: the program is played to START,
+// and it ends with status 3, the error line that names the script on the console and in the log,
+// and on standard error that line and where the log is.
 TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
-    using Scripts = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* what;
-        Scripts scripts;  // "Script\\" files, UTF-8 here
+        Scripts scripts;
         std::u16string line;
     };
     const Case cases[] = {
@@ -357,43 +402,39 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         {"call into a broken one",
          {{"MAIN00.CPP", "func main() { EXT_CALLX(\"SUB00\"); }"}, {"SUB00.CPP", "func main() { MES(\"a\");"}},
          u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束"},
+        {"a failing jump after a wait", {{"MAIN00.CPP", "func main() { WAIT(0.2); goto Nowhere; }"}},
+         u"剧情脚本<Script\\main00.CPP>的main无法运行，游戏结束"},
     };
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::filesystem::path game = folder_.Path() / ("story" + std::to_string(run));
-        const std::filesystem::path work = folder_.Path() / ("work" + std::to_string(run++));
-        std::filesystem::create_directories(game / "Data.KAR");
-        std::filesystem::create_directories(game / "Local.KAR" / "Script");
-        std::filesystem::create_directories(work);
-        for (const auto& [name, text] : c.scripts) {
-            std::string bytes = "\xFF\xFE";
-            for (char16_t unit : qel::platform::DecodeUtf8(text)) {
-                bytes += char(unit & 0xFF);
-                bytes += char(unit >> 8);
-            }
-            std::ofstream(game / "Local.KAR" / "Script" / name, std::ios::binary) << bytes;
-        }
-        kestrin_test::GameDriver driver(program_.parent_path(), game, work);
-        driver.SetEnvironment("KESTRIN_NO_MESSAGE_BOX", "1");
-        ASSERT_TRUE(driver.Start()) << driver.Error();
-        // The title asks for its music once it is up: a key shows its menu, Enter takes START.
-        ASSERT_GE(driver.WaitForLogLine(u"bgm27", std::chrono::seconds(20)), 0);
-        driver.Tap(XK_Shift_L);
-        usleep(500000);
-        driver.Tap(XK_Return);
-        ASSERT_EQ(driver.WaitForExit(std::chrono::seconds(30)), 3);
-        EXPECT_TRUE(HasLine(driver.LogLines(), c.line));
-        std::ifstream in(driver.OutputPath());
-        std::stringstream output;
-        output << in.rdbuf();
+        std::unique_ptr<kestrin_test::GameDriver> driver =
+            StartStory(program_.parent_path(), folder_.Path(), std::to_string(run++), c.scripts);
+        ASSERT_NE(driver, nullptr);
+        ASSERT_EQ(driver->WaitForExit(std::chrono::seconds(30)), 3);
+        EXPECT_TRUE(HasLine(driver->LogLines(), c.line));
+        const std::string output = ReadOutput(*driver);
         const std::string line = qel::platform::EncodeUtf8(c.line);
         // The console's copy of the error line, then the program's own words on standard error.
-        EXPECT_NE(output.str().find(line + "\n"), std::string::npos) << output.str();
-        EXPECT_NE(output.str().find("kestrin: the story stopped: " + line + "\n"), std::string::npos) << output.str();
-        EXPECT_NE(output.str().find("kestrin: the log is " + driver.LogPath().string() + "\n"), std::string::npos)
-            << output.str();
+        EXPECT_NE(output.find(line + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("kestrin: the story stopped: " + line + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("kestrin: the log is " + driver->LogPath().string() + "\n"), std::string::npos)
+            << output;
     }
+}
+
+// A main that comes to its end without GameEnd, EXT_GOTO or RET leaves the game running on its
+// last picture; the console and the log say so once, naming the script.
+TEST_F(ProgramTest, AMainThatComesToItsEndIsSaidOnTheConsole) {
+    std::unique_ptr<kestrin_test::GameDriver> driver =
+        StartStory(program_.parent_path(), folder_.Path(), "end", {{"MAIN00.CPP", "func main() { WAIT(0.2); }"}});
+    ASSERT_NE(driver, nullptr);
+    const std::u16string line = u"剧情脚本<Script\\main00.CPP>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET";
+    ASSERT_GE(driver->WaitForLogLine(line, std::chrono::seconds(20)), 0);
+    EXPECT_TRUE(driver->IsRunning());
+    driver->Kill();
+    const std::string output = ReadOutput(*driver);
+    EXPECT_NE(output.find(qel::platform::EncodeUtf8(line) + "\n"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -305,6 +305,103 @@ TEST_F(GameUnitTest, AScriptThatCannotGoOnEndsTheRunNamingIt) {
     }
 }
 
+// A command that fails once the story has waited ends the run as a failure at the start does,
+// whichever wait let the story go on: the message's advance, the WAIT timer, a manager's
+// completion callback (background, character, filter), or a choice's jump, whose run inside the
+// CaseGoto command must not go on with the command after it.
+TEST_F(GameUnitTest, AFailureAfterAWaitEndsTheRunNamingTheScript) {
+    const std::pair<const char*, std::u16string> cases[] = {
+        {"after a message", u"func main() { MSG(\"x\"); goto Nowhere; }"},
+        {"after a wait", u"func main() { WAIT(0.1); goto Nowhere; }"},
+        {"after a background fade", u"func main() { FadeBackground(0, \"BG01\", 0.1); goto Nowhere; }"},
+        {"after a character fade", u"func main() { FadeCharacter(0, \"MI_A\"); goto Nowhere; }"},
+        {"after a filter", u"func main() { FILT_IN(0.1, 65535); goto Nowhere; }"},
+        {"a choice's jump", u"func main() { RSET(\"FL_C\", \"1\"); SWITCH(\"FL_C\", 0); CaseGoto(1, \"There\"); "
+                            u"MSG(\"not after the failure\"); There: goto Nowhere; }"},
+    };
+    const std::u16string line = u"剧情脚本<Script\\a.CPP>的main无法运行，游戏结束";
+    for (const auto& [what, script] : cases) {
+        SCOPED_TRACE(what);
+        log_.Clear();
+        Start({{u"a", script}});
+        for (int i = 0; i < 200 && flow_->GetActiveObject() != nullptr; ++i) {
+            if (Message() == u"x") unit_->PlayerAdvance();
+            Frame();
+        }
+        EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+        EXPECT_EQ(Text(avg::StoryFailure), line);
+        const std::vector<std::u16string> errors = log_.Errors();
+        EXPECT_EQ(errors.empty() ? u"" : errors.back(), line);
+        flow_.reset();
+        avg::StoryFailure.Clear();
+    }
+}
+
+// A main that comes to its end with no GameEnd, EXT_GOTO or RET leaves the story standing, and
+// says so once, naming the script; a script that leaves by a command is said nothing of.
+TEST_F(GameUnitTest, AMainThatComesToItsEndIsSaidOnce) {
+    struct Case {
+        const char* what;
+        std::u16string first;
+        std::u16string second;  // script "b", when not empty
+        bool said;
+    };
+    const Case cases[] = {
+        {"after a message", u"func main() { MSG(\"x\"); }", u"", true},
+        {"after a wait", u"func main() { WAIT(0.1); }", u"", true},
+        {"without a wait (main runs again)", u"func main() { RADD(\"FL_A\", \"1\"); }", u"", true},
+        {"the story's own end", u"func main() { MSG(\"x\"); GameEnd(); }", u"", false},
+        {"a call and its return", u"func main() { EXT_CALLX(\"b\"); MSG(\"back\"); }", u"func main() { RET(); }", false},
+        {"a jump", u"func main() { EXT_GOTO(\"b\"); }", u"func main() { MSG(\"b\"); }", false},
+        {"a flag jump", u"func main() { ExitGotoFlag(\"b\", \"X\"); }", u"func main() { F_X: MSG(\"b\"); }", false},
+    };
+    const std::u16string line = u"剧情脚本<Script\\a.CPP>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.Clear();
+        if (c.second.empty()) {
+            Start({{u"a", c.first}});
+        } else {
+            Start({{u"a", c.first}, {u"b", c.second}});
+        }
+        for (int i = 0; i < 60 && flow_->GetActiveObject() != nullptr; ++i) {
+            if (Message() == u"x") Unit()->PlayerAdvance();
+            Frame();
+        }
+        const std::vector<std::u16string> infos = log_.Infos();
+        EXPECT_EQ(std::count(infos.begin(), infos.end(), line), c.said ? 1 : 0);
+        EXPECT_TRUE(avg::StoryFailure.IsEmpty());
+        if (c.said) {
+            EXPECT_EQ(flow_->GetActiveObject(), unit_);
+        }
+        flow_.reset();
+    }
+}
+
+// A call into a script that cannot start writes no quick save: the player's last one stays.
+TEST_F(GameUnitTest, ACallIntoAScriptThatCannotStartWritesNoQuickSave) {
+    const std::pair<const char*, std::u16string> cases[] = {
+        {"missing", u""},
+        {"broken", u"func main() { MSG(\"b\"); "},
+    };
+    for (const auto& [what, called] : cases) {
+        SCOPED_TRACE(what);
+        if (called.empty()) {
+            Start({{u"a", u"func main() { EXT_CALLX(\"b\"); }"}});
+        } else {
+            Start({{u"a", u"func main() { EXT_CALLX(\"b\"); }"}, {u"b", called}});
+        }
+        // The call, then the step that loads the called script; the start fails a frame later.
+        Frames(2);
+        ASSERT_EQ(flow_->GetActiveObject(), unit_);
+        EXPECT_TRUE(unit_->saves.empty());
+        Frame();
+        EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+        flow_.reset();
+        avg::StoryFailure.Clear();
+    }
+}
+
 // The declarations the build ships for checking story scripts with vexa are those a unit binds.
 TEST_F(GameUnitTest, TheShippedDeclarationsAreThoseAUnitBinds) {
     const char* bin = std::getenv("KESTRIN_BIN_DIR");

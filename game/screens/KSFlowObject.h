@@ -31,9 +31,11 @@ public:
 
     bool IsStill() override;
     bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
-    // The screen's own drawing (Draw and DrawTop) gives the same pixels from frame to frame; a
-    // screen whose drawing changes by itself (a darkening that deepens) says when it has stopped.
-    virtual bool IsOwnDrawingAtRest() const { return true; }
+    // The screen's own drawing (Draw and DrawTop) gives the same pixels from frame to frame. The
+    // default, false, has the screen drawn every frame: a screen that knows its drawing stands (a
+    // background picture) says so, and one whose drawing changes by itself (a darkening that
+    // deepens) says when it has stopped.
+    virtual bool IsOwnDrawingAtRest() const { return false; }
 
 private:
     ScreenRest rest_;

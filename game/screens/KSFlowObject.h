@@ -26,7 +26,8 @@ public:
 
     // The same as Esc, through the screen's own Proc_KeyDown.
     bool Proc_MouseRightDown(int x, int y, uint32_t state) override;
-    // Esc (key 1) returns to the caller; other keys go to the flow object.
+    // Esc (key 1) closes the innermost list or menu open on the screen, when one is, and
+    // otherwise returns to the caller; other keys go to the flow object.
     bool Proc_KeyDown(int key) override;
 
     bool IsStill() override;

@@ -69,7 +69,8 @@ public:
     // rests. (For a T that is no GUI object this overrides nothing and nobody asks it.)
     bool IsResting(std::vector<ClipRect>* moving) const {
         if (!(drawn_alpha_ == to_)) return false;
-        if (from_ != to_ && (waiting_ || report_pending_)) return false;
+        if (from_ != to_ && (waiting_ || report_pending_ || (duration_ != 0 && GetDoubleTime() < end_time_)))
+            return false;
         if constexpr (requires(const T& object, std::vector<ClipRect>* areas) { object.IsResting(areas); })
             return T::IsResting(moving);
         return true;

@@ -123,11 +123,6 @@ bool MenuPage::Proc_KeyDown(int key) {
         SelectNext();
         return true;
     }
-    if (key == KeyEscape) {
-        if (owner_item_ != nullptr) owner_item_->Close();
-        else Close();
-        return true;
-    }
     return ObjectControl::Proc_KeyDown(key);
 }
 

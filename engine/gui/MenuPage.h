@@ -22,8 +22,7 @@ public:
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
     // Buttons 1-4, 6 and 7 act as the arrow keys, Enter and Escape.
     bool Proc_JoystickDown(int button) override;
-    // Up and Down move the selection; Escape closes the page through its owner item; no key
-    // clicks an item.
+    // Up and Down move the selection; no key clicks an item.
     bool Proc_KeyDown(int key) override;
     // The page's own focus only; the focused item keeps its own.
     void SetFocus(bool focused) override;

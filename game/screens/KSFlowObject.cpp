@@ -4,6 +4,7 @@
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/gui/Label.h"
+#include "engine/gui/MenuItem.h"
 #include "engine/gui/MenuPage.h"
 #include "game/screens/KSForm.h"
 #include "game/story/PictureLoaders.h"
@@ -38,7 +39,10 @@ bool KSFlowObject::Proc_MouseRightDown(int, int, uint32_t) {
 
 bool KSFlowObject::Proc_KeyDown(int key) {
     if (key == qel::KeyEscape) {
-        if (qel::gui::MenuPage* page = FindOpenPage(objects)) return page->Proc_KeyDown(key);
+        if (qel::gui::MenuPage* page = FindOpenPage(objects)) {
+            page->GetOwnerItem()->Close();
+            return true;
+        }
         flow_state = fosReturn;
         return true;
     }

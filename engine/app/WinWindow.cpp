@@ -170,7 +170,6 @@ bool WinWindow::DeliverMouse(uint32_t message, int x, int y, uint32_t state) {
     if (receiver == nullptr) return false;
     if (message == WM_MOUSEMOVE) place_heard_ = true;
     TellPlace();
-    if (receiver == nullptr) return false;
     switch (message) {
         case WM_MOUSEMOVE: return receiver->Proc_MouseMove(x, y, state);
         case WM_LBUTTONDOWN: return receiver->Proc_MouseLeftDown(x, y, state);

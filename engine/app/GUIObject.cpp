@@ -126,7 +126,7 @@ void GUIObject::SetParentPosition(float x, float y) {
 
 void GUIObject::SetClipRect(const ClipRect& rect) { clip_rect_ = rect; }
 
-bool GUIObject::IsResting(std::vector<ClipRect>*) const { return true; }
+bool GUIObject::IsResting(std::vector<ClipRect>*) const { return false; }
 
 bool GUIObject::GetDrawReach(ClipRect*) const { return false; }
 

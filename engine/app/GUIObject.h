@@ -83,7 +83,10 @@ public:
     // Whether, with no input, what the object draws stays the same from frame to frame but for
     // what moves by itself inside the areas it adds to moving (canvas pixels from the top left,
     // where the object was last placed); false when its drawing changes by itself where it cannot
-    // tell, or the next update changes it. The default: the drawing stays.
+    // tell, or the next update changes it. The default, false, has the screen drawn every frame:
+    // an object answers true only when it knows its drawing follows its state and the input
+    // alone, so that one that changes with time (a fade, an animation, a step each update) and
+    // says nothing is never left standing.
     virtual bool IsResting(std::vector<ClipRect>* moving) const;
     // The rectangle that the object's drawing may touch, in its own coordinates (its top-left
     // corner at (0, 0)), and that its drawing steps nothing on: a container whose drawing is bound

@@ -83,7 +83,12 @@ void GameApplication::OnWindowResize(int width, int height) {
 }
 
 void GameApplication::OnActiveObjectChange(FlowObject* object) {
-    if (main_window != nullptr) main_window->receiver = object;
+    if (main_window != nullptr) {
+        main_window->receiver = object;
+        // A screen come up under a pointer standing still learns at its first button or wheel
+        // what the pointer is over, which its widgets otherwise learn at its first move only.
+        main_window->OnReceiverChange();
+    }
     SetInputReceiver(object);
 }
 

@@ -155,10 +155,21 @@ void WinWindow::Close() {
     LogInfo(u"关闭窗口！");
 }
 
+void WinWindow::TellPlace() {
+    if (place_heard_ || !place_known_ || receiver == nullptr) return;
+    place_heard_ = true;
+    receiver->Proc_MouseMove(place_x_, place_y_, 0);
+}
+
 bool WinWindow::DeliverMouse(uint32_t message, int x, int y, uint32_t state) {
     mouse_x_ = x;
     mouse_y_ = y;
+    place_known_ = true;
+    place_x_ = x;
+    place_y_ = y;
     if (receiver == nullptr) return false;
+    if (message == WM_MOUSEMOVE) place_heard_ = true;
+    TellPlace();
     switch (message) {
         case WM_MOUSEMOVE: return receiver->Proc_MouseMove(x, y, state);
         case WM_LBUTTONDOWN: return receiver->Proc_MouseLeftDown(x, y, state);
@@ -238,6 +249,7 @@ intptr_t WinWindow::HandleWheel(void* context, uint32_t, uint64_t wparam, int64_
     window->mouse_x_ = x;
     window->mouse_y_ = y;
     int delta = static_cast<int16_t>((wparam >> 16) & 0xFFFF);
+    window->TellPlace();
     if (window->receiver != nullptr) window->receiver->Proc_MouseWheel(x, y, delta);
     return 1;
 }

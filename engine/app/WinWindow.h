@@ -51,6 +51,10 @@ public:
     // The pointer's place at the last mouse message.
     int GetMouseX() const { return mouse_x_; }
     int GetMouseY() const { return mouse_y_; }
+    // The receiver is another object now: when the pointer's place in the window is known (from
+    // a move or a button message), a move there is given to it before a button or the wheel
+    // reaches it, unless a move has told it since.
+    void OnReceiverChange() { place_heard_ = !place_known_; }
     bool IsFullScreen() const { return full_screen_; }
     bool IsDragging() const { return dragging_; }
     const String& GetTitle() const { return title_; }
@@ -95,6 +99,8 @@ protected:
 private:
     // Remembers the pointer and calls the receiver; true when it took the event.
     bool DeliverMouse(uint32_t message, int x, int y, uint32_t state);
+    // Tells a receiver that has not heard where the pointer stands.
+    void TellPlace();
     void DragTo(int x, int y);
     void ApplyIconAndCursor();
 
@@ -112,6 +118,11 @@ private:
     int drag_y_ = 0;
     int mouse_x_ = 0;
     int mouse_y_ = 0;
+    // The pointer's place from moves and buttons (a wheel message carries the screen's place).
+    bool place_known_ = false;
+    bool place_heard_ = true;  // by the receiver
+    int place_x_ = 0;
+    int place_y_ = 0;
     bool full_screen_ = false;
 };
 

@@ -3,6 +3,7 @@
 // qel::gui::TextButton, a button with a caption. Both are selectable: the owner's keyboard
 // selection list takes them. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
@@ -38,6 +39,8 @@ public:
 
     // Draws through OnDraw in the state: disabled over pressed over focused over normal.
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     // A press over the button presses it; gives whether it did.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
     // Any release ends a press and is then taken; over the button it also clicks.

@@ -16,6 +16,8 @@ public:
     ~CheckBox() override;
 
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     // A press over the box toggles it (OnChange hears of it) and is taken.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
 

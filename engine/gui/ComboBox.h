@@ -3,6 +3,7 @@
 // as a menu page under the box, at least as wide as the box and aligned with it. Its height comes
 // from its last draw. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
@@ -20,6 +21,8 @@ public:
     // An index left beyond the entries becomes -1.
     void Update() override;
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     // One entry is selected at once; more open the list.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
     // -1 for values outside the entries; no OnChange.

@@ -3,9 +3,13 @@
 // time of the engine clock on every draw, then (unless told otherwise) has its owner delete it
 // and reports the end once. With the default range 2 to 0 the object shows fully for the first
 // half of the time and fades out over the second; alphas above 1 are passed on as they are.
+// A fading GUI object does not rest (GUIObject::IsResting) until its fade has run out.
 // Main thread only.
+#include <limits>
 #include <utility>
+#include <vector>
 
+#include "engine/app/GUIObject.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MethodBinding.h"
 
@@ -37,8 +41,7 @@ public:
 
     void Draw() override {
         if (from_ == to_) {
-            this->Alpha = static_cast<float>(from_);
-            T::Draw();
+            DrawAt(from_);
             return;
         }
         const double now = GetDoubleTime();
@@ -46,22 +49,31 @@ public:
         // time of 0 is a real start.
         if (waiting_) {
             Start(now);
-            this->Alpha = static_cast<float>(from_);
-            T::Draw();
+            DrawAt(from_);
             return;
         }
         if (now >= end_time_ || duration_ == 0) {
-            this->Alpha = static_cast<float>(to_);
             if (delete_when_done) this->DeleteLater();
-            T::Draw();
+            DrawAt(to_);
             if (report_pending_) {
                 report_pending_ = false;
                 if (OnFadeEnd) OnFadeEnd(this);
             }
             return;
         }
-        this->Alpha = static_cast<float>((now - start_time_) * delta_ / duration_ + from_);
-        T::Draw();
+        DrawAt((now - start_time_) * delta_ / duration_ + from_);
+    }
+
+    // Resting only when time has nothing left to change: the alpha it keeps already drawn, and no
+    // fade waiting for its start, under way or with its end still to draw and report; then as T
+    // rests. (For a T that is no GUI object this overrides nothing and nobody asks it.)
+    bool IsResting(std::vector<ClipRect>* moving) const {
+        if (!(drawn_alpha_ == to_)) return false;
+        if (from_ != to_ && (waiting_ || report_pending_ || (duration_ != 0 && GetDoubleTime() < end_time_)))
+            return false;
+        if constexpr (requires(const T& object, std::vector<ClipRect>* areas) { object.IsResting(areas); })
+            return T::IsResting(moving);
+        return true;
     }
 
     // The alpha that a draw at now gives: the start value until the first draw starts the fade,
@@ -80,6 +92,11 @@ public:
     MethodBinding<void(FadeObject* sender)> OnFadeEnd;
 
 private:
+    void DrawAt(double alpha) {
+        this->Alpha = static_cast<float>(alpha);
+        drawn_alpha_ = alpha;
+        T::Draw();
+    }
     void Start(double now) {
         waiting_ = false;
         start_time_ = now;
@@ -94,6 +111,7 @@ private:
     double from_ = 2.0;
     double to_ = 0.0;
     double delta_ = -2.0;
+    double drawn_alpha_ = std::numeric_limits<double>::quiet_NaN();  // none drawn yet
 };
 
 }  // namespace qel

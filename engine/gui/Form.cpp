@@ -53,6 +53,14 @@ void RoundedBand(float w, float y0, float y1, float v0, float v1, const Color4f*
     glEnd();
 }
 
+// Where a dragged form's left (or top) goes: at, in its owner's coordinates whose origin lies at
+// origin on the canvas, kept so that a form that fits the canvas stays wholly on it and a larger
+// one keeps covering it.
+float KeptOnCanvas(float at, float origin, float size, float canvas) {
+    const float low = std::min(0.0f, canvas - size), high = std::max(0.0f, canvas - size);
+    return std::clamp(origin + at, low, high) - origin;
+}
+
 }  // namespace
 
 Form::Form(float left, float top, float width, float height, const char16_t* caption) {
@@ -98,8 +106,11 @@ bool Form::Proc_MouseMove(int x, int y, uint32_t state) {
     if (dragging_) {
         if (Movable) {
             Align = vaNone;
-            Left = GetLeft() + (float(x) - drag_x_);
-            Top = GetTop() + (float(y) - drag_y_);
+            const ObjectControl* owner = GetOwner();
+            const float origin_x = owner != nullptr ? owner->GetAbsLeft() : 0.0f;
+            const float origin_y = owner != nullptr ? owner->GetAbsTop() : 0.0f;
+            Left = KeptOnCanvas(GetLeft() + (float(x) - drag_x_), origin_x, GetWidth(), float(GetCanvasWidth()));
+            Top = KeptOnCanvas(GetTop() + (float(y) - drag_y_), origin_y, GetHeight(), float(GetCanvasHeight()));
             drag_x_ = float(x);
             drag_y_ = float(y);
             if (OnMove) OnMove(this);

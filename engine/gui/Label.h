@@ -4,6 +4,7 @@
 // wrapped at a fixed width by the tile font. A press over any of them reports OnClick. Without a
 // font the text measures 0 x 0 and is not drawn. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/GUIObject.h"
 #include "engine/core/Geometry.h"
@@ -27,6 +28,8 @@ public:
 
     // Calls OnDraw with the label.
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     // A press over the label reports OnClick and is taken.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
 

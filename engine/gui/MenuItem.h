@@ -4,6 +4,7 @@
 // beside itself when the mouse enters it, so menus cascade. An item with an empty caption is a
 // separator. Checking an item of a group unchecks all its siblings. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/RadioObject.h"
 #include "engine/core/Color.h"
@@ -30,6 +31,8 @@ public:
     ~MenuItem() override;
 
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     bool Proc_MouseWheel(int x, int y, int delta) override;
     // A press over the item checks it (in a group), closes the whole menu and clicks (unless it is
     // a separator).

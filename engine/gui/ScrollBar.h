@@ -3,6 +3,7 @@
 // between a minimum and a maximum. A press on an end zone steps the position, one in the track
 // pages it, one on the ball drags it. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
@@ -22,6 +23,8 @@ public:
     ~ScrollBar() override;
 
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     // While dragging, the ball follows the mouse and the position the ball.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;

@@ -2,6 +2,7 @@
 // qel::gui::TrackBar: a slider whose thumb sets an integer position between Min and Max, dragged
 // from a press on the bar. Horizontal when made wider than high. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
@@ -14,6 +15,8 @@ public:
     ~TrackBar() override;
 
     void Draw() override;
+    // What it draws follows its state and the input alone: it rests.
+    bool IsResting(std::vector<ClipRect>*) const override { return true; }
     // While dragging, the position follows the mouse along the track.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;

@@ -68,6 +68,8 @@ public:
     // Builds the page of the category; outside 0-5 the page is empty.
     explicit AblumCG(int32_t category);
     ~AblumCG() override;
+    // Draws nothing of its own.
+    bool IsOwnDrawingAtRest() const override { return true; }
 
     // Calls the viewer of the button's picture; the page is hidden until it returns.
     void OnPictureClick(qel::gui::Button* sender);

@@ -22,6 +22,8 @@ class ConfigForm : public KSFormFlow {
 public:
     ConfigForm();
     ~ConfigForm() override;
+    // Draws nothing of its own.
+    bool IsOwnDrawingAtRest() const override { return true; }
 
     // The value labels in row order: voice, sound effects, music, opacity, speed, wait. Owned by
     // the back form.

@@ -33,6 +33,8 @@ public:
     Ending();
     ~Ending() override;
     void Draw() override;
+    // The background picture stands.
+    bool IsOwnDrawingAtRest() const override { return true; }
     // The data script's "void SetEnd(string,string)": one row for the ending.
     void SetEnd(const char16_t* flag, const char16_t* title);
 
@@ -52,6 +54,8 @@ public:
     ClearList();
     ~ClearList() override;
     void Draw() override;
+    // The background picture stands.
+    bool IsOwnDrawingAtRest() const override { return true; }
     // The data script's "void SetEnd(string,string)": counts the ending, and whether it is reached.
     void SetEnd(const char16_t* flag, const char16_t* title);
 
@@ -71,6 +75,8 @@ public:
     SceneTitle();
     ~SceneTitle() override;
     void Draw() override;
+    // The background picture stands.
+    bool IsOwnDrawingAtRest() const override { return true; }
 
     // The rows in order; owned by the scroll box.
     std::vector<KSListButton*> rows;

@@ -4,10 +4,31 @@
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/gui/Label.h"
+#include "engine/gui/MenuItem.h"
+#include "engine/gui/MenuPage.h"
 #include "game/screens/KSForm.h"
 #include "game/story/PictureLoaders.h"
 
 namespace avg {
+namespace {
+
+// The innermost page of a list or menu open among the container's objects (a cascade's last), or
+// null. A closed page waiting for its deletion has no owner item.
+qel::gui::MenuPage* FindOpenPage(const qel::ObjectControl& container) {
+    const qel::List<qel::Object*>& children = *container.GetClassList(qel::ObjectControl::kContainerList);
+    for (int32_t i = children.GetCount() - 1; i >= 0; --i) {
+        const auto* inner = dynamic_cast<const qel::ObjectControl*>(*children.GetItem(i));
+        if (inner == nullptr || !container.IsMember(*children.GetItem(i))) continue;
+        qel::gui::MenuPage* deeper = FindOpenPage(*inner);
+        if (deeper != nullptr) return deeper;
+        auto* page = dynamic_cast<qel::gui::MenuPage*>(*children.GetItem(i));
+        if (page != nullptr && page->GetOwnerItem() != nullptr) return page;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 KSFlowObject::KSFlowObject() = default;
 
 KSFlowObject::~KSFlowObject() = default;
@@ -18,6 +39,10 @@ bool KSFlowObject::Proc_MouseRightDown(int, int, uint32_t) {
 
 bool KSFlowObject::Proc_KeyDown(int key) {
     if (key == qel::KeyEscape) {
+        if (qel::gui::MenuPage* page = FindOpenPage(objects)) {
+            page->GetOwnerItem()->Close();
+            return true;
+        }
         flow_state = fosReturn;
         return true;
     }

@@ -26,14 +26,17 @@ public:
 
     // The same as Esc, through the screen's own Proc_KeyDown.
     bool Proc_MouseRightDown(int x, int y, uint32_t state) override;
-    // Esc (key 1) returns to the caller; other keys go to the flow object.
+    // Esc (key 1) closes the innermost list or menu open on the screen, when one is, and
+    // otherwise returns to the caller; other keys go to the flow object.
     bool Proc_KeyDown(int key) override;
 
     bool IsStill() override;
     bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override;
-    // The screen's own drawing (Draw and DrawTop) gives the same pixels from frame to frame; a
-    // screen whose drawing changes by itself (a darkening that deepens) says when it has stopped.
-    virtual bool IsOwnDrawingAtRest() const { return true; }
+    // The screen's own drawing (Draw and DrawTop) gives the same pixels from frame to frame. The
+    // default, false, has the screen drawn every frame: a screen that knows its drawing stands (a
+    // background picture) says so, and one whose drawing changes by itself (a darkening that
+    // deepens) says when it has stopped.
+    virtual bool IsOwnDrawingAtRest() const { return false; }
 
 private:
     ScreenRest rest_;

@@ -37,6 +37,8 @@ public:
     void SetMovie(const char16_t* name, const char16_t* sound);
     // The background stretched over the canvas.
     void Draw() override;
+    // The background picture stands.
+    bool IsOwnDrawingAtRest() const override { return true; }
     // Stops the music and both sound-effect channels and calls the button's movie; playing from
     // the list does not mark the movie seen.
     void PlayMovieEntry(qel::gui::Button* sender);

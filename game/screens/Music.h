@@ -34,6 +34,8 @@ public:
 
     // The background stretched over the canvas.
     void Draw() override;
+    // The background picture stands.
+    bool IsOwnDrawingAtRest() const override { return true; }
     // Calls the player with the row's text; the list is hidden until it returns.
     void OnMusicClick(qel::gui::Button* sender);
 

@@ -66,6 +66,8 @@ public:
     void Draw() override;
     // The thumbnail's light frame and the thumbnail.
     void DrawTop() override;
+    // The background picture and the thumbnail of the record in hand stand.
+    bool IsOwnDrawingAtRest() const override { return true; }
 
     // What choosing the slot's row does.
     virtual void SelectRecord(RecordButton* button, int32_t slot) = 0;

@@ -56,6 +56,8 @@ public:
     void Draw() override;
     // The preview's light frame and the preview.
     void DrawTop() override;
+    // The background picture and the thumbnail of the record in hand stand.
+    bool IsOwnDrawingAtRest() const override { return true; }
 
     // The data script's command: a new entry, masked at the first of the comma-separated flags
     // that is not set (title all "?", no description, no jump).

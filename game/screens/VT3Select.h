@@ -62,6 +62,8 @@ public:
     void Update() override {}
     void Draw() override {}
     void DrawTop() override;
+    // The text stands.
+    bool IsOwnDrawingAtRest() const override { return true; }
 
     void ButtonClicked(qel::gui::Button* sender);
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/app/GUIObject.h"
 #include "engine/app/ObjectControl.h"
 #include "engine/app/base/VisualObject.h"
 #include "support/SteppedClock.h"
@@ -116,6 +117,53 @@ TEST(FadeObject, StartFadeBeforeTheFirstDrawingStartsTheClock) {
     f.fade->StartFade(8);
     EXPECT_FALSE(f.fade->IsWaiting());
     EXPECT_FLOAT_EQ(f.DrawAt(4), 1.0f);
+}
+
+// A GUI object that rests as told and adds its area to the moving ones when it moves within it.
+class RestProbe : public GUIObject {
+public:
+    RestProbe() : GUIObject(0, 0, 10, 10) {}
+    bool IsResting(std::vector<ClipRect>* moving) const override {
+        if (pulsing) moving->push_back({0, 0, 10, 10});
+        return resting;
+    }
+    bool resting = true;
+    bool pulsing = false;
+};
+
+// A fading GUI object rests only once time has nothing left to change in it: not before its first
+// drawing, not while a fade waits or runs (also one started again after an end), not while a new
+// alpha is still to be drawn; then as the object under it rests.
+TEST(FadeObject, RestsOnlyOnceTheFadeHasRunOutAndItsAlphaIsDrawn) {
+    test::SteppedClock clock;
+    ObjectControl control;
+    auto* fade = new FadeObject<RestProbe>(2);
+    fade->delete_when_done = false;
+    control.Add(fade);
+    std::vector<ClipRect> moving;
+    const auto draw_after = [&](double seconds) {
+        clock.AdvanceMilliseconds(seconds * 1000);
+        fade->Draw();
+        moving.clear();
+        return fade->IsResting(&moving);
+    };
+    EXPECT_FALSE(fade->IsResting(&moving)) << "never drawn";
+    EXPECT_FALSE(draw_after(0)) << "the first drawing starts the fade";
+    EXPECT_FALSE(draw_after(1));
+    EXPECT_TRUE(draw_after(1.5)) << "the end drawn";
+    fade->StartFade(-1);
+    EXPECT_FALSE(fade->IsResting(&moving)) << "started again";
+    EXPECT_FALSE(draw_after(0));
+    EXPECT_FALSE(draw_after(1));
+    EXPECT_TRUE(draw_after(1.5));
+    fade->SetAlpha(0.5f);
+    EXPECT_FALSE(fade->IsResting(&moving)) << "the new alpha not drawn yet";
+    EXPECT_TRUE(draw_after(0));
+    fade->pulsing = true;
+    EXPECT_TRUE(draw_after(0));
+    EXPECT_EQ(moving.size(), 1u) << "the moving area of the object under it";
+    fade->resting = false;
+    EXPECT_FALSE(draw_after(0));
 }
 
 }  // namespace

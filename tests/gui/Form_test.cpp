@@ -121,11 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
                  true, true, true, {{150, 100}}, 100, 100, 0, 0},
         FormCase{"PressOnFixedForm", false, false, false, {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}},
                  true, true, false, {{150, 100}}, 100, 100, 0, 0},
-        // Moves while dragging move the form anywhere, even off its own rectangle.
+        // Moves while dragging move the form, also when the pointer is off its own rectangle.
         FormCase{"DragAndRelease", false, true, false,
-                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 600, 500}, {Ev::Move, 650, 560},
-                  {Ev::Up, 650, 560}},
-                 true, true, false, {{150, 100}}, 500, 460, 0, 0},
+                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 600, 500}, {Ev::Move, 650, 550},
+                  {Ev::Up, 650, 550}},
+                 true, true, false, {{150, 100}}, 500, 450, 0, 0},
+        // The 800 x 600 window holds a dragged form whole, at either pair of edges.
+        FormCase{"DragStopsAtTheFarEdges", false, true, false,
+                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 900, 700}},
+                 true, true, true, {{150, 100}}, 600, 450, 0, 0},
+        FormCase{"DragStopsAtTheNearEdges", false, true, false,
+                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 900, 700}, {Ev::Move, -300, -300}},
+                 true, true, true, {{150, 100}}, 0, 0, 0, 0},
         FormCase{"DragDropsTheAlignment", false, true, true,
                  {{Ev::Move, 400, 300}, {Ev::Down, 400, 300}, {Ev::Move, 410, 290}},
                  true, true, true, {{100, 75}}, 310, 215, 0, 0},
@@ -141,6 +148,45 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"WheelOver", false, true, false, {{Ev::Move, 250, 200}, {Ev::Wheel, 250, 200}},
                  true, true, false, {}, 100, 100, 0, 1}),
     [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+// A form larger than the 800 x 600 window keeps covering it while dragged; inside a container
+// placed on the canvas, the window's edges are counted from the canvas.
+TEST(Form, ADraggedFormLargerThanTheWindowKeepsCoveringIt) {
+    struct Drag {
+        bool nested;  // the inner form of a holder at (300, 200), at (10, 10) in it, else the big one
+        int to_x, to_y;
+        float left, top;
+    } drags[] = {
+        {false, 300, 300, 0, 0},        // held at the left and top edges
+        {false, -300, -300, -200, -100},  // and at the right and bottom ones
+        {true, 900, 900, 400, 320},     // 700 + 100 = 800, 520 + 80 = 600 on the canvas
+        {true, -900, -900, -300, -200},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(testing::Message() << d.to_x << ", " << d.to_y);
+        FlowObject flow;
+        Form* form = nullptr;
+        int from_x = 100, from_y = 100;
+        if (d.nested) {
+            auto* holder = new Form(300, 200, 300, 200, u"Holder");
+            form = new Form(10, 10, 100, 80, u"Inner");
+            holder->AddObject(form);
+            flow.objects.Add(holder);
+            from_x = 350;
+            from_y = 250;
+        } else {
+            form = new Form(-100, -50, 1000, 700, u"Big");
+            flow.objects.Add(form);
+        }
+        flow.objects.Update();
+        flow.Proc_MouseMove(from_x, from_y, 0);
+        ASSERT_TRUE(flow.Proc_MouseLeftDown(from_x, from_y, 0x30));
+        ASSERT_TRUE(form->IsDragging());
+        flow.Proc_MouseMove(d.to_x, d.to_y, 0);
+        EXPECT_EQ(form->GetLeft(), d.left);
+        EXPECT_EQ(form->GetTop(), d.top);
+    }
+}
 
 TEST(Form, NameFlagAndKeyHandlersAnswerModal) {
     FormScreen screen;

@@ -309,12 +309,21 @@ TEST_F(ConfigFormTest, LeavingKeepsEveryChangeAndTheSavedFileHoldsThem) {
         form->bars[ConfigForm::RowWait]->Position = 4007;
         form->auto_continue_box->SetChecked(true);
         if (list_open) {
+            // Esc and the right button close an open list, and the screen stays.
             qel::gui::ComboBox* box = form->key_boxes[1];
-            const int x = int(box->GetAbsLeft() + 5), y = int(box->GetAbsTop() + 5);
-            form->Proc_MouseMove(x, y, 0);
-            form->Proc_MouseLeftDown(x, y, qel::msLeftDown);
-            EXPECT_NE(box->GetOpenPage(), nullptr);
-            flow.Update();
+            for (bool by_key : {true, false}) {
+                SCOPED_TRACE(by_key ? "Esc" : "right button");
+                const int x = int(box->GetAbsLeft() + 5), y = int(box->GetAbsTop() + 5);
+                form->Proc_MouseMove(x, y, 0);
+                form->Proc_MouseLeftDown(x, y, qel::msLeftDown);
+                ASSERT_NE(box->GetList().GetPage(), nullptr);
+                flow.Update();
+                EXPECT_TRUE(by_key ? form->Proc_KeyDown(qel::KeyEscape) : form->Proc_MouseRightDown(x, y, 0));
+                flow.UpdateState();
+                EXPECT_EQ(flow.GetActiveObject(), form);
+                flow.Update();
+                EXPECT_EQ(box->GetList().GetPage(), nullptr);
+            }
         }
         EXPECT_TRUE(form->Proc_KeyDown(qel::KeyEscape));
         flow.UpdateState();

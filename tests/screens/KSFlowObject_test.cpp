@@ -4,6 +4,8 @@
 
 #include "engine/app/InputCodes.h"
 #include "engine/gui/Label.h"
+#include "engine/gui/MenuItem.h"
+#include "engine/gui/MenuPage.h"
 #include "engine/gui/ScrollBox.h"
 #include "game/screens/KSForm.h"
 #include "game/screens/KSScrollBoxFlow.h"
@@ -65,6 +67,35 @@ TEST_F(KitTest, EscAndTheRightButtonReturnAndNothingElseDoes) {
         EXPECT_EQ(c.event(flow), c.taken);
         EXPECT_EQ(flow.GetFlowState(), c.state);
     }
+}
+
+// Esc over a list or menu open on a kit screen closes the innermost open page; only when none is
+// open does it end the screen.
+TEST_F(KitTest, EscClosesTheInnermostOpenMenuBeforeTheScreen) {
+    qel::test::CodeFont font;
+    qel::test::DefaultFontScope scope{&font};
+    avg::KSFormFlow flow(nullptr, 400, 300);
+    qel::gui::MenuItem root(u"root", -1);
+    qel::gui::MenuItem* sub = root.AddItem(u"sub");
+    sub->AddItem(u"leaf");
+    root.AddItem(u"other");
+    flow.objects.Update();
+    root.Open(flow.back_form, 100, 100);
+    flow.objects.Update();
+    ASSERT_NE(root.GetPage(), nullptr);
+    flow.Proc_MouseMove(int(sub->GetAbsLeft()) + 5, int(sub->GetAbsTop()) + 2, 0);
+    ASSERT_NE(sub->GetPage(), nullptr) << "the pointer on the item opens its page";
+    flow.objects.Update();
+    EXPECT_TRUE(flow.Proc_KeyDown(qel::KeyEscape));
+    EXPECT_EQ(sub->GetPage(), nullptr);
+    EXPECT_NE(root.GetPage(), nullptr);
+    flow.objects.Update();
+    EXPECT_TRUE(flow.Proc_KeyDown(qel::KeyEscape));
+    EXPECT_EQ(root.GetPage(), nullptr);
+    EXPECT_EQ(flow.GetFlowState(), qel::FlowObject::fosNone);
+    flow.objects.Update();
+    EXPECT_TRUE(flow.Proc_KeyDown(qel::KeyEscape));
+    EXPECT_EQ(flow.GetFlowState(), qel::FlowObject::fosReturn);
 }
 
 TEST_F(KitTest, AFormFlowsBackFormDragsAndAListScreensDoesNot) {

@@ -17,9 +17,13 @@
 #include "engine/app/StillFrames.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/FontUnit.h"
+#include "engine/gui/FadeObject.h"
+#include "engine/gui/Label.h"
 #include "engine/gui/ScrollBox.h"
 #include "game/screens/Ablum.h"
 #include "game/screens/HistoryUnit.h"
+#include "game/screens/KSButton.h"
+#include "game/screens/KSForm.h"
 #include "game/screens/RecordScreens.h"
 #include "game/screens/TitleScreenEntries.h"
 #include "game/screens/VT3Button.h"
@@ -226,6 +230,80 @@ TEST_F(StillScreensTest, ScreensOverTheTitle) {
     };
     scene.standing = {{90, 140}, {180, 300}};
     ExpectSamePictures(scene);
+}
+
+// A kit screen of widgets that change by themselves over a grey canvas: a label that
+// fades and stays, one that fades and goes, a scroll box, and a frame button whose brackets pulse
+// while it has the focus.
+class ChangingWidgetsScreen : public avg::KSFormFlow {
+public:
+    ChangingWidgetsScreen() : KSFormFlow(nullptr, 600, 400) {
+        auto* staying = new qel::FadeObject<qel::gui::Label>(0.5, 20, 20, u"fading and staying");
+        staying->delete_when_done = false;
+        back_form->Add(staying);
+        back_form->Add(new qel::FadeObject<qel::gui::Label>(0.3, 20, 60, u"fading and gone"));
+        box = new qel::gui::ScrollBox(20, 100, 200, 120);
+        for (int i = 0; i < 12; ++i) box->Add(new qel::gui::Label(0, float(30 * i), u"row of the box"));
+        back_form->Add(box);
+        button = new avg::KSFrameButton(300, 100, 80, 60, nullptr);
+        back_form->Add(button);
+    }
+    // A grey canvas under the form.
+    void Draw() override {
+        glClearColor(0.5f, 0.5f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    bool IsOwnDrawingAtRest() const override { return true; }
+
+    qel::gui::ScrollBox* box = nullptr;
+    avg::KSFrameButton* button = nullptr;
+};
+
+// What the screen shows frame by frame with still frames kept (shown whole or in parts) is what
+// drawing every frame shows, while its widgets fade, scroll and pulse; once only the pulse moves,
+// its frames are not drawn whole.
+TEST_F(StillScreensTest, WidgetsThatChangeByThemselvesAreShownAsTheyChange) {
+    OpenGame({}, ArchiveFiles().Add(u"System\\Frame.TEX", SolidTex(32, 32, {255, 255, 255, 255})));
+    qel::test::CodeFont font;
+    qel::test::DefaultFontScope scope{&font};
+    constexpr int kFrames = 120;
+    const auto play = [&](Mode mode, std::vector<Outcome>* outcomes) {
+        qel::FlowControl flow;
+        auto* screen = new ChangingWidgetsScreen;
+        flow.SetStartObject(screen);
+        qel::StillFrames still;
+        still.SetDrawEveryFrame(mode == Mode::EveryFrame);
+        qel::test::ShownWindow window(qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+        qel::StillFrames::ShowPart show_part;
+        if (mode == Mode::KeptShownInParts) show_part = window.PartFunction();
+        std::vector<Tiles> shown;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            bool disturbed = frame == 0;
+            if (frame == 50) screen->box->ScrollBy(0, 150);
+            if (frame == 80) screen->button->Focus = true;
+            disturbed = disturbed || frame == 50 || frame == 80;
+            clock_.AdvanceMilliseconds(16);
+            flow.Update();
+            flow.UpdateState();
+            const Outcome outcome = still.DrawFrame(flow, disturbed, window.SwapFunction(), show_part);
+            if (outcomes != nullptr) outcomes->push_back(outcome);
+            shown.push_back(qel::test::ShownWindow::TileHashes(window.Pixels(), qel::test::kCanvasWidth,
+                                                                qel::test::kCanvasHeight));
+        }
+        still.Release();
+        return shown;
+    };
+    const auto drawn = play(Mode::EveryFrame, nullptr);
+    EXPECT_NE(drawn[5], drawn[25]) << "the labels fade";
+    EXPECT_NE(drawn[51], drawn[60]) << "the box scrolls";
+    for (Mode mode : {Mode::Kept, Mode::KeptShownInParts}) {
+        SCOPED_TRACE(mode == Mode::Kept ? "shown whole" : "shown in parts");
+        std::vector<Outcome> outcomes;
+        const auto kept = play(mode, &outcomes);
+        ASSERT_EQ(drawn.size(), kept.size());
+        EXPECT_EQ(qel::test::ShownWindow::CountDifferingTiles(drawn, kept, qel::test::kCanvasWidth, outcomes), 0);
+        EXPECT_LE(std::count(outcomes.begin() + 90, outcomes.end(), Outcome::Drawn), 2) << "while only the pulse moves";
+    }
 }
 
 }  // namespace

@@ -152,6 +152,39 @@ TEST_F(GameWindow, MouseEventsReachTheScreenWithTheirStateWords) {
                      }));
 }
 
+// A screen that comes up under a pointer standing still hears a move to the pointer's place in
+// the window before its first wheel or button, so that its widgets know what the pointer is over;
+// one that a move reaches first hears nothing more.
+TEST_F(GameWindow, AScreenComeUpUnderAStillPointerHearsItsPlaceFirst) {
+    ASSERT_TRUE(Start());
+    PushMotion(31, 41, 0);
+    RunUntilHandled(flow);
+    int left = 0, top = 0;
+    Window()->GetHostWindow().GetPosition(left, top);
+    char wheel_line[64];
+    std::snprintf(wheel_line, sizeof wheel_line, "wheel %d,%d %#x", 7 + left, 8 + top, 120u);
+    for (bool moved_first : {false, true}) {
+        SCOPED_TRACE(moved_first ? "a move first" : "the pointer standing");
+        NewScreen();
+        journal.clear();
+        if (moved_first) PushMotion(33, 44, 0);
+        SDL_Event wheel{};
+        wheel.wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = Window()->GetWindowId();
+        wheel.wheel.y = 1;
+        wheel.wheel.mouseX = 7;
+        wheel.wheel.mouseY = 8;
+        Push(wheel);
+        PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 60, 1);
+        RunUntilHandled(flow);
+        std::vector<std::string> mouse;
+        for (const std::string& line : journal)
+            if (line.find(',') != std::string::npos) mouse.push_back(line);
+        EXPECT_EQ(mouse, (std::vector<std::string>{moved_first ? "move 33,44 0x1" : "move 31,41 0", wheel_line,
+                                                   "left down 50,60 0x30"}));
+    }
+}
+
 TEST_F(GameWindow, TypedTextAndControlKeysBecomeCharacters) {
     ASSERT_TRUE(Start());
     SDL_Event text{};

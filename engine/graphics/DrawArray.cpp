@@ -1,5 +1,6 @@
 #include "engine/graphics/DrawArray.h"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 #include <type_traits>
@@ -28,6 +29,28 @@ bool IsBufferUsage(GLenum usage) {
 int32_t ComponentBytes(GLenum gl_type) { return gl_type == GL_DOUBLE ? 8 : 4; }
 
 int ClientArray(DrawArrayAttribute attribute) { return int(attribute); }
+
+// Whether filled shapes from a client vertex array of two coordinates a point lie wholly outside
+// the scissor bound (IsOutsideScissorBound). Points and lines, which may be drawn wider, and
+// other layouts are not told apart here: false.
+bool IsArrayOutsideScissorBound(GLenum primitive, const void* vertices, const DrawArrayFormat& format,
+                                int32_t count) {
+    const bool filled = primitive == GL_TRIANGLES || primitive == GL_TRIANGLE_STRIP || primitive == GL_TRIANGLE_FAN ||
+                        primitive == GL_QUADS || primitive == GL_QUAD_STRIP || primitive == GL_POLYGON;
+    if (!filled || format.components != 2 || count <= 0 ||
+        (format.gl_type != GL_FLOAT && format.gl_type != GL_DOUBLE))
+        return false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = format.gl_type == GL_FLOAT ? static_cast<const float*>(vertices)[i * 2]
+                                                    : static_cast<const double*>(vertices)[i * 2];
+        const double y = format.gl_type == GL_FLOAT ? static_cast<const float*>(vertices)[i * 2 + 1]
+                                                    : static_cast<const double*>(vertices)[i * 2 + 1];
+        left = i == 0 ? x : std::min(left, x), right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y), bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    return IsOutsideScissorBound(left, top, right, bottom);
+}
 
 }  // namespace
 
@@ -231,6 +254,7 @@ void DrawClientArrays(GLenum primitive, const void* vertices, const void* tex_co
                   {DrawArrayAttribute::TexCoord, tex_coords},
                   {DrawArrayAttribute::Color, colors},
                   {DrawArrayAttribute::Normal, normals}};
+    DrawArrayFormat vertex_format;
     for (const auto& array : arrays) {
         if (!array.values) {
             DisableClientArray(ClientArray(array.attribute));
@@ -239,10 +263,14 @@ void DrawClientArrays(GLenum primitive, const void* vertices, const void* tex_co
         EnableClientArray(ClientArray(array.attribute));
         // An array whose bits are missing from the flags is enabled without a pointer call.
         DrawArrayFormat format;
-        if (FindDrawArrayFormat(flags, array.attribute, format))
+        if (FindDrawArrayFormat(flags, array.attribute, format)) {
             SetClientArrayPointer(array.attribute, format.components, format.gl_type, array.values);
+            if (array.attribute == DrawArrayAttribute::Vertex) vertex_format = format;
+        }
     }
-    glDrawArrays(primitive, 0, count);
+    // The state is set all the same; only a draw that could change no pixel within a part of the
+    // window drawn again is left out (each draw costs the driver its state).
+    if (!IsArrayOutsideScissorBound(primitive, vertices, vertex_format, count)) glDrawArrays(primitive, 0, count);
     for (int i = 3; i >= 0; --i)
         if (arrays[i].values) DisableClientArray(ClientArray(arrays[i].attribute));
 }

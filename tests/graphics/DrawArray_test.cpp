@@ -458,5 +458,39 @@ TEST_F(DrawArrayDrawing, ClientArraysOfDoubles) {
     EXPECT_TRUE(test::TakeGLErrors().empty());
 }
 
+TEST_F(DrawArrayDrawing, ClientArraysUnderAScissorBoundDrawOnlyShapesThatReachIntoIt) {
+    const float tex_coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    struct Case {
+        const char* what;
+        GLenum primitive;
+        float left, top;
+        bool drawn;
+    };
+    // 20 x 20 shapes against a bound from (40, 40) of 20 x 20.
+    const Case cases[] = {
+        {"a quad left of it", GL_QUADS, 0, 40, false},
+        {"a fan below it", GL_TRIANGLE_FAN, 40, 61, false},
+        {"a fan whose edge touches it (filtering)", GL_TRIANGLE_FAN, 20, 40, true},
+        {"a quad over it", GL_QUADS, 45, 45, true},
+        {"lines left of it, which may be drawn wider", GL_LINES, 0, 40, true},
+    };
+    const int32_t bound[4] = {40, 40, 20, 20};
+    BoundScissor(bound);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float l = c.left, t = c.top, r = c.left + 20, b = c.top + 20;
+        const float vertices[8] = {l, t, r, t, r, b, l, b};
+        GLRecorder recorder;
+        DrawClientArrays(c.primitive, vertices, tex_coords, nullptr, nullptr, DrawArrayVertex2f | DrawArrayTexCoord2f,
+                         4);
+        EXPECT_EQ(recorder.Calls("glDrawArrays").size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(recorder.Calls("glEnableClientState").size(), 2u) << "the arrays are set up all the same";
+        for (GLenum state : {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY})
+            EXPECT_FALSE(glIsEnabled(state)) << state;
+    }
+    BoundScissor(nullptr);
+    EXPECT_TRUE(test::TakeGLErrors().empty());
+}
+
 }  // namespace
 }  // namespace qel

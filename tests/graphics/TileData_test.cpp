@@ -225,5 +225,43 @@ TEST_F(TileDataTest, DrawingShowsTheUsedPartAtItsPlaceAndScale) {
     EXPECT_TRUE(test::TakeGLErrors().empty());
 }
 
+TEST_F(TileDataTest, UnderAScissorBoundOnlyTilesThatReachIntoItAreDrawn) {
+    TileData atlas(32, 32, 8, GL_ALPHA);
+    std::vector<uint8_t> block = Block(32, 32, 255);
+    TileObject* tile = atlas.Add(block.data(), GL_ALPHA, 10, -1);  // 10 x 32
+    ASSERT_NE(tile, nullptr);
+    const int32_t bound[4] = {100, 100, 50, 50};
+    struct Case {
+        const char* what;
+        float x, y, sx, sy;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"far to the left", 0, 100, 1, 1, false},
+        {"its right edge a pixel short of the bound", 89, 100, 1, 1, false},
+        {"its right edge on the bound (filtering)", 90, 100, 1, 1, true},
+        {"inside", 120, 120, 1, 1, true},
+        {"below", 120, 151, 1, 1, false},
+        {"above, reaching in only when scaled", 120, 60, 1, 1, false},
+        {"above, scaled down into it", 120, 60, 1, 2, true},
+        {"left of it, scaled across it", 40, 120, 8, 1, true},
+        {"mirrored to the left of its place, into it", 160, 120, -2, 1, true},
+    };
+    BoundScissor(bound);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GLRecorder calls;
+        atlas.DrawTile(tile, c.x, c.y, c.sx, c.sy);
+        EXPECT_EQ(calls.Calls("glDrawArrays").size(), c.drawn ? 1u : 0u);
+    }
+    BoundScissor(nullptr);
+    {
+        GLRecorder calls;
+        atlas.DrawTile(tile, 0, 100, 1, 1);
+        EXPECT_EQ(calls.Calls("glDrawArrays").size(), 1u) << "without a bound every tile is drawn";
+    }
+    EXPECT_TRUE(test::TakeGLErrors().empty());
+}
+
 }  // namespace
 }  // namespace qel

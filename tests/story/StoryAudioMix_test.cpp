@@ -226,4 +226,39 @@ TEST_F(GameUnitMix, WhatASkipPassedIsHeardOnceTheSkipEnds) {
     }
 }
 
+// A skip that reaches a choice: the choice stands with the key still held (its buttons would take
+// the click that ends a skip), and the piece and the loop the skip passed are heard while it does.
+TEST_F(GameUnitMix, WhatASkipPassedIsHeardWhileAChoiceStands) {
+    Start({{u"a", u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"humL\"); MSG(\"b\"); "
+                  u"SELECT(\"FL_C\", 2); SELDT(\"x\", \"ON\"); SELDT(\"y\", \"ON\"); HOLD(); }"}},
+          {},
+          ArchiveFiles()
+              .Add(u"BGM\\theme.ogg", Tone(kMusicHz, 4.0, 0.15))
+              .Add(u"SE\\humL.ogg", Tone(kEffect0Hz, 1.0, 0.15)));
+    avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
+    ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
+    DeviceClock clock;
+    ASSERT_TRUE(clock.Open()) << "the wave writer has no device clock";
+
+    Frame();
+    unit_->Proc_KeyDown(67);
+    Frames(3);
+    ASSERT_EQ(unit_->state, avg::gsSelect);
+    ASSERT_TRUE(avg::SkipMode);
+    const double standing = clock.Seconds();
+    PauseFor(1500);
+    const double taken = clock.Seconds();
+    flow_.reset();
+    avg::SkipMode = false;
+    avg::FreeGameData();
+    qel::CloseOpenAL();
+
+    Capture capture;
+    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
+    for (double hertz : {kMusicHz, kEffect0Hz}) {
+        SCOPED_TRACE(hertz);
+        EXPECT_GT(capture.Amplitude(hertz, standing + 0.3, taken - 0.2), 0.03);
+    }
+}
+
 }  // namespace

@@ -398,7 +398,8 @@ protected:
             bands.push_back(driver_->CountPixelsNear(left, 488, left + 20, 560, 0xFFFFFF, 24));
         return bands;
     }
-    // The bands' difference as a share of their sum: a few hundredths for one line drawn twice.
+    // The bands' difference as a share of their sum: below a hundredth for one line drawn twice,
+    // a quarter for the flashback's first line and its promise, the two nearest alike.
     static double BandsApart(const std::vector<int>& a, const std::vector<int>& b) {
         double apart = 0, sum = 0;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -479,15 +480,15 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the letter ends in no line";
         Pause(300ms);
         const std::vector<int> promise = MessageTextBands();
-        ASSERT_GT(BandsApart(promise, first_line), 0.2) << "the promise and the first line look alike";
+        ASSERT_GT(BandsApart(promise, first_line), 0.12) << "the promise and the first line look alike";
         OpenMenuEntry(kMenuLoad);
         driver_->Click(kSlotRowX, kThirdSlotRowY);
         Pause(1500ms);
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the loaded game shows no line";
         Pause(300ms);
         const std::vector<int> loaded = MessageTextBands();
-        EXPECT_LT(BandsApart(loaded, promise), 0.1) << "the loaded game does not go on with the letter";
-        EXPECT_GT(BandsApart(loaded, first_line), 0.2) << "the loaded game starts the flashback again";
+        EXPECT_LT(BandsApart(loaded, promise), 0.06) << "the loaded game does not go on with the letter";
+        EXPECT_GT(BandsApart(loaded, first_line), 0.12) << "the loaded game starts the flashback again";
     }
 
     // The extras page, unlocked by an ending, and each of its screens (album, music room, movies,

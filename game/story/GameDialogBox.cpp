@@ -266,7 +266,10 @@ void GameDialogBox::GetMessageCounts(int32_t& read, int32_t& total) const {
 void GameDialogBox::SaveDialogState(qel::TDFNode* node) const {
     if (node == nullptr) return;
     std::vector<uint8_t> page;
-    bool with_page = !raw_message.IsEmpty() && shown;
+    // The line stands while the window is up, and also while the player holds it down: a save
+    // made then brings the line back (with the window up), not the script's start.
+    const bool held_down = control != nullptr && control->state == gsWindowHidden;
+    bool with_page = !raw_message.IsEmpty() && (shown || held_down);
     page.push_back(with_page ? 1 : 0);
     if (with_page) {
         PutString(page, raw_message);

@@ -492,6 +492,12 @@ void GameUnit::OnStateChange(GameState value) {
         case gsStartScript:
             step = decltype(step)::Bind<&GameUnit::StartScript>(this);
             break;
+        case gsSelect:
+            // A choice stands until the player takes it, whatever a skip does meanwhile: what the
+            // skip held back is heard while it stands.
+            PlayHeldSkipSound();
+            step.Reset();
+            break;
         default:
             step.Reset();
             break;
@@ -564,6 +570,11 @@ bool GameUnit::ResumeAt(const qel::String& function) {
     // Set before the run, so that a wait or a jump command inside it replaces it.
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
     return vm->Resume(function.GetText() != nullptr ? function.GetText() : u"");
+}
+
+void GameUnit::ResumeLoadedScript() {
+    if (state == gsMessage || state == gsMessageFixed || state == gsSelect) return;
+    if (HasCallStack(*vm)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
 }
 
 bool GameUnit::AddScriptText(const qel::String& name) {
@@ -762,7 +773,7 @@ void GameUnit::Advance() {
     // command that sets no state, a movie or a pop-up) an advance must not resume it a second time.
     if ((state != gsMessage && state != gsMessageFixed) || !message_pending) return;
     if (SkipMode) {
-        if (skip_read_only && !dialog_box->IsMessageRead()) {
+        if (IsSkipReadOnly() && !dialog_box->IsMessageRead()) {
             StopSkip();
             return;
         }
@@ -790,10 +801,7 @@ void GameUnit::ShowMessageWindow() {
     message_pending = pending;
 }
 
-void GameUnit::StartSkip(bool read_only) {
-    SkipMode = true;
-    skip_read_only = read_only;
-}
+void GameUnit::StartSkip(bool read_only, int held_key) { StartSkipMode(read_only, held_key); }
 
 void GameUnit::StopSkip() { EndSkipMode(); }
 

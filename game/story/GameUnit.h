@@ -104,6 +104,10 @@ public:
     // function has ended, main runs; a step that a command chose inside the function stays.
     // False when the engine cannot run it (the engine logs a missing function).
     bool ResumeAt(const qel::String& function);
+    // After a saved game's stage is back: when neither a line nor a choice waits on it (the game
+    // was saved at a wait, a fade or a hidden line, as a skip passes them), the story goes on
+    // where its loaded frames stand; only a script with no frame starts from main.
+    void ResumeLoadedScript();
 
     // Around the reading of a saved game: quick saves asked for meanwhile (a reopened choice)
     // are written once at the end, when the load succeeded, so that they hold the whole state.
@@ -119,7 +123,8 @@ public:
     void Advance();
     void HideMessageWindow();
     void ShowMessageWindow();
-    void StartSkip(bool read_only);
+    // The skip of the whole game (SkipMode.h); held_key: the key that holds it down, if any.
+    void StartSkip(bool read_only, int held_key = 0);
     void StopSkip();
 
     // A caption that fades out over 8 seconds, at (x, y) in pixels, in the large message font;
@@ -152,9 +157,11 @@ public:
     void MenuClosed(qel::FlowObject* sender);
 
     // The seven input handlers, installed in the flow object's closures by the constructor and
-    // cleared when the fade-out starts.
+    // cleared when the fade-out starts. The fading unit still takes the release of the key that
+    // holds a skip (OnSkipKeyUp): the skip must not run on into the next chapter with no key held.
     void InstallInputHandlers();
     void ClearInputHandlers();
+    bool OnSkipKeyUp(int key);
     bool OnMouseLeftDown(int x, int y, uint32_t state);
     bool OnMouseRightDown(int x, int y, uint32_t state);
     bool OnMouseRightUp(int x, int y, uint32_t state);
@@ -175,7 +182,6 @@ public:
     // The per-frame step; none when unset.
     qel::MethodBinding<void()> step;
     bool shake = false;
-    bool skip_read_only = false;
     // The open in-game menu, or null; owned by the flow control.
     qel::FlowObject* menu_form = nullptr;
     // Accumulated play time (milliseconds) and the millisecond clock at its last update.

@@ -65,7 +65,7 @@ void GameUnit::PlayMovie(const char16_t* name, const char16_t* sound) {
     vm->Pause();
     // The movie is never skipped by a skip; a skip of read lines goes on after it (the lines after
     // a movie read before are skipped as the ones before it were).
-    skip_after_movie = SkipMode && skip_read_only;
+    skip_after_movie = IsSkipReadOnly();
     // The sounds stop before the skip ends, so that none the skip held back starts under the movie.
     StopMusic();
     StopAllSoundEffects();
@@ -107,9 +107,6 @@ void GameUnit::EXT_GOTO(const char16_t* name) {
     auto* next = new GameUnit;
     CallScreen(next, fosNone);
     next->game_value->CopyGameValues(*game_value);
-    // A skip runs on into the next chapter as it ran here: a skip of read lines stops at the first
-    // line there not read before.
-    next->skip_read_only = skip_read_only;
     // The play time is the whole story's: the next chapter counts on from here.
     const int64_t now = qel::GetMilliTime();
     next->play_time = play_time + (now - play_mark);
@@ -171,7 +168,7 @@ void GameUnit::CallScreen(qel::FlowObject* screen, int flow) {
     next_object = screen;
     // A screen over the unit takes the keys, so the release of a held ctrl never reaches the
     // unit: the skip that key holds ends here (a skip of read lines, not held, goes on after it).
-    if (flow == fosCallOverlay && SkipMode && !skip_read_only) StopSkip();
+    if (flow == fosCallOverlay) EndHeldSkip();
     if (flow != fosNone) SetFlow(flow);
 }
 

@@ -39,8 +39,10 @@ void GameUnit::ClearInputHandlers() {
     qel::FlowObject::OnMouseMidDown.Reset();
     qel::FlowObject::OnMouseWheel.Reset();
     qel::FlowObject::OnKeyDown.Reset();
-    qel::FlowObject::OnKeyUp.Reset();
+    qel::FlowObject::OnKeyUp = CodeClosure::Bind<&GameUnit::OnSkipKeyUp>(this);
 }
+
+bool GameUnit::OnSkipKeyUp(int key) { return ReleaseSkipKey(key); }
 
 // 0 advance, 1 hide the window while held, 2 the in-game menu; any other setting does nothing.
 bool GameUnit::KeyAction(int setting) {
@@ -110,7 +112,7 @@ bool GameUnit::OnKeyDown(int key) {
         case kKeyEscape: return OpenMenu();
         case kKeyLeftControl:
         case kKeyRightControl:
-            StartSkip(false);
+            StartSkip(false, key);
             ConfigGlobals.audio.auto_continue = false;
             return true;
         case kKeySkipReadOnly:
@@ -142,7 +144,7 @@ bool GameUnit::OnKeyUp(int key) {
             return true;
         case kKeyLeftControl:
         case kKeyRightControl:
-            StopSkip();
+            ReleaseSkipKey(key);
             return true;
         default: return false;
     }

@@ -98,7 +98,7 @@ double PlayMusic(const char16_t* name, bool loop) {
 }
 
 void StartHeldMusic() {
-    if (SkipMode || !held) return;
+    if (!held) return;
     held = false;
     StartCurrentPiece(held_loop);
 }

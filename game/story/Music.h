@@ -49,8 +49,9 @@ bool BindMusicFunctions(qel::VexaVM& engine);
 // skip flag or a missing file ("播放音乐<%s>失败！") stops it with 0, so asking again starts it.
 // A piece the skip flag held back (the one before it has stopped) starts at StartHeldMusic.
 double PlayMusic(const char16_t* name, bool loop);
-// Starts the piece asked for while the skip flag stood, as PlayMusic would have; nothing while
-// the flag still stands or when none is held back (a stop or a piece started since ends the hold).
+// Starts the piece asked for while the skip flag stood, as PlayMusic would have, also while the
+// flag still stands (the skip decides when, SkipMode.h); nothing when none is held back (a stop or
+// a piece started since ends the hold).
 void StartHeldMusic();
 // The piece on line number (from 1) of "BGM\files.list" (8-bit lines in code page 936 unless
 // marked); 0, the current piece untouched, for a number outside the list.

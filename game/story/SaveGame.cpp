@@ -273,6 +273,7 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     unit.dialog_box->LoadDialogState(&root);
     unit.select_unit->LoadChoiceState(&root);
     if (unit.effect_manage != nullptr) unit.effect_manage->LoadEffects(&root);
+    unit.ResumeLoadedScript();
     int64_t play_time = 0;
     root.GetInt64(kPlayTimeNode, play_time);
     unit.play_time = play_time > 0 ? play_time : 0;

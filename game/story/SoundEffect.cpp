@@ -120,7 +120,6 @@ void PlaySoundEffect(int32_t channel, const char16_t* name) {
 }
 
 void StartHeldSoundEffects() {
-    if (SkipMode) return;
     for (EffectChannel& target : channels) {
         if (target.held_name.IsEmpty()) continue;
         const qel::String path = EffectPath(target.held_name);

@@ -50,8 +50,8 @@ void ReleaseSoundEffects();
 // StartHeldSoundEffects.
 void PlaySoundEffect(int32_t channel, const char16_t* name);
 // Starts the looping effects held back by the skip flag, each on its channel, as PlaySoundEffect
-// would have; nothing while the flag still stands. A stop of the channel, or a later effect on it
-// whose file is there, ends the hold.
+// would have, also while the flag still stands (the skip decides when, SkipMode.h). A stop of the
+// channel, or a later effect on it whose file is there, ends the hold.
 void StartHeldSoundEffects();
 // Stops the channel's player (it stays) and empties its looping name.
 void StopSoundEffect(int32_t channel);

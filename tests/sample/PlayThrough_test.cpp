@@ -2,12 +2,12 @@
 // its endings, the way a player would: key presses and clicks through the X server, the settings
 // file prepared for a fast play, the story taken through each option of its choices (the first
 // chapter's option and routes A and B in the first run; the other option, C and A again in the
-// second), a game saved into a slot and loaded again through the in-game menu, a quick save loaded
-// again from the title in each run, every screen of the extras page opened, and every run left
-// through the title's exit button. What the runs did is read back through the game's own files
-// (the seen lists and flags of the cross-save file, the read-message records, the settings file,
-// the saved games, the log), from the window's pixels, and from the mix, which OpenAL writes into
-// a wave file in the first run. A run of its own moves the pointer in jumps over the title's strips.
+// second), a game saved into a slot and loaded again through the in-game menu (at a line of the
+// flashback, and at a wait of its letter), a quick save loaded again from the title in each run,
+// every screen of the extras page opened, and every run left through the title's exit button. What
+// the runs did is read back through the game's own files (the seen lists and flags of the
+// cross-save file, the read-message records, the settings file, the saved games, the log), from
+// the window's pixels, and from the mix, which OpenAL writes into a wave file in each run. A run of its own moves the pointer in jumps over the title's strips.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -74,6 +74,9 @@ constexpr int kMenuLoad = 2;
 constexpr int kSlotRowX = 100;
 constexpr int kSlotRowY = 246;
 const char* const kSlotFile = "2.save";
+// The third slot's row, a row of the menu font (32 pixels, and a tenth more) lower.
+constexpr int kThirdSlotRowY = kSlotRowY + 35;
+const char* const kThirdSlotFile = "3.save";
 
 const std::u16string kLogoEnded = u"影片解码线程已退出！";  // also the end of any movie
 const std::u16string kMovieOpened = u"加载插件<Cinevra>";
@@ -387,6 +390,37 @@ protected:
 
     // The white of the message text over the message box's two text rows.
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
+    // The same in bands of 20 columns from left to right, about a character each: lines of about
+    // the same length still differ here.
+    std::vector<int> MessageTextBands() {
+        std::vector<int> bands;
+        for (int left = 30; left + 20 <= 770; left += 20)
+            bands.push_back(driver_->CountPixelsNear(left, 488, left + 20, 560, 0xFFFFFF, 24));
+        return bands;
+    }
+    // The bands' difference as a share of their sum: below a hundredth for one line drawn twice,
+    // a quarter for the flashback's first line and its promise, the two nearest alike.
+    static double BandsApart(const std::vector<int>& a, const std::vector<int>& b) {
+        double apart = 0, sum = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            apart += std::abs(a[i] - b[i]);
+            sum += a[i] + b[i];
+        }
+        return sum > 0 ? apart / sum : 1.0;
+    }
+
+    // The game saved through the in-game menu into the empty slot of that row, and both screens
+    // left again.
+    void SaveIntoEmptySlot(int row_y, const char* file) {
+        const std::filesystem::path slot = driver_->UserFolder() / file;
+        ASSERT_FALSE(std::filesystem::exists(slot));
+        OpenMenuEntry(kMenuSave);
+        driver_->Click(kSlotRowX, row_y);
+        ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), kGuard))
+            << "the save screen wrote no slot " << file;
+        Pause(500ms);
+        GoBack(2);  // the save screen, then the menu
+    }
 
     // In the flashback: the game saved into a slot through the in-game menu, two lines read on, and
     // the slot loaded again through the menu, which brings its line back and no sound. (The stage itself sways
@@ -401,16 +435,10 @@ protected:
         });
         Pause(300ms);
         saved_text = MessageTextPixels();
+        const std::vector<int> first_line = MessageTextBands();
         ASSERT_GT(saved_text, 200) << "the flashback shows no line";
         ASSERT_GT(std::abs(saved_text - callers_text), callers_text / 4) << "the flashback shows no line of its own";
-        const std::filesystem::path slot = driver_->UserFolder() / kSlotFile;
-        ASSERT_FALSE(std::filesystem::exists(slot));
-        OpenMenuEntry(kMenuSave);
-        driver_->Click(kSlotRowX, kSlotRowY);
-        ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), kGuard))
-            << "the save screen wrote no slot";
-        Pause(500ms);
-        GoBack(2);  // the save screen, then the menu
+        ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kSlotRowY, kSlotFile));
         const auto shows_saved_line = [&] { return std::abs(MessageTextPixels() - saved_text) <= saved_text / 10; };
         EXPECT_TRUE(WaitUntil(shows_saved_line)) << "the menu left another line";
         for (int line = 0; line < 2; ++line) {
@@ -431,6 +459,36 @@ protected:
         const int loudest = LoudestSample(from, MixWritten());
         EXPECT_GE(loudest, 0) << "the mix holds no samples";
         EXPECT_LE(loudest, 8) << "a sound plays after the load where none should";
+        ASSERT_NO_FATAL_FAILURE(SaveAndLoadInTheLetter(first_line));
+    }
+
+    // Further in the flashback: its lines read on up to the letter, whose lines come one by one
+    // while the window is down, at waits of the script, as a skip passes them; a game saved there
+    // into another slot and loaded goes on with the letter to the promise that ends it, not with
+    // the flashback's first line again.
+    void SaveAndLoadInTheLetter(const std::vector<int>& first_line) {
+        bool hidden = false;
+        for (int i = 0; i < 20 && !hidden; ++i) {
+            driver_->Tap(XK_Return);
+            for (int look = 0; look < 10 && !hidden; ++look) {
+                Pause(150ms);
+                hidden = MessageTextPixels() < 20;
+            }
+        }
+        ASSERT_TRUE(hidden) << "the window did not go down for the letter";
+        ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kThirdSlotRowY, kThirdSlotFile));
+        ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the letter ends in no line";
+        Pause(300ms);
+        const std::vector<int> promise = MessageTextBands();
+        ASSERT_GT(BandsApart(promise, first_line), 0.12) << "the promise and the first line look alike";
+        OpenMenuEntry(kMenuLoad);
+        driver_->Click(kSlotRowX, kThirdSlotRowY);
+        Pause(1500ms);
+        ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the loaded game shows no line";
+        Pause(300ms);
+        const std::vector<int> loaded = MessageTextBands();
+        EXPECT_LT(BandsApart(loaded, promise), 0.06) << "the loaded game does not go on with the letter";
+        EXPECT_GT(BandsApart(loaded, first_line), 0.12) << "the loaded game starts the flashback again";
     }
 
     // The extras page, unlocked by an ending, and each of its screens (album, music room, movies,
@@ -573,15 +631,29 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
     EXPECT_EQ(avg::GetSystemFlag(u"SF_OMAKE_ENA"), 1);
     EXPECT_EQ(avg::GetSelectCount(), 3);
 
-    // Second play: read text skipped and the rest advanced automatically; the first chapter's
-    // second option (the third, aimed at, lies past its two) and the option hidden on a first play
-    // are taken; then the quick save is continued and route A taken with the first chapter's other
-    // outcome.
-    driver_->SetEnvironment("ALSOFT_DRIVERS", "null");
+    // Second play: read text skipped up to the first choice, heard while it stands, and the rest
+    // skipped or advanced automatically; the first chapter's second option (the third, aimed at,
+    // lies past its two) and the option hidden on a first play are taken; then the quick save is
+    // continued and route A taken with the first chapter's other outcome.
     ASSERT_NO_FATAL_FAILURE(WriteFastSettings());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
     PressTitleButton(0);
-    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird)) << "the second play did not come back to the title";
+    // The skip of read lines, started once, runs through the read chapter (the movie watched on
+    // the way) to the lunch choice, which its quick save tells of (the call into the flashback
+    // wrote the first). The choice stands with the skip still on; the music the classroom asked
+    // for meanwhile is heard while it waits.
+    const int log_at_start = static_cast<int>(driver_->LogLines().size());
+    driver_->Tap(XK_Tab);
+    const int call_saved = driver_->WaitForLogLine(kQuickSaved, kPlayGuard, log_at_start);
+    ASSERT_GE(call_saved, 0) << "the skip did not reach the flashback";
+    const int choice_saved = driver_->WaitForLogLine(kQuickSaved, kPlayGuard, call_saved + 1);
+    ASSERT_GE(choice_saved, 0) << "the skip did not reach the lunch choice";
+    Pause(500ms);
+    const std::uintmax_t choice_mix = MixWritten();
+    Pause(1500ms);
+    EXPECT_GT(LoudestSample(choice_mix, MixWritten()), kHeardSample) << "the choice stands in silence";
+    ASSERT_TRUE(PlayToTitle(Pace::SkipRead, Option::HiddenThird, choice_saved))
+        << "the second play did not come back to the title";
     const int log_before_second_load = static_cast<int>(driver_->LogLines().size());
     PressTitleButton(kLoadButton);
     ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";

@@ -447,5 +447,29 @@ TEST_F(GameUnitCommandsTest, TheFadeOutIgnoresInput) {
     EXPECT_FALSE(avg::SkipMode);
 }
 
+// The fading unit takes nothing but the release of the key that holds a skip: released during the
+// fade, the skip ends, and the next chapter waits at its first line. The other ctrl key, not the
+// one held, ends nothing.
+TEST_F(GameUnitCommandsTest, AHeldSkipEndsWhenItsKeyGoesUpDuringTheFade) {
+    for (bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released in the fade" : "the other ctrl released");
+        Start({{u"a", u"func main() { MES(\"a\"); EXT_GOTO(\"b\"); }"},
+               {u"b", u"func main() { MES(\"b1\"); MES(\"b2\"); MES(\"b3\"); }"}});
+        Frame();
+        unit_->Proc_KeyDown(67);
+        Frame();
+        ASSERT_EQ(unit_->state, avg::gsFadeOut);
+        ASSERT_TRUE(avg::SkipMode);
+        EXPECT_EQ(unit_->Proc_KeyUp(released ? 67 : 71), released);
+        Frame(3100);
+        Frames(4);
+        ASSERT_NE(Unit(), unit_);
+        EXPECT_EQ(avg::SkipMode, !released);
+        EXPECT_EQ(Message(), released ? u"b1" : u"b3");
+        flow_.reset();
+        avg::SkipMode = false;
+    }
+}
+
 }  // namespace
 }  // namespace story_test

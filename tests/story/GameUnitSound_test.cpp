@@ -111,6 +111,31 @@ TEST_F(GameUnitSoundTest, EveryEndOfASkipStartsWhatItPassed) {
     }
 }
 
+// A choice stands until the player takes it, and its buttons take the click that would end a
+// skip: what the skip passed is heard while it stands, and the skip goes on until its own end.
+TEST_F(GameUnitSoundTest, AChoiceThatStandsPlaysWhatTheSkipPassed) {
+    struct Case {
+        const char* what;
+        int key;
+        std::vector<const char16_t*> read;
+    };
+    for (const Case& c : {Case{"ctrl held", 67, {}}, Case{"read lines", 29, {u"a", u"b"}}}) {
+        SCOPED_TRACE(c.what);
+        StartStory(u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"rainL\"); MSG(\"b\"); "
+                   u"SELECT(\"FL_C\", 2); SELDT(\"x\", \"ON\"); SELDT(\"y\", \"ON\"); MSG(\"c\"); HOLD(); }");
+        ASSERT_NO_FATAL_FAILURE(MarkRead(c.read));
+        Frame();
+        unit_->Proc_KeyDown(c.key);
+        Frames(3);
+        ASSERT_EQ(unit_->state, avg::gsSelect);
+        EXPECT_TRUE(avg::SkipMode);
+        ExpectHeard(HeardNow(), {kThemeSeconds, kRainSeconds, 0});
+        flow_.reset();
+        avg::SkipMode = false;
+        avg::FreeGameData();
+    }
+}
+
 // What a skip passed, as the story would have left it: the last piece asked for, the loops not
 // stopped; what was playing before it goes on when nothing replaced it.
 TEST_F(GameUnitSoundTest, TheEndOfASkipStartsWhatTheStoryLastAskedFor) {

@@ -107,15 +107,45 @@ TEST_F(SaveGameTest, NestedCallersComeBackInOrderAfterALoad) {
     ASSERT_TRUE(Load(u"1"));
     EXPECT_EQ(Sounds().back(), avg::SystemSoundLoaded);
     EXPECT_EQ(Unit()->script_stack.GetCount(), 2);
-    Frames(3);
-    EXPECT_EQ(Unit()->state, avg::gsWait);
-    Frame(101000);
     Frames(8);
-    // b runs again from its main, returns to a after its call, and a returns to main.
+    // b goes on after its wait, returns to a after its call, and a returns to main.
     EXPECT_EQ(Message(), u"main done");
     EXPECT_EQ(Var(u"FL_X"), 11);
-    EXPECT_EQ(Var(u"FL_B"), 2);
+    EXPECT_EQ(Var(u"FL_B"), 1);
     EXPECT_EQ(Text(Unit()->script_name), u"main");
+}
+
+// A game saved where no line stands (the wait after a hidden line, between two frames of a skip,
+// or read on into by the player) goes on from there after the load: the next line comes, not the
+// script's first again.
+TEST_F(SaveGameTest, AGameSavedWhereNoLineStandsGoesOnFromThere) {
+    for (bool skipping : {true, false}) {
+        SCOPED_TRACE(skipping ? "saved while a skip runs" : "saved in a wait read on into");
+        Start({{u"main", u"func main() { MSG(\"first\"); RADD(\"FL_N\", \"1\"); WIN_OFF(); WAIT(5); "
+                         u"MSG(\"next\"); HOLD(); }"}});
+        Frame();
+        ASSERT_EQ(Message(), u"first");
+        if (skipping) {
+            unit_->Proc_KeyDown(67);
+            Frame();
+            // The right button that opens the menu ends the skip first.
+            unit_->Proc_KeyUp(67);
+        } else {
+            unit_->Proc_MouseLeftDown(1, 1, 0);
+            Frame(300);
+        }
+        ASSERT_EQ(unit_->state, avg::gsWait);
+        ASSERT_FALSE(avg::SkipMode);
+        ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"4"), false, false));
+        flow_.reset();
+
+        ASSERT_TRUE(Load(u"4"));
+        Frames(2);
+        Frame(6000);
+        Frames(2);
+        EXPECT_EQ(Message(), u"next");
+        EXPECT_EQ(Var(u"FL_N"), 1);
+    }
 }
 
 TEST_F(SaveGameTest, TheQuickSaveAfterACallStartsTheCalledScriptAfresh) {
@@ -439,16 +469,19 @@ TEST_F(SaveGameTest, AShownMessageComesBackWithItsSpeakerAndColour) {
     EXPECT_EQ(Unit()->state, avg::gsWait);
     EXPECT_EQ(Message(), u"【mi】It rains.");
 
-    // A message behind a hidden window is not brought back: the script starts again from main.
+    // A message behind the window the player holds down comes back too, with the window up: the
+    // story waits on it, neither from the start of main nor past it.
     ASSERT_TRUE(Load(u"10"));
     Unit()->HideMessageWindow();
+    ASSERT_EQ(Unit()->state, avg::gsWindowHidden);
     ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"11"), false, false));
     ASSERT_TRUE(Load(u"11"));
-    EXPECT_FALSE(Unit()->dialog_box->shown);
-    EXPECT_TRUE(Unit()->dialog_box->GetPageText().IsEmpty());
-    EXPECT_NE(Unit()->state, avg::gsMessage);
+    EXPECT_TRUE(Unit()->dialog_box->shown);
+    EXPECT_EQ(Text(Unit()->dialog_box->GetPageText()), u"It rains.");
     Frames(2);
-    EXPECT_EQ(Message(), u"Before.");
+    EXPECT_EQ(Unit()->state, avg::gsMessage);
+    EXPECT_EQ(Message(), u"【mi】It rains.");
+    EXPECT_EQ(Var(u"FL_AFTER"), 0);
 }
 
 // A running effect and the filter, under a message.

@@ -186,21 +186,28 @@ TEST_F(StoryAudioMix, EverySoundIsHeardAndStoppedOnesFallSilent) {
     EXPECT_LT(capture.Amplitude(kSilentHz, started + 0.3, stopping - 0.2), 0.005);
 }
 
-using GameUnitMix = CapturedMix<GameUnitTest>;
+class GameUnitMix : public CapturedMix<GameUnitTest> {
+protected:
+    // The story with a piece and a looping effect, each a tone of its own, and the mix's device
+    // clock; false when OpenAL does not open or the writer has no clock.
+    bool StartWithTones(const std::u16string& script, DeviceClock& clock) {
+        Start({{u"a", script}}, {},
+              ArchiveFiles()
+                  .Add(u"BGM\\theme.ogg", Tone(kMusicHz, 4.0, 0.15))
+                  .Add(u"SE\\humL.ogg", Tone(kEffect0Hz, 1.0, 0.15)));
+        avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
+        return qel::InitOpenAL(nullptr, nullptr) && clock.Open();
+    }
+};
 
 // A skip held by the control key passes a piece and a looping effect: the scene stays silent
 // while it runs, and both are heard from the moment the key is released.
 TEST_F(GameUnitMix, WhatASkipPassedIsHeardOnceTheSkipEnds) {
-    Start({{u"a", u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"humL\"); MSG(\"b\"); MSG(\"c\"); "
-                  u"MSG(\"d\"); HOLD(); }"}},
-          {},
-          ArchiveFiles()
-              .Add(u"BGM\\theme.ogg", Tone(kMusicHz, 4.0, 0.15))
-              .Add(u"SE\\humL.ogg", Tone(kEffect0Hz, 1.0, 0.15)));
-    avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
-    ASSERT_TRUE(qel::InitOpenAL(nullptr, nullptr));
     DeviceClock clock;
-    ASSERT_TRUE(clock.Open()) << "the wave writer has no device clock";
+    ASSERT_TRUE(StartWithTones(u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"humL\"); MSG(\"b\"); "
+                               u"MSG(\"c\"); MSG(\"d\"); HOLD(); }",
+                               clock))
+        << "OpenAL or the wave writer's device clock did not open";
 
     Frame();
     unit_->Proc_KeyDown(67);
@@ -223,6 +230,36 @@ TEST_F(GameUnitMix, WhatASkipPassedIsHeardOnceTheSkipEnds) {
         SCOPED_TRACE(hertz);
         EXPECT_LT(capture.Amplitude(hertz, skipping, releasing), 0.005);
         EXPECT_GT(capture.Amplitude(hertz, released + 0.3, ended - 0.2), 0.03);
+    }
+}
+
+// A skip that reaches a choice: the choice stands with the key still held (its buttons would take
+// the click that ends a skip), and the piece and the loop the skip passed are heard while it does.
+TEST_F(GameUnitMix, WhatASkipPassedIsHeardWhileAChoiceStands) {
+    DeviceClock clock;
+    ASSERT_TRUE(StartWithTones(u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"humL\"); MSG(\"b\"); "
+                               u"SELECT(\"FL_C\", 2); SELDT(\"x\", \"ON\"); SELDT(\"y\", \"ON\"); HOLD(); }",
+                               clock))
+        << "OpenAL or the wave writer's device clock did not open";
+
+    Frame();
+    unit_->Proc_KeyDown(67);
+    Frames(3);
+    ASSERT_EQ(unit_->state, avg::gsSelect);
+    ASSERT_TRUE(avg::SkipMode);
+    const double standing = clock.Seconds();
+    PauseFor(1500);
+    const double taken = clock.Seconds();
+    flow_.reset();
+    avg::SkipMode = false;
+    avg::FreeGameData();
+    qel::CloseOpenAL();
+
+    Capture capture;
+    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
+    for (double hertz : {kMusicHz, kEffect0Hz}) {
+        SCOPED_TRACE(hertz);
+        EXPECT_GT(capture.Amplitude(hertz, standing + 0.3, taken - 0.2), 0.03);
     }
 }
 

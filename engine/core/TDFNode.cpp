@@ -14,6 +14,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/ViewStream.h"
 #include "engine/platform/ReplaceFile.h"
 
 namespace qel {
@@ -267,6 +268,25 @@ public:
         SaveNode(node);
     }
 
+    // Puts the records straight into an empty memory stream, leaving it as the one write of them
+    // would (exactly their bytes, the position at the end), without a buffer of their own: a large
+    // tree is then held once, not twice. False when the stream is not empty or the bytes cannot be
+    // allocated; the stream is then as it was.
+    bool SaveInto(const TDFNode& node, MemStream& stream) {
+        if (stream.GetBuffer() != nullptr) return false;
+        const uint64_t bytes = RecordBytes(node);
+        const bool fixed = stream.IsFixedSize();
+        if (bytes > 0xFFFFFFFFu) return false;
+        if (!stream.Create(int64_t(bytes), fixed)) {
+            stream.Create(0, fixed);
+            return false;
+        }
+        cursor = static_cast<uint8_t*>(stream.GetBuffer());
+        SaveNode(node);
+        stream.SetPosition(int64_t(bytes));
+        return true;
+    }
+
 private:
     static uint64_t RecordBytes(const TDFNode& node) {
         uint64_t bytes = 12 + uint64_t(node.name.GetLength()) * 2 + uint64_t(node.GetValueSize());
@@ -340,6 +360,8 @@ bool TDFNode::LoadFromStream(Stream* stream) {
 bool TDFNode::SaveToStream(Stream* stream) const {
     if (!stream) return false;
     TDFTreeSaver saver;
+    if (auto* memory = dynamic_cast<MemStream*>(stream); memory != nullptr && saver.SaveInto(*this, *memory))
+        return true;
     saver.Save(*this);
     return stream->WriteAll(saver.Bytes().data(), int64_t(saver.Bytes().size()));
 }
@@ -598,13 +620,13 @@ bool TDFNode::GetText(const char16_t* text, char16_t* buffer, int capacity) cons
 bool TDFNode::GetDataObject(const char16_t* text, DataObject* object) const {
     const TDFNode* child = FindChildText(text);
     if (!child || !object) return false;
-    // The object reads a copy of the value, so that the tree itself stays unchanged.
-    MemStream copy;
-    if (child->GetValueSize() > 0) {
-        copy.Write(child->GetValueBytes(), child->GetValueSize());
-        copy.SetPosition(0);
+    // The object reads the value in place, through a stream that cannot change it.
+    if (child->GetValueSize() == 0) {
+        MemStream empty;
+        return object->LoadFromStream(&empty);
     }
-    return object->LoadFromStream(&copy);
+    ViewStream bytes(child->GetValueBytes(), child->GetValueSize());
+    return object->LoadFromStream(&bytes);
 }
 
 bool TDFNode::GetData(const char16_t* text, void* buffer, int32_t size) const {

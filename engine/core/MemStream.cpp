@@ -42,6 +42,21 @@ void MemStream::Clear() {
     fixed_size = false;
 }
 
+unsigned char* MemStream::ReleaseBuffer(uint32_t* size_out) {
+    unsigned char* taken = nullptr;
+    uint32_t taken_size = 0;
+    if (buffer != nullptr && size > 0) {
+        // The bytes past the size go back first; a buffer that cannot shrink is handed as it is.
+        if (capacity > size) Reallocate(size);
+        taken = buffer;
+        taken_size = uint32_t(size);
+        buffer = nullptr;
+    }
+    Clear();
+    if (size_out != nullptr) *size_out = taken_size;
+    return taken;
+}
+
 bool MemStream::Reallocate(uint64_t new_size) {
     void* grown = std::realloc(buffer, size_t(new_size));
     if (grown == nullptr) return false;

@@ -53,6 +53,9 @@ public:
     // The bytes of the buffer: at least the size; 0 while empty.
     int64_t GetCapacity() const { return int64_t(capacity); }
     bool IsFixedSize() const { return fixed_size; }
+    // Hands the buffer over, cut to the size: the caller frees it with std::free. Null (nothing
+    // handed, size 0) while empty. The stream is empty afterwards.
+    unsigned char* ReleaseBuffer(uint32_t* size_out);
 
 private:
     // The buffer takes exactly new_size bytes (new_size > 0), keeping what fits.

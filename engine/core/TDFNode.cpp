@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/DataObject.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/KAR.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/ViewStream.h"
 #include "engine/platform/ReplaceFile.h"
 
 namespace qel {
@@ -21,6 +26,9 @@ namespace {
 // The smallest node record: an empty name, an empty value and no children.
 constexpr uint64_t kMinRecordBytes = 12;
 constexpr size_t kIOBufferBytes = 64 * 1024;
+// Names a loader shares between the nodes of one tree: short ones, and only so many distinct ones.
+constexpr uint32_t kSharedNameUnits = 32;
+constexpr size_t kSharedNames = 4096;
 
 // The children this thread's searches by name have passed (GetSearchSteps).
 thread_local uint64_t search_steps = 0;
@@ -86,7 +94,7 @@ public:
 
     bool LoadNode(TDFNode& node, int depth) {
         if (!ReadName(node.name)) return false;
-        if (!ReadValue(node.value)) return false;
+        if (!ReadValue(node)) return false;
         uint32_t count = 0;
         if (!ReadU32(count)) return Fail(u"缺少子节点数");
         if (count == 0) return true;
@@ -103,7 +111,7 @@ public:
             ok = LoadNode(*child, depth + 1);
         }
         std::vector<TDFNode*>& made = pending[size_t(depth)];
-        if (!node.children.AdoptObjects(made.data(), int32_t(made.size()))) {
+        if (!node.AdoptChildren(made.data(), int(made.size()))) {
             for (TDFNode* child : made) delete child;
             ok = Fail(u"子节点无法分配");
         }
@@ -132,6 +140,7 @@ private:
             return true;
         }
         if (uint64_t(count) * 2 > Left()) return Fail(u"节点名称超出文件范围");
+        if (count <= kSharedNameUnits) return ReadShortName(name, count);
         std::unique_ptr<char16_t[]> units(new char16_t[count + 1]);
         if (!ReadBytes(units.get(), size_t(count) * 2)) return Fail(u"节点名称不完整");
         if constexpr (std::endian::native == std::endian::big)
@@ -141,24 +150,43 @@ private:
         return true;
     }
 
-    bool ReadValue(MemStream& value) {
-        uint32_t length = 0;
-        if (!ReadU32(length)) return Fail(u"缺少节点数据长度");
-        value.Clear();
-        if (length == 0) return true;
-        if (length > Left() || length > uint32_t(INT32_MAX)) return Fail(u"节点数据超出文件范围");
-        if (filled - cursor >= length) {
-            // The whole value is in the buffer: the empty stream's first write takes exactly it.
-            if (value.Write(buffer.data() + cursor, int(length)) != int(length)) return Fail(u"节点数据无法分配");
-            cursor += length;
-            consumed += length;
-            value.SetPosition(0);
+    // Trees repeat the same keys in node after node (every layer of a picture has its "左"):
+    // a short name read before is taken as a shared copy, not allocated again.
+    bool ReadShortName(String& name, uint32_t count) {
+        char16_t units[kSharedNameUnits];
+        if (!ReadBytes(units, size_t(count) * 2)) return Fail(u"节点名称不完整");
+        if constexpr (std::endian::native == std::endian::big)
+            for (uint32_t i = 0; i < count; ++i) units[i] = char16_t(units[i] >> 8 | units[i] << 8);
+        const std::u16string_view text(units, count);
+        auto found = names.find(text);
+        if (found != names.end()) {
+            name = found->second;
             return true;
         }
-        if (!value.Create(int64_t(length), false)) return Fail(u"节点数据无法分配");
-        value.SetPosition(0);
-        if (!ReadBytes(value.GetBuffer(), length)) return Fail(u"节点数据不完整");
-        value.SetPosition(0);
+        name.Set(units, int(count));
+        // Keyed by the kept copy's own units, which stay while the loader holds it.
+        if (names.size() < kSharedNames && !name.IsEmpty())
+            names.emplace(std::u16string_view(name.GetText(), count), name);
+        return true;
+    }
+
+    bool ReadValue(TDFNode& node) {
+        uint32_t length = 0;
+        if (!ReadU32(length)) return Fail(u"缺少节点数据长度");
+        node.FreeValue();
+        if (length == 0) return true;
+        if (length > Left() || length > uint32_t(INT32_MAX)) return Fail(u"节点数据超出文件范围");
+        if (!node.MakeValue(length)) return Fail(u"节点数据无法分配");
+        if (filled - cursor >= length) {
+            // The whole value is in the buffer.
+            std::memcpy(node.ValueData(), buffer.data() + cursor, length);
+            cursor += length;
+            consumed += length;
+            return true;
+        }
+        // What a cut-off value did not get stays zero.
+        std::memset(node.ValueData(), 0, length);
+        if (!ReadBytes(node.ValueData(), length)) return Fail(u"节点数据不完整");
         return true;
     }
 
@@ -224,6 +252,7 @@ private:
     size_t filled = 0;
     const char16_t* failure = nullptr;
     std::vector<std::vector<TDFNode*>> pending;  // children read but not yet joined, by depth
+    std::unordered_map<std::u16string_view, String> names;  // short names read so far
 };
 
 // Puts node records together in one buffer, which then goes out in one write: a stream that grows
@@ -239,10 +268,29 @@ public:
         SaveNode(node);
     }
 
+    // Puts the records straight into an empty memory stream, leaving it as the one write of them
+    // would (exactly their bytes, the position at the end), without a buffer of their own: a large
+    // tree is then held once, not twice. False when the stream is not empty or the bytes cannot be
+    // allocated; the stream is then as it was.
+    bool SaveInto(const TDFNode& node, MemStream& stream) {
+        if (stream.GetBuffer() != nullptr) return false;
+        const uint64_t bytes = RecordBytes(node);
+        const bool fixed = stream.IsFixedSize();
+        if (bytes > 0xFFFFFFFFu) return false;
+        if (!stream.Create(int64_t(bytes), fixed)) {
+            stream.Create(0, fixed);
+            return false;
+        }
+        cursor = static_cast<uint8_t*>(stream.GetBuffer());
+        SaveNode(node);
+        stream.SetPosition(int64_t(bytes));
+        return true;
+    }
+
 private:
     static uint64_t RecordBytes(const TDFNode& node) {
         uint64_t bytes = 12 + uint64_t(node.name.GetLength()) * 2 + uint64_t(node.GetValueSize());
-        for (int i = node.children.GetCount() - 1; i >= 0; --i) bytes += RecordBytes(**node.children.GetItem(i));
+        for (int i = node.child_count - 1; i >= 0; --i) bytes += RecordBytes(*node.children[i]);
         return bytes;
     }
 
@@ -263,10 +311,10 @@ private:
             std::memcpy(cursor, node.GetValueBytes(), size_t(value_size));
             cursor += value_size;
         }
-        int count = node.children.GetCount();
+        int count = node.child_count;
         PutU32(cursor, uint32_t(count));
         cursor += 4;
-        for (int i = count - 1; i >= 0; --i) SaveNode(**node.children.GetItem(i));
+        for (int i = count - 1; i >= 0; --i) SaveNode(*node.children[i]);
     }
 
     std::vector<uint8_t> buffer;
@@ -312,6 +360,8 @@ bool TDFNode::LoadFromStream(Stream* stream) {
 bool TDFNode::SaveToStream(Stream* stream) const {
     if (!stream) return false;
     TDFTreeSaver saver;
+    if (auto* memory = dynamic_cast<MemStream*>(stream); memory != nullptr && saver.SaveInto(*this, *memory))
+        return true;
     saver.Save(*this);
     return stream->WriteAll(saver.Bytes().data(), int64_t(saver.Bytes().size()));
 }
@@ -340,30 +390,94 @@ bool TDFNode::SaveToFile(const char16_t* path) const {
 
 void TDFNode::Clear() {
     name.Clear();
-    value.Clear();
-    children.DeleteAll();
+    FreeValue();
+    DeleteChildren();
 }
 
 // ---- children and value -----------------------------------------------------------------------
 
-int TDFNode::GetChildCount() const { return children.GetCount(); }
+int TDFNode::GetChildCount() const { return child_count; }
 
 TDFNode* TDFNode::GetChild(int index) const {
-    if (index < 0 || index >= children.GetCount()) return nullptr;
-    return *children.GetItem(index);
+    if (index < 0 || index >= child_count) return nullptr;
+    return children[index];
 }
 
-int TDFNode::GetValueSize() const { return int(value.GetSize()); }
+int TDFNode::GetValueSize() const { return int(value_size); }
 
 const uint8_t* TDFNode::GetValueBytes() const {
-    return GetValueSize() > 0 ? static_cast<const uint8_t*>(value.GetBuffer()) : nullptr;
+    if (value_size == 0) return nullptr;
+    return ValueIsLocal() ? value_local : value_block;
+}
+
+void TDFNode::FreeValue() {
+    if (!ValueIsLocal()) std::free(value_block);
+    value_size = 0;
+    value_block = nullptr;
+}
+
+bool TDFNode::MakeValue(uint32_t length) {
+    FreeValue();
+    if (length > uint32_t(kLocalValueBytes)) {
+        auto* block = static_cast<uint8_t*>(std::malloc(length));
+        if (block == nullptr) return false;
+        value_block = block;
+    }
+    value_size = length;
+    return true;
+}
+
+void TDFNode::AdoptValue(uint8_t* block, uint32_t length) {
+    FreeValue();
+    if (length <= uint32_t(kLocalValueBytes)) {
+        if (length > 0) std::memcpy(value_local, block, length);
+        std::free(block);
+    } else {
+        value_block = block;
+    }
+    value_size = length;
+}
+
+bool TDFNode::ReserveChildren(int count) {
+    if (count <= child_capacity) return true;
+    // Grows to twice its size, or to the count when that is more, so that appending one child
+    // at a time reallocates the array about log2(count) times.
+    int64_t grown = std::max<int64_t>(count, std::min<int64_t>(int64_t(child_capacity) * 2, INT32_MAX));
+    void* block = std::realloc(children, size_t(grown) * sizeof(TDFNode*));
+    if (block == nullptr) return false;
+    children = static_cast<TDFNode**>(block);
+    child_capacity = int32_t(grown);
+    return true;
+}
+
+bool TDFNode::AdoptChildren(TDFNode* const* made, int count) {
+    if (count <= 0) return true;
+    if (int64_t(child_count) + count > INT32_MAX) return false;
+    if (child_count + count > child_capacity) {
+        // Exactly what is taken: a reader knows all its children at once.
+        void* block = std::realloc(children, size_t(child_count + count) * sizeof(TDFNode*));
+        if (block == nullptr) return false;
+        children = static_cast<TDFNode**>(block);
+        child_capacity = child_count + count;
+    }
+    std::memcpy(children + child_count, made, sizeof(TDFNode*) * size_t(count));
+    child_count += count;
+    return true;
+}
+
+void TDFNode::DeleteChildren() {
+    // The last first; each child leaves the array before it is deleted.
+    while (child_count > 0) delete children[--child_count];
+    std::free(children);
+    children = nullptr;
+    child_capacity = 0;
 }
 
 const TDFNode* TDFNode::FindChildText(const char16_t* text) const {
     int length = TextLength(text);
-    const int count = children.GetCount();
+    const int count = child_count;
     for (int i = count - 1; i >= 0; --i) {
-        const TDFNode* child = *children.GetItem(i);
+        const TDFNode* child = children[i];
         if (child->name.GetLength() != length) continue;
         if (length == 0 || std::memcmp(child->name.GetText(), text, size_t(length) * 2) == 0) {
             search_steps += uint64_t(count - i);
@@ -381,8 +495,11 @@ TDFNode* TDFNode::FindChild(const String& text) const {
 }
 
 TDFNode* TDFNode::AddChild(const String& text) {
-    TDFNode* child = children.AddNew();
+    if (child_count == INT32_MAX || !ReserveChildren(child_count + 1)) return nullptr;
+    auto* child = new (std::nothrow) TDFNode;
+    if (child == nullptr) return nullptr;
     child->name = text;
+    children[child_count++] = child;
     return child;
 }
 
@@ -407,10 +524,9 @@ void TDFNode::SetValue(const void* bytes, int length) {
         copy.assign(source, source + std::max(length, 0));
         source = copy.data();
     }
-    value.Clear();
+    FreeValue();
     if (length <= 0 || !source) return;
-    value.Write(source, length);
-    value.SetPosition(0);
+    if (MakeValue(uint32_t(length))) std::memcpy(ValueData(), source, size_t(length));
 }
 
 // ---- typed access -----------------------------------------------------------------------------
@@ -504,13 +620,13 @@ bool TDFNode::GetText(const char16_t* text, char16_t* buffer, int capacity) cons
 bool TDFNode::GetDataObject(const char16_t* text, DataObject* object) const {
     const TDFNode* child = FindChildText(text);
     if (!child || !object) return false;
-    // The object reads a copy of the value, so that the tree itself stays unchanged.
-    MemStream copy;
-    if (child->GetValueSize() > 0) {
-        copy.Write(child->GetValueBytes(), child->GetValueSize());
-        copy.SetPosition(0);
+    // The object reads the value in place, through a stream that cannot change it.
+    if (child->GetValueSize() == 0) {
+        MemStream empty;
+        return object->LoadFromStream(&empty);
     }
-    return object->LoadFromStream(&copy);
+    ViewStream bytes(child->GetValueBytes(), child->GetValueSize());
+    return object->LoadFromStream(&bytes);
 }
 
 bool TDFNode::GetData(const char16_t* text, void* buffer, int32_t size) const {
@@ -534,17 +650,20 @@ TDFNode* TDFNode::SetString(const char16_t* text, const String& v) {
 
 TDFNode* TDFNode::SetDataObject(const char16_t* text, DataObject* object) {
     TDFNode* child = FindOrAddChild(text);
-    child->value.Clear();
+    if (child == nullptr) return nullptr;
+    child->FreeValue();
     if (object) {
-        object->SaveToStream(&child->value);
-        child->value.SetPosition(0);
+        MemStream bytes;
+        object->SaveToStream(&bytes);
+        uint32_t length = 0;
+        if (uint8_t* block = bytes.ReleaseBuffer(&length)) child->AdoptValue(block, length);
     }
     return child;
 }
 
 TDFNode* TDFNode::SetData(const char16_t* text, const void* bytes, int32_t length) {
     TDFNode* child = FindOrAddChild(text);
-    child->SetValue(bytes, length);
+    if (child != nullptr) child->SetValue(bytes, length);
     return child;
 }
 

@@ -146,12 +146,37 @@ private:
     template <typename T>
     TDFNode* SetFixed(const char16_t* name, T value);
 
+    // The value: up to kLocalValueBytes are kept in the node itself, a longer one in a block of
+    // its own. Trees hold many nodes of a few bytes (numbers, flags, keys), so that a node is kept
+    // small and most need no allocation beyond themselves.
+    static constexpr int kLocalValueBytes = 8;
+    bool ValueIsLocal() const { return value_size <= uint32_t(kLocalValueBytes); }
+    uint8_t* ValueData() { return ValueIsLocal() ? value_local : value_block; }
+    // Frees a value block; the value is empty then.
+    void FreeValue();
+    // Makes room for a value of length bytes (its old bytes are gone); false when it cannot be
+    // allocated, the value is empty then.
+    bool MakeValue(uint32_t length);
+    // Takes over a block of std::malloc that holds length bytes.
+    void AdoptValue(uint8_t* block, uint32_t length);
+    // Appends children made elsewhere in one growth of the array and takes them over; false (and
+    // nothing taken) when the array cannot grow.
+    bool AdoptChildren(TDFNode* const* made, int count);
+    bool ReserveChildren(int count);
+    void DeleteChildren();
+
     friend class TDFTreeLoader;
     friend class TDFTreeSaver;
 
     String name;
-    MemStream value;
-    ObjectList<TDFNode> children;
+    uint32_t value_size = 0;
+    int32_t child_count = 0;
+    union {
+        uint8_t* value_block = nullptr;
+        uint8_t value_local[kLocalValueBytes];
+    };
+    TDFNode** children = nullptr;  // child_count owned nodes, in a block of child_capacity
+    int32_t child_capacity = 0;
 };
 
 }  // namespace qel

@@ -7,6 +7,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/core/ViewStream.h"
 #include "engine/platform/FileLock.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/GameData.h"
@@ -57,12 +58,18 @@ bool HasLower(const qel::StringList& list, const char16_t* name) { return list.F
 // The list is lower-cased as it is read; names that lower-casing makes equal count once. Merging
 // adds what the file holds to the list's own entries instead of replacing them.
 void ReadSeenList(const qel::TDFNode& root, const SeenListChild& child, bool merge) {
-    if (root.FindChild(child.name) == nullptr) return;
-    qel::StringList stored;
-    root.GetDataObject(child.name, &stored);  // a damaged list keeps the entries before the damage
+    const qel::TDFNode* node = root.FindChild(child.name);
+    if (node == nullptr) return;
     if (!merge) child.list->Clear();
-    for (int i = 0; i < stored.GetCount(); ++i) {
-        qel::String entry = *stored.GetItem(i);
+    // The stored list's own form, read in place entry by entry: a long list is not held twice, as
+    // read and as lower-cased. A damaged list keeps the entries before the damage.
+    qel::ViewStream stream(node->GetValueBytes(), node->GetValueSize());
+    uint8_t bytes[4];
+    if (stream.Read(bytes, 4) != 4) return;
+    const uint32_t count = uint32_t(ReadInt32LE(bytes));
+    for (uint32_t i = 0; i < count; ++i) {
+        qel::String entry;
+        if (stream.ReadString(entry) < 0) return;
         entry.MakeLower();
         AddOnce(*child.list, entry);
     }
@@ -95,9 +102,7 @@ FlagValues ReadFlags(const qel::TDFNode& root) {
     FlagValues flags;
     const qel::TDFNode* child = root.FindChild(kFlagChild);
     if (child == nullptr || child->GetValueSize() < 4) return flags;
-    qel::MemStream stream;
-    stream.Write(child->GetValueBytes(), child->GetValueSize());
-    stream.SetPosition(0);
+    qel::ViewStream stream(child->GetValueBytes(), child->GetValueSize());
     uint8_t bytes[4];
     stream.Read(bytes, 4);
     int32_t count = ReadInt32LE(bytes);

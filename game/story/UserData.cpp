@@ -11,6 +11,7 @@
 #include "engine/core/MemStream.h"
 #include "engine/core/SystemPaths.h"
 #include "engine/core/TDFNode.h"
+#include "engine/core/ViewStream.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/ReplaceFile.h"
 #include "engine/platform/UserFolders.h"
@@ -97,9 +98,8 @@ struct StoredFile {
 bool ParseTree(const uint8_t* bytes, size_t size, qel::TDFNode& root) {
     root.Clear();
     if (size > size_t(INT32_MAX)) return false;
-    qel::MemStream stream;
-    if (size > 0 && stream.Write(bytes, int32_t(size)) != int32_t(size)) return false;
-    stream.SetPosition(0);
+    // Read in place: the file's bytes are not copied for the reader.
+    qel::ViewStream stream(bytes, int64_t(size));
     if (root.LoadFromStream(&stream)) return true;
     root.Clear();
     return false;
@@ -202,6 +202,9 @@ bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel
     qel::TDFNode old;
     StoredFile file;
     const Stored stored = ReadTree(path, old, file);
+    // Only which file it was counts from here on: the bytes and then the tree go as soon as they
+    // are no longer needed, before the new tree is put together.
+    file.bytes.reset();
     if (stored == Stored::Damaged) {
         qel::String kept = KeepDamagedCopy(path);
         if (kept.IsEmpty()) {
@@ -211,6 +214,7 @@ bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel
         qel::LogInfo(u"文件<%s>已损坏，原文件保存在<%s>", path, kept);
     }
     if (stored == Stored::Whole && merge) merge(old);
+    old.Clear();
     // The file about to be replaced becomes the last good copy when it is one.
     const qel::String previous = path + kPreviousCopyEnding;
     std::u16string_view keep = stored == Stored::Whole ? PathView(previous) : std::u16string_view();

@@ -331,6 +331,48 @@ TEST_F(TDFFile, SavesAndLoadsWholeTrees) {
     EXPECT_EQ(back.GetChildCount(), 2);  // loading a file replaces what the node held
 }
 
+// A tree of many small nodes (a figure of many one-pixel variants: ten keys of a few bytes per
+// layer) takes a few times its file in memory, not a block per value and a large node each. The
+// file is put together record by record, so that no tree made for it stays in the heap.
+TEST_F(TDFFile, ManySmallNodesTakeAFewTimesTheirFile) {
+    constexpr int kLayers = 100000;
+    {
+        const Bytes int1 = {1, 0, 0, 0};
+        const std::pair<std::u16string, Bytes> keys[] = {
+            {u"名称", {1, 0, 0, 0, 0x42, 0x5C}}, {u"左", {0, 0, 0, 0}}, {u"上", {0, 0, 0, 0}}, {u"宽", int1},
+            {u"高", int1}, {u"色彩", {4}}, {u"透明度", {255, 0}}, {u"显示", {1}}, {u"混合方式", {'n', 'o', 'r', 'm'}},
+            {u"象素数据", {1, 2, 3, 4}}};
+        Bytes bytes = Concat({Record(u"", {}, 3 + kLayers), Record(u"宽", {16, 0, 0, 0}, 0),
+                              Record(u"高", {16, 0, 0, 0}, 0), Record(u"层次", {0xA0, 0x86, 0x01, 0}, 0)});
+        for (int i = 0; i < kLayers; ++i) {
+            const std::string digits = std::to_string(i);
+            const Bytes layer = Record(u"第" + std::u16string(digits.begin(), digits.end()) + u"层", {}, 10);
+            bytes.insert(bytes.end(), layer.begin(), layer.end());
+            for (const auto& [name, value] : keys) {
+                const Bytes key = Record(name, value, 0);
+                bytes.insert(bytes.end(), key.begin(), key.end());
+            }
+        }
+        WriteBytes("figure.kpt", bytes);
+    }
+    const int64_t file = int64_t(std::filesystem::file_size(folder.Path() / "figure.kpt"));
+    kestrin_test::PeakGrowth peak;
+    peak.Start();
+    TDFNode tree(Path("figure.kpt").c_str());
+    const int64_t growth = peak.Growth();
+    ASSERT_EQ(tree.GetChildCount(), 3 + kLayers);
+    int32_t width = 0;
+    EXPECT_TRUE(tree.FindChild(u"第99999层")->GetInt32(u"宽", width));
+    EXPECT_EQ(width, 1);
+    if (growth < 0) GTEST_SKIP() << "the peak resident memory cannot be reset here";
+#if defined(__SANITIZE_ADDRESS__)
+    const int64_t times = 6;  // each block carries the sanitizer's guard bytes
+#else
+    const int64_t times = 5;
+#endif
+    EXPECT_LT(growth, times * file) << growth << " bytes for a file of " << file;
+}
+
 TEST_F(TDFFile, MissingOrTruncatedFilesLeaveAnEmptyNode) {
     LogRecorder log;
     TDFNode node;

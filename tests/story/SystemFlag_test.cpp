@@ -15,6 +15,7 @@
 #include "engine/core/TDFNode.h"
 #include "StoryFixture.h"
 #include "support/LogRecorder.h"
+#include "support/PeakMemory.h"
 
 namespace {
 
@@ -378,6 +379,40 @@ TEST_F(SystemFlagTest, TwoCopiesSavingAtOnceLoseNothing) {
     }
     qel::platform::FileLock::SetAttempts(400);
   }
+}
+
+// A player who has seen a great many pictures: reading and saving the list take memory in
+// proportion to the file, a few times its bytes, not a copy of it at every step.
+TEST_F(SystemFlagTest, ALongSeenListTakesAFewTimesItsFile) {
+    constexpr int kNames = 100000;
+    WriteGameFile([](qel::TDFNode& root) {
+        qel::StringList list;
+        for (int i = 0; i < kNames; ++i) {
+            std::u16string name = u"Event\\CG_" + Text(qel::String(i)) + std::u16string(56, u'X');
+            list.Add(name.c_str());
+        }
+        root.SetDataObject(u"Event", &list);
+    });
+    const int64_t file = int64_t(std::filesystem::file_size(UserFolder() / "Game.TDF"));
+    kestrin_test::PeakGrowth load;
+    load.Start();
+    ASSERT_TRUE(avg::LoadSystemFlag());
+    const int64_t loaded = load.Growth();
+    ASSERT_EQ(avg::EventSeenList.GetCount(), kNames);
+    EXPECT_TRUE(avg::IsCGSeen(u"event\\cg_99999xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"));
+    kestrin_test::PeakGrowth save;
+    save.Start();
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    const int64_t saved = save.Growth();
+    if (loaded < 0) GTEST_SKIP() << "the peak resident memory cannot be reset here";
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed blocks stay in the sanitizer's quarantine, and each carries its guard bytes.
+    const int64_t load_times = 8, save_times = 12;
+#else
+    const int64_t load_times = 2, save_times = 3;
+#endif
+    EXPECT_LT(loaded, load_times * file) << loaded << " bytes to load a file of " << file;
+    EXPECT_LT(saved, save_times * file) << saved << " bytes to save a file of " << file;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # How the build is made quick, for CI on two cores and for developers alike. Nothing here changes
-# what is compiled or which sanitizers check it: only the linker, the optimisation level and the
-# amount of debug information of the sanitizer build, and the parsing of the test framework.
+# what is compiled or which sanitizers check it: only the linker, the optimisation level of the
+# sanitizer build, the amount of debug information, and the parsing of the test framework.
 
 include(CheckLinkerFlag)
 
@@ -14,6 +14,15 @@ endif()
 # programs quick enough, and line tables (-g1) are all that its stack traces need.
 if(KESTRIN_SANITIZE)
   add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1> $<$<CONFIG:RelWithDebInfo,Release>:-g1>)
+endif()
+
+# CI builds everything with line tables only (-g1, scripts/test with KESTRIN_LINE_TABLES=1, as
+# .ci/run sets it): with full debug information a library source takes some 40% longer to
+# compile and its object is several times larger to link, and CI reads nothing of it but file and
+# line. A build for the debugger keeps it (the default).
+option(KESTRIN_LINE_TABLES "Compile all sources with line tables only" OFF)
+if(KESTRIN_LINE_TABLES)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
 
 # The test programs parse the test framework once, from a precompiled header shared by all of

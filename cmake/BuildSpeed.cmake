@@ -1,6 +1,6 @@
 # How the build is made quick, for CI on two cores and for developers alike. Nothing here changes
-# what is compiled or which sanitizers check it: only the linker, the optimisation level and the
-# amount of debug information of the sanitizer build, and the parsing of the test framework.
+# what is compiled or which sanitizers check it: only the linker, the optimisation level of the
+# sanitizer build, the amount of debug information, and the parsing of the test framework.
 
 include(CheckLinkerFlag)
 
@@ -16,22 +16,31 @@ if(KESTRIN_SANITIZE)
   add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1> $<$<CONFIG:RelWithDebInfo,Release>:-g1>)
 endif()
 
+# CI builds everything with line tables only (-g1, scripts/test with KESTRIN_LINE_TABLES=1, as
+# .ci/run sets it): with full debug information a library source takes some 40% longer to
+# compile and its object is several times larger to link, and CI reads nothing of it but file and
+# line. A build for the debugger keeps it (the default).
+option(KESTRIN_LINE_TABLES "Compile all sources with line tables only" OFF)
+if(KESTRIN_LINE_TABLES)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
 # The test programs parse the test framework once, from a precompiled header shared by all of
-# them. It belongs to a program of its own: a header precompiled for a library would not fit the
-# position-independent code of programs, and the compiler would quietly parse it again each time.
+# their sources. It belongs to the object library of the tests' main (tests/support/TestMain.cpp):
+# the sources of the tests build into object libraries too, so that the header fits their
+# position-independent code (a header precompiled for a program would not, and the compiler would
+# quietly parse it again each time).
 option(KESTRIN_TEST_PCH "Share one precompiled test-framework header among the test programs" ON)
-function(kestrin_test_pch)
-  if(NOT KESTRIN_TEST_PCH OR TARGET kestrin_test_pch)
+function(kestrin_test_main)
+  if(TARGET kestrin_test_main)
     return()
   endif()
-  set(source ${CMAKE_CURRENT_BINARY_DIR}/kestrin_test_pch.cpp)
-  # Written once: a new time stamp at each configuration would build it again.
-  file(CONFIGURE OUTPUT ${source} CONTENT "")
-  add_executable(kestrin_test_pch ${source})
-  target_link_libraries(kestrin_test_pch PRIVATE GTest::gtest GTest::gtest_main)
-  target_precompile_headers(kestrin_test_pch PRIVATE <gtest/gtest.h>)
-  kestrin_test_compile_options(kestrin_test_pch)
-  set_target_properties(kestrin_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  add_library(kestrin_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(kestrin_test_main PUBLIC GTest::gtest)
+  if(KESTRIN_TEST_PCH)
+    target_precompile_headers(kestrin_test_main PRIVATE <gtest/gtest.h>)
+  endif()
+  kestrin_test_compile_options(kestrin_test_main)
 endfunction()
 
 # The sources of the test programs carry line tables only (-g1): the framework reports failures by
@@ -47,7 +56,7 @@ endfunction()
 # The compile options of a test program, and the shared header.
 function(kestrin_use_test_pch target)
   kestrin_test_compile_options(${target})
-  if(TARGET kestrin_test_pch)
-    target_precompile_headers(${target} REUSE_FROM kestrin_test_pch)
+  if(KESTRIN_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM kestrin_test_main)
   endif()
 endfunction()

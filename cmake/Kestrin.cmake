@@ -53,10 +53,19 @@ function(kestrin_plugin name file_name)
   set_property(GLOBAL APPEND PROPERTY KESTRIN_PLUGIN_TARGETS ${name})
 endfunction()
 
-# kestrin_tests([GL] [GL_RECORD] LIBS ...): one test program per *_test.cpp of the current folder,
-# each a CTest test run from build/bin with message boxes off and sound silent. GL gives every
-# program of the folder one OpenGL context (tests/support/GLContext.h), opened on the suite's X
-# server; GL_RECORD adds the recorder of OpenGL calls (tests/support/GLRecorder.h).
+# kestrin_tests([GL] [GL_RECORD] LIBS ...): the tests of the current folder, every *_test.cpp in
+# it. Each file builds into an object library test_<folder>_<NAME>_test (the folder's path with
+# "_" for "/"), which the folder's own CMakeLists.txt can give more libraries, definitions,
+# sources and dependencies; at the end of the folder the files make one test program, test_<folder>
+# in build/tests/bin (linking some 180 programs twice took longer than compiling them). Each file
+# stays one CTest test, <folder>.<NAME>_test, run from build/bin with message boxes off and sound
+# silent: the program with --kestrin_source=<NAME>_test.cpp, which runs only that file's tests.
+# GL gives every program of the folder one OpenGL context (tests/support/GLContext.h), opened on
+# the suite's X server; GL_RECORD adds the recorder of OpenGL calls (tests/support/GLRecorder.h).
+# Files that the folder gives fixtures of that kind of their own (target_link_libraries of
+# kestrin_gl_context to a file's library) make a program of their own beside it,
+# test_<folder>_gl_context: a fixture's work at start-up and at the end is for the files that ask
+# for it.
 function(kestrin_tests)
   cmake_parse_arguments(arg "GL;GL_RECORD" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -69,18 +78,73 @@ function(kestrin_tests)
   if(arg_GL_RECORD)
     list(APPEND support kestrin_gl_record)
   endif()
+  set(targets)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
     set(target test_${prefix}_${stem})
-    add_executable(${target} ${src})
+    add_library(${target} OBJECT ${src})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    # The recorder comes first, so that its OpenGL functions stand in for the library's.
-    target_link_libraries(${target} PRIVATE ${support} ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    target_link_libraries(${target} PRIVATE ${support} ${arg_LIBS} GTest::gtest GTest::gmock)
     kestrin_use_test_pch(${target})
-    add_test(NAME ${prefix}.${stem} COMMAND ${target} WORKING_DIRECTORY ${KESTRIN_BIN_DIR})
+    list(APPEND targets ${target})
+    # The program is chosen at the end of the folder, once the folder said what each file links.
+    add_test(NAME ${prefix}.${stem}
+      COMMAND ${CMAKE_BINARY_DIR}/tests/bin/$<TARGET_PROPERTY:${target},KESTRIN_TEST_PROGRAM>
+              --kestrin_source=${stem}.cpp
+      WORKING_DIRECTORY ${KESTRIN_BIN_DIR})
     set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT
       "KESTRIN_NO_MESSAGE_BOX=1;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=x11;KESTRIN_BIN_DIR=${KESTRIN_BIN_DIR};KESTRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=${KESTRIN_LSAN_OPTIONS}")
+  endforeach()
+  if(targets)
+    # The arguments of a deferred call are read when it runs: they are written out here.
+    string(REPLACE ";" " " support "${support}")
+    string(REPLACE ";" " " targets "${targets}")
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER CALL kestrin_test_programs ${prefix} SUPPORT ${support} FILES ${targets})")
+  endif()
+endfunction()
+
+# The test programs of a folder (see kestrin_tests): one for the files that link only the folder's
+# own fixtures, one more for each other set of fixture object libraries.
+function(kestrin_test_programs prefix)
+  cmake_parse_arguments(arg "" "" "SUPPORT;FILES" ${ARGN})
+  set(support_sorted ${arg_SUPPORT})
+  list(SORT support_sorted)
+  set(groups)
+  foreach(target ${arg_FILES})
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    set(objects)
+    foreach(lib ${libs})
+      if(TARGET ${lib})
+        get_target_property(type ${lib} TYPE)
+        if(type STREQUAL "OBJECT_LIBRARY")
+          list(APPEND objects ${lib})
+        endif()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES objects)
+    list(SORT objects)
+    if("${objects}" STREQUAL "${support_sorted}")
+      set(program test_${prefix})
+    else()
+      string(REPLACE ";" "_" suffix "${objects}")
+      string(REGEX REPLACE "(^|_)kestrin_" "\\1" suffix "${suffix}")
+      set(program test_${prefix}_${suffix})
+    endif()
+    if(NOT program IN_LIST groups)
+      list(APPEND groups ${program})
+      set(${program}_objects ${objects})
+      set(${program}_targets)
+    endif()
+    list(APPEND ${program}_targets ${target})
+    set_target_properties(${target} PROPERTIES KESTRIN_TEST_PROGRAM ${program})
+  endforeach()
+  foreach(program ${groups})
+    add_executable(${program} $<TARGET_OBJECTS:kestrin_test_main>)
+    # The recorder comes first, so that its OpenGL functions stand in for the library's.
+    target_link_libraries(${program} PRIVATE ${${program}_objects} ${${program}_targets}
+      GTest::gtest GTest::gmock)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   endforeach()
 endfunction()
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "support/TempFolder.h"
 
@@ -49,6 +51,8 @@ TEST(UserFolders, FollowTheEnvironment) {
     EXPECT_EQ(ReadEngineFolderSetting(), u"\\opt\\engine");
     unsetenv("TALVO");
 
+    // The file of this very program, by the name it was started with (the folder's test program).
     std::u16string program = GetProgramFile();
-    EXPECT_NE(program.find(u"UserFolders_test"), std::u16string::npos);
+    const std::string name = program_invocation_short_name;
+    EXPECT_TRUE(program.ends_with(u"\\" + std::u16string(name.begin(), name.end()))) << name;
 }

@@ -1,5 +1,7 @@
 #include "engine/app/FlowControl.h"
 
+#include <algorithm>
+
 namespace qel {
 
 FlowControl::FlowControl() {
@@ -137,31 +139,33 @@ void FlowControl::Update() {
     if (active_ != nullptr) active_->UpdateObject();
 }
 
-void FlowControl::Draw() {
-    if (active_ == nullptr || !active_->IsVisible()) return;
-    for (int i = 0; i < stack_.GetCount(); ++i) {
+std::vector<FlowObject*> FlowControl::DrawnObjects() const {
+    std::vector<FlowObject*> drawn;
+    if (active_ == nullptr || !active_->IsVisible()) return drawn;
+    drawn.push_back(active_);
+    // Top down, until one hides everything under it.
+    for (int i = stack_.GetCount() - 1; i >= 0 && !drawn.back()->CoversWindow(); --i) {
         FlowObject* caller = *stack_.GetItem(i);
-        if (caller->IsVisible()) caller->DrawObject();
+        if (caller->IsVisible()) drawn.push_back(caller);
     }
-    active_->DrawObject();
+    std::reverse(drawn.begin(), drawn.end());
+    return drawn;
+}
+
+void FlowControl::Draw() {
+    for (FlowObject* object : DrawnObjects()) object->DrawObject();
 }
 
 // ---- still frames -------------------------------------------------------------------------------
 
 bool FlowControl::IsStill() {
-    std::vector<FlowObject*> drawn;
-    if (active_ != nullptr && active_->IsVisible()) {
-        for (int i = 0; i < stack_.GetCount(); ++i) {
-            FlowObject* caller = *stack_.GetItem(i);
-            if (caller->IsVisible()) drawn.push_back(caller);
-        }
-        drawn.push_back(active_);
-    }
+    // A screen under one that covers the window is not drawn: what it does does not show.
+    std::vector<FlowObject*> drawn = DrawnObjects();
     const bool same = drawn == drawn_ && changes_ == still_changes_;
     drawn_ = std::move(drawn);
     still_changes_ = changes_;
     drawn_same_ = same;
-    // Every object is asked, so that each sees one question a frame.
+    // Every object drawn is asked, so that each sees one question a frame while it is drawn.
     bool still = same && !drawn_.empty();
     std::vector<bool> answers;
     for (FlowObject* object : drawn_) {
@@ -202,14 +206,9 @@ bool FlowControl::GetChangedAreas(std::vector<ClipRect>* areas) {
 }
 
 void FlowControl::DrawAreas(const std::vector<ClipRect>& areas) {
-    if (active_ == nullptr || !active_->IsVisible()) return;
     // The areas do not overlap: each object drawn in all of them, bottom to top, gives what the
     // whole stack drawn in each of them gives.
-    for (int i = 0; i < stack_.GetCount(); ++i) {
-        FlowObject* caller = *stack_.GetItem(i);
-        if (caller->IsVisible()) caller->DrawAreas(areas);
-    }
-    active_->DrawAreas(areas);
+    for (FlowObject* object : DrawnObjects()) object->DrawAreas(areas);
 }
 
 void FlowControl::DrawMoving() {

@@ -21,7 +21,9 @@ public:
     // the active object is disabled. Without an active object the own state becomes fosExit.
     void Update() override;
     // The stacked flow objects that are visible, bottom to top, then the active one; nothing while
-    // the active object is hidden.
+    // the active object is hidden. Drawing starts from the topmost of them that covers the window
+    // (CoversWindow): those under it are not drawn. The same holds for IsStill, GetChangedAreas
+    // and DrawAreas.
     void Draw() override;
 
     // Clear, then object becomes the active object.
@@ -75,6 +77,9 @@ private:
     bool ReturnToCaller();
     // Deletes the active object and forgets it without telling OnChange yet.
     void DeleteActive();
+    // The flow objects drawn, bottom to top: the visible ones from the topmost that covers the
+    // window, the active one last; none while the active object is hidden.
+    std::vector<FlowObject*> DrawnObjects() const;
 
     FlowObject* active_ = nullptr;
     Stack<FlowObject*> stack_;

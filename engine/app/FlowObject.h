@@ -96,6 +96,11 @@ public:
     // screen whose drawing steps something on each time (a count of drawings) overrides this, so
     // that the step is taken once a frame.
     virtual void DrawAreas(const std::vector<ClipRect>& areas);
+    // True only when what the screen draws first covers every pixel of the window opaquely, so
+    // that nothing drawn before it shows: the screens under it are then neither drawn nor asked
+    // for their still answers and changed areas (they are still updated). Asked before each
+    // drawing; false, the default, when the screen cannot be sure.
+    virtual bool CoversWindow() const { return false; }
 
     int GetFlowState() const { return flow_state; }
 

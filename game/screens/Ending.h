@@ -11,6 +11,7 @@
 
 #include "engine/core/String.h"
 #include "game/screens/KSScrollBoxFlow.h"
+#include "game/screens/ScreenDrawing.h"
 
 namespace qel {
 class KPT;
@@ -35,6 +36,8 @@ public:
     void Draw() override;
     // The background picture stands.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background_.get()); }
     // The data script's "void SetEnd(string,string)": one row for the ending.
     void SetEnd(const char16_t* flag, const char16_t* title);
 
@@ -56,6 +59,8 @@ public:
     void Draw() override;
     // The background picture stands.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background_.get()); }
     // The data script's "void SetEnd(string,string)": counts the ending, and whether it is reached.
     void SetEnd(const char16_t* flag, const char16_t* title);
 
@@ -77,6 +82,8 @@ public:
     void Draw() override;
     // The background picture stands.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background_.get()); }
 
     // The rows in order; owned by the scroll box.
     std::vector<KSListButton*> rows;

@@ -10,6 +10,7 @@
 #include "engine/core/ObjectList.h"
 #include "engine/core/String.h"
 #include "game/screens/KSFlowObject.h"
+#include "game/screens/ScreenDrawing.h"
 
 namespace qel {
 class KPT;
@@ -39,6 +40,8 @@ public:
     void Draw() override;
     // The background picture stands.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background.get()); }
     // Stops the music and both sound-effect channels and calls the button's movie; playing from
     // the list does not mark the movie seen.
     void PlayMovieEntry(qel::gui::Button* sender);

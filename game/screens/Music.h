@@ -7,6 +7,7 @@
 
 #include "game/screens/KSButton.h"
 #include "game/screens/KSScrollBoxFlow.h"
+#include "game/screens/ScreenDrawing.h"
 
 namespace qel {
 class KPT;
@@ -36,6 +37,8 @@ public:
     void Draw() override;
     // The background picture stands.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background.get()); }
     // Calls the player with the row's text; the list is hidden until it returns.
     void OnMusicClick(qel::gui::Button* sender);
 

@@ -12,6 +12,7 @@
 #include "game/screens/KSButton.h"
 #include "game/screens/KSScrollBoxFlow.h"
 #include "game/screens/RecordFiles.h"
+#include "game/screens/ScreenDrawing.h"
 
 namespace qel {
 class KPT;
@@ -68,6 +69,8 @@ public:
     void DrawTop() override;
     // The background picture and the thumbnail of the record in hand stand.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background.get()); }
 
     // What choosing the slot's row does.
     virtual void SelectRecord(RecordButton* button, int32_t slot) = 0;

@@ -16,6 +16,10 @@ void DrawTextureOver(qel::Texture2D* texture, float x, float y, float width, flo
 // A screen's background: the picture from (0, 0) stretched over the canvas; nothing for a null or
 // empty picture.
 void DrawPictureOverCanvas(qel::KPT* picture);
+// Whether DrawPictureOverCanvas(picture) covers every pixel of the canvas (and so of the window)
+// opaquely as the picture now stands: a visible layer over the whole picture, built into
+// textures, of an opaque layout (luminance or RGB), at alpha 1 with blending off.
+bool PictureCoversCanvas(const qel::KPT* picture);
 // Multiplies what the canvas holds by one minus a grey that runs from top at the top edge to
 // bottom at the bottom edge; untextured.
 void DarkenCanvas(float top, float bottom);

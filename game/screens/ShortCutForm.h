@@ -13,6 +13,7 @@
 #include "engine/core/String.h"
 #include "game/screens/KSScrollBoxFlow.h"
 #include "game/screens/RecordUnit.h"
+#include "game/screens/ScreenDrawing.h"
 
 namespace qel {
 class KPT;
@@ -58,6 +59,8 @@ public:
     void DrawTop() override;
     // The background picture and the thumbnail of the record in hand stand.
     bool IsOwnDrawingAtRest() const override { return true; }
+    // An opaque background hides whatever lies under the screen.
+    bool CoversWindow() const override { return PictureCoversCanvas(background.get()); }
 
     // The data script's command: a new entry, masked at the first of the comma-separated flags
     // that is not set (title all "?", no description, no jump).

@@ -29,6 +29,16 @@ public:
     void Update() override { journal_->Record(tag_ + ":update"); }
     void Draw() override { journal_->Record(tag_ + ":draw"); }
     void DrawTop() override { journal_->Record(tag_ + ":top"); }
+    bool IsStill() override {
+        journal_->Record(tag_ + ":still?");
+        return still;
+    }
+    bool GetChangedAreas(std::vector<qel::ClipRect>* areas) override {
+        journal_->Record(tag_ + ":areas?");
+        areas->push_back(area);
+        return true;
+    }
+    bool CoversWindow() const override { return covers; }
     // Names its successor and the state, as a screen does from its handlers.
     void Leave(int state, Screen* next = nullptr) {
         next_object = next;
@@ -36,6 +46,9 @@ public:
     }
 
     const std::string tag_;
+    bool still = false;
+    bool covers = false;
+    qel::ClipRect area{0, 0, 8, 8};
 
 private:
     Journal* journal_;
@@ -98,6 +111,44 @@ TEST_F(FlowControlTest, CallOverKeepsTheCallerRunningFirst) {
     b->Visible = false;  // nothing is drawn while the active object is hidden
     control.Draw();
     EXPECT_TRUE(journal.Take().empty());
+}
+
+// A screen that covers the window hides the callers under it: they are still updated, but neither
+// drawn nor asked whether they are still or where they changed, and their motion does not keep the
+// frame from being still. Once it no longer covers, or has returned, they are drawn again and the
+// first frame after is not still.
+TEST_F(FlowControlTest, AScreenThatCoversTheWindowHidesTheCallersUnderIt) {
+    auto [a, b] = Called(FlowObject::fosCallOverlay);
+    b->covers = true;
+    b->still = true;  // a never is
+    const std::vector<std::string> frame = {"A:update", "B:update", "B:draw", "B:top"};
+    EXPECT_EQ(Frame(), frame);
+    EXPECT_FALSE(control.IsStill());  // the first question after a call
+    EXPECT_TRUE(control.IsStill());
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"B:still?", "B:still?"}));
+    std::vector<qel::ClipRect> areas;
+    EXPECT_TRUE(control.GetChangedAreas(&areas));
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"B:areas?"}));
+    control.DrawAreas(areas);
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"B:draw", "B:top"}));
+
+    b->covers = false;
+    EXPECT_FALSE(control.IsStill());
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"A:still?", "B:still?"}));
+    areas.clear();
+    EXPECT_FALSE(control.GetChangedAreas(&areas));  // drawn whole: a was not drawn the frame before
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"A:update", "B:update", "A:draw", "A:top", "B:draw", "B:top"}));
+
+    b->covers = true;
+    EXPECT_FALSE(control.IsStill());
+    EXPECT_TRUE(control.IsStill());
+    b->Leave(FlowObject::fosReturn);
+    control.UpdateState();
+    journal.Take();
+    EXPECT_FALSE(control.IsStill());
+    areas.clear();
+    EXPECT_FALSE(control.GetChangedAreas(&areas));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"A:still?", "A:update", "A:draw", "A:top"}));
 }
 
 TEST_F(FlowControlTest, AStateSetInAKeyHandlerReturnsAtTheNextStep) {

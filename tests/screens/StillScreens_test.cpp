@@ -32,6 +32,7 @@
 #include "graphics/FakeGlyphSource.h"
 #include "screens/StoryScreenFixture.h"
 #include "support/GLContext.h"
+#include "support/KPTTrees.h"
 #include "support/ShownWindow.h"
 
 namespace screen_test {
@@ -42,6 +43,7 @@ using Tiles = qel::test::ShownWindow::Tiles;
 
 struct Scene {
     bool over_title = false;  // the title screen at the start, else a story at its first message
+    bool opaque_record_background = false;  // the save and load screens' background, RGB
     int frames = 0;
     // actions[frame] runs before that frame's update, as input would (and disturbs that frame).
     std::map<int, std::function<void()>> actions;
@@ -66,7 +68,9 @@ protected:
         StoryScreenTest::TearDown();
     }
 
-    enum class Mode { EveryFrame, Kept, KeptShownInParts };
+    // WholeStack: every screen of the stack drawn every frame, bottom to top, hidden or not by the one
+    // over it.
+    enum class Mode { EveryFrame, Kept, KeptShownInParts, WholeStack };
 
     // The scene from its start, drawn as the mode says: what the window shows after each frame.
     std::vector<Tiles> Play(Mode mode, const Scene& scene, std::vector<Outcome>* outcomes) {
@@ -94,6 +98,17 @@ protected:
             .Add(u"System\\BackGround1.KPT", story_test::PatternPicture(800, 600, [](int32_t x, int32_t y) {
                      return Pixel{uint8_t(y / 3), uint8_t(x / 4), uint8_t((x / 50 + y / 50) % 2 == 0 ? 40 : 160), 255};
                  }));
+        if (scene.opaque_record_background) {
+            qel::test::KPTLayerRecipe layer;
+            layer.width = 800;
+            layer.height = 600;
+            layer.color_type = 3;
+            layer.pixels.reserve(size_t(800 * 600 * 3));
+            for (int32_t y = 0; y < 600; ++y)
+                for (int32_t x = 0; x < 800; ++x)
+                    layer.pixels.insert(layer.pixels.end(), {uint8_t(x / 4), uint8_t(y / 3), uint8_t((x + y) / 8)});
+            data.Add(u"System\\RecordBackground.KPT", qel::test::TreeToBytes(*qel::test::MakeKPTTree(800, 600, {layer})));
+        }
         // The skin before the unit, whose labels take its fonts.
         Start({{u"main", u"func main() { SetBackground(0, \"BGMANY\"); MES(\"where now?\"); HOLD(); }"}}, local,
               data, [] {
@@ -121,7 +136,15 @@ protected:
             clock_.AdvanceMilliseconds(16);
             flow_->Update();
             flow_->UpdateState();
-            const Outcome outcome = still.DrawFrame(*flow_, disturbed, window.SwapFunction(), show_part);
+            Outcome outcome = Outcome::Drawn;
+            if (mode == Mode::WholeStack) {
+                for (int i = 0; i < flow_->GetStackCount(); ++i)
+                    if (flow_->GetStackedObject(i)->IsVisible()) flow_->GetStackedObject(i)->DrawObject();
+                if (Active() != nullptr) Active()->DrawObject();
+                window.SwapFunction()();
+            } else {
+                outcome = still.DrawFrame(*flow_, disturbed, window.SwapFunction(), show_part);
+            }
             if (outcomes != nullptr) outcomes->push_back(outcome);
             flow_->UpdateState();
             shown.push_back(qel::test::ShownWindow::TileHashes(window.Pixels(), qel::test::kCanvasWidth,
@@ -207,6 +230,27 @@ TEST_F(StillScreensTest, TheMenuAndItsScreensOverTheStory) {
     };
     // The menu once darkened, the save screen once its list has scrolled, the log once darkened.
     scene.standing = {{60, 160}, {190, 280}, {340, 380}, {395, 430}};
+    ExpectSamePictures(scene);
+}
+
+// The save screen with an opaque background over the menu over the story's waiting message,
+// whose cursor moves: what is shown is what drawing the whole stack every frame shows, and kept
+// frames show what drawing every frame shows.
+TEST_F(StillScreensTest, AnOpaqueSaveScreenHidesTheMenuAndTheStory) {
+    Scene scene;
+    scene.opaque_record_background = true;
+    scene.frames = 260;
+    scene.actions = {
+        {30, [this] { Key(qel::KeyEscape); }},
+        {80, [this] { Click(*Menu()->buttons[avg::MenuForm::SaveButton]); }},
+        {150, [this] {
+             EXPECT_TRUE(Active()->CoversWindow());
+             PointAt(*Row(1));
+         }},
+        {180, [this] { Key(qel::KeyDown); }},
+        {220, [this] { Key(qel::KeyEscape); }},
+    };
+    EXPECT_EQ(Play(Mode::WholeStack, scene, nullptr), Play(Mode::EveryFrame, scene, nullptr));
     ExpectSamePictures(scene);
 }
 

@@ -16,10 +16,10 @@ if(KESTRIN_SANITIZE)
   add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-O1> $<$<CONFIG:RelWithDebInfo,Release>:-g1>)
 endif()
 
-# CI builds everything with line tables only (-g1, scripts/test with KESTRIN_LINE_TABLES=1, as
-# .ci/run sets it): with full debug information a library source takes some 40% longer to
-# compile and its object is several times larger to link, and CI reads nothing of it but file and
-# line. A build for the debugger keeps it (the default).
+# scripts/test builds everything with line tables only (-g1): with full debug information a
+# library source takes some 40% longer to compile and its object is several times larger to link,
+# and a test's report reads nothing of it but file and line. A build for the debugger keeps it (the
+# default).
 option(KESTRIN_LINE_TABLES "Compile all sources with line tables only" OFF)
 if(KESTRIN_LINE_TABLES)
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
@@ -45,12 +45,14 @@ endfunction()
 
 # The sources of the test programs carry line tables only (-g1): the framework reports failures by
 # file and line, and full debug information of the many assertions costs more to compile than the
-# tests themselves. It never changes the code the compiler makes; the libraries keep theirs.
+# tests themselves. They are also optimised less (-O1): half of the build's time went into
+# optimising assertions, and the code under test, the libraries, keeps its own level.
 option(KESTRIN_TEST_LINE_TABLES "Compile the test programs' own sources with line tables only" ON)
 function(kestrin_test_compile_options target)
   if(KESTRIN_TEST_LINE_TABLES)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # The compile options of a test program, and the shared header.

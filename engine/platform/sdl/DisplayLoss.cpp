@@ -1,4 +1,6 @@
 #include "engine/platform/sdl/DisplayLoss.h"
+// Before the window system's headers, whose macros take some of its names.
+#include "engine/platform/GLWindow.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -12,6 +14,7 @@ namespace qel::platform {
 namespace {
 
 std::atomic<bool> display_lost{false};
+std::atomic<void (*)()> loss_note{nullptr};
 
 // Called by the window system's library when a connection breaks, in place of its own handler,
 // which ends the process at once. Returning lets it go on to the display's exit handler: ours
@@ -31,7 +34,10 @@ std::thread::id video_thread;
 // the display, and a second broken call inside this one ends the process after all. The waits
 // look at the loss each time their timeout ends.
 void OnDisplayExit(Display*, void*) {
-    display_lost = true;
+    // The library's own message is replaced: the note takes its place.
+    if (!display_lost.exchange(true)) {
+        if (void (*note)() = loss_note.load()) note();
+    }
     if (cut_short == nullptr || std::this_thread::get_id() != video_thread) return;
     std::jmp_buf* back = cut_short;
     cut_short = nullptr;
@@ -136,6 +142,8 @@ int NextEvent(SDL_Event* event, int timeout_ms) {
 }
 
 bool IsDisplayLost() { return display_lost; }
+
+void SetDisplayLossNote(void (*note)()) { loss_note = note; }
 
 void DestroyWindowQuietly(SDL_Window* window) {
     if (window == nullptr) return;

@@ -14,12 +14,16 @@ namespace qel::platform {
 // from this first connection on: its loss is recorded rather than ending the process, also while
 // no window of the game exists yet. A host library without the means to survive the loss is left
 // as it is. False when the video cannot start, and once its display is lost: nothing more is
-// asked of it then. Main thread.
+// asked of it then. Main thread, the first call before any other thread starts (the start may
+// fork a helper: GetDisplayNames).
 bool StartVideo();
 // Runs a call into SDL's video, unless the display is lost: false when it was lost before the
 // call, or during it on the main thread, which the loss then cuts short (SDL's handling of what it
 // had read, or its wait for a window to show, is not carried on against a server that no longer
-// answers). The call must hold nothing that needs undoing when cut short. True when it ran whole.
+// answers). The call must hold nothing that needs undoing when cut short: no call of the GL
+// driver's, which keeps its locks. A wait cut short leaves SDL's wake-up armed: an event added to
+// SDL's queue after the loss would send it through a second connection, unwatched, whose loss ends
+// the process; none is added then. True when it ran whole.
 bool CallVideo(void (*call)(void* data), void* data);
 // SDL's next event: polled (timeout 0) or waited for up to the timeout; 1 with the event, 0
 // without one, also when the display is lost meanwhile (IsDisplayLost then tells). Main thread.

@@ -20,8 +20,7 @@ bool StartVideo();
 // Runs a call into SDL's video, unless the display is lost: false when it was lost before the
 // call, or during it on the main thread, which the loss then cuts short (SDL's handling of what it
 // had read, or its wait for a window to show, is not carried on against a server that no longer
-// answers). The call must hold nothing that needs undoing when cut short: no call of the GL
-// driver's, which keeps its locks. A wait cut short leaves SDL's wake-up armed: an event added to
+// answers). The call must hold nothing that needs undoing when cut short. A wait cut short leaves SDL's wake-up armed: an event added to
 // SDL's queue after the loss would send it through a second connection, unwatched, whose loss ends
 // the process; none is added then. True when it ran whole.
 bool CallVideo(void (*call)(void* data), void* data);

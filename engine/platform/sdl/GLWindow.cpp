@@ -79,27 +79,27 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     int x = style.x == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.x;
     int y = style.y == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.y;
     if (style.full_screen) x = y = 0;
-    // Made hidden, outside a call the display's loss cuts short: making it asks the GL driver for
-    // its visual, and the driver, cut short inside, would keep the locks it took (its own end at
-    // exit then waits on them). Showing it waits for the window system to show it, a wait the
-    // loss must be able to end: that part is cut short.
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height,
-                                          (WindowFlags(style) & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN);
-    if (IsDisplayLost()) {
-        // What it made, if anything, is forgotten with the display.
+    // Showing the window waits for the window system to show it, a wait that the display's loss
+    // must be able to end.
+    struct Making {
+        const char* title;
+        int x, y, width, height;
+        Uint32 flags;
+        SDL_Window* window;
+    } making{title.c_str(), x, y, width, height, WindowFlags(style), nullptr};
+    auto make = [](void* data) {
+        auto* m = static_cast<Making*>(data);
+        m->window = SDL_CreateWindow(m->title, m->x, m->y, m->width, m->height, m->flags);
+    };
+    const bool made = CallVideo(make, &making);
+    SDL_Window* window = making.window;
+    if (!made) {
         error_text_ = u"the display was lost";
         return false;
     }
     if (window == nullptr) {
         Fail("SDL_CreateWindow");
         return false;
-    }
-    if (style.visible) {
-        auto show = [](void* data) { SDL_ShowWindow(static_cast<SDL_Window*>(data)); };
-        if (!CallVideo(show, window)) {
-            error_text_ = u"the display was lost";
-            return false;
-        }
     }
     if (style.full_screen) {
         SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, width, height, style.refresh_rate, nullptr};

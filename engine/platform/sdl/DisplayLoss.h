@@ -24,6 +24,12 @@ bool StartVideo();
 // SDL's queue after the loss would send it through a second connection, unwatched, whose loss ends
 // the process; none is added then. True when it ran whole.
 bool CallVideo(void (*call)(void* data), void* data);
+// As CallVideo, for a call that enters the GL driver (the making of a GL window, whose first one
+// starts the driver on the display). The driver does not look at the answers it reads from the
+// display: a loss while it runs makes it read through a missing one. That fault, on the main
+// thread on a connection the server has closed, is taken as the loss and cuts the call short too;
+// the driver's own state of the display is then left as it is, and the GL is not asked again.
+bool CallVideoDriver(void (*call)(void* data), void* data);
 // SDL's next event: polled (timeout 0) or waited for up to the timeout; 1 with the event, 0
 // without one, also when the display is lost meanwhile (IsDisplayLost then tells). Main thread.
 int NextEvent(SDL_Event* event, int timeout_ms);

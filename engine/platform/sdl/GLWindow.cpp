@@ -80,7 +80,8 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     int y = style.y == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.y;
     if (style.full_screen) x = y = 0;
     // Showing the window waits for the window system to show it, a wait that the display's loss
-    // must be able to end.
+    // must be able to end; the first GL window also starts the GL driver on the display, which the
+    // loss must not crash.
     struct Making {
         const char* title;
         int x, y, width, height;
@@ -91,7 +92,7 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
         auto* m = static_cast<Making*>(data);
         m->window = SDL_CreateWindow(m->title, m->x, m->y, m->width, m->height, m->flags);
     };
-    const bool made = CallVideo(make, &making);
+    const bool made = CallVideoDriver(make, &making);
     SDL_Window* window = making.window;
     if (!made) {
         error_text_ = u"the display was lost";

@@ -164,15 +164,20 @@ bool GLWindow::SetSwapInterval(int interval) {
     return window_ != nullptr && SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+// Showing and hiding wait for the window system to map or unmap the window, waits that the
+// display's loss must be able to end.
 void GLWindow::Show() {
     if (!IsUsable()) return;
-    SDL_ShowWindow(AsWindow(window_));
-    SDL_RaiseWindow(AsWindow(window_));
-    SDL_SetWindowInputFocus(AsWindow(window_));
+    auto show = [](void* window) {
+        SDL_ShowWindow(AsWindow(window));
+        SDL_RaiseWindow(AsWindow(window));
+        SDL_SetWindowInputFocus(AsWindow(window));
+    };
+    CallVideo(show, window_);
 }
 
 void GLWindow::Hide() {
-    if (IsUsable()) SDL_HideWindow(AsWindow(window_));
+    if (IsUsable()) CallVideo([](void* window) { SDL_HideWindow(AsWindow(window)); }, window_);
 }
 
 void GLWindow::SetTitle(std::u16string_view title) {

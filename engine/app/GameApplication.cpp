@@ -9,6 +9,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/platform/Clock.h"
+#include "engine/platform/GLWindow.h"
 #include "engine/platform/Utf8.h"
 #include "engine/platform/WindowMessages.h"
 
@@ -18,6 +19,10 @@ namespace {
 
 GameApplication* application = nullptr;
 GLWindow* main_window = nullptr;
+
+// Told from inside the window system's library, which takes the loss as the end of the process
+// otherwise: a line only (an error would also raise a box, on a display that is gone).
+void NoteDisplayLoss() { LogNotice(u"与显示服务器的连接已断开！"); }
 
 }  // namespace
 
@@ -34,10 +39,12 @@ GameApplication::GameApplication()
     application = this;
     // Before any thread of the program starts: naming the class writes the environment.
     WinWindow::NameWindowClass();
+    platform::SetDisplayLossNote(&NoteDisplayLoss);
 }
 
 GameApplication::~GameApplication() {
     Shutdown();
+    platform::SetDisplayLossNote(nullptr);
     application = nullptr;
 }
 

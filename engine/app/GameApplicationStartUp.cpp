@@ -70,7 +70,6 @@ bool GameApplication::Init(SystemInitInfo* description) {
     swapped_frames_ = 0;
     quit_posted_ = false;
     still_frames_->SetDrawEveryFrame(!platform::GetEnvironment("KESTRIN_DRAW_EVERY_FRAME").value_or("").empty());
-    BeginAudio();
     if (!CreateWindowAndGL()) {
         LogError(u"游戏工程初始化失败！");
         return false;
@@ -81,6 +80,9 @@ bool GameApplication::Init(SystemInitInfo* description) {
 bool GameApplication::CreateWindowAndGL() {
     auto* window = new GLWindow(description_->window.title.GetText());
     SetMainWindow(window);
+    // The sound starts beside the rest of the window once the window's display names have started
+    // the video: that start may fork a helper, which must not happen beside another thread.
+    BeginAudio();
     window->OnActivate = MethodBinding<void(bool)>::Bind<&GameApplication::OnWindowActivate>(this);
     window->OnResize = MethodBinding<void(int, int)>::Bind<&GameApplication::OnWindowResize>(this);
     const SystemInitInfo::Graphics& g = description_->graphics;
@@ -149,7 +151,7 @@ bool GameApplication::InitSystems() {
     SetDefaultFont(&g.font.chs_font);
     if (!StartInputPlugIn(window, d.input_param)) return false;
     InstallMessageHandlers(window, false);
-    // Begun by Init; its log lines (and PutOpenALInfo's when it started) are written here.
+    // Begun with the window; its log lines (and PutOpenALInfo's when it started) are written here.
     if (!audio_start_->IsBegun()) BeginAudio();
     audio_start_->Finish();
     if (g.font.create_default_font || g.gui.use_gui) {

@@ -131,8 +131,17 @@ private:
 // when it cannot be recorded.
 bool SetWindowClassName(const std::string& name);
 
-// The names of the attached displays, display 0 first; empty when there is no display.
+// The names of the attached displays, display 0 first; empty when there is no display. The first
+// call here (or of any call above that needs the display) starts the host's video, which may fork a
+// helper (the launcher of a session bus): it must come before any other thread of the program
+// starts, since a child forked beside another thread can stop for ever on a lock that thread held.
 std::vector<std::u16string> GetDisplayNames();
+
+// Called once when the display is lost (its server ended or went away), on the thread whose call
+// found the loss and from inside the window system's library: it may only record the loss (a log
+// line), never ask the window system or show anything. Set it before the video starts; null for
+// none.
+void SetDisplayLossNote(void (*note)());
 
 // A full-screen display mode: size in pixels, colour bits (the red, green and blue bits together,
 // 24 on a true-colour display) and refresh rate in Hz (0: unknown).

@@ -32,6 +32,9 @@
 
 namespace {
 
+// The line the program writes when it finds its X server gone.
+const std::u16string kDisplayLost = u"与显示服务器的连接已断开！";
+
 bool HasLine(const std::vector<std::u16string>& lines, const std::u16string& text) {
     for (const std::u16string& line : lines)
         if (line == text) return true;
@@ -47,6 +50,7 @@ int RunCommand(const std::string& command) {
 pid_t StartCommand(const std::string& command) {
     pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0);  // a group of its own: a hung child and what it forked end together
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -118,7 +122,7 @@ int ExitStatusUnlessHung(pid_t child) {
         if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         usleep(10000);
     }
-    kill(child, SIGKILL);
+    kill(-child, SIGKILL);
     waitpid(child, nullptr, 0);
     return -1;
 }
@@ -204,7 +208,63 @@ TEST_F(ProgramTest, LosingTheXServerEndsTheGameAsAQuitDoes) {
     std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
     ASSERT_FALSE(lines.empty());
     EXPECT_FALSE(HasLine(lines, u"播放音乐<BGM\\bgm27.ogg>失败！"));
+    EXPECT_TRUE(HasLine(lines, kDisplayLost));
     EXPECT_EQ(lines.back(), u"关闭日志!");
+}
+
+// The X server ends while the program starts, before its window shows: once the video has started
+// (the display's names are in the log) or at a moment after the start. The start ends, as a start
+// that cannot make its window (status 1) or, when the window came first, as a quit (0); neither
+// hangs nor crashes. With the video started the loss is in the log, which is closed.
+TEST_F(ProgramTest, LosingTheXServerBeforeTheWindowShowsEndsTheStart) {
+    const int kVideoStarted = -1;
+    const int moments[] = {kVideoStarted, 100, 200, 300, 400, 500, 600, 700, 800, 900};  // ms after the start
+    const std::filesystem::path log_file = program_.parent_path() / "kestrin.Loginfo";
+    for (int moment : moments) {
+        SCOPED_TRACE(moment);
+        std::filesystem::remove(log_file);
+        OwnXServer server;
+        ASSERT_FALSE(server.Display().empty());
+        std::string command = Command("'" + game_.string() + "'");
+        command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
+        command.insert(command.find("&& ") + 3, "exec env ");  // the child is the program
+        const pid_t program = StartCommand("export DISPLAY=" + server.Display() + "; " + command);
+        ASSERT_GT(program, 0);
+        if (moment == kVideoStarted) {
+            bool started = false;
+            for (int wait = 0; wait < 6000 && !started; ++wait) {
+                for (const std::u16string& line : qel::test::LogFileLines(log_file))
+                    started = started || line.rfind(u"显示设备: ", 0) == 0;
+                if (!started) usleep(1000);
+            }
+            EXPECT_TRUE(started);
+        } else {
+            usleep(useconds_t(moment) * 1000);
+        }
+        server.Stop();
+        const int status = ExitStatusUnlessHung(program);
+        EXPECT_TRUE(status == 0 || status == 1) << status;
+        if (moment == kVideoStarted) {
+            std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_TRUE(HasLine(lines, kDisplayLost));
+            EXPECT_EQ(lines.back(), u"关闭日志!");
+        }
+    }
+}
+
+// No session bus named (no runtime folder, no bus address), as in a container or a root shell:
+// the video's start may fork the bus's launcher, and the program still starts and ends, each time.
+TEST_F(ProgramTest, StartsWhereNoSessionBusIsNamed) {
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE(run);
+        // The single-instance lock then lies in the temporary folder: this test's own.
+        const pid_t program = StartCommand("unset XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS; export TEMP='" +
+                                           folder_.Path().string() + "' TMPDIR='" + folder_.Path().string() +
+                                           "'; " + Command("'" + game_.string() + "'"));
+        ASSERT_GT(program, 0);
+        ASSERT_EQ(ExitStatusUnlessHung(program), 0);
+    }
 }
 
 // A message box is up when the X server ends: over the game window (the start-up warning of the

@@ -1,7 +1,11 @@
 #include "engine/platform/sdl/DisplayLoss.h"
+// Before the window system's headers, whose macros take some of its names.
+#include "engine/platform/GLWindow.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
 
 #include <atomic>
 #include <csetjmp>
@@ -12,6 +16,7 @@ namespace qel::platform {
 namespace {
 
 std::atomic<bool> display_lost{false};
+std::atomic<void (*)()> loss_note{nullptr};
 
 // Called by the window system's library when a connection breaks, in place of its own handler,
 // which ends the process at once. Returning lets it go on to the display's exit handler: ours
@@ -19,8 +24,10 @@ std::atomic<bool> display_lost{false};
 int OnConnectionBroken(Display*) { return 0; }
 
 // Set while the main thread is inside a call of SDL's that the loss cuts short (CallVideo).
-std::jmp_buf* cut_short = nullptr;
+sigjmp_buf* cut_short = nullptr;
 std::thread::id video_thread;
+// The watched display's connection, for the GL driver's fault below.
+int display_socket = -1;
 
 // Returning makes the library give up on the display: its calls then return without waiting.
 // SDL does not expect that inside the handling of an event it has read (a focus change, a
@@ -31,11 +38,37 @@ std::thread::id video_thread;
 // the display, and a second broken call inside this one ends the process after all. The waits
 // look at the loss each time their timeout ends.
 void OnDisplayExit(Display*, void*) {
-    display_lost = true;
+    // The library's own message is replaced: the note takes its place.
+    if (!display_lost.exchange(true)) {
+        if (void (*note)() = loss_note.load()) note();
+    }
     if (cut_short == nullptr || std::this_thread::get_id() != video_thread) return;
-    std::jmp_buf* back = cut_short;
+    sigjmp_buf* back = cut_short;
     cut_short = nullptr;
-    std::longjmp(*back, 1);
+    siglongjmp(*back, 1);
+}
+
+// True when the server has closed its end of the watched connection.
+bool IsSocketClosed() {
+    if (display_socket < 0) return false;
+    pollfd watched{display_socket, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// The GL driver reads the answers of its own requests on the display unchecked: after the loss
+// it reads through the one that never came. A fault on the main thread inside a call that enters
+// the driver, on a connection the server has closed, is that loss, and cuts the call short; any
+// other fault goes on to the handler there was before (it comes again once this one is gone).
+struct sigaction fault_before;
+sigjmp_buf* driver_cut_short = nullptr;
+
+void OnFault(int, siginfo_t*, void*) {
+    if (driver_cut_short != nullptr && std::this_thread::get_id() == video_thread && IsSocketClosed()) {
+        sigjmp_buf* back = driver_cut_short;
+        driver_cut_short = nullptr;
+        siglongjmp(*back, 2);
+    }
+    sigaction(SIGSEGV, &fault_before, nullptr);
 }
 
 // The library's calls that take the events of a window off, found once the display is watched.
@@ -66,6 +99,7 @@ void WatchDisplay() {
     SDL_VERSION(&info.version);
     const bool x11 = SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11;
     Display* display = x11 ? info.info.x11.display : nullptr;
+    if (display != nullptr) display_socket = ConnectionNumber(display);
     // The library SDL loaded, kept open while SDL holds it; an exit handler needs libX11 1.7 or
     // later.
     void* library = display != nullptr ? dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD) : nullptr;
@@ -114,12 +148,36 @@ bool CallVideo(void (*call)(void* data), void* data) {
         call(data);  // no display of this thread's to lose
         return true;
     }
-    std::jmp_buf back;
-    if (setjmp(back) != 0) return false;
+    sigjmp_buf back;
+    if (sigsetjmp(back, 0) != 0) return false;
     cut_short = &back;
     call(data);
     cut_short = nullptr;
     return true;
+}
+
+bool CallVideoDriver(void (*call)(void* data), void* data) {
+    if (display_lost) return false;
+    if (std::this_thread::get_id() != video_thread) return CallVideo(call, data);
+    struct sigaction on_fault {};
+    on_fault.sa_sigaction = &OnFault;
+    on_fault.sa_flags = SA_SIGINFO;
+    sigemptyset(&on_fault.sa_mask);
+    if (sigaction(SIGSEGV, &on_fault, &fault_before) != 0) return CallVideo(call, data);
+    sigjmp_buf back;
+    const bool faulted = sigsetjmp(back, 1) != 0;
+    bool ran = false;
+    if (!faulted) {
+        driver_cut_short = &back;
+        ran = CallVideo(call, data);
+    }
+    driver_cut_short = nullptr;
+    cut_short = nullptr;
+    sigaction(SIGSEGV, &fault_before, nullptr);
+    if (faulted && !display_lost.exchange(true)) {
+        if (void (*note)() = loss_note.load()) note();
+    }
+    return ran;
 }
 
 int NextEvent(SDL_Event* event, int timeout_ms) {
@@ -136,6 +194,8 @@ int NextEvent(SDL_Event* event, int timeout_ms) {
 }
 
 bool IsDisplayLost() { return display_lost; }
+
+void SetDisplayLossNote(void (*note)()) { loss_note = note; }
 
 void DestroyWindowQuietly(SDL_Window* window) {
     if (window == nullptr) return;

@@ -80,7 +80,8 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     int y = style.y == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.y;
     if (style.full_screen) x = y = 0;
     // Showing the window waits for the window system to show it, a wait that the display's loss
-    // must be able to end.
+    // must be able to end; the first GL window also starts the GL driver on the display, which the
+    // loss must not crash.
     struct Making {
         const char* title;
         int x, y, width, height;
@@ -91,7 +92,7 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
         auto* m = static_cast<Making*>(data);
         m->window = SDL_CreateWindow(m->title, m->x, m->y, m->width, m->height, m->flags);
     };
-    const bool made = CallVideo(make, &making);
+    const bool made = CallVideoDriver(make, &making);
     SDL_Window* window = making.window;
     if (!made) {
         error_text_ = u"the display was lost";
@@ -163,15 +164,20 @@ bool GLWindow::SetSwapInterval(int interval) {
     return window_ != nullptr && SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+// Showing and hiding wait for the window system to map or unmap the window, waits that the
+// display's loss must be able to end.
 void GLWindow::Show() {
     if (!IsUsable()) return;
-    SDL_ShowWindow(AsWindow(window_));
-    SDL_RaiseWindow(AsWindow(window_));
-    SDL_SetWindowInputFocus(AsWindow(window_));
+    auto show = [](void* window) {
+        SDL_ShowWindow(AsWindow(window));
+        SDL_RaiseWindow(AsWindow(window));
+        SDL_SetWindowInputFocus(AsWindow(window));
+    };
+    CallVideo(show, window_);
 }
 
 void GLWindow::Hide() {
-    if (IsUsable()) SDL_HideWindow(AsWindow(window_));
+    if (IsUsable()) CallVideo([](void* window) { SDL_HideWindow(AsWindow(window)); }, window_);
 }
 
 void GLWindow::SetTitle(std::u16string_view title) {

@@ -275,7 +275,10 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
         event.type = SDL_QUIT;
         others.push_back(event);
     }
-    if (!others.empty()) SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, 0, 0);
+    // Not on a lost display: the program only quits then, and a wait the loss cut short left SDL's
+    // wake-up armed, which an added event sends through a second connection of SDL's to the gone
+    // server, whose loss there ends the process.
+    if (!others.empty() && !lost) SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, 0, 0);
     return true;
 }
 

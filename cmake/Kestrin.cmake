@@ -88,9 +88,10 @@ function(kestrin_tests)
     kestrin_use_test_pch(${target})
     list(APPEND targets ${target})
     # The program is chosen at the end of the folder, once the folder said what each file links.
+    # The file's own name, a hard link to its folder's program: what a process derives from its
+    # name (its log file, beside it) stays its own while the folder's files run side by side.
     add_test(NAME ${prefix}.${stem}
-      COMMAND ${CMAKE_BINARY_DIR}/tests/bin/$<TARGET_PROPERTY:${target},KESTRIN_TEST_PROGRAM>
-              --kestrin_source=${stem}.cpp
+      COMMAND ${CMAKE_BINARY_DIR}/tests/bin/${target} --kestrin_source=${stem}.cpp
       WORKING_DIRECTORY ${KESTRIN_BIN_DIR})
     set_tests_properties(${prefix}.${stem} PROPERTIES ENVIRONMENT
       "KESTRIN_NO_MESSAGE_BOX=1;ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=x11;KESTRIN_BIN_DIR=${KESTRIN_BIN_DIR};KESTRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=${KESTRIN_LSAN_OPTIONS}")
@@ -145,6 +146,12 @@ function(kestrin_test_programs prefix)
     target_link_libraries(${program} PRIVATE ${${program}_objects} ${${program}_targets}
       GTest::gtest GTest::gmock)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    # Each file's name links to the program again after every link (the linker writes a new file).
+    foreach(target ${${program}_targets})
+      add_custom_command(TARGET ${program} POST_BUILD
+        COMMAND ln -f $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}/tests/bin/${target}
+        VERBATIM)
+    endforeach()
   endforeach()
 endfunction()
 

@@ -87,7 +87,6 @@ function(kestrin_tests)
     target_link_libraries(${target} PRIVATE ${support} ${arg_LIBS} GTest::gtest GTest::gmock)
     kestrin_use_test_pch(${target})
     list(APPEND targets ${target})
-    # The program is chosen at the end of the folder, once the folder said what each file links.
     # The file's own name, a hard link to its folder's program: what a process derives from its
     # name (its log file, beside it) stays its own while the folder's files run side by side.
     add_test(NAME ${prefix}.${stem}
@@ -138,7 +137,6 @@ function(kestrin_test_programs prefix)
       set(${program}_targets)
     endif()
     list(APPEND ${program}_targets ${target})
-    set_target_properties(${target} PROPERTIES KESTRIN_TEST_PROGRAM ${program})
   endforeach()
   foreach(program ${groups})
     add_executable(${program} $<TARGET_OBJECTS:kestrin_test_main>)

@@ -1,6 +1,12 @@
 #include "game/story/Config.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "engine/core/TDFNode.h"
+#include "game/story/StoredValue.h"
 #include "game/story/UserData.h"
 
 namespace avg {
@@ -55,7 +61,7 @@ void VisitKeys(config::Settings& s, Visitor& v) {
 
 // Reads each setting from the start of its value. The tree's getters copy a short fixed-size
 // value as far as it goes and read any non-zero byte as true; a string whose count passes its
-// bytes leaves the setting as it is.
+// bytes does not come here (the file is damaged, see CheckConfigTree).
 struct GroupReader {
     const qel::TDFNode* group;
 
@@ -92,6 +98,79 @@ void WriteGroup(qel::TDFNode& root, const char16_t* name) {
     Visit(ConfigGlobals, writer);
 }
 
+// What one group of a stored file fails: a string setting that is not exactly one whole string
+// (its count passes its bytes or leaves bytes over), or a key the game never writes where one it
+// always writes is missing (a key's name damaged). Missing keys alone and fixed-size values of
+// another size are read as the reader says.
+struct GroupCheck {
+    const qel::TDFNode* group;
+    std::vector<const char16_t*> keys;
+    int missing = 0;
+    qel::String failed;
+
+    void Key(const char16_t* key) {
+        keys.push_back(key);
+        if (group->FindChild(key) == nullptr) ++missing;
+    }
+    template <class T>
+    void operator()(const char16_t* key, T&) { Key(key); }
+    void operator()(const char16_t* key, qel::String&) {
+        Key(key);
+        const qel::TDFNode* node = group->FindChild(key);
+        if (node == nullptr || !failed.IsEmpty()) return;
+        StoredValue value(*node);
+        if (!value.SkipString() || !value.AtEnd()) failed.AppendFormat(u"<%s>下的<%s>不是一个完整的字符串", group->GetName(), key);
+    }
+
+    // The first child of a name not among the keys, or null.
+    const qel::TDFNode* Unknown() const {
+        for (int i = 0; i < group->GetChildCount(); ++i) {
+            const qel::TDFNode* child = group->GetChild(i);
+            if (std::none_of(keys.begin(), keys.end(), [&](const char16_t* key) { return child->GetName() == key; })) return child;
+        }
+        return nullptr;
+    }
+};
+
+template <void (*Visit)(config::Settings&, GroupCheck&)>
+qel::String CheckGroup(const qel::TDFNode& group) {
+    config::Settings scratch;
+    GroupCheck check{&group, {}, 0, {}};
+    Visit(scratch, check);
+    if (!check.failed.IsEmpty()) return check.failed;
+    const qel::TDFNode* unknown = check.missing > 0 ? check.Unknown() : nullptr;
+    if (unknown != nullptr) check.failed.AppendFormat(u"<%s>下有游戏不写的<%s>，少了%d项设置", group.GetName(), unknown->GetName(), check.missing);
+    return check.failed;
+}
+
+// The same over the whole file, group by group.
+qel::String CheckConfigTree(const qel::TDFNode& root) {
+    const std::pair<const char16_t*, qel::String (*)(const qel::TDFNode&)> groups[] = {
+        {u"Graphics", &CheckGroup<VisitGraphics<GroupCheck>>},
+        {u"Audio", &CheckGroup<VisitAudio<GroupCheck>>},
+        {u"Key", &CheckGroup<VisitKeys<GroupCheck>>},
+    };
+    int missing = 0;
+    for (const auto& [name, check] : groups) {
+        const qel::TDFNode* group = root.FindChild(name);
+        if (group == nullptr) {
+            ++missing;
+            continue;
+        }
+        qel::String failed = check(*group);
+        if (!failed.IsEmpty()) return failed;
+    }
+    qel::String failed;
+    for (int i = 0; i < root.GetChildCount() && missing > 0; ++i) {
+        const qel::String& name = root.GetChild(i)->GetName();
+        if (std::none_of(std::begin(groups), std::end(groups), [&](const auto& group) { return name == group.first; })) {
+            failed.AppendFormat(u"有游戏不写的<%s>，少了%d组设置", name, missing);
+            break;
+        }
+    }
+    return failed;
+}
+
 }  // namespace
 
 void SetDefaultConfig() {
@@ -108,7 +187,7 @@ void SetDefaultConfig() {
 void LoadConfig() {
     SetDefaultConfig();
     qel::TDFNode root;
-    if (!LoadUserTree(u"Config.TDF", root)) return;
+    if (!LoadUserTree(u"Config.TDF", root, CheckConfigTree)) return;
     ReadGroup<VisitGraphics<GroupReader>>(root, u"Graphics");
     ReadGroup<VisitAudio<GroupReader>>(root, u"Audio");
     ReadGroup<VisitKeys<GroupReader>>(root, u"Key");
@@ -119,7 +198,7 @@ bool SaveConfig() {
     WriteGroup<VisitGraphics<GroupWriter>>(root, u"Graphics");
     WriteGroup<VisitAudio<GroupWriter>>(root, u"Audio");
     WriteGroup<VisitKeys<GroupWriter>>(root, u"Key");
-    return SaveUserTree(u"Config.TDF", root);
+    return SaveUserTree(u"Config.TDF", root, CheckConfigTree);
 }
 
 void GetMenuFont(qel::String& cjk, qel::String& latin) {

@@ -1,5 +1,7 @@
 #include "game/story/SystemFlag.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "game/story/GameData.h"
 #include "game/story/LittleEndian.h"
 #include "game/story/ScriptFile.h"
+#include "game/story/StoredValue.h"
 #include "game/story/UserData.h"
 
 namespace avg {
@@ -55,14 +58,81 @@ void AddOnce(qel::StringList& list, const qel::String& entry) {
 void AddLower(qel::StringList& list, const char16_t* name) { AddOnce(list, Lower(name)); }
 bool HasLower(const qel::StringList& list, const char16_t* name) { return list.Find(Lower(name)) >= 0; }
 
+// What a stored list fails of its own form (a u32 count, then exactly that many whole stream
+// strings), empty when it holds it.
+qel::String CheckList(const qel::TDFNode& node) {
+    StoredValue value(node);
+    int32_t count = 0;
+    qel::String failed;
+    if (!value.Int32(count)) {
+        failed.AppendFormat(u"列表<%s>没有完整的数目", node.GetName());
+        return failed;
+    }
+    for (uint32_t i = 0; i < uint32_t(count); ++i) {
+        if (!value.SkipString()) {
+            failed.AppendFormat(u"列表<%s>记录的数目是<%u>，第%u项超出了数据", node.GetName(), uint32_t(count), i + 1);
+            return failed;
+        }
+    }
+    if (!value.AtEnd()) failed.AppendFormat(u"列表<%s>的<%u>项之后多出%u个字节", node.GetName(), uint32_t(count), uint32_t(value.Left()));
+    return failed;
+}
+
+// The same for the flags: an int32 count, not negative, then exactly that many names and values.
+qel::String CheckFlags(const qel::TDFNode& node) {
+    StoredValue value(node);
+    int32_t count = 0;
+    qel::String failed;
+    if (!value.Int32(count) || count < 0) {
+        failed.AppendFormat(u"<%s>没有有效的数目", kFlagChild);
+        return failed;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t flag = 0;
+        if (!value.SkipString() || !value.Int32(flag)) {
+            failed.AppendFormat(u"<%s>记录的数目是<%d>，第%d个超出了数据", kFlagChild, count, i + 1);
+            return failed;
+        }
+    }
+    if (!value.AtEnd()) failed.AppendFormat(u"<%s>的<%d>个之后多出%u个字节", kFlagChild, count, uint32_t(value.Left()));
+    return failed;
+}
+
+// "Game.TDF" is whole when every child is one the game writes, without children of its own, and
+// holds its value's form exactly. The lists are written only when they are not empty, so a list
+// whose name was damaged is known by the name it has now, which the game never writes; the flags
+// are always written. Anything else makes the file damaged, as a cut one is: it gives way to its
+// last good copy instead of being read in part and then saved over.
+qel::String CheckGameTree(const qel::TDFNode& root) {
+    qel::String failed;
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        const qel::TDFNode& node = *root.GetChild(i);
+        const bool list = std::any_of(std::begin(kSeenLists), std::end(kSeenLists),
+                                      [&](const SeenListChild& child) { return node.GetName() == child.name; });
+        if (!list && node.GetName() != kFlagChild) {
+            failed.AppendFormat(u"有游戏不写的节点<%s>", node.GetName());
+            return failed;
+        }
+        if (node.GetChildCount() > 0) {
+            failed.AppendFormat(u"节点<%s>下有%d个游戏不写的子节点", node.GetName(), node.GetChildCount());
+            return failed;
+        }
+        failed = list ? CheckList(node) : CheckFlags(node);
+        if (!failed.IsEmpty()) return failed;
+    }
+    if (root.FindChild(kFlagChild) == nullptr) failed.AppendFormat(u"没有<%s>节点", kFlagChild);
+    return failed;
+}
+
 // The list is lower-cased as it is read; names that lower-casing makes equal count once. Merging
-// adds what the file holds to the list's own entries instead of replacing them.
+// adds what the file holds to the list's own entries instead of replacing them. The tree passed
+// CheckGameTree: the list holds its count of whole entries.
 void ReadSeenList(const qel::TDFNode& root, const SeenListChild& child, bool merge) {
     const qel::TDFNode* node = root.FindChild(child.name);
     if (node == nullptr) return;
     if (!merge) child.list->Clear();
     // The stored list's own form, read in place entry by entry: a long list is not held twice, as
-    // read and as lower-cased. A damaged list keeps the entries before the damage.
+    // read and as lower-cased.
     qel::ViewStream stream(node->GetValueBytes(), node->GetValueSize());
     uint8_t bytes[4];
     if (stream.Read(bytes, 4) != 4) return;
@@ -97,7 +167,7 @@ FlagValues CurrentFlags() {
     return values;
 }
 
-// The flags are read until the first one that the stored bytes do not hold whole.
+// The tree passed CheckGameTree: the flags are there, each whole.
 FlagValues ReadFlags(const qel::TDFNode& root) {
     FlagValues flags;
     const qel::TDFNode* child = root.FindChild(kFlagChild);
@@ -108,10 +178,7 @@ FlagValues ReadFlags(const qel::TDFNode& root) {
     int32_t count = ReadInt32LE(bytes);
     for (int32_t i = 0; i < count; ++i) {
         qel::String name;
-        if (stream.ReadString(name) < 0 || stream.Read(bytes, 4) != 4) {
-            qel::LogInfo(u"\"Game.TDF\"中的系统标志只有<%d>个完整，记录的数目是<%d>", i, count);
-            break;
-        }
+        if (stream.ReadString(name) < 0 || stream.Read(bytes, 4) != 4) break;
         flags[Key(name)] = ReadInt32LE(bytes);
     }
     return flags;
@@ -184,7 +251,7 @@ bool LoadSystemFlag() {
     qel::platform::FileLock lock;
     lock.Take(PathView(GetUserDataPath(kLockFile)));
     qel::TDFNode root;
-    if (LoadUserTree(kGameFile, root)) {
+    if (LoadUserTree(kGameFile, root, CheckGameTree)) {
         for (const SeenListChild& child : kSeenLists) ReadSeenList(root, child, false);
         SyncedFlags = ReadFlags(root);
         SetFlags(SyncedFlags);
@@ -220,7 +287,7 @@ bool SaveSystemFlag() {
         WriteFlags(root);
         root.SaveToStream(&bytes);
     };
-    if (!SaveMergedUserTree(kGameFile, merge, write)) return false;
+    if (!SaveMergedUserTree(kGameFile, merge, write, CheckGameTree)) return false;
     SyncedFlags = CurrentFlags();
     return true;
 }

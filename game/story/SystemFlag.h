@@ -6,8 +6,10 @@
 // "Game.TDF": the root's children "Chapter", "Event", "BGM", "Movie" and "Select" (each only when
 // its list is not empty) hold a list as a u32 count and stream strings; "System Flag" (always)
 // holds an int32 count and, in ascending name order, a stream string name and an int32 value per
-// flag. The file is the player's and may be copied or edited: every count is checked against the
-// bytes really there.
+// flag. The file is the player's and may be copied or damaged: it is whole only when every child
+// is one of these, without children, and holds its form exactly (each count and length inside the
+// value, the entries filling it with no byte over, the flags' count not negative). A file that is
+// not whole is damaged as a cut one is (see UserData.h): it is never read in part.
 #include <cstdint>
 
 #include "engine/core/IndexData.h"

@@ -100,13 +100,31 @@ bool ParseTree(const uint8_t* bytes, size_t size, qel::TDFNode& root) {
     if (size > size_t(INT32_MAX)) return false;
     // Read in place: the file's bytes are not copied for the reader.
     qel::ViewStream stream(bytes, int64_t(size));
-    if (root.LoadFromStream(&stream)) return true;
+    // The file is the root's record and nothing after it: bytes left over are records that a
+    // damaged count left unread.
+    if (root.LoadFromStream(&stream) && stream.GetPosition() == int64_t(size)) return true;
     root.Clear();
     return false;
 }
 
-// Reads the file whole; only a regular file that holds one whole tree is Whole.
-Stored ReadTree(const qel::String& path, qel::TDFNode& root, StoredFile& file) {
+// The one verdict on a file's bytes: whole when they hold one whole tree that passes the file's
+// own check. A damaged tree is not handed on (root is left empty); the log names the file and
+// what failed.
+bool ParseWhole(const qel::String& path, const uint8_t* bytes, size_t size, qel::TDFNode& root, const TreeCheck& check) {
+    if (!ParseTree(bytes, size, root)) {
+        qel::LogInfo(u"TDF文件<%s>不完整或已损坏", path);
+        return false;
+    }
+    if (!check) return true;
+    const qel::String failed = check(root);
+    if (failed.IsEmpty()) return true;
+    root.Clear();
+    qel::LogInfo(u"TDF文件<%s>的内容已损坏：%s", path, failed);
+    return false;
+}
+
+// Reads the file whole; only a regular file whose bytes ParseWhole takes is Whole.
+Stored ReadTree(const qel::String& path, qel::TDFNode& root, StoredFile& file, const TreeCheck& check) {
     root.Clear();
     switch (qel::platform::ReadWholeFile(PathView(path), &file.bytes, &file.size, &file.identity)) {
         case qel::platform::ReadFileResult::Read: break;
@@ -114,9 +132,24 @@ Stored ReadTree(const qel::String& path, qel::TDFNode& root, StoredFile& file) {
             return qel::IsFileExist(path.GetText()) ? Stored::Damaged : Stored::Missing;
         default: return Stored::Damaged;
     }
-    if (ParseTree(file.bytes.get(), file.size, root)) return Stored::Whole;
-    qel::LogInfo(u"TDF文件<%s>不完整或已损坏", path);
-    return Stored::Damaged;
+    return ParseWhole(path, file.bytes.get(), file.size, root, check) ? Stored::Whole : Stored::Damaged;
+}
+
+// Under the first damaged copy's name that no folder holds, keep makes the copy; the copy's path,
+// empty (logged) when it could not be made.
+qel::String KeepDamaged(const qel::String& path, const std::function<bool(const qel::String&)>& keep) {
+    const qel::String first = path + kDamagedCopyEnding;
+    // Only a folder keeps a name from the copy (a file under it goes); the next free name is taken
+    // then, so that the damaged file can be kept and saving go on.
+    for (int number = 1; number <= kDamagedCopyNames; ++number) {
+        qel::String kept = first;
+        if (number > 1) kept.AppendFormat(u".%d", number);
+        if (qel::IsFolder(kept.GetText())) continue;
+        if (keep(kept)) return kept;
+        break;
+    }
+    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, first);
+    return {};
 }
 
 // A copy that goes on saving meanwhile makes each round find a newer file of its own, so that one
@@ -136,18 +169,9 @@ void RemoveStaleUserTemporaries() {
 }
 
 qel::String KeepDamagedCopy(const qel::String& path) {
-    const qel::String first = path + kDamagedCopyEnding;
-    // Only a folder keeps a name from the copy (a file under it goes); the next free name is taken
-    // then, so that the damaged file can be kept and saving go on.
-    for (int number = 1; number <= kDamagedCopyNames; ++number) {
-        qel::String kept = first;
-        if (number > 1) kept.AppendFormat(u".%d", number);
-        if (qel::IsFolder(kept.GetText())) continue;
-        if (qel::platform::KeepCopyAs(PathView(path), PathView(kept))) return kept;
-        break;
-    }
-    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, first);
-    return {};
+    return KeepDamaged(path, [&path](const qel::String& kept) {
+        return qel::platform::KeepCopyAs(PathView(path), PathView(kept));
+    });
 }
 
 void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous, bool replaced) {
@@ -161,15 +185,16 @@ void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel:
     }
 }
 
-bool LoadUserTree(const char16_t* name, qel::TDFNode& root) {
+bool LoadUserTree(const char16_t* name, qel::TDFNode& root, const TreeCheck& check) {
     qel::String path = GetUserDataPath(name);
     if (path.IsEmpty()) return false;
     StoredFile file;
-    const Stored stored = ReadTree(path, root, file);
+    const Stored stored = ReadTree(path, root, file, check);
     if (stored == Stored::Whole) return true;
     const qel::String previous = path + kPreviousCopyEnding;
     StoredFile prior;
-    const bool recovered = qel::IsFileExist(previous.GetText()) && ReadTree(previous, root, prior) == Stored::Whole;
+    const bool recovered =
+        qel::IsFileExist(previous.GetText()) && ReadTree(previous, root, prior, check) == Stored::Whole;
     if (stored == Stored::Missing) {
         // A recovery cut short, or a player's deletion: the last good copy still has the progress.
         if (recovered) qel::LogInfo(u"文件<%s>不存在，已读入上一次保存的<%s>", path, previous);
@@ -188,12 +213,12 @@ bool LoadUserTree(const char16_t* name, qel::TDFNode& root) {
     return recovered;
 }
 
-bool SaveUserTree(const char16_t* name, const qel::TDFNode& root) {
-    return SaveMergedUserTree(name, nullptr, [&root](qel::MemStream& bytes) { root.SaveToStream(&bytes); });
+bool SaveUserTree(const char16_t* name, const qel::TDFNode& root, const TreeCheck& check) {
+    return SaveMergedUserTree(name, nullptr, [&root](qel::MemStream& bytes) { root.SaveToStream(&bytes); }, check);
 }
 
 bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel::TDFNode&)>& merge,
-                        const std::function<void(qel::MemStream&)>& write) {
+                        const std::function<void(qel::MemStream&)>& write, const TreeCheck& check) {
     qel::String path = GetUserDataPath(name);
     if (path.IsEmpty()) {
         qel::LogError(u"找不到用户数据目录，无法保存<%s>", name);
@@ -201,7 +226,7 @@ bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel
     }
     qel::TDFNode old;
     StoredFile file;
-    const Stored stored = ReadTree(path, old, file);
+    const Stored stored = ReadTree(path, old, file, check);
     // Only which file it was counts from here on: the bytes and then the tree go as soon as they
     // are no longer needed, before the new tree is put together.
     file.bytes.reset();
@@ -230,14 +255,28 @@ bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel
             qel::LogError(u"保存TDF文件<%s>失败", path);
             return false;
         }
-        if (result == qel::platform::CheckedReplace::Replaced || !merge) return true;
-        // Another copy saved between this one's read and its write: what it wrote comes in too.
+        if (result == qel::platform::CheckedReplace::Replaced) return true;
+        // Another copy saved between this one's read and its write: what it wrote comes in too
+        // when it is whole. The file it replaced went to the last good copy's name with the write;
+        // a damaged one is kept as such, not merged, and the next round's write puts this copy's
+        // whole file there in its place.
+        qel::TDFNode theirs;
+        const bool whole = ParseWhole(path, other.data(), other.size(), theirs, check);
+        if (whole && !merge) return true;
         if (round == kMergeRounds) {
             qel::LogError(u"<%s>被其他程序反复改写，未能合并", path);
             return true;
         }
-        qel::TDFNode theirs;
-        if (ParseTree(other.data(), other.size(), theirs)) merge(theirs);
+        if (whole) {
+            merge(theirs);
+        } else {
+            const qel::String kept = other.empty() ? qel::String() : KeepDamaged(path, [&other](const qel::String& name) {
+                return qel::platform::WriteFileReplacing(PathView(name), other.data(), other.size());
+            });
+            qel::LogInfo(u"另一个程序写入的文件<%s>已损坏，没有合并，原文件保存在<%s>", path,
+                         kept.IsEmpty() ? qel::String(u"(无)") : kept);
+        }
+        theirs.Clear();
         expected = written;
         keep = PathView(previous);
     }

@@ -54,21 +54,30 @@ qel::String KeepDamagedCopy(const qel::String& path);
 // whether what was read took the damaged file's place (replaced).
 void LogDamagedFile(const qel::String& path, const qel::String& kept, const qel::String& previous, bool replaced);
 
+// What a file's own content must hold beyond one whole tree (its lists and counts filling their
+// values exactly, the nodes that the game writes and no others in their place): empty when the
+// tree holds it, else a short text of what failed, for the log line. A tree that fails is damaged
+// as a cut file is.
+using TreeCheck = std::function<qel::String(const qel::TDFNode&)>;
+
 // Reads a tree of the game's folder; false when the folder is unknown, or the file and its last
-// good copy are both missing or no whole tree. Anything but a regular file holding one whole tree
-// is damaged: a copy of it is kept, and the last good copy is read and written in its place
-// instead (true then). A missing file with a whole last good copy reads that copy (true).
-bool LoadUserTree(const char16_t* name, qel::TDFNode& root);
+// good copy are both missing or not whole. Whole is a regular file holding one whole tree that
+// passes check (when given); anything else is damaged: a copy of it is kept, the log names it and
+// what failed, and the last good copy is read and written in its place instead (true then). A
+// missing file with a whole last good copy reads that copy (true).
+bool LoadUserTree(const char16_t* name, qel::TDFNode& root, const TreeCheck& check = nullptr);
 // Writes a tree into the game's folder through a temporary file that replaces the old one, which
-// stays as the last good copy when it is a whole tree (of a damaged one a copy is kept first).
-// False (logged, the old file untouched) when the folder is unknown, the file cannot be written,
-// or it is damaged and no copy of it can be kept.
-bool SaveUserTree(const char16_t* name, const qel::TDFNode& root);
+// stays as the last good copy only when it is whole as above (of a damaged one a copy is kept
+// first). False (logged, the old file untouched) when the folder is unknown, the file cannot be
+// written, or it is damaged and no copy of it can be kept.
+bool SaveUserTree(const char16_t* name, const qel::TDFNode& root, const TreeCheck& check = nullptr);
 // The same for a file that several running copies of the game change: merge takes in what the
-// file holds (when it is a whole tree), then write puts this copy's tree into the stream. When
-// another copy replaced the file between the read and the write, what it wrote is merged in too
-// and the tree written again, so that the file ends with what both had.
+// file holds (when it is whole), then write puts this copy's tree into the stream. When another
+// copy replaced the file between the read and the write, what it wrote is merged in too when it
+// is whole, and the tree written again, so that the file ends with what both had; a damaged file
+// found there is kept as a damaged copy and not merged, and the second write leaves this copy's
+// whole file, not that one, as the last good copy.
 bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel::TDFNode&)>& merge,
-                        const std::function<void(qel::MemStream&)>& write);
+                        const std::function<void(qel::MemStream&)>& write, const TreeCheck& check = nullptr);
 
 }  // namespace avg

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include "engine/platform/ReplaceFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/TDFNode.h"
 #include "StoryFixture.h"
@@ -104,12 +109,10 @@ TEST_F(ConfigTest, MissingGroupsAndKeysKeepTheirDefaults) {
 TEST_F(ConfigTest, StoredValuesAreReadAsFarAsTheyGo) {
     const uint8_t width[] = {0x34, 0x12};  // two bytes of a four-byte value
     const uint8_t two = 2;                 // a bool byte other than 0 and 1
-    uint8_t long_count[8] = {100, 0, 0, 0, 'X', 0, 'Y', 0};  // 100 units announced, 2 there
     WriteConfig([&](qel::TDFNode& root) {
         qel::TDFNode* graphics = root.AddChild(u"Graphics");
         graphics->SetData(u"ScreenWidth", width, 2);
         graphics->SetData(u"FullScreen", &two, 1);
-        graphics->SetData(u"MenuCHSFont", long_count, 8);
         graphics->SetDouble(u"EndWaitTime", 0.1234567890123);
         graphics->SetString(u"MSGENGFont", u"Serif");
         graphics->SetData(u"TopMost", nullptr, 0);
@@ -131,6 +134,65 @@ TEST_F(ConfigTest, StoredValuesAreReadAsFarAsTheyGo) {
     EXPECT_TRUE(graphics->GetDouble(u"EndWaitTime", wait));
     EXPECT_EQ(wait, 0.1234567890123);
     EXPECT_EQ(graphics->FindChild(u"FullScreen")->GetValueBytes()[0], 1);
+}
+
+// The settings were saved twice; then one value of "Config.TDF" is damaged so that the file still
+// reads as a tree. A string that is not one whole string, or a name the game never writes where
+// one it always writes is missing, makes the file damaged: it is kept as "Config.TDF.damaged",
+// the log names it and what failed, and the settings come back from the last good copy.
+TEST_F(ConfigTest, ADamagedSettingGivesWayToTheLastGoodCopy) {
+    struct Case {
+        const char* what;
+        std::function<void(qel::TDFNode&)> damage;
+    };
+    const auto edit_value = [](const char16_t* group, const char16_t* key, std::function<void(Bytes&)> edit) {
+        return [=](qel::TDFNode& root) {
+            qel::TDFNode* node = root.FindChild(group)->FindChild(key);
+            Bytes value(node->GetValueBytes(), node->GetValueBytes() + node->GetValueSize());
+            edit(value);
+            root.FindChild(group)->SetData(key, value.data(), int32_t(value.size()));
+        };
+    };
+    const Case cases[] = {
+        {"a font name's length past its end", edit_value(u"Graphics", u"MenuCHSFont", [](Bytes& v) { v[3] = 0x10; })},
+        {"a font name's length short of it", edit_value(u"Graphics", u"MSGENGFont", [](Bytes& v) { v[0] = 3; })},
+        {"a device name with no length", edit_value(u"Audio", u"Device", [](Bytes& v) { v.resize(2); })},
+        {"a key's name flipped", [](qel::TDFNode& root) { root.FindChild(u"Audio")->FindChild(u"BGM")->SetName(u"BGN"); }},
+        {"a group's name flipped", [](qel::TDFNode& root) { root.FindChild(u"Audio")->SetName(u"Audjo"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* copy : {"", ".previous", ".damaged"})
+            std::filesystem::remove(UserFolder() / (std::string("Config.TDF") + copy));
+        ResetGlobals();
+        avg::ConfigGlobals.audio.bgm = 123;
+        avg::ConfigGlobals.graphics.menu_chs_font = u"宋体";
+        avg::ConfigGlobals.graphics.msg_eng_font = u"Serif";
+        avg::ConfigGlobals.audio.device = u"Card";
+        ASSERT_TRUE(avg::SaveConfig());
+        ASSERT_TRUE(avg::SaveConfig());
+        const Bytes previous = ReadUserFile("Config.TDF.previous");
+        qel::TDFNode root;
+        ASSERT_TRUE(root.LoadFromFile(UserFile("Config.TDF").c_str()));
+        c.damage(root);
+        ASSERT_TRUE(root.SaveToFile(UserFile("Config.TDF").c_str()));
+        const Bytes damaged = ReadUserFile("Config.TDF");
+
+        ResetGlobals();
+        qel::test::LogRecorder log;
+        avg::LoadConfig();
+        EXPECT_EQ(Config().audio.bgm, 123u);
+        EXPECT_EQ(Text(Config().graphics.menu_chs_font), u"宋体");
+        EXPECT_EQ(Text(Config().graphics.msg_eng_font), u"Serif");
+        EXPECT_EQ(Text(Config().audio.device), u"Card");
+        EXPECT_EQ(ReadUserFile("Config.TDF.damaged"), damaged);
+        const std::vector<std::u16string> infos = log.Infos();
+        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::u16string& line) {
+            return line.find(u"Config.TDF>的内容已损坏") != std::u16string::npos;
+        }));
+        ASSERT_TRUE(avg::SaveConfig());
+        EXPECT_EQ(ReadUserFile("Config.TDF.previous"), previous) << "the damaged file is never the last good copy";
+    }
 }
 
 TEST_F(ConfigTest, DefaultsKeepTheValuesThatAreNotSettings) {

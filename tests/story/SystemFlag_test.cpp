@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/platform/FileLock.h"
 #include "engine/platform/ReplaceFile.h"
@@ -120,38 +122,168 @@ TEST_F(SystemFlagTest, ListsAndFlagsComeBackFromTheFile) {
     EXPECT_TRUE(avg::IsSelectChosen(u"left"));
 }
 
-TEST_F(SystemFlagTest, AnEditedFileIsReadAsFarAsItHolds) {
+// A file in the form the game writes, with what the game itself does not make: names that
+// lower-casing makes equal, a flag name twice (the second stands), a list of no entries.
+TEST_F(SystemFlagTest, AFileInTheGamesFormIsReadWhole) {
+    WriteGameFile([&](qel::TDFNode& root) {
+        SetList(root, u"Event", {u"BG01", u"bg01", u"Bg02"});
+        SetList(root, u"BGM", {});
+        Bytes flags = FlagBytes(2, {{u"A", 1}, {u"A", 5}});
+        root.SetData(u"System Flag", flags.data(), int32_t(flags.size()));
+    });
+    avg::SetSystemFlag(u"Old", 9);
+    qel::test::LogRecorder log;
+    EXPECT_TRUE(avg::LoadSystemFlag());
+    ASSERT_EQ(avg::SystemFlag.GetCount(), 1);
+    EXPECT_EQ(avg::GetSystemFlag(u"A"), 5);
+    EXPECT_EQ(Lines(avg::EventSeenList), (std::vector<std::u16string>{u"bg01", u"bg02"}));
+    EXPECT_EQ(avg::BGMSeenList.GetCount(), 0);
+    EXPECT_TRUE(log.Infos().empty());
+    EXPECT_FALSE(HasUserFile("Game.TDF.damaged"));
+}
+
+// The bytes of a file with the tree's edit made to it.
+Bytes Edited(const Bytes& file, const std::function<void(qel::TDFNode&)>& edit) {
+    qel::TDFNode root;
+    qel::MemStream in;
+    in.Write(file.data(), int64_t(file.size()));
+    in.SetPosition(0);
+    EXPECT_TRUE(root.LoadFromStream(&in));
+    edit(root);
+    qel::MemStream out;
+    root.SaveToStream(&out);
+    const uint8_t* data = static_cast<const uint8_t*>(out.GetBuffer());
+    return Bytes(data, data + out.GetSize());
+}
+
+// The value of one child with its bytes changed.
+std::function<void(qel::TDFNode&)> EditValue(const char16_t* child, std::function<void(Bytes&)> edit) {
+    return [child, edit](qel::TDFNode& root) {
+        qel::TDFNode* node = root.FindChild(child);
+        ASSERT_NE(node, nullptr);
+        Bytes value(node->GetValueBytes(), node->GetValueBytes() + node->GetValueSize());
+        edit(value);
+        root.SetData(child, value.data(), int32_t(value.size()));
+    };
+}
+
+std::function<void(qel::TDFNode&)> Rename(const char16_t* child, const char16_t* name) {
+    return [child, name](qel::TDFNode& root) {
+        qel::TDFNode* node = root.FindChild(child);
+        ASSERT_NE(node, nullptr);
+        node->SetName(name);
+    };
+}
+
+// The player has unlocked things and the game saved twice; then one value of "Game.TDF" is
+// damaged so that the file still reads as a tree, as one flipped byte does. Nothing is read in
+// part: the damaged file is kept as "Game.TDF.damaged", the log names the file and what failed,
+// and everything unlocked comes back from the last good copy, which no save replaces by the
+// damaged file. Without a last good copy nothing comes back, and the damaged file is still kept.
+TEST_F(SystemFlagTest, ADamagedValueGivesWayToTheLastGoodCopy) {
+    const auto play = [] {
+        avg::SetChapterSeen(u"main00");
+        avg::SetChapterSeen(u"main01");
+        avg::SetReadyCG(u"ev01");
+        avg::SetReadyMusic(u"bgm01");
+        avg::SetReadyMusic(u"bgm02");
+        avg::SetMovieSeen(u"op");
+        avg::AddChosenSelect(u"sel_a");
+        avg::SetSystemFlag(u"SF_ALBUM_ENA", 1);
+        avg::SetSystemFlag(u"SF_MUSIC_ENA", 1);
+    };
+    const auto all_unlocked = [] {
+        EXPECT_TRUE(avg::IsChapterSeen(u"main00") && avg::IsChapterSeen(u"main01"));
+        EXPECT_TRUE(avg::IsCGSeen(u"ev01"));
+        EXPECT_TRUE(avg::IsMusicSeen(u"bgm01") && avg::IsMusicSeen(u"bgm02"));
+        EXPECT_TRUE(avg::IsMovieSeen(u"op"));
+        EXPECT_TRUE(avg::IsSelectChosen(u"sel_a"));
+        EXPECT_EQ(avg::GetSystemFlag(u"SF_ALBUM_ENA"), 1);
+        EXPECT_EQ(avg::GetSystemFlag(u"SF_MUSIC_ENA"), 1);
+    };
+    // A u32 put in place at an offset of a value.
+    const auto put = [](size_t at, uint32_t value) {
+        return [at, value](Bytes& bytes) {
+            for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+        };
+    };
     struct Case {
         const char* what;
-        Bytes flags;
-        std::vector<std::pair<std::u16string, int>> read;
-        bool logged;
+        std::function<void(Bytes&)> damage;  // the file's bytes
     };
-    Bytes cut = FlagBytes(2, {{u"A", 1}, {u"B", 2}});
-    cut.resize(cut.size() - 2);
+    const auto in_tree = [](std::function<void(qel::TDFNode&)> edit) {
+        return [edit](Bytes& file) { file = Edited(file, edit); };
+    };
     const Case cases[] = {
-        {"a count far beyond the bytes", FlagBytes(0x7FFFFFFF, {{u"A", 1}, {u"B", 2}}), {{u"A", 1}, {u"B", 2}}, true},
-        {"the last flag cut short", cut, {{u"A", 1}}, true},
-        {"a negative count", FlagBytes(-1, {{u"A", 1}}), {}, false},
-        {"no count", Bytes{1, 0}, {}, false},
-        {"a name twice", FlagBytes(2, {{u"A", 1}, {u"A", 5}}), {{u"A", 5}}, false},
+        // "bgm01" takes 4 + 10 bytes after the count: the second name's length is at 18.
+        {"a name's length past the end", in_tree(EditValue(u"BGM", put(18, 0x10000005)))},
+        {"a list's count past its entries", in_tree(EditValue(u"Chapter", put(0, 3)))},
+        {"a list's count short of its entries", in_tree(EditValue(u"Chapter", put(0, 1)))},
+        {"a list's count made huge", in_tree(EditValue(u"Event", put(0, 0x01000001)))},
+        {"bytes over after a list", in_tree(EditValue(u"Movie", [](Bytes& v) { v.push_back(0); }))},
+        {"no list count", in_tree(EditValue(u"Select", [](Bytes& v) { v.resize(2); }))},
+        {"the flags' count past the flags", in_tree(EditValue(u"System Flag", put(0, 3)))},
+        {"the flags' count short of the flags", in_tree(EditValue(u"System Flag", put(0, 1)))},
+        {"a negative flags' count", in_tree(EditValue(u"System Flag", put(0, 0x80000002)))},
+        {"a flag name's length past the end", in_tree(EditValue(u"System Flag", put(4, 0x0100000C)))},
+        {"bytes over after the flags", in_tree(EditValue(u"System Flag", [](Bytes& v) { v.push_back(7); }))},
+        {"\"System Flag\" flipped", in_tree(Rename(u"System Flag", u"Systen Flag"))},
+        {"\"Movie\" flipped", in_tree(Rename(u"Movie", u"Movje"))},
+        {"a child below a list", in_tree([](qel::TDFNode& root) { root.FindChild(u"Event")->AddChild(u"x"); })},
+        // The root's child count at offset 8 (an empty name and value before it), one short: the
+        // first child's record is left over after the root's.
+        {"the root's child count one short", [](Bytes& file) { --file[8]; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteGameFile([&](qel::TDFNode& root) {
-            SetList(root, u"Event", {u"BG01", u"bg01", u"Bg02"});
-            root.SetData(u"System Flag", c.flags.data(), int32_t(c.flags.size()));
-        });
-        avg::SetSystemFlag(u"Old", 9);
-        qel::test::LogRecorder log;
-        EXPECT_TRUE(avg::LoadSystemFlag());
-        std::vector<std::pair<std::u16string, int>> read;
-        for (int i = 0; i < avg::SystemFlag.GetCount(); ++i)
-            read.emplace_back(Text(avg::SystemFlag.GetItem(i)->key), avg::SystemFlag.GetItem(i)->value);
-        EXPECT_EQ(read, c.read);
-        EXPECT_EQ(!log.Infos().empty(), c.logged);
-        // Names that lower-casing makes equal count once.
-        EXPECT_EQ(Lines(avg::EventSeenList), (std::vector<std::u16string>{u"bg01", u"bg02"}));
+    for (bool with_previous : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (with_previous ? "" : ", no last good copy"));
+            for (const char* copy : {"", ".previous", ".damaged"})
+                std::filesystem::remove(UserFolder() / (std::string("Game.TDF") + copy));
+            ResetGlobals();
+            play();
+            ASSERT_TRUE(avg::SaveSystemFlag());
+            if (with_previous) {
+                ASSERT_TRUE(avg::SaveSystemFlag());
+            }
+            const Bytes previous = with_previous ? ReadUserFile("Game.TDF.previous") : Bytes();
+            Bytes damaged = ReadUserFile("Game.TDF");
+            c.damage(damaged);
+            ASSERT_NE(damaged, ReadUserFile("Game.TDF"));
+            folder_.WriteBytes("appdata/Larkwood/Kestrin/Game.TDF", damaged);
+
+            ResetGlobals();
+            qel::test::LogRecorder log;
+            EXPECT_EQ(avg::LoadSystemFlag(), with_previous);
+            if (with_previous) {
+                all_unlocked();
+            } else {
+                EXPECT_EQ(avg::ChapterSeenList.GetCount() + avg::BGMSeenList.GetCount() + avg::SystemFlag.GetCount(), 0)
+                    << "nothing is read in part";
+            }
+            EXPECT_EQ(ReadUserFile("Game.TDF.damaged"), damaged);
+            std::vector<std::u16string> lines = log.Infos();
+            for (const std::u16string& line : log.Errors()) lines.push_back(line);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
+                return line.find(u"Game.TDF>") != std::u16string::npos && line.find(u"损坏") != std::u16string::npos;
+            }));
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
+                return line.find(u"Game.TDF.damaged>") != std::u16string::npos;
+            }));
+
+            // The next save and start keep it all, and the damaged file never becomes the last
+            // good copy.
+            avg::SetReadyCG(u"ev02");
+            ASSERT_TRUE(avg::SaveSystemFlag());
+            if (with_previous) {
+                EXPECT_EQ(ReadUserFile("Game.TDF.previous"), previous);
+            }
+            EXPECT_NE(ReadUserFile("Game.TDF.previous"), damaged);
+            EXPECT_EQ(ReadUserFile("Game.TDF.damaged"), damaged);
+            ResetGlobals();
+            EXPECT_TRUE(avg::LoadSystemFlag());
+            EXPECT_TRUE(avg::IsCGSeen(u"ev02"));
+            if (with_previous) all_unlocked();
+        }
     }
 }
 
@@ -315,6 +447,75 @@ TEST_F(SystemFlagTest, WithoutTheLockAnotherCopysSaveIsMergedAll) {
     }
 }
 
+// Saving merges what the file holds, and never a damaged file: one found in place when the save
+// reads the file, and one that another copy's save (or anything else) put there between this
+// copy's read and its write, with the lock held by a stuck third copy. The damaged file is kept
+// and named in the log, nothing of it is merged, and the last good copy stays a whole file.
+TEST_F(SystemFlagTest, SavingNeverMergesADamagedFile) {
+    for (bool meanwhile : {false, true}) {
+        SCOPED_TRACE(meanwhile ? "put there between the read and the write" : "in place at the save");
+        for (const char* copy : {"", ".previous", ".damaged"})
+            std::filesystem::remove(UserFolder() / (std::string("Game.TDF") + copy));
+        ResetGlobals();
+        avg::SetReadyCG(u"ev01");
+        avg::SetReadyMusic(u"bgm01");
+        avg::SetSystemFlag(u"SF_ALBUM_ENA", 1);
+        ASSERT_TRUE(avg::SaveSystemFlag());
+        ASSERT_TRUE(avg::SaveSystemFlag());
+        const Bytes previous = ReadUserFile("Game.TDF.previous");
+        // Another copy's file with a picture of its own, whose music list then lost a byte's worth
+        // of sense: its count passes its entries.
+        const Bytes damaged = Edited(ReadUserFile("Game.TDF"), [](qel::TDFNode& root) {
+            SetList(root, u"Event", {u"ev01", u"theirs"});
+            EditValue(u"BGM", [](Bytes& value) { value[0] = 2; })(root);
+        });
+        // Written as a copy of the game writes, by a file that takes the old one's place.
+        const auto damage = [&] {
+            ASSERT_TRUE(qel::platform::WriteFileReplacing(UserFile("Game.TDF"), damaged.data(), damaged.size()));
+        };
+        qel::platform::FileLock stuck;
+        if (meanwhile) {
+            ASSERT_TRUE(stuck.Take(UserFile("Game.TDF.lock")));
+            qel::platform::FileLock::SetAttempts(1);
+            qel::platform::SetReplacingWriteInterruption(damage);
+        } else {
+            damage();
+        }
+        avg::SetReadyCG(u"ours");
+        qel::test::LogRecorder log;
+        EXPECT_TRUE(avg::SaveSystemFlag());
+        qel::platform::SetReplacingWriteInterruption(nullptr);
+        qel::platform::FileLock::SetAttempts(400);
+        stuck.Release();
+
+        EXPECT_EQ(ReadUserFile("Game.TDF.damaged"), damaged);
+        const std::vector<std::u16string> infos = log.Infos();
+        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [](const std::u16string& line) {
+            return line.find(u"Game.TDF>的内容已损坏") != std::u16string::npos;
+        }));
+        EXPECT_FALSE(avg::IsCGSeen(u"theirs")) << "nothing of the damaged file is merged";
+        if (!meanwhile) {
+            EXPECT_EQ(ReadUserFile("Game.TDF.previous"), previous);
+        }
+        for (bool from_previous : {false, true}) {
+            SCOPED_TRACE(from_previous ? "the last good copy" : "the file");
+            ResetGlobals();
+            if (from_previous) {
+                std::filesystem::copy_file(UserFolder() / "Game.TDF.previous", UserFolder() / "Game.TDF",
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+            qel::test::LogRecorder quiet;
+            EXPECT_TRUE(avg::LoadSystemFlag());
+            EXPECT_TRUE(quiet.Infos().empty() && quiet.Errors().empty()) << "a whole file";
+            EXPECT_TRUE(avg::IsCGSeen(u"ev01") && avg::IsMusicSeen(u"bgm01"));
+            EXPECT_EQ(avg::GetSystemFlag(u"SF_ALBUM_ENA"), 1);
+            if (!from_previous) {
+                EXPECT_TRUE(avg::IsCGSeen(u"ours"));
+            }
+        }
+    }
+}
+
 // A link in place of the lock file is not followed: nothing is made where it points, and the
 // progress is saved all the same.
 TEST_F(SystemFlagTest, TheLockFileIsNeverReachedThroughALink) {
@@ -392,6 +593,8 @@ TEST_F(SystemFlagTest, ALongSeenListTakesAFewTimesItsFile) {
             list.Add(name.c_str());
         }
         root.SetDataObject(u"Event", &list);
+        Bytes flags = FlagBytes(0, {});
+        root.SetData(u"System Flag", flags.data(), int32_t(flags.size()));
     });
     const int64_t file = int64_t(std::filesystem::file_size(UserFolder() / "Game.TDF"));
     kestrin_test::PeakGrowth load;

@@ -119,14 +119,17 @@ struct GroupCheck {
         const qel::TDFNode* node = group->FindChild(key);
         if (node == nullptr || !failed.IsEmpty()) return;
         StoredValue value(*node);
-        if (!value.SkipString() || !value.AtEnd()) failed.AppendFormat(u"<%s>下的<%s>不是一个完整的字符串", group->GetName(), key);
+        if (!value.SkipString() || !value.AtEnd()) {
+            failed.AppendFormat(u"<%s>下的<%s>不是一个完整的字符串", group->GetName(), key);
+        }
     }
 
     // The first child of a name not among the keys, or null.
     const qel::TDFNode* Unknown() const {
         for (int i = 0; i < group->GetChildCount(); ++i) {
             const qel::TDFNode* child = group->GetChild(i);
-            if (std::none_of(keys.begin(), keys.end(), [&](const char16_t* key) { return child->GetName() == key; })) return child;
+            const auto same = [&](const char16_t* key) { return child->GetName() == key; };
+            if (std::none_of(keys.begin(), keys.end(), same)) return child;
         }
         return nullptr;
     }
@@ -139,7 +142,10 @@ qel::String CheckGroup(const qel::TDFNode& group) {
     Visit(scratch, check);
     if (!check.failed.IsEmpty()) return check.failed;
     const qel::TDFNode* unknown = check.missing > 0 ? check.Unknown() : nullptr;
-    if (unknown != nullptr) check.failed.AppendFormat(u"<%s>下有游戏不写的<%s>，少了%d项设置", group.GetName(), unknown->GetName(), check.missing);
+    if (unknown != nullptr) {
+        check.failed.AppendFormat(u"<%s>下有游戏不写的<%s>，少了%d项设置", group.GetName(), unknown->GetName(),
+                                  check.missing);
+    }
     return check.failed;
 }
 

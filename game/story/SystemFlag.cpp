@@ -70,11 +70,15 @@ qel::String CheckList(const qel::TDFNode& node) {
     }
     for (uint32_t i = 0; i < uint32_t(count); ++i) {
         if (!value.SkipString()) {
-            failed.AppendFormat(u"列表<%s>记录的数目是<%u>，第%u项超出了数据", node.GetName(), uint32_t(count), i + 1);
+            failed.AppendFormat(u"列表<%s>记录的数目是<%u>，第%u项超出了数据", node.GetName(), uint32_t(count),
+                                i + 1);
             return failed;
         }
     }
-    if (!value.AtEnd()) failed.AppendFormat(u"列表<%s>的<%u>项之后多出%u个字节", node.GetName(), uint32_t(count), uint32_t(value.Left()));
+    if (!value.AtEnd()) {
+        failed.AppendFormat(u"列表<%s>的<%u>项之后多出%u个字节", node.GetName(), uint32_t(count),
+                            uint32_t(value.Left()));
+    }
     return failed;
 }
 
@@ -94,7 +98,9 @@ qel::String CheckFlags(const qel::TDFNode& node) {
             return failed;
         }
     }
-    if (!value.AtEnd()) failed.AppendFormat(u"<%s>的<%d>个之后多出%u个字节", kFlagChild, count, uint32_t(value.Left()));
+    if (!value.AtEnd()) {
+        failed.AppendFormat(u"<%s>的<%d>个之后多出%u个字节", kFlagChild, count, uint32_t(value.Left()));
+    }
     return failed;
 }
 

@@ -121,8 +121,8 @@ bool GameApplication::UpdateFrame() {
     return flow_control_->flow_state == FlowObject::fosExit;
 }
 
-void GameApplication::CountFrame() {
-    if (quit_after_frames_ > 0 && ++swapped_frames_ == quit_after_frames_) {
+void GameApplication::CountTurn() {
+    if (quit_after_frames_ > 0 && ++turns_ == quit_after_frames_) {
         platform::PostQuitMessage();
         quit_posted_ = true;
     }
@@ -141,7 +141,6 @@ void GameApplication::DrawFrame() {
     if (main_window == nullptr) {
         flow_control_->Draw();
     } else {
-        // A frame left standing counts as one shown.
         // Made once, not at every frame.
         static const std::function<void()> swap = [] { main_window->SwapBuffers(); };
         static const StillFrames::ShowPart show_part = [](const ClipRect& part) {
@@ -149,7 +148,6 @@ void GameApplication::DrawFrame() {
         };
         static const StillFrames::ShowPart no_part;
         still_frames_->DrawFrame(*flow_control_, disturbed, swap, main_window->CanShowPart() ? show_part : no_part);
-        CountFrame();
     }
     flow_control_->UpdateState();
 }
@@ -169,7 +167,9 @@ bool GameApplication::RunLoopSleep() {
             UpdateInputPlugIn();
             DrawFrame();
         }
-        // The last counted frame is shown: the quit it posted is taken at once, not a frame later.
+        CountTurn();
+        // The last counted turn is over (its frame shown): the quit it posted is taken at once,
+        // not after another sleep or wait.
         if (quit_posted_) {
             quit_posted_ = false;
             continue;
@@ -201,6 +201,7 @@ bool GameApplication::RunLoopLimitDraw() {
             }
             last_draw = current_time_;
         }
+        CountTurn();
         if (!active_ && wait_inactive) platform::WaitWindowMessage();
     }
 }
@@ -218,6 +219,7 @@ bool GameApplication::RunLoopFree() {
             UpdateInputPlugIn();
             DrawFrame();
         }
+        CountTurn();
     }
 }
 
@@ -230,6 +232,7 @@ bool GameApplication::RunLoopNoDraw() {
         }
         ResetTime();
         if (UpdateFrame()) return false;
+        CountTurn();
     }
 }
 

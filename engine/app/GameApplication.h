@@ -121,14 +121,15 @@ private:
     // and once after the window was uncovered, so that it shows its own picture again.
     bool ShouldDraw() const;
 
-    // Counts a frame for KESTRIN_QUIT_AFTER_FRAMES.
-    void CountFrame();
+    // Counts a turn of the main loop (an update, drawn or not) for KESTRIN_QUIT_AFTER_FRAMES.
+    void CountTurn();
 
     int run_mode_ = 1;
     // KESTRIN_QUIT_AFTER_FRAMES (for tests and benchmarks): the quit message is posted after this
-    // many frames (drawn, or left standing because nothing changed); 0 never.
+    // many turns of the main loop, each an update whether it drew (or left a frame standing) or
+    // not, so that a run whose window is not drawn (without the focus) ends too; 0 never.
     long quit_after_frames_ = 0;
-    long swapped_frames_ = 0;
+    long turns_ = 0;
     bool quit_posted_ = false;  // the quit of KESTRIN_QUIT_AFTER_FRAMES is posted
     // The drawing, which leaves out what did not change (StillFrames); KESTRIN_DRAW_EVERY_FRAME
     // draws every frame in full.

@@ -67,7 +67,7 @@ bool GameApplication::Init(SystemInitInfo* description) {
     // Started again: what the first start-up made goes first, so that nothing of it is left over.
     if (GetMainWindow() != nullptr) Shutdown();
     quit_after_frames_ = QuitAfterFramesSetting();
-    swapped_frames_ = 0;
+    turns_ = 0;
     quit_posted_ = false;
     still_frames_->SetDrawEveryFrame(!platform::GetEnvironment("KESTRIN_DRAW_EVERY_FRAME").value_or("").empty());
     if (!CreateWindowAndGL()) {

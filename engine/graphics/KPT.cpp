@@ -163,6 +163,17 @@ void KPT::Draw(double x, double y, double sx, double sy) {
         if (layer->visible) layer->Draw(x, y, sx, sy);
 }
 
+bool KPT::IsOpaque() const {
+    if (width_ <= 0 || height_ <= 0) return false;
+    for (const auto& layer : layers_) {
+        if (!layer->visible || !layer->IsOpaque()) continue;
+        if (layer->GetLeft() <= 0 && layer->GetTop() <= 0 && int64_t(layer->GetLeft()) + layer->GetWidth() >= width_ &&
+            int64_t(layer->GetTop()) + layer->GetHeight() >= height_)
+            return true;
+    }
+    return false;
+}
+
 bool KPT::DrawQuad(const Vertex2f corners[4]) {
     for (auto& layer : layers_)
         if (layer->visible) layer->DrawQuad(corners);

@@ -61,6 +61,10 @@ public:
     // Every visible layer, layer 0 first.
     void Draw(double x, double y, double sx, double sy);
     bool DrawQuad(const Vertex2f corners[4]);
+    // Whether Draw covers every pixel of the picture's rectangle (placed and scaled as drawn)
+    // opaquely as the picture now stands: one visible layer over the whole picture covers its own
+    // rectangle opaquely (KPTLayer::IsOpaque). False for a picture without a size.
+    bool IsOpaque() const;
     // One layer, visible or not; nothing (and true) for an index outside the layers.
     void DrawLayer(std::int32_t index, double x, double y, double sx, double sy);
     bool DrawLayerQuad(std::int32_t index, const Vertex2f corners[4]);

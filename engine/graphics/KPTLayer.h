@@ -57,6 +57,9 @@ public:
     // The layer's part of the picture warped into the quadrilateral top-left, top-right,
     // bottom-right, bottom-left; true.
     virtual bool DrawQuad(const Vertex2f corners[4]) = 0;
+    // Whether Draw covers every pixel of the layer's rectangle opaquely as the layer now stands
+    // (its textures, layout, colour and blend); false unless the kind of layer knows it does.
+    virtual bool IsOpaque() const { return false; }
 
     // Reads a layer node (see above) and builds the textures. An internal format of 0 takes the
     // stored recommendation, else the colour type's default; GL_BGR and GL_BGRA store as RGB(A).

@@ -157,13 +157,22 @@ void KPTLayerPOT::Draw(double x, double y, double sx, double sy) {
     if (x != 0 || y != 0) glTranslated(x, y, 0);
     if (sx != 1 || sy != 1) glScaled(sx, sy, 1);
     if (left != 0 || top != 0) glTranslated(left, top, 0);
+    bool last_left_out = false;
     for (auto it = bars_.rbegin(); it != bars_.rend(); ++it) {
         const KPTBar& bar = **it;
-        if (IsOutsideScissorBound(bar.left, bar.top, bar.left + bar.width, bar.top + bar.height)) continue;
+        last_left_out = IsOutsideScissorBound(bar.left, bar.top, bar.left + bar.width, bar.top + bar.height);
+        if (last_left_out) continue;
         bar.texture->Bind();
         bar.quad->Draw();
     }
+    // A bar left out leaves the binding a whole frame leaves: the texture of the bar drawn last.
+    if (last_left_out) bars_.front()->texture->Bind();
     PopMatrix(GL_MODELVIEW);
+}
+
+bool KPTLayerPOT::IsOpaque() const {
+    if (bars_.empty() || (color_type != ColorTypeLum && color_type != ColorTypeRGB)) return false;
+    return !blend.enabled && color.a >= 1.0f;
 }
 
 bool KPTLayerPOT::DrawQuad(const Vertex2f corners[4]) {

@@ -43,6 +43,9 @@ public:
                           std::int32_t) override;
     void Draw(double x, double y, double sx, double sy) override;
     bool DrawQuad(const Vertex2f corners[4]) override;
+    // Built into bars of an opaque layout (luminance or RGB, whose bars are never dropped), at
+    // alpha 1 with blending off.
+    bool IsOpaque() const override;
 
     // Clear, the rectangle, colour (1, 1, 1, 1), and for a type 1..7 the bars from the pixels.
     void SetImage(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,

@@ -173,10 +173,13 @@ bool TileData::Remove(TileObject* tile) {
 
 void TileData::DrawTile(const TileObject* tile, float x, float y, float sx, float sy) {
     if (tile == nullptr || !texture_) return;
+    // The atlas's texture, blend and colour are made current also for a tile that is left out
+    // below, so that a later draw that counts on them finds the state a whole frame leaves; the
+    // render-state cache makes this cheap for every glyph after the first.
+    texture_->Use();
     // A part of the window drawn again draws only the glyphs that reach into it: each draw costs
     // the driver its state, however few pixels it touches.
     if (IsOutsideScissorBound(x, y, x + float(tile->width) * sx, y + float(tile->height) * sy)) return;
-    texture_->Use();
     if (x == 0 && y == 0 && sx == 1 && sy == 1) {
         draw_array_->Draw(tile->index * 4, 4);
         return;

@@ -26,7 +26,7 @@ Button::~Button() = default;
 void Button::Setup() {
     name = u"Button";
     AddClassFlags(kSelectable);
-    OnDraw = decltype(OnDraw)::Bind<&Button::DrawFace>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&Button::DrawFace>(this));
     GUIObject::OnMouseEnter = decltype(GUIObject::OnMouseEnter)::Bind<&Button::OnMouseEnter>(this);
 }
 
@@ -97,7 +97,7 @@ void TextButton::Setup() {
     TextAlignment.Bind<&TextButton::GetTextAlignment, &TextButton::SetTextAlignment>(this);
     Caption.Bind(&caption_);
     Caption.changed = MethodBinding<void()>::Bind<&TextButton::MeasureCaption>(this);
-    OnDraw = decltype(OnDraw)::Bind<&TextButton::DrawFace>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&TextButton::DrawFace>(this));
 }
 
 void TextButton::MeasureCaption() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
 #include "engine/core/String.h"
@@ -40,7 +41,7 @@ public:
     // Draws through OnDraw in the state: disabled over pressed over focused over normal.
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     // A press over the button presses it; gives whether it did.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
     // Any release ends a press and is then taken; over the button it also clicks.
@@ -62,7 +63,7 @@ public:
     bool IsPressed() const { return pressed_; }
 
     ThemeColor theme;
-    MethodBinding<void(Button* sender, int32_t state)> OnDraw;
+    DrawBinding<void(Button* sender, int32_t state)> OnDraw;
     MethodBinding<void(Button* sender)> OnClick;
 
 private:

@@ -34,7 +34,7 @@ CheckBox::CheckBox(float left, float top, const char16_t* caption, bool checked)
     Checked.Bind<&CheckBox::IsChecked, &CheckBox::SetChecked>(this);
     Caption.Bind(&caption_);
     Caption.changed = MethodBinding<void()>::Bind<&CheckBox::UpdateSize>(this);
-    OnDraw = decltype(OnDraw)::Bind<&CheckBox::DrawBox>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&CheckBox::DrawBox>(this));
     theme[0] = Color4f(1, 1, 1, 1);
     Left = left;
     Top = top;

@@ -2,6 +2,7 @@
 // qel::gui::CheckBox: the skin's box with a caption beside it, toggled by a press over it (keys
 // and pad buttons do not toggle it). Selectable, as buttons are. Without a skin the box counts
 // as 0 x 0 and is not drawn. Main thread only.
+#include "engine/app/DrawBinding.h"
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
 #include "engine/core/String.h"
@@ -17,7 +18,7 @@ public:
 
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     // A press over the box toggles it (OnChange hears of it) and is taken.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
 
@@ -33,7 +34,7 @@ public:
     Property<bool> Checked;
     PropertyString Caption;
     ThemeColor theme;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
     MethodBinding<void(CheckBox* sender, bool checked)> OnChange;
 
 private:

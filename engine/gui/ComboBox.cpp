@@ -11,7 +11,7 @@ namespace qel::gui {
 ComboBox::ComboBox(float left, float top, float width) : GUIObject(left, top, width, 16) {
     Index.Bind<&ComboBox::GetIndex, &ComboBox::SetIndex>(this);
     Count.Bind<&ComboBox::GetCount>(this);
-    OnDraw = decltype(OnDraw)::Bind<&ComboBox::DrawBox>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&ComboBox::DrawBox>(this));
 }
 
 ComboBox::~ComboBox() = default;

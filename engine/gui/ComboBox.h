@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
 #include "engine/gui/MenuItem.h"
@@ -22,7 +23,7 @@ public:
     void Update() override;
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     // One entry is selected at once; more open the list.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
     // -1 for values outside the entries; no OnChange.
@@ -46,7 +47,7 @@ public:
     Property<int32_t> Index;
     Property<const int32_t> Count;
     ThemeColor theme;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
     MethodBinding<void(ComboBox* sender)> OnChange;
 
 private:

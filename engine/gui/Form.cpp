@@ -73,7 +73,7 @@ Form::Form(float left, float top, float width, float height, const char16_t* cap
     Width = width;
     Height = height;
     AddClassFlags(kClassSelectable);
-    OnDraw = decltype(OnDraw)::Bind<&Form::DrawBackground>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&Form::DrawBackground>(this));
     join_binding = decltype(join_binding)::Bind<&Form::OnJoin>(this);
 }
 

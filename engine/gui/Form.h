@@ -6,6 +6,7 @@
 // Main thread only.
 #include <cstdint>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/ObjectControl.h"
 #include "engine/core/Color.h"
 #include "engine/core/String.h"
@@ -45,6 +46,10 @@ public:
     bool Proc_Event(int a, int b) override;
     // The background through OnDraw; the children follow.
     void Draw() override;
+    // Rests while its background's drawing rests (DrawBinding) and its children rest.
+    bool IsResting(std::vector<ClipRect>* moving) const override {
+        return OnDraw.IsResting() && ObjectControl::IsResting(moving);
+    }
 
     // The default OnDraw: the shadow (at a quarter alpha while unfocused) and the style's body.
     void DrawBackground(GUIObject* sender);
@@ -84,7 +89,7 @@ public:
     BlendMode blend;
     // Opened by a right press on the form; the form owns it.
     MenuItem* PopupMenu = nullptr;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
     MethodBinding<void(GUIObject* sender)> OnMove;
     MethodBinding<void(GUIObject* sender)> OnDestroy;
 

@@ -37,7 +37,7 @@ Label::~Label() = default;
 void Label::Setup() {
     Text.Bind(&text_);
     Text.changed = MethodBinding<void()>::Bind<&Label::UpdateSize>(this);
-    OnDraw = decltype(OnDraw)::Bind<&Label::DrawText>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&Label::DrawText>(this));
 }
 
 void Label::UpdateSize() {
@@ -65,6 +65,8 @@ void Label::DrawText(GUIObject* sender) {
         UnbindAllTextures();
         DisableLineSmooth();
         DisableLineStipple();
+        // The glyphs' own blend, set here: the line does not count on the state its text left.
+        SetBlendMode(1);
         const float y = float(FontHeight(font) - 1);
         glColor4f(text_colour.r, text_colour.g, text_colour.b, text_colour.a);
         glBegin(GL_LINES);
@@ -102,7 +104,7 @@ TexLabel::TexLabel(float left, float top, Texture2D* texture, bool owns)
         Width = 0;
         Height = 0;
     }
-    OnDraw = decltype(OnDraw)::Bind<&TexLabel::DrawTexture>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&TexLabel::DrawTexture>(this));
 }
 
 TexLabel::~TexLabel() {
@@ -138,7 +140,7 @@ RichTextLabel::RichTextLabel(float left, float top, float width, float height) :
     Height = height;
     FixedSize = true;
     Text.changed = MethodBinding<void()>::Bind<&RichTextLabel::Layout>(this);
-    OnDraw = decltype(OnDraw)::Bind<&RichTextLabel::DrawText>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&RichTextLabel::DrawText>(this));
 }
 
 RichTextLabel::~RichTextLabel() = default;

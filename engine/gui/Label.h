@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/GUIObject.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Property.h"
@@ -29,7 +30,7 @@ public:
     // Calls OnDraw with the label.
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     // A press over the label reports OnClick and is taken.
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
 
@@ -46,7 +47,7 @@ public:
     bool Underline = false;
     bool TextShadow = false;
     ThemeColor theme;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
     MethodBinding<void(Label* sender)> OnClick;
 
 protected:

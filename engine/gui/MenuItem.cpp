@@ -31,7 +31,7 @@ void MenuItem::Setup() {
     Index.Bind<&MenuItem::GetIndex>(this);
     UpdateName();
     AddClassFlags(kClassSelectable);
-    OnDraw = decltype(OnDraw)::Bind<&MenuItem::DrawItem>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&MenuItem::DrawItem>(this));
     OnMeasure = decltype(OnMeasure)::Bind<&MenuItem::Measure>(this);
     GUIObject::OnMouseEnter = decltype(GUIObject::OnMouseEnter)::Bind<&MenuItem::OnMouseEnter>(this);
     GUIObject::OnMouseLeave = decltype(GUIObject::OnMouseLeave)::Bind<&MenuItem::OnMouseLeave>(this);

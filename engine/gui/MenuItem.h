@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/RadioObject.h"
 #include "engine/core/Color.h"
 #include "engine/core/ObjectList.h"
@@ -32,7 +33,7 @@ public:
 
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     bool Proc_MouseWheel(int x, int y, int delta) override;
     // A press over the item checks it (in a group), closes the whole menu and clicks (unless it is
     // a separator).
@@ -91,7 +92,7 @@ public:
     OnlyReadProperty<MenuPage*> Page;
     Property<const int32_t> Index;
     ThemeColor theme;
-    MethodBinding<void(MenuItem* sender)> OnDraw;
+    DrawBinding<void(MenuItem* sender)> OnDraw;
     MethodBinding<void(MenuItem* sender)> OnClick;
     MethodBinding<void(MenuItem* sender, float& width, float& height)> OnMeasure;
     MethodBinding<void(MenuItem* sender, GUIObject* page)> OnOpen;

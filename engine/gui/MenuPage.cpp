@@ -31,7 +31,7 @@ MenuPage::MenuPage(MenuItem* owner, float x, float y) : owner_item_(owner) {
     if (owner != nullptr) object_name.Append(owner->GetCaption());
     name = object_name;
     TopMost = true;
-    OnDraw = decltype(OnDraw)::Bind<&MenuPage::DrawPage>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&MenuPage::DrawPage>(this));
     float top = 4;
     bool any_sub = false;
     const int32_t count = owner != nullptr ? owner->GetSubItems().GetCount() : 0;

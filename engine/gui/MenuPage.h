@@ -3,6 +3,7 @@
 // the item's sub-items below each other and kept within the canvas. It never owns the items it
 // lists: closing it, or deleting it any other way, takes them out of it first. A press outside
 // the page closes it and goes no further. Main thread only.
+#include "engine/app/DrawBinding.h"
 #include "engine/app/ObjectControl.h"
 #include "engine/core/Color.h"
 #include "engine/core/List.h"
@@ -27,6 +28,10 @@ public:
     // The page's own focus only; the focused item keeps its own.
     void SetFocus(bool focused) override;
     void Draw() override;
+    // Rests while its background's drawing rests (DrawBinding) and its children rest.
+    bool IsResting(std::vector<ClipRect>* moving) const override {
+        return OnDraw.IsResting() && ObjectControl::IsResting(moving);
+    }
 
     // Forgets the owner, takes the items out and asks the container to delete the page later.
     virtual void Close();
@@ -37,7 +42,7 @@ public:
     const List<MenuItem*>& GetItems() const { return items_; }
 
     Color4f color{1, 1, 1, 0.9f};
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
 
     // The pointer over the page or over a cascaded page open inside it.
     bool Covers(int x, int y) const;

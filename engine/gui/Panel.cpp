@@ -68,10 +68,10 @@ Panel::~Panel() {
 
 void Panel::SetStyle(int32_t style) {
     switch (style) {
-        case 1: OnDraw = decltype(OnDraw)::Bind<&Panel::DrawFilled>(this); break;
-        case 2: OnDraw = decltype(OnDraw)::Bind<&Panel::DrawSlot>(this); break;
-        case 3: OnDraw = decltype(OnDraw)::Bind<&Panel::DrawRaised>(this); break;
-        case 4: OnDraw = decltype(OnDraw)::Bind<&Panel::DrawSunken>(this); break;
+        case 1: OnDraw.SetResting(decltype(OnDraw)::Bind<&Panel::DrawFilled>(this)); break;
+        case 2: OnDraw.SetResting(decltype(OnDraw)::Bind<&Panel::DrawSlot>(this)); break;
+        case 3: OnDraw.SetResting(decltype(OnDraw)::Bind<&Panel::DrawRaised>(this)); break;
+        case 4: OnDraw.SetResting(decltype(OnDraw)::Bind<&Panel::DrawSunken>(this)); break;
         default: OnDraw.Reset(); break;
     }
 }

@@ -4,6 +4,7 @@
 // thread only.
 #include <cstdint>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/ObjectControl.h"
 #include "engine/core/Color.h"
 #include "engine/graphics/BlendMode.h"
@@ -24,6 +25,10 @@ public:
 
     bool Proc_MouseRightDown(int x, int y, uint32_t state) override;
     void Draw() override;
+    // Rests while its background's drawing rests (DrawBinding) and its children rest.
+    bool IsResting(std::vector<ClipRect>* moving) const override {
+        return OnDraw.IsResting() && ObjectControl::IsResting(moving);
+    }
 
     // 1 filled, 2 slot frame, 3 raised, 4 sunken; any other value draws no background.
     void SetStyle(int32_t style);
@@ -36,7 +41,7 @@ public:
     BlendMode blend;
     // The panel owns it.
     MenuItem* PopupMenu = nullptr;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
 };
 
 // A framed nine-slice inside (0, 0)-(width, height), shifted by (-ox, -oy): corners of half the

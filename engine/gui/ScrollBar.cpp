@@ -23,8 +23,8 @@ ScrollBar::ScrollBar(float left, float top, float width, float height, int32_t k
     Min.Bind<&ScrollBar::GetMin, &ScrollBar::SetMin>(this);
     PageSize.Bind<&ScrollBar::GetPageSize, &ScrollBar::SetPageSize>(this);
     Position.Bind<&ScrollBar::GetPosition, &ScrollBar::SetPosition>(this);
-    if (kind_ == sbkHorizontal) OnDraw = decltype(OnDraw)::Bind<&ScrollBar::DrawHorizontal>(this);
-    else OnDraw = decltype(OnDraw)::Bind<&ScrollBar::DrawVertical>(this);
+    if (kind_ == sbkHorizontal) OnDraw.SetResting(decltype(OnDraw)::Bind<&ScrollBar::DrawHorizontal>(this));
+    else OnDraw.SetResting(decltype(OnDraw)::Bind<&ScrollBar::DrawVertical>(this));
     UpdateBall();
 }
 
@@ -33,10 +33,10 @@ ScrollBar::~ScrollBar() = default;
 void ScrollBar::SetKind(int32_t kind) {
     kind_ = kind;
     if (kind == sbkHorizontal) {
-        OnDraw = decltype(OnDraw)::Bind<&ScrollBar::DrawHorizontal>(this);
+        OnDraw.SetResting(decltype(OnDraw)::Bind<&ScrollBar::DrawHorizontal>(this));
         Height = kEnd;
     } else if (kind == sbkVertical) {
-        OnDraw = decltype(OnDraw)::Bind<&ScrollBar::DrawVertical>(this);
+        OnDraw.SetResting(decltype(OnDraw)::Bind<&ScrollBar::DrawVertical>(this));
         Width = kEnd;
     } else {
         OnDraw.Reset();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
 #include "engine/gui/ThemeColor.h"
@@ -24,7 +25,7 @@ public:
 
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     // While dragging, the ball follows the mouse and the position the ball.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
@@ -61,7 +62,7 @@ public:
     int32_t PageStep = 10;
     int32_t Step = 1;
     ThemeColor theme;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
     MethodBinding<void(ScrollBar* sender, int32_t position)> OnChange;
 
 private:

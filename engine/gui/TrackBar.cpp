@@ -24,8 +24,8 @@ TrackBar::TrackBar(float left, float top, float width, float height)
     Min.Bind<&TrackBar::GetMin, &TrackBar::SetMin>(this);
     Max.Bind<&TrackBar::GetMax, &TrackBar::SetMax>(this);
     AddClassFlags(kClassSelectable);
-    if (vertical_) OnDraw = decltype(OnDraw)::Bind<&TrackBar::DrawVertical>(this);
-    else OnDraw = decltype(OnDraw)::Bind<&TrackBar::DrawHorizontal>(this);
+    if (vertical_) OnDraw.SetResting(decltype(OnDraw)::Bind<&TrackBar::DrawVertical>(this));
+    else OnDraw.SetResting(decltype(OnDraw)::Bind<&TrackBar::DrawHorizontal>(this));
 }
 
 TrackBar::~TrackBar() = default;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/app/DrawBinding.h"
 #include "engine/app/GUIObject.h"
 #include "engine/core/Property.h"
 
@@ -16,7 +17,7 @@ public:
 
     void Draw() override;
     // What it draws follows its state and the input alone: it rests.
-    bool IsResting(std::vector<ClipRect>*) const override { return true; }
+    bool IsResting(std::vector<ClipRect>*) const override { return OnDraw.IsResting(); }
     // While dragging, the position follows the mouse along the track.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
@@ -39,7 +40,7 @@ public:
     Property<int32_t> Position;
     Property<int32_t> Min;
     Property<int32_t> Max;
-    MethodBinding<void(GUIObject* sender)> OnDraw;
+    DrawBinding<void(GUIObject* sender)> OnDraw;
     MethodBinding<void(TrackBar* sender, int32_t position)> OnChange;
 
 private:

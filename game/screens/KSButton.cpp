@@ -125,7 +125,7 @@ KSMenuButton::KSMenuButton(double x, int32_t strip) : strip_u_(float(strip) * kS
     Top = share_->menu_top;
     Width = share_->button_width;
     Height = share_->button_height;
-    OnDraw = decltype(OnDraw)::Bind<&KSMenuButton::DrawStrip>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&KSMenuButton::DrawStrip>(this));
     GUIObject::OnMouseEnter = decltype(GUIObject::OnMouseEnter)::Bind<&KSMenuButton::MouseEntered>(this);
 }
 
@@ -170,7 +170,7 @@ bool KSMenuButton::GetDrawReach(qel::ClipRect* reach) const {
     return true;
 }
 
-bool KSMenuButton::IsResting(std::vector<qel::ClipRect>*) const { return progress_ > 1.0f; }
+bool KSMenuButton::IsResting(std::vector<qel::ClipRect>*) const { return progress_ > 1.0f && OnDraw.IsResting(); }
 
 // ---- KSListButton
 

@@ -29,7 +29,7 @@ std::array<FramePiece, 9> GetFramePieces(int32_t width, int32_t height) {
 KSForm::KSForm(int32_t left, int32_t top, int32_t width, int32_t height)
     : Form(float(left), float(top), float(width), float(height), nullptr),
       frame_(LoadTexture2D(u"System\\SystemBox.TEX", 0)) {
-    OnDraw = decltype(OnDraw)::Bind<&KSForm::DrawFrame>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&KSForm::DrawFrame>(this));
 }
 
 KSForm::~KSForm() {

@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include "engine/graphics/KPT.h"
-#include "engine/graphics/KPTLayerPOT.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 
@@ -20,21 +19,7 @@ void DrawPictureOverCanvas(qel::KPT* picture) {
                   double(qel::GetCanvasHeight()) / picture->GetHeight());
 }
 
-bool PictureCoversCanvas(const qel::KPT* picture) {
-    if (picture == nullptr || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return false;
-    for (int32_t i = 0; i < picture->GetLayerCount(); ++i) {
-        const qel::KPTLayer* layer = picture->GetLayer(i);
-        // A layer of the other kinds makes its textures on first use: it is not counted on.
-        const auto* bars = dynamic_cast<const qel::KPTLayerPOT*>(layer);
-        if (bars == nullptr || !layer->visible || bars->GetBarCount() == 0) continue;
-        if (layer->color_type != qel::ColorTypeLum && layer->color_type != qel::ColorTypeRGB) continue;
-        if (layer->blend.enabled || layer->color.a < 1.0f) continue;
-        if (layer->left <= 0 && layer->top <= 0 && layer->left + layer->width >= picture->GetWidth() &&
-            layer->top + layer->height >= picture->GetHeight())
-            return true;
-    }
-    return false;
-}
+bool PictureCoversCanvas(const qel::KPT* picture) { return picture != nullptr && picture->IsOpaque(); }
 
 void DarkenCanvas(float top, float bottom) {
     qel::UnbindAllTextures();

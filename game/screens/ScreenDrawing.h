@@ -17,8 +17,8 @@ void DrawTextureOver(qel::Texture2D* texture, float x, float y, float width, flo
 // empty picture.
 void DrawPictureOverCanvas(qel::KPT* picture);
 // Whether DrawPictureOverCanvas(picture) covers every pixel of the canvas (and so of the window)
-// opaquely as the picture now stands: a visible layer over the whole picture, built into
-// textures, of an opaque layout (luminance or RGB), at alpha 1 with blending off.
+// opaquely as the picture now stands: the picture's own answer (qel::KPT::IsOpaque), since it is
+// drawn over the whole canvas; false for a null picture.
 bool PictureCoversCanvas(const qel::KPT* picture);
 // Multiplies what the canvas holds by one minus a grey that runs from top at the top edge to
 // bottom at the bottom edge; untextured.

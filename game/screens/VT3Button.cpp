@@ -21,7 +21,7 @@ VT3Button::VT3Button(qel::TileFont* font, float x, float y, const char16_t* text
     this->font = font;
     Caption = text;
     Width = font != nullptr && text != nullptr ? float(font->GetStringWidth(text, -1)) : 0.0f;
-    OnDraw = decltype(OnDraw)::Bind<&VT3Button::DrawFace>(this);
+    OnDraw.SetResting(decltype(OnDraw)::Bind<&VT3Button::DrawFace>(this));
     GUIObject::OnMouseEnter = decltype(GUIObject::OnMouseEnter)::Bind<&VT3Button::MouseEntered>(this);
 }
 
@@ -66,6 +66,7 @@ bool VT3Button::GetDrawReach(qel::ClipRect* reach) const {
 }
 
 bool VT3Button::IsResting(std::vector<qel::ClipRect>* moving) const {
+    if (!OnDraw.IsResting()) return false;
     if (GetDrawState() != qel::gui::bdsFocused) return true;
     const qel::RectScope b = GetDrawBounds();
     const float x = GetAbsLeft(), y = GetAbsTop();

@@ -7,6 +7,7 @@
 #include "engine/graphics/KPTLayerPOT.h"
 #include "engine/graphics/OpenGLCaps.h"
 #include "engine/graphics/DrawArray.h"
+#include "engine/graphics/RenderState.h"
 #include "support/GLContext.h"
 #include "support/GLRecorder.h"
 #include "support/KPTTrees.h"
@@ -104,6 +105,27 @@ TEST_F(KPTLayerPOTTest, DrawPlacesScalesAndSkipsWhenTransparent) {
     const Vertex2f corners[4] = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
     EXPECT_TRUE(hidden->DrawQuad(corners));
     EXPECT_EQ(ReadCanvasPixel(102, 102), (Pixel{0, 0, 0, 0}));
+    EXPECT_TRUE(test::TakeGLErrors().empty());
+}
+
+// Bars left out under a scissor bound leave the texture binding a whole draw leaves: the bar
+// drawn last (the first bar), also when that one is left out.
+TEST_F(KPTLayerPOTTest, BarsLeftOutLeaveTheBindingOfTheWholeDraw) {
+    auto layer = Make(800, 64, ColorTypeRGB, FillPixels(800, 64, {1, 2, 3}));
+    ASSERT_GE(layer->GetBarCount(), 2);
+    auto binding_after = [&](const int32_t* bound) {
+        UnbindAllTextures();
+        BoundScissor(bound);
+        layer->Draw(0, 0, 1, 1);
+        BoundScissor(nullptr);
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        return name;
+    };
+    const GLint whole = binding_after(nullptr);
+    EXPECT_EQ(whole, GLint(layer->GetBar(0)->texture->GetGLName()));
+    const int32_t right_of_the_first_bar[4] = {600, 0, 50, 50};
+    EXPECT_EQ(binding_after(right_of_the_first_bar), whole);
     EXPECT_TRUE(test::TakeGLErrors().empty());
 }
 

@@ -156,6 +156,73 @@ TEST_F(KPTTest, LayersDrawInIndexOrderWithTheirOpacity) {
     EXPECT_TRUE(test::TakeGLErrors().empty());
 }
 
+// A picture covers its rectangle only with a visible layer over all of it that draws opaquely:
+// built into textures, of an opaque layout, at alpha 1 with blending off.
+TEST_F(KPTTest, CoversItsRectangleOnlyWithAnOpaqueLayerOverAllOfIt) {
+    auto rgb = [](int32_t left, int32_t top, int32_t w, int32_t h) { return Solid(left, top, w, h, 3, {9, 9, 9}); };
+    KPTLayerRecipe rgba = Solid(0, 0, 4, 4, 4, {9, 9, 9, 255});
+    KPTLayerRecipe grey = Solid(0, 0, 4, 4, 1, {9});
+    KPTLayerRecipe lighter = rgb(0, 0, 4, 4);
+    lighter.blend = "hLit";
+    KPTLayerRecipe faded = rgb(0, 0, 4, 4);
+    faded.opacity = 254;
+    KPTLayerRecipe hidden = rgb(0, 0, 4, 4);
+    hidden.visible = false;
+    KPTLayerRecipe unbuilt = rgb(0, 0, 4, 4);
+    unbuilt.pixels.pop_back();  // raw pixels of the wrong size: no textures
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        std::vector<KPTLayerRecipe> layers;
+        std::function<void(KPT&)> change;  // after the load; null: none
+        bool covers;
+    };
+    const Case cases[] = {
+        {"an RGB layer over all of it", 4, 4, {rgb(0, 0, 4, 4)}, nullptr, true},
+        {"a luminance layer", 4, 4, {grey}, nullptr, true},
+        {"a layer reaching past every side", 4, 4, {rgb(-1, -1, 6, 6)}, nullptr, true},
+        {"the opaque layer over a translucent one", 4, 4, {rgba, rgb(0, 0, 4, 4)}, nullptr, true},
+        {"no layer", 4, 4, {}, nullptr, false},
+        {"no size", 0, 0, {rgb(0, 0, 4, 4)}, nullptr, false},
+        {"an RGBA layer, however opaque its pixels", 4, 4, {rgba}, nullptr, false},
+        {"opacity below 255", 4, 4, {faded}, nullptr, false},
+        {"alpha below 1 with blending off",
+         4,
+         4,
+         {rgb(0, 0, 4, 4)},
+         [](KPT& p) {
+             p.GetLayer(0)->color.a = 0.99f;
+             p.GetLayer(0)->blend.enabled = false;
+         },
+         false},
+        {"SetAlpha below 1", 4, 4, {rgb(0, 0, 4, 4)}, [](KPT& p) { p.SetAlpha(0.5f); }, false},
+        {"SetAlpha back at 1", 4, 4, {rgb(0, 0, 4, 4)}, [](KPT& p) {
+             p.SetAlpha(0.5f);
+             p.SetAlpha(1);
+         }, true},
+        {"blending on at alpha 1 (a light key)", 4, 4, {lighter}, nullptr, false},
+        {"blending switched on", 4, 4, {rgb(0, 0, 4, 4)}, [](KPT& p) { p.GetLayer(0)->blend.enabled = true; }, false},
+        {"offset to the right", 4, 4, {rgb(1, 0, 4, 4)}, nullptr, false},
+        {"offset downwards", 4, 4, {rgb(0, 1, 4, 4)}, nullptr, false},
+        {"moved after the load", 4, 4, {rgb(0, 0, 4, 4)}, [](KPT& p) { p.GetLayer(0)->SetLeft(-1); }, false},
+        {"narrower than the picture", 4, 4, {rgb(0, 0, 3, 4)}, nullptr, false},
+        {"lower than the picture", 4, 4, {rgb(0, 0, 4, 3)}, nullptr, false},
+        {"two layers that cover it only together", 4, 4, {rgb(0, 0, 2, 4), rgb(2, 0, 2, 4)}, nullptr, false},
+        {"a hidden layer", 4, 4, {hidden}, nullptr, false},
+        {"hidden after the load", 4, 4, {rgb(0, 0, 4, 4)}, [](KPT& p) { p.GetLayer(0)->visible = false; }, false},
+        {"a layer without textures", 4, 4, {unbuilt}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KPT picture;
+        LogRecorder log;  // the layer without textures says so
+        const bool loaded = picture.LoadNode(MakeKPTTree(c.width, c.height, c.layers).get(), 0, false);
+        if (c.width > 0) ASSERT_TRUE(loaded);
+        if (c.change) c.change(picture);
+        EXPECT_EQ(picture.IsOpaque(), c.covers);
+    }
+}
+
 TEST_F(KPTTest, StoredBGRAInternalFormatStoresAsRGBA) {
     auto tree = MakeKPTTree(2, 2, {Solid(0, 0, 2, 2, 7, {1, 2, 3, 255}), Solid(0, 0, 2, 2, 6, {1, 2, 3})});
     tree->FindChild(String(u"第0层"))->SetInt32(u"推荐格式", GL_BGRA);

@@ -263,5 +263,42 @@ TEST_F(TileDataTest, UnderAScissorBoundOnlyTilesThatReachIntoItAreDrawn) {
     EXPECT_TRUE(test::TakeGLErrors().empty());
 }
 
+// A tile left out under the bound leaves the state its drawing leaves: the atlas's texture bound,
+// its blend on and its colour current, for what is drawn after it.
+TEST_F(TileDataTest, ATileLeftOutLeavesTheStateOfADrawnOne) {
+    TileData atlas(32, 32, 8, GL_ALPHA);
+    std::vector<uint8_t> block = Block(32, 32, 255);
+    TileObject* tile = atlas.Add(block.data(), GL_ALPHA, -1, -1);
+    ASSERT_NE(tile, nullptr);
+    atlas.GetTexture()->color = Color4f(0.25f, 0.5f, 0.75f, 1.0f);
+    const int32_t bound[4] = {100, 100, 50, 50};
+    struct State {
+        GLint texture = 0;
+        GLboolean blend = GL_FALSE;
+        std::array<GLfloat, 4> colour{};
+    };
+    auto state_after = [&](float x) {
+        UnbindAllTextures();
+        DisableBlend();
+        glColor4f(0, 0, 0, 0);
+        BoundScissor(bound);
+        atlas.DrawTile(tile, x, 100, 1, 1);
+        BoundScissor(nullptr);
+        State state;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+        state.blend = glIsEnabled(GL_BLEND);
+        glGetFloatv(GL_CURRENT_COLOR, state.colour.data());
+        return state;
+    };
+    const State drawn = state_after(110);
+    const State left_out = state_after(0);
+    EXPECT_EQ(drawn.texture, GLint(atlas.GetTexture()->GetGLName()));
+    EXPECT_EQ(left_out.texture, drawn.texture);
+    EXPECT_EQ(drawn.blend, GL_TRUE);
+    EXPECT_EQ(left_out.blend, drawn.blend);
+    EXPECT_EQ(left_out.colour, drawn.colour);
+    EXPECT_TRUE(test::TakeGLErrors().empty());
+}
+
 }  // namespace
 }  // namespace qel

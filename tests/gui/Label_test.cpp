@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WidgetFonts.h"
+#include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 #include "support/GLContext.h"
 
@@ -56,6 +57,37 @@ TEST_F(LabelTest, ShadowInColourTwoAtHalfAlphaUnderTheText) {
     EXPECT_NEAR(ReadCanvasPixel(0, 0)[0], 128, 2) << "text alone";
     EXPECT_NEAR(ReadCanvasPixel(14, 14)[0], shadow * 255, 2) << "shadow alone, one pixel down and right";
     EXPECT_NEAR(ReadCanvasPixel(7, 7)[0], (0.5f + 0.5f * shadow) * 255, 2) << "text drawn over the shadow";
+}
+
+// A part of the window drawn again gives the pixels of the whole frame there, also where the
+// label's text lies outside the part and only its underline reaches in: the glyphs left out
+// leave the state their drawing leaves (the underline is blended as after its text).
+TEST_F(LabelTest, UnderlineInAPartDrawnAgainAsInTheWholeFrame) {
+    Label label(0, 0, u"A");  // the glyph covers x 0 to 13
+    label.FixedSize = true;
+    label.Width = 100;
+    label.Underline = true;
+    label.Alpha = 0.5f;
+    label.theme[7] = Color4f(1, 1, 1, 1);
+    const int32_t part[4] = {40, 0, 60, 30};  // the underline from x 40 on, not the text
+    const int y = test::kFontHeight - 1;
+    // A frame: a background drawn with blending off, then the label; the part bounds the drawing.
+    auto draw = [&](const int32_t* bound) {
+        BoundScissor(nullptr);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DisableBlend();
+        BoundScissor(bound);
+        label.Draw();
+        BoundScissor(nullptr);
+    };
+    draw(nullptr);
+    const std::array<uint8_t, 4> whole = ReadCanvasPixel(60, y);
+    EXPECT_NEAR(whole[0], 128, 2) << "the underline at half alpha over black";
+    draw(part);
+    EXPECT_EQ(ReadCanvasPixel(60, y), whole);
+    EXPECT_EQ(ReadCanvasPixel(99, y), ReadCanvasPixel(60, y));
+    EXPECT_EQ(ReadCanvasPixel(5, 5)[3], 0) << "the text lies outside the part";
+    EXPECT_TRUE(test::TakeGLErrors().empty());
 }
 
 TEST_F(LabelTest, WithoutAFontMeasuresNothing) {

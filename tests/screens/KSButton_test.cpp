@@ -1,10 +1,13 @@
 // The kit's buttons: the shared textures, the pulse limit and cycle, the menu strip's grow-in and
-// the list button's right text.
+// the list button's right text; the rest of the kit's own drawings and of drawings put in their
+// place.
 #include "game/screens/KSButton.h"
 
 #include "engine/app/ObjectControl.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
+#include "game/screens/KSForm.h"
+#include "game/screens/VT3Button.h"
 #include "screens/ScreenFixture.h"
 
 namespace {
@@ -126,6 +129,30 @@ TEST_F(KitButtonTest, TheMenuStripGrowsInOverTwentyDrawings) {
     const auto pixel = qel::test::ReadCanvasPixel(8, 31);
     EXPECT_GT(pixel[0], 0);
     EXPECT_EQ(pixel[1], 0);
+}
+
+// The kit's widgets rest with their own drawing (the menu strip once grown in), and not with a
+// drawing put in its place unless that one is set as resting.
+TEST_F(KitButtonTest, OwnDrawingsRestAndReplacedOnesOnlyWhenSetAsResting) {
+    OpenGame({});
+    auto expect = [](auto& widget, const char* what) {
+        SCOPED_TRACE(what);
+        std::vector<qel::ClipRect> moving;
+        EXPECT_TRUE(widget.IsResting(&moving));
+        const auto own = widget.OnDraw;
+        widget.OnDraw = typename decltype(widget.OnDraw)::Binding(own.GetFunction(), own.GetObject());
+        EXPECT_FALSE(widget.IsResting(&moving));
+        widget.OnDraw.SetResting(own);
+        EXPECT_TRUE(widget.IsResting(&moving));
+    };
+    avg::KSMenuButton menu(100, 2);
+    for (int i = 0; i < 20; ++i) menu.Draw();  // grown in
+    expect(menu, "menu strip");
+    avg::VT3Button text(nullptr, 0, 0, u"A", 0);
+    expect(text, "text button");
+    avg::KSForm form(0, 0, 100, 60);
+    form.Update();  // laid out
+    expect(form, "framed form");
 }
 
 }  // namespace

@@ -25,17 +25,19 @@ namespace {
 // log when it goes, and ends the run after a number of updates.
 class CountingScreen : public FlowObject {
 public:
-    CountingScreen(int last_update, int* draws) : last_update_(last_update), draws_(draws) {}
+    CountingScreen(int last_update, int* draws, int* updates = nullptr)
+        : last_update_(last_update), draws_(draws), updates_(updates != nullptr ? updates : &own_updates_) {}
     ~CountingScreen() override { LogInfo(u"screen gone"); }
     void Update() override {
-        if (++updates_ >= last_update_) flow_state = fosExit;
+        if (++*updates_ >= last_update_) flow_state = fosExit;
     }
     void Draw() override { ++*draws_; }
 
 private:
-    int updates_ = 0;
+    int own_updates_ = 0;
     int last_update_;
     int* draws_;
+    int* updates_;
 };
 
 class StartUp : public ::testing::Test {
@@ -221,6 +223,44 @@ TEST_F(StartUp, QuitAfterFramesEndsTheRunAfterThatManySwaps) {
         GetFlowControl()->flow_state = FlowObject::fosRun;
         RunMainLoop();
         EXPECT_EQ(draws, c.draws);
+        app->Shutdown();
+        platform::ClearWindowMessages();
+    }
+}
+
+// A screen whose window has lost the focus to another window (through the callback the window's
+// activation message calls) at every update, whatever focus the X server gives it meanwhile.
+class UnfocusedScreen : public CountingScreen {
+public:
+    using CountingScreen::CountingScreen;
+    void Update() override {
+        GetApplication()->OnWindowActivate(false);
+        CountingScreen::Update();
+    }
+};
+
+// A window without the focus is not drawn (the default, no_draw_inactive): the limit counts the
+// turns of the loop all the same, in every mode that has a loop. The screen would end the run at
+// its 200th update: a run that ignored the limit ends there, not in a hang.
+TEST_F(StartUp, QuitAfterFramesEndsARunWhoseWindowIsNotDrawn) {
+    info.no_draw_inactive = true;
+    info.graphics.frame_rate = 200;
+    for (int mode : {1, 2, 3, 5}) {
+        SCOPED_TRACE(mode);
+        info.run_mode = mode;
+        setenv("KESTRIN_QUIT_AFTER_FRAMES", "5", 1);
+        ASSERT_TRUE(StartEngine(&info));
+        unsetenv("KESTRIN_QUIT_AFTER_FRAMES");
+        int draws = 0, updates = 0;
+        SetStartFlowObject(new UnfocusedScreen(200, &draws, &updates));
+        GetFlowControl()->flow_state = FlowObject::fosRun;
+        RunMainLoop();
+        EXPECT_FALSE(app->IsActive());
+        EXPECT_EQ(updates, 5);
+        // Run mode 3 draws whatever the focus; the others only the frame that shows the window
+        // again once the X server exposes it.
+        if (mode == 3) EXPECT_EQ(draws, 5);
+        else EXPECT_LE(draws, 1);
         app->Shutdown();
         platform::ClearWindowMessages();
     }

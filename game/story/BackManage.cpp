@@ -59,7 +59,7 @@ void BackManage::BeginTimed() {
 }
 
 void BackManage::ResumeEngine() {
-    ResumeStory(game_state, engine);
+    if (game_state != nullptr) game_state->ResumeStory(engine);
 }
 
 void BackManage::ResetLayer(int32_t i) {

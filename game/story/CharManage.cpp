@@ -71,7 +71,7 @@ void CharManage::BeginTimed(int32_t state) {
 }
 
 void CharManage::ResumeEngine() {
-    ResumeStory(game_state, engine);
+    if (game_state != nullptr) game_state->ResumeStory(engine);
 }
 
 void CharManage::RetirePicture(Picture*& place) {

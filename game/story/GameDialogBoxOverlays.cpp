@@ -62,7 +62,7 @@ void GameDialogBox::StartFilter(float from, float to, float seconds) {
 }
 
 void GameDialogBox::OnFilterDone() {
-    ResumeStory(control, vm);
+    if (control != nullptr) control->ResumeStory(vm);
 }
 
 void GameDialogBox::FILT_IN(float seconds, uint32_t colour) {

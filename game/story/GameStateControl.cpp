@@ -26,9 +26,4 @@ void GameStateControl::SetState(GameState value) {
 
 bool GameStateControl::ResumeStory(qel::VexaVM* engine) { return engine != nullptr && engine->Resume(nullptr); }
 
-bool ResumeStory(GameStateControl* control, qel::VexaVM* engine) {
-    if (control != nullptr) return control->ResumeStory(engine);
-    return engine != nullptr && engine->Resume(nullptr);
-}
-
 }  // namespace avg

@@ -48,9 +48,10 @@ public:
     virtual void QuickSave() = 0;
     // The unit's WAIT: the script pauses and goes on after the seconds (state 8).
     virtual void Wait(float seconds) = 0;
-    // Lets the story go on where it paused: engine (the story's) resumes with no function name.
-    // False when the story cannot go on. This control gives the engine's answer; the game unit
-    // resumes its own engine and ends the story when that fails while running.
+    // Every wait of the story ends here: a stage manager hands over the engine it paused (in the
+    // game the story's own, vm), which goes on where it paused, with no function name. False when
+    // the story does not go on. This control gives that engine's answer; the game unit also ends
+    // the story when its engine fails, and lets a story with no frame left stand still.
     virtual bool ResumeStory(qel::VexaVM* engine);
 
     GameStateControl(const GameStateControl&) = delete;
@@ -74,9 +75,5 @@ public:
     // The chapter name last found for script_name; empty when the table has none.
     qel::String chapter_title;
 };
-
-// How a stage manager lets the story go on after its wait: through control's ResumeStory, or
-// without a control, by resuming engine itself. False when the story cannot go on.
-bool ResumeStory(GameStateControl* control, qel::VexaVM* engine);
 
 }  // namespace avg

@@ -495,7 +495,7 @@ void GameUnit::OnStateChange(GameState value) {
         case gsSelect:
             // A choice stands until the player takes it, whatever a skip does meanwhile: what the
             // skip held back is heard while it stands.
-            PlayHeldSkipSound();
+            WaitForPlayer(false);
             step.Reset();
             break;
         default:
@@ -538,6 +538,7 @@ bool GameUnit::ReadGameScript(const qel::String& name) {
     lowered.MakeLower();
     script_name = lowered;
     main_end_noted = false;
+    jump_entry = false;
     dialog_box->BeginScriptHistory(script_name);
     const bool compiled = AddScriptText(script_name);
     dialog_box->EndScriptCollect();
@@ -569,7 +570,9 @@ void GameUnit::ForgetScript() {
 bool GameUnit::ResumeAt(const qel::String& function) {
     // Set before the run, so that a wait or a jump command inside it replaces it.
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
-    return vm->Resume(function.GetText() != nullptr ? function.GetText() : u"");
+    jump_entry = true;
+    // The answer goes where every run's goes: a jump that cannot run ends the story, said.
+    return CheckRun(vm->Resume(function.GetText() != nullptr ? function.GetText() : u""));
 }
 
 void GameUnit::ResumeLoadedScript() {
@@ -657,31 +660,48 @@ bool GameUnit::CheckRun(bool ran) {
         FailStory();
         return false;
     }
-    // Still running with no frame left: main came to its end; no command stopped the engine.
-    if (vm->run_state == qel::VexaRunState_Running && !HasCallStack(*vm) && !main_end_noted) {
-        main_end_noted = true;
-        const qel::String path = u"Script\\" + script_name + u".CPP";
-        qel::LogNotice(u"剧情脚本<%s>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET", path);
+    // Still running with no frame left: no command stopped or paused the engine, and the run has
+    // come to the end of its bottom function. The shortcut's jump function is followed by main;
+    // main's own end leaves the story standing.
+    if (vm->run_state == qel::VexaRunState_Running && !HasCallStack(*vm)) {
+        if (jump_entry) {
+            jump_entry = false;
+            step = decltype(step)::Bind<&GameUnit::StartScript>(this);
+        } else {
+            StandStill();
+        }
     }
     return true;
 }
 
-bool GameUnit::ResumeStory(qel::VexaVM* /*engine: the unit's own*/) {
-    // With no frame left (main came to its end) there is nothing to go on with: the engine says
-    // so and the story stands still; that is no failure.
-    const bool had_frame = HasCallStack(*vm);
-    const bool ran = vm->Resume(nullptr);
-    return had_frame ? CheckRun(ran) : false;
+void GameUnit::StandStill() {
+    step.Reset();
+    if (main_end_noted) return;
+    main_end_noted = true;
+    const qel::String path = u"Script\\" + script_name + u".CPP";
+    qel::LogNotice(u"剧情脚本<%s>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET", path);
+}
+
+bool GameUnit::ResumeStory(qel::VexaVM* engine) {
+    // The managers hand over the engine they paused, the unit's own: another plays no story here.
+    if (engine != vm) return false;
+    // With no frame left there is nothing to go on with: no failure, the story stands still.
+    if (!HasCallStack(*vm)) {
+        StandStill();
+        return false;
+    }
+    return CheckRun(vm->Resume(nullptr));
 }
 
 void GameUnit::StartScript() {
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+    jump_entry = false;
     CheckRun(vm->Run(qel::String(u"main")));
 }
 
 // A return from a called script restores the caller's frames: the top frame continues, whatever
-// function it is. Only an engine without a frame starts main again.
-void GameUnit::ResumeScript() { CheckRun(vm->Resume(HasCallStack(*vm) ? nullptr : u"main")); }
+// function it is.
+void GameUnit::ResumeScript() { ResumeStory(vm); }
 
 void GameUnit::WaitMessageStep() {
     if (dialog_box->IsTextComplete()) {
@@ -748,8 +768,9 @@ void GameUnit::ReturnScriptStep() {
     std::unique_ptr<GameStack> record(caller);
     LoadGameScript(record->script_name);
     record->state.SetPosition(0);
-    // Frames that no longer fit the script are refused: the caller then starts from main.
-    if (vm->LoadState(record->state)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+    // Frames that no longer fit the script are refused, and a record of none has nothing to go
+    // on with: the caller then starts from main.
+    if (vm->LoadState(record->state) && HasCallStack(*vm)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
 }
 
 void GameUnit::GotoFlagStep() {

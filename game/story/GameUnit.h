@@ -79,9 +79,10 @@ public:
     void QuickSave() override;
     void Wait(float seconds) override { WAIT(seconds); }
     // Every wait of the story ends here (the managers' completion callbacks, the choice, the
-    // message advance, the WAIT timer, the end of a movie): the unit's engine goes on with no
-    // function name. An engine that fails while running ends the story as a script that cannot
-    // start does (FailStory); an engine with no frame left stands still. engine is not used.
+    // message advance, the WAIT timer, the end of a movie, a pause with no wait state): engine,
+    // the unit's own, goes on with no function name (another engine is refused: false). An engine
+    // that fails while running ends the story as a script that cannot start does (FailStory); an
+    // engine with no frame left is not asked: the story stands still (StandStill), false.
     bool ResumeStory(qel::VexaVM* engine) override;
 
     // Makes the script current: its record, its compile, the start step, the chapter title and
@@ -102,7 +103,8 @@ public:
     // Enters the loaded script at the named function instead of main (a jump into the story).
     // The unit then resumes frame by frame: a pause goes on where it stopped and, once the
     // function has ended, main runs; a step that a command chose inside the function stays.
-    // False when the engine cannot run it (the engine logs a missing function).
+    // False when the engine cannot run it (a missing function, a failing command): the story
+    // then ends as any story that cannot go on (FailStory), once the unit is handed over.
     bool ResumeAt(const qel::String& function);
     // After a saved game's stage is back: when neither a line nor a choice waits on it (the game
     // was saved at a wait, a fade or a hidden line, as a skip passes them), the story goes on
@@ -240,8 +242,11 @@ private:
     // script_fault), kept in StoryFailure, and the end of the story.
     void FailStory();
     // The answer of the engine's run or resume: false fails the story; a main that came to its end
-    // (no GameEnd, EXT_GOTO or RET stopped the engine) is said once, on the console and in the log.
+    // (no GameEnd, EXT_GOTO or RET stopped the engine) stands still (StandStill).
     bool CheckRun(bool ran);
+    // Nothing is left to run: no step goes on (nothing runs again, nothing is asked of the engine
+    // each frame), and the end is said once per script, on the console and in the log.
+    void StandStill();
     bool OpenMenu();
     bool OpenHistory();
     bool KeyAction(int setting);
@@ -268,6 +273,8 @@ private:
     bool empty_return_logged = false;
     // The current script's main was said to have come to its end.
     bool main_end_noted = false;
+    // The bottom frame is the function a jump entered (ResumeAt), not main: main runs after it.
+    bool jump_entry = false;
     bool shake_pushed = false;
     bool loading_save = false;
     bool quick_save_asked = false;

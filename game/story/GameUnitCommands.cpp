@@ -166,9 +166,10 @@ void GameUnit::RET() {
 void GameUnit::CallScreen(qel::FlowObject* screen, int flow) {
     if (next_object != nullptr && next_object != screen) delete next_object;
     next_object = screen;
-    // A screen over the unit takes the keys, so the release of a held ctrl never reaches the
-    // unit: the skip that key holds ends here (a skip of read lines, not held, goes on after it).
-    if (flow == fosCallOverlay) EndHeldSkip();
+    // A screen over the unit (a pop-up, the history, the menu) waits for the player, and takes
+    // the keys, so the release of a held ctrl never reaches the unit: the skip that key holds ends
+    // here (a skip of read lines, not held, goes on after it), and what a skip held is heard.
+    if (flow == fosCallOverlay) WaitForPlayer(true);
     if (flow != fosNone) SetFlow(flow);
 }
 

@@ -120,7 +120,7 @@ void SelectUnit::SWITCH(const char16_t* variable, int32_t) {
 void SelectUnit::CaseGoto(int32_t value, const char16_t* label) {
     if (values == nullptr || values->GetOperandValue(result_variable.GetText()) != value) return;
     if (vm != nullptr && vm->Goto(qel::String(label))) {
-        ResumeStory(control, vm);
+        if (control != nullptr) control->ResumeStory(vm);
         return;
     }
     qel::LogError(u"跳转失败：<%d:%s>", value, label != nullptr ? label : u"");
@@ -186,7 +186,7 @@ void SelectUnit::ChooseOption(qel::gui::Button* sender) {
     CloseButtons();
     ClearLists();
     // The script may open the next choice at once; the clicked button is queued, not deleted.
-    ResumeStory(control, vm);
+    if (control != nullptr) control->ResumeStory(vm);
 }
 
 void SelectUnit::SetAlpha(float alpha) {

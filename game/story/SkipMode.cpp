@@ -44,4 +44,9 @@ void PlayHeldSkipSound() {
     StartHeldSoundEffects();
 }
 
+void WaitForPlayer(bool keys_leave) {
+    if (keys_leave) EndHeldSkip();
+    PlayHeldSkipSound();
+}
+
 }  // namespace avg

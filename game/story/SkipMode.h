@@ -30,8 +30,15 @@ bool ReleaseSkipKey(int key);
 // one a key holds) ends; a skip of read lines, held by no key, goes on.
 void EndHeldSkip();
 
-// Something stands that waits for the player (a choice): the music and the looping sound effects
-// held back so far play now. The skip itself goes on until what ends it comes.
+// The music and the looping sound effects held back so far play now. The skip itself goes on
+// until what ends it comes.
 void PlayHeldSkipSound();
+
+// The story now waits for the player: a choice stands, or a screen is called over the story (a
+// pop-up of the story, the text history, the menu). What the skip held back plays now, once: the
+// player hears the scene that stands. keys_leave: the screen takes the keys and will not hand
+// the release on, so a skip that a key holds ends (EndHeldSkip); a skip of read lines goes on
+// once the player has answered.
+void WaitForPlayer(bool keys_leave);
 
 }  // namespace avg

@@ -483,6 +483,55 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
     }
 }
 
+// The shortcut screen's jump goes on as every resume of the story does: a jump function whose
+// first command fails ends the game with status 3 and the error line naming the script, on the
+// console and on standard error. The screen is reached from the title as a player does: a key
+// shows the menu, LOAD opens its page, SHORTCUT the screen, and Enter takes the first row.
+TEST_F(ProgramTest, AShortcutJumpThatCannotRunEndsTheGameWithStatusThree) {
+    const std::filesystem::path game = folder_.Path() / "story-shortcut";
+    const std::filesystem::path work = folder_.Path() / "work-shortcut";
+    std::filesystem::create_directories(game / "Data.KAR");
+    std::filesystem::create_directories(game / "Local.KAR" / "Script");
+    std::filesystem::create_directories(work);
+    const Scripts scripts = {
+        {"ShortCut.CPP", "func main() { ShortCut(\"\", \"Jump\", \"\", \"go\", \"jump\"); }"},
+        {"ShortCutGoto.CPP", "func go() { goto Nowhere; EXT_GOTO(\"MAIN00\"); }\nfunc main() { EXT_GOTO(\"MAIN00\"); }"},
+        {"MAIN00.CPP", "func main() { MES(\"not reached\"); }"},
+    };
+    for (const auto& [file, text] : scripts) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t unit : qel::platform::DecodeUtf8(text)) {
+            bytes += char(unit & 0xFF);
+            bytes += char(unit >> 8);
+        }
+        std::ofstream(game / "Local.KAR" / "Script" / file, std::ios::binary) << bytes;
+    }
+    kestrin_test::GameDriver driver(program_.parent_path(), game, work);
+    driver.SetEnvironment("KESTRIN_NO_MESSAGE_BOX", "1");
+    ASSERT_TRUE(driver.Start()) << driver.Error();
+    ASSERT_GE(driver.WaitForLogLine(u"bgm27", std::chrono::seconds(20)), 0) << "no title";
+    // Each key after the screen before it has shown (the title's pages come at once).
+    driver.Tap(XK_Shift_L);
+    usleep(800000);
+    for (unsigned long key : {XK_Left, XK_Return, XK_Left, XK_Return}) {
+        driver.Tap(key);
+        usleep(800000);
+    }
+    // The screen asks for the focused row's preview (missing here) once it is up.
+    ASSERT_GE(driver.WaitForLogLine(u"ShortCut\\jump.KPT", std::chrono::seconds(20)), 0) << "no shortcut screen";
+    usleep(500000);
+    driver.Tap(XK_Return);
+    // The jump ran: its goto failed.
+    EXPECT_GE(driver.WaitForLogLine(u"在函数<go>没有找到跳转标识<Nowhere>", std::chrono::seconds(20)), 0);
+    ASSERT_EQ(driver.WaitForExit(std::chrono::seconds(30)), 3);
+    const std::u16string line = u"剧情脚本<Script\\shortcutgoto.CPP>的main无法运行，游戏结束";
+    EXPECT_TRUE(HasLine(driver.LogLines(), line));
+    const std::string output = ReadOutput(driver);
+    const std::string said = qel::platform::EncodeUtf8(line);
+    EXPECT_NE(output.find(said + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("kestrin: the story stopped: " + said + "\n"), std::string::npos) << output;
+}
+
 // A main that comes to its end without GameEnd, EXT_GOTO or RET leaves the game running on its
 // last picture; the console and the log say so once, naming the script.
 TEST_F(ProgramTest, AMainThatComesToItsEndIsSaidOnTheConsole) {

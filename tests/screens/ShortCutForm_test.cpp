@@ -15,6 +15,7 @@
 #include "game/story/GameUnit.h"
 #include "game/story/Music.h"
 #include "game/story/SoundEffect.h"
+#include "game/story/StoryFailure.h"
 #include "game/story/SystemFlag.h"
 #include "screens/ExtrasFixture.h"
 #include "support/LogRecorder.h"
@@ -43,7 +44,8 @@ const std::u16string kGoto =
     u"func go_end() { IncreaseCalendar(1); }\n"
     u"func go_pause() { IncreaseCalendar(1); PopupForm(\"p\"); IncreaseCalendar(10); }\n"
     u"func go_wait() { IncreaseCalendar(1); WAIT(5); IncreaseCalendar(10); WAIT(1000); }\n"
-    u"func go_chapter() { EXT_GOTO(\"chapter\"); }\n";
+    u"func go_chapter() { EXT_GOTO(\"chapter\"); }\n"
+    u"func go_fail() { goto Nowhere; IncreaseCalendar(1000); }\n";
 
 class ShortCutTest : public ExtrasTest {
 protected:
@@ -174,9 +176,8 @@ TEST_F(ShortCutTest, AJumpStopsTheMusicClearsTheFlowAndRunsItsFunction) {
         int32_t later;
     };
     // One that ends runs main next; one that pauses without a state goes on after the pause; a
-    // waiting one goes on after its wait; a missing function is the engine's, then main runs.
-    for (const Case& c : {Case{u"go_end", 0, 100}, Case{u"go_pause", 0, 110}, Case{u"go_wait", 0, 10},
-                          Case{u"nowhere", -1, 99}}) {
+    // waiting one goes on after its wait. The ones that cannot run are in the next test.
+    for (const Case& c : {Case{u"go_end", 0, 100}, Case{u"go_pause", 0, 110}, Case{u"go_wait", 0, 10}}) {
         SCOPED_TRACE(Text(qel::String(c.jump)).size());
         Open(Call(u"", u"Jump", u"", c.jump, u""));
         avg::ScreenMakers.pop_form = [](const qel::String&, const qel::String&) {
@@ -202,10 +203,7 @@ TEST_F(ShortCutTest, AJumpStopsTheMusicClearsTheFlowAndRunsItsFunction) {
         EXPECT_EQ(Text(unit->script_name), u"shortcutgoto");
         EXPECT_EQ(unit->date_index, c.at_click);
         EXPECT_EQ(screen->flow_state, qel::FlowObject::fosClearReplace);
-        const std::vector<std::u16string> infos = log.Infos();
-        const bool missing_logged =
-            std::find(infos.begin(), infos.end(), u"没有找到起始函数<nowhere>") != infos.end();
-        EXPECT_EQ(missing_logged, c.at_click < 0);
+        EXPECT_TRUE(log.Errors().empty());
 
         for (int i = 0; i < 6; ++i) {
             clock_.AdvanceMilliseconds(2000);
@@ -214,6 +212,45 @@ TEST_F(ShortCutTest, AJumpStopsTheMusicClearsTheFlowAndRunsItsFunction) {
         EXPECT_EQ(Active(), unit);
         EXPECT_EQ(flow_->GetStackCount(), 0);
         EXPECT_EQ(unit->date_index, c.later);
+        EXPECT_TRUE(avg::StoryFailure.IsEmpty());
+        avg::FreeGameData();
+    }
+}
+
+// A jump whose function cannot run (its first command fails, or the script has no such
+// function) ends the story as every story that cannot go on does: the error line that names the
+// script, kept for the program's exit status, and the end of the run; nothing after the failed
+// command runs, and main does not run in its place.
+TEST_F(ShortCutTest, AJumpThatCannotRunEndsTheStoryNamingTheScript) {
+    const std::u16string line = u"剧情脚本<Script\\shortcutgoto.CPP>的main无法运行，游戏结束";
+    for (const char16_t* jump : {u"go_fail", u"nowhere"}) {
+        SCOPED_TRACE(jump[0] == u'g' ? "a failing command" : "a missing function");
+        Open(Call(u"", u"Jump", u"", jump, u""));
+        auto* title = new qel::FlowObject;
+        Run(title);
+        auto* screen = new avg::ShortCutForm;
+        title->next_object = screen;
+        title->flow_state = qel::FlowObject::fosCallOverlay;
+        flow_->UpdateState();
+        ASSERT_EQ(Active(), screen);
+
+        qel::test::LogRecorder log;
+        screen->rows[0]->OnClick(screen->rows[0]);
+        avg::GameUnit* unit = screen->jump_unit;
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(Text(avg::StoryFailure), line);
+        const std::vector<std::u16string> errors = log.Errors();
+        EXPECT_EQ(errors.empty() ? u"" : errors.back(), line);
+        EXPECT_EQ(unit->date_index, -1);
+        for (int i = 0; i < 6 && Active() != nullptr; ++i) {
+            EXPECT_EQ(unit->date_index, -1);
+            clock_.AdvanceMilliseconds(2000);
+            Frame();
+        }
+        EXPECT_EQ(Active(), nullptr);
+        EXPECT_EQ(flow_->flow_state, qel::FlowObject::fosExit);
+        avg::StoryFailure.Clear();
+        flow_.reset();
         avg::FreeGameData();
     }
 }

@@ -136,6 +136,54 @@ TEST_F(GameUnitSoundTest, AChoiceThatStandsPlaysWhatTheSkipPassed) {
     }
 }
 
+// Whatever stands waiting for the player plays what a skip passed, as a choice does: a pop-up of
+// the story, and the text history called over it by the wheel. A skip of read lines goes on (the
+// screen holds the story), a held one ends (its key's release goes to the screen); what plays
+// starts once and keeps playing while the screen stands.
+TEST_F(GameUnitSoundTest, WhatWaitsForThePlayerPlaysWhatTheSkipPassed) {
+    struct Case {
+        const char* what;
+        int key;
+        bool history;  // the wheel opens the history at the second line; else the script's pop-up
+        std::vector<const char16_t*> read;
+    };
+    avg::ScreenMakers.history_unit = [](avg::GameDialogBox*) { return new ProbeScreen; };
+    for (const Case& c : {Case{"a pop-up, read lines", 29, false, {u"a", u"b", u"c"}},
+                          Case{"a pop-up, ctrl held", 67, false, {}},
+                          Case{"the history, read lines", 29, true, {u"a", u"b", u"c"}},
+                          Case{"the history, ctrl held", 67, true, {}}}) {
+        SCOPED_TRACE(c.what);
+        StartStory(u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"rainL\"); MSG(\"b\"); " +
+                   std::u16string(c.history ? u"" : u"PopupForm(\"p\"); ") + u"MSG(\"c\"); MSG(\"d\"); HOLD(); }");
+        ASSERT_NO_FATAL_FAILURE(MarkRead(c.read));
+        Frame();
+        ASSERT_EQ(Message(), u"a");
+        unit_->Proc_KeyDown(c.key);
+        Frame();
+        ASSERT_EQ(Message(), u"b");
+        if (c.history) {
+            ExpectHeard(HeardNow(), {});
+            unit_->OnMouseWheel(1, 1, -1);
+        } else {
+            Frame();
+        }
+        Frame();
+        ASSERT_NE(dynamic_cast<ProbeScreen*>(flow_->GetActiveObject()), nullptr);
+        EXPECT_EQ(Message(), u"b");
+        EXPECT_EQ(avg::SkipMode, c.key == 29);
+        ExpectHeard(HeardNow(), {kThemeSeconds, kRainSeconds, 0});
+        qel::AudioPlayer* theme = avg::GetMusicPlayer();
+        qel::AudioPlayer* rain = avg::GetSoundEffectPlayer(0);
+        Frames(10);
+        EXPECT_EQ(avg::GetMusicPlayer(), theme);
+        EXPECT_EQ(avg::GetSoundEffectPlayer(0), rain);
+        ExpectHeard(HeardNow(), {kThemeSeconds, kRainSeconds, 0});
+        flow_.reset();
+        avg::SkipMode = false;
+        avg::FreeGameData();
+    }
+}
+
 // What a skip passed, as the story would have left it: the last piece asked for, the loops not
 // stopped; what was playing before it goes on when nothing replaced it.
 TEST_F(GameUnitSoundTest, TheEndOfASkipStartsWhatTheStoryLastAskedFor) {

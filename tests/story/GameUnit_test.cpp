@@ -338,7 +338,9 @@ TEST_F(GameUnitTest, AFailureAfterAWaitEndsTheRunNamingTheScript) {
 }
 
 // A main that comes to its end with no GameEnd, EXT_GOTO or RET leaves the story standing, and
-// says so once, naming the script; a script that leaves by a command is said nothing of.
+// says so once, naming the script; a script that leaves by a command is said nothing of. Standing
+// is standing: nothing of main runs again (its counter stays), and nothing more is written to the
+// log however long it stands, whichever wait came last.
 TEST_F(GameUnitTest, AMainThatComesToItsEndIsSaidOnce) {
     struct Case {
         const char* what;
@@ -349,7 +351,9 @@ TEST_F(GameUnitTest, AMainThatComesToItsEndIsSaidOnce) {
     const Case cases[] = {
         {"after a message", u"func main() { MSG(\"x\"); }", u"", true},
         {"after a wait", u"func main() { WAIT(0.1); }", u"", true},
-        {"without a wait (main runs again)", u"func main() { RADD(\"FL_A\", \"1\"); }", u"", true},
+        {"without a wait", u"func main() { RADD(\"FL_A\", \"1\"); }", u"", true},
+        {"a count after a wait", u"func main() { WAIT(0.1); RADD(\"FL_A\", \"1\"); }", u"", true},
+        {"a count after a message", u"func main() { MSG(\"x\"); RADD(\"FL_A\", \"1\"); }", u"", true},
         {"the story's own end", u"func main() { MSG(\"x\"); GameEnd(); }", u"", false},
         {"a call and its return", u"func main() { EXT_CALLX(\"b\"); MSG(\"back\"); }", u"func main() { RET(); }", false},
         {"a jump", u"func main() { EXT_GOTO(\"b\"); }", u"func main() { MSG(\"b\"); }", false},
@@ -372,6 +376,13 @@ TEST_F(GameUnitTest, AMainThatComesToItsEndIsSaidOnce) {
         EXPECT_EQ(std::count(infos.begin(), infos.end(), line), c.said ? 1 : 0);
         EXPECT_TRUE(avg::StoryFailure.IsEmpty());
         if (c.said) {
+            EXPECT_EQ(flow_->GetActiveObject(), unit_);
+            EXPECT_LE(Var(u"FL_A"), 1);
+            // Ten seconds more of frames on the test clock: no line more, and main ran once.
+            const size_t lines = log_.Lines().size();
+            Frames(600);
+            EXPECT_EQ(log_.Lines().size(), lines);
+            EXPECT_LE(Var(u"FL_A"), 1);
             EXPECT_EQ(flow_->GetActiveObject(), unit_);
         }
         flow_.reset();

@@ -263,4 +263,45 @@ TEST_F(GameUnitMix, WhatASkipPassedIsHeardWhileAChoiceStands) {
     }
 }
 
+
+// A skip of read lines under which the player opens the text history: the history holds the
+// story, and the piece and the loop the skip passed are heard while it stands.
+TEST_F(GameUnitMix, WhatASkipPassedIsHeardWhileTheHistoryStands) {
+    DeviceClock clock;
+    ASSERT_TRUE(StartWithTones(u"func main() { MSG(\"a\"); MUS_STA(\"theme\"); SE_STA0_L(\"humL\"); MSG(\"b\"); "
+                               u"MSG(\"c\"); HOLD(); }",
+                               clock))
+        << "OpenAL or the wave writer's device clock did not open";
+    avg::ScreenMakers.history_unit = [](avg::GameDialogBox*) { return new qel::FlowObject; };
+    avg::history::MsgHistory* record = unit_->dialog_box->GetHistory();
+    ASSERT_NE(record, nullptr);
+    for (const char16_t* line : {u"a", u"b", u"c"}) {
+        record->CollectMessage(qel::String(line));
+        record->MarkMessageRead(qel::String(line));
+    }
+
+    Frame();
+    unit_->Proc_KeyDown(29);
+    Frame();
+    ASSERT_EQ(Message(), u"b");
+    unit_->OnMouseWheel(1, 1, -1);
+    Frame();
+    ASSERT_NE(flow_->GetActiveObject(), unit_);
+    ASSERT_TRUE(avg::SkipMode);
+    const double standing = clock.Seconds();
+    PauseFor(1500);
+    const double taken = clock.Seconds();
+    flow_.reset();
+    avg::SkipMode = false;
+    avg::FreeGameData();
+    qel::CloseOpenAL();
+
+    Capture capture;
+    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
+    for (double hertz : {kMusicHz, kEffect0Hz}) {
+        SCOPED_TRACE(hertz);
+        EXPECT_GT(capture.Amplitude(hertz, standing + 0.3, taken - 0.2), 0.03);
+    }
+}
+
 }  // namespace

@@ -37,6 +37,7 @@ function(kestrin_test_main)
   endif()
   add_library(kestrin_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(kestrin_test_main PUBLIC GTest::gtest)
+  target_include_directories(kestrin_test_main PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(KESTRIN_TEST_PCH)
     target_precompile_headers(kestrin_test_main PRIVATE <gtest/gtest.h>)
   endif()
@@ -54,6 +55,13 @@ function(kestrin_test_compile_options target)
   endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
+
+# The test programs compile their files a few at a time (a unity build): each test source spends most
+# of its compile on the headers of the code under test and on the framework's templates, which a
+# batch parses and instantiates once. Files written for it keep their helpers in a namespace named
+# after the file, or give them names of their own.
+option(KESTRIN_TEST_UNITY "Compile the test programs' files in batches" ON)
+set(KESTRIN_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one batch")
 
 # The compile options of a test program, and the shared header.
 function(kestrin_use_test_pch target)

@@ -141,8 +141,14 @@ function(kestrin_test_programs prefix)
   foreach(program ${groups})
     add_executable(${program} $<TARGET_OBJECTS:kestrin_test_main>)
     # The recorder comes first, so that its OpenGL functions stand in for the library's.
-    target_link_libraries(${program} PRIVATE ${${program}_objects} ${${program}_targets}
-      GTest::gtest GTest::gmock)
+    if(KESTRIN_TEST_UNITY)
+      kestrin_test_unity(${program}_sources ${${program}_targets})
+      target_link_libraries(${program} PRIVATE ${${program}_objects} ${program}_sources
+        GTest::gtest GTest::gmock)
+    else()
+      target_link_libraries(${program} PRIVATE ${${program}_objects} ${${program}_targets}
+        GTest::gtest GTest::gmock)
+    endif()
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     # Each file's name links to the program again after every link (the linker writes a new file).
     foreach(target ${${program}_targets})
@@ -150,6 +156,75 @@ function(kestrin_test_programs prefix)
         COMMAND ln -f $<TARGET_FILE:${program}> ${CMAKE_BINARY_DIR}/tests/bin/${target}
         VERBATIM)
     endforeach()
+  endforeach()
+endfunction()
+
+# kestrin_test_unity(NAME FILE_TARGETS...): the sources of a test program's files compiled together,
+# a few files to a compile (KESTRIN_TEST_UNITY_BATCH), in one object library NAME that takes over
+# what each file's own library was given: definitions, include folders, options, libraries and
+# dependencies. The files' own libraries stay, unbuilt, so that a folder's CMakeLists.txt can keep
+# naming them. A file that must build alone (a source of the code under test that a file adds)
+# stays out of the batches.
+function(kestrin_test_unity name)
+  add_library(${name} OBJECT)
+  set(definitions)
+  foreach(target ${ARGN})
+    get_target_property(sources ${target} SOURCES)
+    foreach(src ${sources})
+      if(NOT src MATCHES "_test\\.cpp$")
+        set_source_files_properties(${src} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    target_sources(${name} PRIVATE ${sources})
+    foreach(property COMPILE_DEFINITIONS INCLUDE_DIRECTORIES COMPILE_OPTIONS LINK_LIBRARIES
+                     MANUALLY_ADDED_DEPENDENCIES)
+      get_target_property(values ${target} ${property})
+      if(NOT values)
+        continue()
+      endif()
+      if(property STREQUAL "COMPILE_DEFINITIONS")
+        # Files compiled together share their definitions: one name, one value.
+        foreach(definition ${values})
+          string(REGEX REPLACE "=.*" "" macro "${definition}")
+          if(DEFINED seen_${macro} AND NOT seen_${macro} STREQUAL definition)
+            message(FATAL_ERROR "${name}: ${macro} is defined apart by two files (${seen_${macro}}, ${definition})")
+          endif()
+          set(seen_${macro} "${definition}")
+        endforeach()
+        target_compile_definitions(${name} PRIVATE ${values})
+      elseif(property STREQUAL "INCLUDE_DIRECTORIES")
+        target_include_directories(${name} PRIVATE ${values})
+      elseif(property STREQUAL "COMPILE_OPTIONS")
+        target_compile_options(${name} PRIVATE ${values})
+      elseif(property STREQUAL "LINK_LIBRARIES")
+        target_link_libraries(${name} PRIVATE ${values})
+      else()
+        add_dependencies(${name} ${values})
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endforeach()
+  get_target_property(options ${name} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_DUPLICATES options)
+    set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+  # A file compiled inside a batch is not the compile's main file, so the compiler takes its
+  # fixtures, which derive from classes of its own unnamed namespace, for a header's.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  if(KESTRIN_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM kestrin_test_main)
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${KESTRIN_TEST_UNITY_BATCH})
+endfunction()
+
+# kestrin_own_display(TEST...): the tests run on an X server of their own (tests/support/TestMain.cpp)
+# rather than on the suite's: their windows keep the focus and the pixels read back from the server
+# are theirs, while the other tests run beside them.
+function(kestrin_own_display)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT KESTRIN_OWN_X_SERVER=1)
   endforeach()
 endfunction()
 

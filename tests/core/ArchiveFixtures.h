@@ -42,7 +42,7 @@ private:
     std::filesystem::path path_;
 };
 
-inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::vector<uint8_t> TextBytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 // size bytes that differ from one position to the next.
 inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 0) {

@@ -15,7 +15,7 @@
 namespace qel {
 namespace {
 
-using test::Bytes;
+using test::TextBytes;
 
 std::vector<uint8_t> Pack(const char16_t* method, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> packed(data.size() + 1024);
@@ -94,7 +94,7 @@ TEST_F(KAR3PackedTest, EntriesThatCannotBeUnpackedFailCleanly) {
     ASSERT_TRUE(writer.AddPackedFile(u"picture", u"Jpeg2000", packed, 3000));  // no such plug-in
     ASSERT_TRUE(writer.AddPackedFile(u"cut", u"Zip", damaged, 3000));
     ASSERT_TRUE(writer.AddPackedFile(u"long", u"Zip", packed, 3001));  // unpacks one byte short
-    ASSERT_TRUE(writer.AddPackedFile(u"stored", u"NoMethod", Bytes("as it is"), 8));
+    ASSERT_TRUE(writer.AddPackedFile(u"stored", u"NoMethod", TextBytes("as it is"), 8));
     auto kar = Open(writer);
     ASSERT_NE(kar, nullptr);
 
@@ -112,7 +112,7 @@ TEST_F(KAR3PackedTest, EntriesThatCannotBeUnpackedFailCleanly) {
     }
     auto stored = kar->OpenFile(u"stored", true);
     ASSERT_NE(stored, nullptr) << "an unknown method reads as stored";
-    EXPECT_EQ(test::ReadStream(*stored), Bytes("as it is"));
+    EXPECT_EQ(test::ReadStream(*stored), TextBytes("as it is"));
 }
 
 // An entry whose declared size is far beyond what its packed bytes can give by its method is
@@ -122,7 +122,7 @@ TEST_F(KAR3PackedTest, DeclaredSizesAreBoundedByWhatThePackedBytesCanGive) {
     std::vector<uint8_t> tight = Zip(zeros);
     ASSERT_FALSE(tight.empty());
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddPackedFile(u"bomb", u"Zip", Zip(Bytes("x")), 0x7FFFFFFFu));
+    ASSERT_TRUE(writer.AddPackedFile(u"bomb", u"Zip", Zip(TextBytes("x")), 0x7FFFFFFFu));
     ASSERT_TRUE(writer.AddPackedFile(u"zeros", u"Zip", tight, static_cast<uint32_t>(zeros.size())));
     auto kar = Open(writer);
     ASSERT_NE(kar, nullptr);

@@ -11,7 +11,7 @@
 namespace qel {
 namespace {
 
-using test::Bytes;
+using test::TextBytes;
 using test::Pattern;
 
 class KAR3Test : public ::testing::Test {
@@ -35,13 +35,13 @@ protected:
 
 TEST_F(KAR3Test, DescendingOrderDecidesLookups) {
     karpack::KarWriter writer;
-    for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) ASSERT_TRUE(writer.AddFile(name, Bytes("x")));
+    for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) ASSERT_TRUE(writer.AddFile(name, TextBytes("x")));
     auto sorted = Open(writer);
     ASSERT_NE(sorted, nullptr);
     for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) EXPECT_TRUE(sorted->FileExists(name));
 
     karpack::KarWriter ascending;
-    for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) ASSERT_TRUE(ascending.AddFile(name, Bytes("x")));
+    for (const char16_t* name : {u"alpha", u"beta", u"zeta"}) ASSERT_TRUE(ascending.AddFile(name, TextBytes("x")));
     auto unsorted = Open(ascending, false);
     ASSERT_NE(unsorted, nullptr);
     int found = 0;
@@ -51,15 +51,15 @@ TEST_F(KAR3Test, DescendingOrderDecidesLookups) {
 
 TEST_F(KAR3Test, LowerCasingOperationsAndExactLookups) {
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"Script\\MAIN00", Bytes("main script")));
-    ASSERT_TRUE(writer.AddFile(u"Script\\Sub\\abc", Bytes("abc")));
-    ASSERT_TRUE(writer.AddFile(u"Script\\Sub\\ab", Bytes("ab")));
+    ASSERT_TRUE(writer.AddFile(u"Script\\MAIN00", TextBytes("main script")));
+    ASSERT_TRUE(writer.AddFile(u"Script\\Sub\\abc", TextBytes("abc")));
+    ASSERT_TRUE(writer.AddFile(u"Script\\Sub\\ab", TextBytes("ab")));
     auto kar = Open(writer);
     ASSERT_NE(kar, nullptr);
 
     auto stream = kar->OpenFile(u"Script\\MAIN00", false);
     ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(test::ReadStream(*stream), Bytes("main script"));
+    EXPECT_EQ(test::ReadStream(*stream), TextBytes("main script"));
     stream.reset();
 
     int32_t size = -5;
@@ -111,7 +111,7 @@ TEST_F(KAR3Test, ReadFilePartOfStoredFile) {
 
 TEST_F(KAR3Test, GetFileInfoBoundsLeaveOutputsAlone) {
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"Only", Bytes("1234")));
+    ASSERT_TRUE(writer.AddFile(u"Only", TextBytes("1234")));
     auto kar = Open(writer);
     ASSERT_NE(kar, nullptr);
     String name(u"untouched");
@@ -151,7 +151,7 @@ TEST_F(KAR3Test, DamagedDirectoriesFailToOpen) {
     };
     auto simple = [] {
         karpack::KarWriter writer;
-        writer.AddFile(u"file", Bytes("content"));
+        writer.AddFile(u"file", TextBytes("content"));
         return test::BuildArchive(writer);
     };
     struct Case { const char* what; std::vector<uint8_t> bytes; };
@@ -177,25 +177,25 @@ TEST_F(KAR3Test, DamagedDirectoriesFailToOpen) {
     cases.push_back({"directory cut short", truncated});
     {
         karpack::KarWriter writer;
-        writer.AddPackedFile(u"file", std::u16string(40, u'M'), Bytes("x"), 1);
+        writer.AddPackedFile(u"file", std::u16string(40, u'M'), TextBytes("x"), 1);
         cases.push_back({"40-unit method name", test::BuildArchive(writer)});
     }
     {
         karpack::KarWriter writer;
         std::u16string deep;
         for (int i = 0; i < 600; ++i) deep += u"d\\";
-        writer.AddFile(deep + u"file", Bytes("x"));
+        writer.AddFile(deep + u"file", TextBytes("x"));
         cases.push_back({"600 nested folders", test::BuildArchive(writer)});
     }
     {
         karpack::KarWriter writer;
-        writer.AddFile(u"file", Bytes("x"));
+        writer.AddFile(u"file", TextBytes("x"));
         writer.Root().files[0].size = 5000;
         cases.push_back({"data past the directory", test::BuildArchive(writer)});
         writer.Root().files[0].size = 0x80000000u;
         cases.push_back({"size of 2 GiB", test::BuildArchive(writer)});
     }
-    cases.push_back({"header alone", Bytes(std::string("KAR-3\x1A\0\0", 8))});
+    cases.push_back({"header alone", TextBytes(std::string("KAR-3\x1A\0\0", 8))});
 
     for (const Case& c : cases) {
         log.Clear();
@@ -212,7 +212,7 @@ TEST_F(KAR3Test, ClaimedFoldersCostNothingUntilTheyAreRead) {
     const int depth = 300;
     const size_t padding = 1 << 20;
     const size_t directory = 8 + 10 * size_t(depth) + padding;
-    std::vector<uint8_t> bytes = Bytes(std::string("KAR-3\x1A\0\0", 8));
+    std::vector<uint8_t> bytes = TextBytes(std::string("KAR-3\x1A\0\0", 8));
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -240,7 +240,7 @@ TEST_F(KAR3Test, ClaimedFoldersCostNothingUntilTheyAreRead) {
 
 TEST_F(KAR3Test, DeletingRightAfterOpeningIsImmediate) {
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"a", Bytes("a")));
+    ASSERT_TRUE(writer.AddFile(u"a", TextBytes("a")));
     for (int round = 0; round < 5; ++round) {
         auto kar = Open(writer);
         ASSERT_NE(kar, nullptr);

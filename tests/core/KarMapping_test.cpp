@@ -9,13 +9,13 @@
 namespace qel {
 namespace {
 
-using test::Bytes;
+using test::TextBytes;
 using test::Pattern;
 
 class KarMappingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::WriteHostFile(folder.Path() / "Script" / "main00", Bytes("main script"));
+        test::WriteHostFile(folder.Path() / "Script" / "main00", TextBytes("main script"));
         test::WriteHostFile(folder.Path() / "Ten.bin", Pattern(10));
         std::filesystem::create_directories(folder.Path() / "Empty");
         mapping = std::make_unique<KarMapping>(folder.Wide().c_str());
@@ -31,7 +31,7 @@ TEST_F(KarMappingTest, NamesOnDiskMatchWhateverTheirCase) {
     for (bool into_memory : {false, true}) {
         auto stream = mapping->OpenFile(u"SCRIPT\\MAIN00", into_memory);
         ASSERT_NE(stream, nullptr) << into_memory;
-        EXPECT_EQ(test::ReadStream(*stream), Bytes("main script"));
+        EXPECT_EQ(test::ReadStream(*stream), TextBytes("main script"));
     }
     int32_t size = 0;
     KarFileHandle file = mapping->FindFile(u"Script\\MAIN00", &size);
@@ -39,7 +39,7 @@ TEST_F(KarMappingTest, NamesOnDiskMatchWhateverTheirCase) {
     EXPECT_EQ(size, 11);
     uint8_t bytes[11];
     ASSERT_TRUE(mapping->ReadFilePart(file, 0, 0, bytes));
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 11), Bytes("main script"));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 11), TextBytes("main script"));
 
     KarFolderHandle script = mapping->GetFolder(u"Script");
     ASSERT_NE(script, nullptr);
@@ -51,7 +51,7 @@ TEST_F(KarMappingTest, NamesOnDiskMatchWhateverTheirCase) {
 
     std::unique_ptr<uint8_t[]> buffer;
     ASSERT_TRUE(mapping->LoadFileInFolder(script, u"MAIN00", buffer, size));
-    EXPECT_EQ(std::vector<uint8_t>(buffer.get(), buffer.get() + size), Bytes("main script"));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.get(), buffer.get() + size), TextBytes("main script"));
 }
 
 TEST_F(KarMappingTest, ListingCountsFoldersAndIsTakenOnce) {
@@ -77,7 +77,7 @@ TEST_F(KarMappingTest, ListingCountsFoldersAndIsTakenOnce) {
     EXPECT_TRUE(name == u"kept");
     EXPECT_EQ(size, 5);
 
-    test::WriteHostFile(folder.Path() / "Late.txt", Bytes("late"));
+    test::WriteHostFile(folder.Path() / "Late.txt", TextBytes("late"));
     EXPECT_TRUE(mapping->FileExists(u"late.txt"));
     EXPECT_NE(mapping->OpenFile(u"Late.txt", false), nullptr);
     EXPECT_EQ(mapping->FindFile(u"Late.txt", nullptr), nullptr) << "the root's listing was taken before";
@@ -110,7 +110,7 @@ TEST_F(KarMappingTest, FailuresAreNotReportedAsSuccess) {
 }
 
 TEST_F(KarMappingTest, PathsThatLeaveTheFolderAreRefused) {
-    test::WriteHostFile(folder.Path().parent_path() / "kestrin-outside.txt", Bytes("outside"));
+    test::WriteHostFile(folder.Path().parent_path() / "kestrin-outside.txt", TextBytes("outside"));
     std::u16string absolute = folder.Wide("Ten.bin");
     for (const std::u16string& path : {std::u16string(u"..\\kestrin-outside.txt"), std::u16string(u"Script\\..\\..\\kestrin-outside.txt"),
                                        std::u16string(u"Script/../../kestrin-outside.txt"), std::u16string(u".."), absolute,
@@ -140,7 +140,7 @@ TEST(KarMappingRoot, MissingFolderIsLoggedAndLeavesTheRootEmpty) {
 
 TEST(KarMappingRoot, EmptyRootIsTheCurrentFolder) {
     test::TempFolder folder;
-    test::WriteHostFile(folder.Path() / "Here" / "file.txt", Bytes("here"));
+    test::WriteHostFile(folder.Path() / "Here" / "file.txt", TextBytes("here"));
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     {

@@ -9,7 +9,7 @@
 namespace qel {
 namespace {
 
-using test::Bytes;
+using test::TextBytes;
 
 TEST(OpenKAR, ChoosesAMappedFolderForEmptyPathsAndFolders) {
     test::LogRecorder log;
@@ -36,7 +36,7 @@ TEST(OpenKAR, MissingFileIsLogged) {
 
 TEST(OpenKAR, HeaderDecidesWhatOpens) {
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"file", Bytes("content")));
+    ASSERT_TRUE(writer.AddFile(u"file", TextBytes("content")));
     std::vector<uint8_t> good = test::BuildArchive(writer);
     struct Case { const char* what; std::vector<uint8_t> bytes; bool opens; };
     std::vector<Case> cases = {{"written header", good, true}};
@@ -50,7 +50,7 @@ TEST(OpenKAR, HeaderDecidesWhatOpens) {
     auto no_marker = good;
     no_marker[5] = 0x1B;
     cases.push_back({"no 0x1A", no_marker, false});
-    cases.push_back({"five bytes", Bytes("KAR-3"), false});
+    cases.push_back({"five bytes", TextBytes("KAR-3"), false});
     cases.push_back({"empty file", {}, false});
 
     test::TempFolder folder;

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<unsigned char> Bytes(std::initializer_list<int> values) {
+std::vector<unsigned char> ByteValues(std::initializer_list<int> values) {
     std::vector<unsigned char> out;
     for (int v : values) out.push_back(static_cast<unsigned char>(v));
     return out;
@@ -47,7 +47,7 @@ std::vector<unsigned char> Contents(const MemStream& stream) {
     return data != nullptr ? std::vector<unsigned char>(data, data + stream.GetSize()) : std::vector<unsigned char>();
 }
 
-class TempFolder : public ::testing::Test {
+class StreamFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
@@ -74,12 +74,12 @@ public:
 
 // ---- the same behaviour of every stream over 100 bytes --------------------------------------------
 
-struct Kind {
+struct StreamKind {
     const char* name;
-    std::function<std::unique_ptr<Stream>(TempFolder&, std::unique_ptr<Stream>&)> make;
+    std::function<std::unique_ptr<Stream>(StreamFolder&, std::unique_ptr<Stream>&)> make;
 };
 
-class EveryStream : public TempFolder, public ::testing::WithParamInterface<Kind> {
+class EveryStream : public StreamFolder, public ::testing::WithParamInterface<StreamKind> {
 protected:
     std::unique_ptr<Stream> Make() { return GetParam().make(*this, parent); }
     std::unique_ptr<Stream> parent;
@@ -131,20 +131,20 @@ TEST_P(EveryStream, StringFormsRoundTripAndRefuseBadCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EveryStream,
     ::testing::Values(
-        Kind{"Memory", [](TempFolder&, std::unique_ptr<Stream>&) -> std::unique_ptr<Stream> { return MemoryWith(Counting(100)); }},
-        Kind{"File",
-             [](TempFolder& t, std::unique_ptr<Stream>&) -> std::unique_ptr<Stream> {
+        StreamKind{"Memory", [](StreamFolder&, std::unique_ptr<Stream>&) -> std::unique_ptr<Stream> { return MemoryWith(Counting(100)); }},
+        StreamKind{"File",
+             [](StreamFolder& t, std::unique_ptr<Stream>&) -> std::unique_ptr<Stream> {
                  return std::make_unique<FileStream>(t.WriteFile("f", Counting(100)).c_str(), kFileOpenReadWrite);
              }},
-        Kind{"Window",
-             [](TempFolder&, std::unique_ptr<Stream>& parent) -> std::unique_ptr<Stream> {
+        StreamKind{"Window",
+             [](StreamFolder&, std::unique_ptr<Stream>& parent) -> std::unique_ptr<Stream> {
                  std::vector<unsigned char> bytes(7, 0xEE);
                  for (unsigned char b : Counting(100)) bytes.push_back(b);
                  bytes.insert(bytes.end(), 9, 0xEE);
                  parent = MemoryWith(bytes);
                  return std::make_unique<PartStream>(parent.get(), 7, 100, false);
              }}),
-    [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StreamKind>& info) { return std::string(info.param.name); });
 
 // ---- memory streams ------------------------------------------------------------------------------
 
@@ -228,7 +228,7 @@ TEST(MemStream, PositionAndSizeClamp) {
     EXPECT_EQ(stream->GetSize(), 4);
     EXPECT_EQ(stream->GetPosition(), 4);
     stream->SetSize(6);
-    EXPECT_EQ(Contents(*stream), Bytes({0, 1, 2, 3, 0, 0}));
+    EXPECT_EQ(Contents(*stream), ByteValues({0, 1, 2, 3, 0, 0}));
     stream->SetSize(-1);
     EXPECT_EQ(stream->GetSize(), 6);
     EXPECT_FALSE(MemStream().Create(-1, false));
@@ -237,24 +237,24 @@ TEST(MemStream, PositionAndSizeClamp) {
 TEST(MemStream, MemoryBlockForm) {
     MemStream target;
     ASSERT_TRUE(MemoryWith(Counting(5))->SaveToStream(&target));
-    EXPECT_EQ(Contents(target), Bytes({5, 0, 0, 0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(Contents(target), ByteValues({5, 0, 0, 0, 0, 1, 2, 3, 4}));
     target.SetPosition(0);
     MemStream copy;
     ASSERT_TRUE(copy.LoadFromStream(&target));
     EXPECT_EQ(Contents(copy), Counting(5));
 
-    EXPECT_TRUE(copy.LoadFromStream(MemoryWith(Bytes({0, 0, 0, 0})).get()));
+    EXPECT_TRUE(copy.LoadFromStream(MemoryWith(ByteValues({0, 0, 0, 0})).get()));
     EXPECT_EQ(copy.GetBuffer(), nullptr);
     EXPECT_EQ(copy.GetSize(), 0);
 
     // A size beyond what the source holds is refused without allocating it.
     test::LogRecorder log;
-    std::unique_ptr<MemStream> lying = MemoryWith(Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 2}));
+    std::unique_ptr<MemStream> lying = MemoryWith(ByteValues({0xFF, 0xFF, 0xFF, 0x7F, 1, 2}));
     EXPECT_FALSE(copy.LoadFromStream(lying.get()));
     EXPECT_EQ(copy.GetBuffer(), nullptr);
     EXPECT_EQ(lying->GetPosition(), 6);
     EXPECT_EQ(log.Infos().size(), 1u);
-    EXPECT_FALSE(copy.LoadFromStream(MemoryWith(Bytes({1, 0})).get()));
+    EXPECT_FALSE(copy.LoadFromStream(MemoryWith(ByteValues({1, 0})).get()));
     EXPECT_FALSE(copy.LoadFromStream(nullptr));
 }
 
@@ -264,7 +264,7 @@ TEST(StringForm, BytesAreLittleEndianAndTheEmptyStringIsItsCount) {
     MemStream stream;
     ASSERT_TRUE(stream.WriteString(String()));
     ASSERT_TRUE(stream.WriteText(u"A中"));
-    EXPECT_EQ(Contents(stream), Bytes({0, 0, 0, 0, 2, 0, 0, 0, 0x41, 0, 0x2D, 0x4E}));
+    EXPECT_EQ(Contents(stream), ByteValues({0, 0, 0, 0, 2, 0, 0, 0, 0x41, 0, 0x2D, 0x4E}));
 }
 
 TEST(StringForm, ReadStringFailuresLeaveTheStringAsItWas) {
@@ -304,10 +304,10 @@ TEST(StringForm, ReadTextNeverWritesPastItsBuffer) {
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], u'#');
 
-    EXPECT_EQ(MemoryWith(Bytes({0, 0, 0, 0}))->ReadText(buffer, 8), 0);
+    EXPECT_EQ(MemoryWith(ByteValues({0, 0, 0, 0}))->ReadText(buffer, 8), 0);
     EXPECT_EQ(buffer[0], 0);
-    EXPECT_EQ(MemoryWith(Bytes({0xFE, 0xFF, 0xFF, 0xFF}))->ReadText(buffer, 8), -1);  // "negative" counts
-    EXPECT_EQ(MemoryWith(Bytes({5, 0, 0, 0, 0x41, 0}))->ReadText(buffer, 8), -1);
+    EXPECT_EQ(MemoryWith(ByteValues({0xFE, 0xFF, 0xFF, 0xFF}))->ReadText(buffer, 8), -1);  // "negative" counts
+    EXPECT_EQ(MemoryWith(ByteValues({5, 0, 0, 0, 0x41, 0}))->ReadText(buffer, 8), -1);
     EXPECT_EQ(MemoryWith(bytes)->ReadText(nullptr, 8), -1);
 }
 
@@ -363,7 +363,7 @@ TEST(PartStream, ReadsOnlyItsWindowAndLeavesTheParentAlone) {
 
 // ---- files ----------------------------------------------------------------------------------------
 
-using FileStreamTest = TempFolder;
+using FileStreamTest = StreamFolder;
 
 TEST_F(FileStreamTest, OpenModes) {
     std::u16string path = PathOf("modes.bin");

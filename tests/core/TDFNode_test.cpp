@@ -56,7 +56,7 @@ const Bytes kGolden = {0x01, 0, 0, 0, 0x41, 0, 0, 0, 0, 0, 0x02, 0, 0, 0,
                        0x01, 0, 0, 0, 0x43, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                        0x01, 0, 0, 0, 0x42, 0, 0x04, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0};
 
-void Fill(MemStream& stream, const Bytes& bytes) {
+void FillStream(MemStream& stream, const Bytes& bytes) {
     if (!bytes.empty()) stream.Write(bytes.data(), int(bytes.size()));
     stream.SetPosition(0);
 }
@@ -76,7 +76,7 @@ Bytes Save(const TDFNode& node) {
 
 bool Load(TDFNode& node, const Bytes& bytes) {
     MemStream stream;
-    Fill(stream, bytes);
+    FillStream(stream, bytes);
     return node.LoadFromStream(&stream);
 }
 

@@ -20,7 +20,7 @@ using test::MakeKPTTree;
 using test::ReadCanvasPixel;
 using Pixel = std::array<uint8_t, 4>;
 
-KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
+KPTLayerRecipe SolidRecipe(int32_t left, int32_t top, int32_t w, int32_t h, int8_t type, std::vector<uint8_t> pixel) {
     KPTLayerRecipe recipe;
     recipe.left = left;
     recipe.top = top;
@@ -38,8 +38,8 @@ TEST_F(KPTSameTest, PatchesReplaceClipAndBlendOverTheBase) {
     // RGBA patch reaching past the base's right edge.
     KPTSame picture;
     ASSERT_TRUE(picture.LoadNode(MakeKPTTree(12, 6,
-                                             {Solid(2, 1, 8, 4, 3, {100, 100, 100}), Solid(4, 2, 2, 2, 3, {255, 0, 0}),
-                                              Solid(8, 1, 6, 1, 4, {0, 0, 255, 128})})
+                                             {SolidRecipe(2, 1, 8, 4, 3, {100, 100, 100}), SolidRecipe(4, 2, 2, 2, 3, {255, 0, 0}),
+                                              SolidRecipe(8, 1, 6, 1, 4, {0, 0, 255, 128})})
                                      .get(),
                                  0, false));
     ASSERT_EQ(picture.GetLayerCount(), 3);
@@ -68,9 +68,9 @@ TEST_F(KPTSameTest, PatchesReplaceClipAndBlendOverTheBase) {
 }
 
 TEST_F(KPTSameTest, LayerZeroDecidesVisibilityAndOpacityForAll) {
-    KPTLayerRecipe base = Solid(0, 0, 4, 4, 3, {200, 200, 200});
+    KPTLayerRecipe base = SolidRecipe(0, 0, 4, 4, 3, {200, 200, 200});
     base.opacity = 128;
-    KPTLayerRecipe patch = Solid(0, 0, 1, 1, 3, {0, 0, 0});
+    KPTLayerRecipe patch = SolidRecipe(0, 0, 1, 1, 3, {0, 0, 0});
     patch.opacity = 255;
     patch.visible = false;
     patch.blend = "dark";
@@ -98,7 +98,7 @@ TEST_F(KPTSameTest, UnusableLayersDrawNothing) {
         KPTLayerRecipe patch;
         bool base_draws;
     };
-    KPTLayerRecipe good = Solid(0, 0, 2, 2, 3, {9, 9, 9});
+    KPTLayerRecipe good = SolidRecipe(0, 0, 2, 2, 3, {9, 9, 9});
     KPTLayerRecipe bad_type = good;
     bad_type.color_type = 8;
     KPTLayerRecipe short_raw = good;
@@ -137,7 +137,7 @@ TEST_F(KPTSameTest, UnusableLayersDrawNothing) {
 // The children the readers' searches by name pass while they read a picture of n small layers.
 template <class Picture>
 uint64_t SearchStepsToRead(int n) {
-    const std::vector<KPTLayerRecipe> layers(size_t(n), Solid(0, 0, 1, 1, 4, {1, 2, 3, 4}));
+    const std::vector<KPTLayerRecipe> layers(size_t(n), SolidRecipe(0, 0, 1, 1, 4, {1, 2, 3, 4}));
     const std::unique_ptr<TDFNode> tree = MakeKPTTree(4, 4, layers);
     Picture picture;
     const uint64_t before = TDFNode::GetSearchSteps();

@@ -21,7 +21,7 @@ namespace {
 
 using test::FakeGLLoader;
 using test::LogRecorder;
-using Lines = std::vector<std::u16string>;
+using TextLines = std::vector<std::u16string>;
 
 const char16_t kDone[] = u"显卡OpenGL兼容性检测完毕！";
 const char16_t kRectangleLine[] =
@@ -43,10 +43,10 @@ std::string Utf8(const char16_t* line) {
     return ToUtf8ForTests(line, static_cast<int>(std::char_traits<char16_t>::length(line)));
 }
 
-bool Has(const Lines& lines, const std::u16string& line) {
+bool Has(const TextLines& lines, const std::u16string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
-std::ptrdiff_t IndexOf(const Lines& lines, const std::u16string& line) {
+std::ptrdiff_t IndexOf(const TextLines& lines, const std::u16string& line) {
     return std::find(lines.begin(), lines.end(), line) - lines.begin();
 }
 
@@ -55,7 +55,7 @@ class ProbeTest : public test::GLTest {
 protected:
     void TearDown() override { CheckOpenGLCaps(); }
 
-    Lines Probe(FakeGLLoader& gl) {
+    TextLines Probe(FakeGLLoader& gl) {
         LogRecorder log;
         CheckOpenGLCaps(gl);
         return log.Infos();
@@ -90,7 +90,7 @@ TEST_F(ProbeTest, IntelDriversGetNoVertexOrPixelBuffers) {
     FakeGLLoader gl;
     gl.vendor = "Intel";
     gl.flags = {"GL_VERSION_1_5", "GL_VERSION_2_1"};
-    Lines lines = Probe(gl);
+    TextLines lines = Probe(gl);
     EXPECT_FALSE(OpenGLCaps.vbo);
     EXPECT_FALSE(OpenGLCaps.pbo);
     EXPECT_TRUE(Has(lines, u"Intel显卡禁用VBO"));
@@ -120,7 +120,7 @@ TEST_F(ProbeTest, MultitexturePaths) {
     {
         FakeGLLoader gl;
         gl.integers[GL_MAX_TEXTURE_UNITS] = {4};
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_EQ(OpenGLCaps.texture_units, 1);
         EXPECT_TRUE(Has(lines, u"您的显卡或驱动程序不支持多重贴图(Multi Texture)，这将丧失一些功能并可能会降低您的画质。如果您确认您的显卡支持这一功能，请更新您的显卡驱动程序。"));
     }
@@ -128,7 +128,7 @@ TEST_F(ProbeTest, MultitexturePaths) {
         FakeGLLoader gl;
         gl.flags = {"GL_ARB_multitexture"};
         gl.integers[GL_MAX_TEXTURE_UNITS] = {4};
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_EQ(OpenGLCaps.texture_units, 4);
         EXPECT_EQ(lines.front(), u"使用ARB版的Multi Texture函数");
         EXPECT_EQ(gl.GetEntry("glActiveTexture"), gl.Loaded("glActiveTextureARB"));
@@ -138,7 +138,7 @@ TEST_F(ProbeTest, MultitexturePaths) {
         FakeGLLoader gl;
         gl.flags = {"GL_VERSION_1_3", "GL_ARB_multitexture"};
         gl.integers[GL_MAX_TEXTURE_UNITS] = {8};
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_EQ(OpenGLCaps.texture_units, 8);
         EXPECT_EQ(lines.front(), u"使用OpenGL 1.3版的Multi Texture函数");
         EXPECT_EQ(gl.GetEntry("glActiveTexture"), gl.Loaded("glActiveTexture"));
@@ -166,7 +166,7 @@ TEST_F(ProbeTest, OneMissingEntryPointTurnsTheFeatureOff) {
         gl.flags = {c.flag};
         gl.integers[GL_MAX_TEXTURE_UNITS] = {4};
         gl.missing = {c.missing};
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_TRUE(Has(lines, c.line)) << c.missing;
         if (c.field != nullptr) {
             EXPECT_FALSE(OpenGLCaps.*c.field) << c.missing;
@@ -201,7 +201,7 @@ TEST_F(ProbeTest, PointParametersTakeOnlyTheFloatFormsFromExtensions) {
     // Without version or extension the unloaded entry points are still tested.
     FakeGLLoader gl;
     gl.missing = {"glPointParameterf"};
-    Lines lines = Probe(gl);
+    TextLines lines = Probe(gl);
     EXPECT_TRUE(Has(lines, u"Point Parameter 函数不完整！"));
     EXPECT_FALSE(OpenGLCaps.point_parameters);
 }
@@ -210,7 +210,7 @@ TEST_F(ProbeTest, FramebufferExtensionPath) {
     FakeGLLoader gl;
     gl.flags = {"GL_EXT_framebuffer_object", "GL_EXT_framebuffer_blit"};
     gl.integers[GL_MAX_RENDERBUFFER_SIZE] = {8192};
-    Lines lines = Probe(gl);
+    TextLines lines = Probe(gl);
     EXPECT_TRUE(OpenGLCaps.fbo);
     EXPECT_TRUE(Has(lines, u"使用EXT版的FBO函数"));
     EXPECT_EQ(OpenGLCaps.max_renderbuffer_size, 8192);
@@ -223,7 +223,7 @@ TEST_F(ProbeTest, FramebufferExtensionPath) {
 TEST_F(ProbeTest, WithoutFramebuffersTheRenderbufferSizeIsZero) {
     FakeGLLoader gl;
     gl.integers[GL_MAX_RENDERBUFFER_SIZE] = {8192};
-    Lines lines = Probe(gl);
+    TextLines lines = Probe(gl);
     EXPECT_FALSE(OpenGLCaps.fbo);
     EXPECT_EQ(OpenGLCaps.max_renderbuffer_size, 0);
 }
@@ -231,7 +231,7 @@ TEST_F(ProbeTest, WithoutFramebuffersTheRenderbufferSizeIsZero) {
 TEST_F(ProbeTest, ShadingLanguageObjectsPath) {
     FakeGLLoader gl;
     gl.flags = {"GL_ARB_shader_objects", "GL_ARB_vertex_shader", "GL_ARB_fragment_shader"};
-    Lines lines = Probe(gl);
+    TextLines lines = Probe(gl);
     EXPECT_TRUE(OpenGLCaps.glsl);
     EXPECT_TRUE(Has(lines, u"使用ARB版本的GLSL函数"));
     std::map<std::string, std::string> copied = {
@@ -257,7 +257,7 @@ TEST_F(ProbeTest, WrapTableFallbacks) {
     struct Case {
         std::set<std::string> flags;
         std::array<GLenum, 8> table;
-        Lines lines;
+        TextLines lines;
     } cases[] = {
         {{"GL_VERSION_1_2", "GL_VERSION_1_3", "GL_VERSION_1_4"},
          {kClamp, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, GL_REPEAT, kClamp, kClamp, kClamp, GL_MIRRORED_REPEAT},
@@ -279,11 +279,11 @@ TEST_F(ProbeTest, WrapTableFallbacks) {
     for (const Case& c : cases) {
         FakeGLLoader gl;
         gl.flags = c.flags;
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         std::array<GLenum, 8> table;
         std::copy(std::begin(TextureWrapTable), std::end(TextureWrapTable), table.begin());
         EXPECT_EQ(table, c.table) << c.flags.size();
-        Lines wrap_lines;
+        TextLines wrap_lines;
         for (const std::u16string& line : lines)
             if (line.find(u"方式贴图环绕") != std::u16string::npos) wrap_lines.push_back(line);
         EXPECT_EQ(wrap_lines, c.lines) << c.flags.size();
@@ -292,7 +292,7 @@ TEST_F(ProbeTest, WrapTableFallbacks) {
 
 TEST_F(ProbeTest, Anisotropy) {
     FakeGLLoader without;
-    Lines lines = Probe(without);
+    TextLines lines = Probe(without);
     EXPECT_EQ(OpenGLCaps.max_anisotropy, 1);
     EXPECT_TRUE(Has(lines, kAnisotropyLine));
 
@@ -306,7 +306,7 @@ TEST_F(ProbeTest, Anisotropy) {
 
 TEST_F(ProbeTest, RectangleLineComesOnceAfterWrapAndAnisotropy) {
     FakeGLLoader gl;
-    Lines lines = Probe(gl);
+    TextLines lines = Probe(gl);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kRectangleLine), 1);
     EXPECT_GT(IndexOf(lines, kRectangleLine), IndexOf(lines, kMirroredRepeatLine));
     EXPECT_GT(IndexOf(lines, kRectangleLine), IndexOf(lines, kAnisotropyLine));
@@ -322,7 +322,7 @@ TEST_F(ProbeTest, MultiDrawPaths) {
     GLProc soft_elements = reinterpret_cast<GLProc>(&SoftMultiDrawElements);
     {
         FakeGLLoader gl;
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_TRUE(Has(lines, u"使用软件实现的 multi draw arrays 函数"));
         EXPECT_EQ(IndexOf(lines, u"使用软件实现的 multi draw arrays 函数") + 1,
                   IndexOf(lines, u"您的显卡或驱动程序不支持多批阵队绘制(Multi Draw Arrays)，这将降低系统的运行速度。如果您确认您的显卡支持这一功能，请更新您的显卡驱动程序。"));
@@ -332,7 +332,7 @@ TEST_F(ProbeTest, MultiDrawPaths) {
     {
         FakeGLLoader gl;
         gl.flags = {"GL_SUN_multi_draw_arrays"};
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_TRUE(Has(lines, u"使用SUN版的 multi draw arrays 函数"));
         EXPECT_EQ(gl.GetEntry("glMultiDrawArrays"), gl.Loaded("glMultiDrawArraysSUN"));
     }
@@ -340,7 +340,7 @@ TEST_F(ProbeTest, MultiDrawPaths) {
         FakeGLLoader gl;
         gl.flags = {"GL_EXT_multi_draw_arrays"};
         gl.missing = {"glMultiDrawElementsEXT"};
-        Lines lines = Probe(gl);
+        TextLines lines = Probe(gl);
         EXPECT_TRUE(Has(lines, u"使用EXT版的 multi draw arrays 函数"));
         EXPECT_TRUE(Has(lines, u"硬件或驱动提供的 multi draw arrays 函数不完整，改使用软件模拟实现!"));
         EXPECT_EQ(gl.GetEntry("glMultiDrawArrays"), soft_arrays);
@@ -358,7 +358,7 @@ TEST_F(ProbeTest, OneDriverLineByLine) {
     gl.integers[GL_VBO_FREE_MEMORY_ATI] = {2048, 1024, 512, 256};
     gl.integers[GL_TEXTURE_FREE_MEMORY_ATI] = {4096, 3072, 0, 0};
     gl.integers[GL_RENDERBUFFER_FREE_MEMORY_ATI] = {1000, 10, 1, 0};
-    Lines expected = {
+    TextLines expected = {
         u"使用OpenGL 1.3版的Multi Texture函数",
         u"使用EXT版的Fog Coord函数",
         u"使用EXT版的Point Parameters函数",
@@ -396,7 +396,7 @@ TEST_F(ProbeTest, ASecondRunStartsFromAZeroedRecord) {
     EXPECT_TRUE(OpenGLCaps.point_sprite && OpenGLCaps.fragment_shader);
     EXPECT_EQ(OpenGLCaps.max_lights, 8);
     FakeGLLoader poor;
-    Lines lines = Probe(poor);
+    TextLines lines = Probe(poor);
     EXPECT_FALSE(OpenGLCaps.float_texture || OpenGLCaps.fragment_program || OpenGLCaps.vertex_program);
     EXPECT_EQ(OpenGLCaps.max_lights, 0);
     EXPECT_EQ(OpenGLCaps.max_texture_size, 0);
@@ -417,7 +417,7 @@ TEST_F(RealProbeTest, MesaTakesTheCorePaths) {
     LogRecorder log;
     test::TakeGLErrors();
     CheckOpenGLCaps();
-    Lines lines = log.Infos();
+    TextLines lines = log.Infos();
     EXPECT_EQ(OpenGLVendor, kVendorMesa);
     for (const char16_t* line : {u"使用OpenGL 1.3版的Multi Texture函数", u"使用OpenGL 1.4版的Fog Coord函数",
                                  u"使用OpenGL 1.4版的Point Parameters函数", u"使用OpenGL 1.5版的VBO函数",
@@ -464,7 +464,7 @@ TEST_F(RealProbeTest, HiddenVersionsTakeTheExtensionPathsOnTheRealDriver) {
         VersionlessLoader gl;
         LogRecorder log;
         CheckOpenGLCaps(gl);
-        Lines lines = log.Infos();
+        TextLines lines = log.Infos();
         for (const char16_t* line : {u"使用ARB版的Multi Texture函数", u"使用EXT版的Fog Coord函数",
                                      u"使用ARB版的Point Parameters函数", u"使用ARB版的VBO函数",
                                      u"使用ARB版的Vertex Shader函数", u"使用ARB版Occlusion Query函数",

@@ -30,7 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Pixel = std::array<std::uint8_t, 4>;
 
 // A single-image picture tree; pixels stored raw.
-std::unique_ptr<TDFNode> MakePicture(std::int32_t width, std::int32_t height, std::int8_t type, const Bytes& pixels) {
+std::unique_ptr<TDFNode> MakeTexturePicture(std::int32_t width, std::int32_t height, std::int8_t type, const Bytes& pixels) {
     auto root = std::make_unique<TDFNode>();
     root->SetInt32(u"宽", width);
     root->SetInt32(u"高", height);
@@ -48,7 +48,7 @@ std::unique_ptr<TDFNode> MakeLine(std::uint32_t length, std::int8_t type, const 
     return root;
 }
 
-Bytes TreeBytes(const TDFNode& root) {
+Bytes TextureTreeBytes(const TDFNode& root) {
     MemStream stream;
     EXPECT_TRUE(root.SaveToStream(&stream));
     Bytes bytes(std::size_t(stream.GetSize()));
@@ -113,7 +113,7 @@ TEST_F(TextureTest, PicturesShowTheirColoursInEveryByteOrderAndOddWidth) {
         SCOPED_TRACE(c.type);
         glClear(GL_COLOR_BUFFER_BIT);
         Texture2D texture;
-        ASSERT_TRUE(texture.LoadNode(MakePicture(3, 2, c.type, c.pixels).get(), 0, false));
+        ASSERT_TRUE(texture.LoadNode(MakeTexturePicture(3, 2, c.type, c.pixels).get(), 0, false));
         EXPECT_EQ(texture.GetColorType(), c.type);
         EXPECT_EQ(texture.GetWidth(), 3);
         EXPECT_EQ(texture.GetHeight(), 2);
@@ -130,7 +130,7 @@ TEST_F(TextureTest, BGRInternalFormatsFromCallersAndPicturesStoreAsRGB) {
     EXPECT_EQ(LevelParameter(direct, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGB);
     EXPECT_EQ(direct.GetPixelFormat(), GLenum(GL_BGR));
 
-    std::unique_ptr<TDFNode> stored = MakePicture(1, 1, ColorTypeBGRA, {1, 2, 3, 4});
+    std::unique_ptr<TDFNode> stored = MakeTexturePicture(1, 1, ColorTypeBGRA, {1, 2, 3, 4});
     stored->SetUInt32(u"推荐格式", GL_BGRA);
     Texture2D picture;
     ASSERT_TRUE(picture.LoadNode(stored.get(), 0, false));
@@ -144,7 +144,7 @@ TEST_F(TextureTest, BlendingFollowsTheColourType) {
         const int bytes = ColorTypeBytes[type];
         Texture2D texture;
         texture.blend.Set(5);
-        ASSERT_TRUE(texture.LoadNode(MakePicture(1, 1, std::int8_t(type), Bytes(std::size_t(bytes), 7)).get(), 0, false));
+        ASSERT_TRUE(texture.LoadNode(MakeTexturePicture(1, 1, std::int8_t(type), Bytes(std::size_t(bytes), 7)).get(), 0, false));
         EXPECT_EQ(texture.blend.enabled, ColorTypeHasAlpha[type] != 0);
         EXPECT_EQ(texture.blend.source, BlendModeTable[1].source);
         EXPECT_EQ(texture.blend.destination, BlendModeTable[1].destination);
@@ -185,11 +185,11 @@ TEST_F(TextureTest, MipmapsComeFromGLUAndKeepOneLevelAndLinearFilters) {
 
 TEST_F(TextureTest, FailedLoadsKeepTheOldTexture) {
     Texture2D texture;
-    ASSERT_TRUE(texture.LoadNode(MakePicture(2, 2, ColorTypeRGB, Bytes(12, 5)).get(), 0, false));
+    ASSERT_TRUE(texture.LoadNode(MakeTexturePicture(2, 2, ColorTypeRGB, Bytes(12, 5)).get(), 0, false));
     const GLuint name = texture.GetGLName();
     test::LogRecorder log;
 
-    std::unique_ptr<TDFNode> no_type = MakePicture(2, 2, ColorTypeRGB, Bytes(12, 5));
+    std::unique_ptr<TDFNode> no_type = MakeTexturePicture(2, 2, ColorTypeRGB, Bytes(12, 5));
     no_type->FindChild(String(u"色彩"))->SetName(String(u"其他"));
     MemStream garbage;
     garbage.Write("not a tree", 10);
@@ -209,10 +209,10 @@ TEST_F(TextureTest, FailedLoadsKeepTheOldTexture) {
 
 TEST_F(TextureTest, LoadsFilesAndArchiveEntries) {
     kestrin_test::TempFolder folder;
-    std::unique_ptr<TDFNode> picture = MakePicture(2, 1, ColorTypeLumAlpha, {10, 20, 30, 40});
-    folder.WriteBytes("Plain.TEX", TreeBytes(*picture));
+    std::unique_ptr<TDFNode> picture = MakeTexturePicture(2, 1, ColorTypeLumAlpha, {10, 20, 30, 40});
+    folder.WriteBytes("Plain.TEX", TextureTreeBytes(*picture));
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"UI\\Button.TEX", TreeBytes(*picture)));
+    ASSERT_TRUE(writer.AddFile(u"UI\\Button.TEX", TextureTreeBytes(*picture)));
     writer.Sort();
     ASSERT_TRUE(writer.WriteFile((folder.Path() / "Skin.KAR").string()));
     std::unique_ptr<KAR> archive = OpenKAR(folder.EnginePath("Skin.KAR").c_str());
@@ -308,7 +308,7 @@ TEST_F(TextureTest, AnisotropyIsClampedToTheDriversMaximum) {
 
 TEST_F(TextureTest, SubImagesDefaultToTheFormatOfTheLastUpload) {
     Texture2D texture;
-    ASSERT_TRUE(texture.LoadNode(MakePicture(2, 2, ColorTypeRGB, Bytes(12, 0)).get(), 0, false));
+    ASSERT_TRUE(texture.LoadNode(MakeTexturePicture(2, 2, ColorTypeRGB, Bytes(12, 0)).get(), 0, false));
     const Bytes pixels = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
     GLRecorder recorder;
     texture.SubImage(nullptr, 0, 0, 1, 1, 0, GL_UNSIGNED_BYTE);

@@ -57,18 +57,18 @@ struct FormScreen {
     int wheels = 0;
 };
 
-enum class Ev { Move, Down, Up, Wheel };
-struct Step {
-    Ev ev;
+enum class MouseEv { Move, Down, Up, Wheel };
+struct MouseStep {
+    MouseEv ev;
     int x, y;
 };
 
-bool Feed(FlowObject& flow, const Step& s) {
+bool FeedMouse(FlowObject& flow, const MouseStep& s) {
     switch (s.ev) {
-        case Ev::Move: return flow.Proc_MouseMove(s.x, s.y, 0);
-        case Ev::Down: return flow.Proc_MouseLeftDown(s.x, s.y, 0x30);
-        case Ev::Up: return flow.Proc_MouseLeftUp(s.x, s.y, 0x40);
-        case Ev::Wheel: return flow.Proc_MouseWheel(s.x, s.y, -120);
+        case MouseEv::Move: return flow.Proc_MouseMove(s.x, s.y, 0);
+        case MouseEv::Down: return flow.Proc_MouseLeftDown(s.x, s.y, 0x30);
+        case MouseEv::Up: return flow.Proc_MouseLeftUp(s.x, s.y, 0x40);
+        case MouseEv::Wheel: return flow.Proc_MouseWheel(s.x, s.y, -120);
     }
     return false;
 }
@@ -76,7 +76,7 @@ bool Feed(FlowObject& flow, const Step& s) {
 struct FormCase {
     const char* name;
     bool modal, movable, aligned;
-    std::vector<Step> steps;
+    std::vector<MouseStep> steps;
     bool last_taken;
     bool focused, dragging;
     std::vector<std::pair<int, int>> presses;  // OnMouseLeftDown, relative to the form
@@ -98,7 +98,7 @@ TEST_P(FormEvents, FollowTheSequence) {
     }
     ASSERT_TRUE(screen.form->IsFocused()) << "joining its container focuses the form";
     bool taken = false;
-    for (const Step& s : c.steps) taken = Feed(screen.flow, s);
+    for (const MouseStep& s : c.steps) taken = FeedMouse(screen.flow, s);
     EXPECT_EQ(taken, c.last_taken);
     EXPECT_EQ(screen.form->IsFocused(), c.focused);
     EXPECT_EQ(screen.form->IsDragging(), c.dragging);
@@ -115,37 +115,37 @@ TEST_P(FormEvents, FollowTheSequence) {
 INSTANTIATE_TEST_SUITE_P(
     Form, FormEvents,
     testing::Values(
-        FormCase{"PressOnChildButton", false, true, false, {{Ev::Move, 120, 115}, {Ev::Down, 120, 115}},
+        FormCase{"PressOnChildButton", false, true, false, {{MouseEv::Move, 120, 115}, {MouseEv::Down, 120, 115}},
                  true, true, false, {}, 100, 100, 0, 0},
-        FormCase{"PressOnEmptyAreaStartsDrag", false, true, false, {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}},
+        FormCase{"PressOnEmptyAreaStartsDrag", false, true, false, {{MouseEv::Move, 250, 200}, {MouseEv::Down, 250, 200}},
                  true, true, true, {{150, 100}}, 100, 100, 0, 0},
-        FormCase{"PressOnFixedForm", false, false, false, {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}},
+        FormCase{"PressOnFixedForm", false, false, false, {{MouseEv::Move, 250, 200}, {MouseEv::Down, 250, 200}},
                  true, true, false, {{150, 100}}, 100, 100, 0, 0},
         // Moves while dragging move the form, also when the pointer is off its own rectangle.
         FormCase{"DragAndRelease", false, true, false,
-                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 600, 500}, {Ev::Move, 650, 550},
-                  {Ev::Up, 650, 550}},
+                 {{MouseEv::Move, 250, 200}, {MouseEv::Down, 250, 200}, {MouseEv::Move, 600, 500}, {MouseEv::Move, 650, 550},
+                  {MouseEv::Up, 650, 550}},
                  true, true, false, {{150, 100}}, 500, 450, 0, 0},
         // The 800 x 600 window holds a dragged form whole, at either pair of edges.
         FormCase{"DragStopsAtTheFarEdges", false, true, false,
-                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 900, 700}},
+                 {{MouseEv::Move, 250, 200}, {MouseEv::Down, 250, 200}, {MouseEv::Move, 900, 700}},
                  true, true, true, {{150, 100}}, 600, 450, 0, 0},
         FormCase{"DragStopsAtTheNearEdges", false, true, false,
-                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 900, 700}, {Ev::Move, -300, -300}},
+                 {{MouseEv::Move, 250, 200}, {MouseEv::Down, 250, 200}, {MouseEv::Move, 900, 700}, {MouseEv::Move, -300, -300}},
                  true, true, true, {{150, 100}}, 0, 0, 0, 0},
         FormCase{"DragDropsTheAlignment", false, true, true,
-                 {{Ev::Move, 400, 300}, {Ev::Down, 400, 300}, {Ev::Move, 410, 290}},
+                 {{MouseEv::Move, 400, 300}, {MouseEv::Down, 400, 300}, {MouseEv::Move, 410, 290}},
                  true, true, true, {{100, 75}}, 310, 215, 0, 0},
         FormCase{"FixedFormIgnoresDragMoves", false, false, false,
-                 {{Ev::Move, 250, 200}, {Ev::Down, 250, 200}, {Ev::Move, 600, 500}, {Ev::Up, 600, 500}},
+                 {{MouseEv::Move, 250, 200}, {MouseEv::Down, 250, 200}, {MouseEv::Move, 600, 500}, {MouseEv::Up, 600, 500}},
                  false, true, false, {{150, 100}}, 100, 100, 1, 0},
-        FormCase{"NonModalOutsidePress", false, true, false, {{Ev::Move, 20, 20}, {Ev::Down, 20, 20}},
+        FormCase{"NonModalOutsidePress", false, true, false, {{MouseEv::Move, 20, 20}, {MouseEv::Down, 20, 20}},
                  false, false, false, {}, 100, 100, 0, 0},
-        FormCase{"ModalOutsidePress", true, true, false, {{Ev::Move, 20, 20}, {Ev::Down, 20, 20}},
+        FormCase{"ModalOutsidePress", true, true, false, {{MouseEv::Move, 20, 20}, {MouseEv::Down, 20, 20}},
                  true, true, false, {}, 100, 100, 0, 0},
-        FormCase{"ModalWheelOutside", true, true, false, {{Ev::Move, 20, 20}, {Ev::Wheel, 20, 20}},
+        FormCase{"ModalWheelOutside", true, true, false, {{MouseEv::Move, 20, 20}, {MouseEv::Wheel, 20, 20}},
                  false, true, false, {}, 100, 100, 0, 0},
-        FormCase{"WheelOver", false, true, false, {{Ev::Move, 250, 200}, {Ev::Wheel, 250, 200}},
+        FormCase{"WheelOver", false, true, false, {{MouseEv::Move, 250, 200}, {MouseEv::Wheel, 250, 200}},
                  true, true, false, {}, 100, 100, 0, 1}),
     [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 

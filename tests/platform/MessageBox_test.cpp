@@ -88,11 +88,11 @@ int SDLCALL CountKeysOfWindow(void* count, SDL_Event* event) {
     return 0;
 }
 
-class ShutDownAtTheEnd : public ::testing::Environment {
+class ShutDownGlyphsAfterTheBoxes : public ::testing::Environment {
 public:
     void TearDown() override { qel::platform::GetGlyphSource().Shutdown(); }
 };
-const ::testing::Environment* const shut_down = ::testing::AddGlobalTestEnvironment(new ShutDownAtTheEnd);
+const ::testing::Environment* const shut_down_glyphs = ::testing::AddGlobalTestEnvironment(new ShutDownGlyphsAfterTheBoxes);
 
 }  // namespace
 

@@ -26,7 +26,7 @@ namespace {
 using namespace screen_test;
 using story_test::Text;
 
-constexpr int32_t kF = qel::test::kFontHeight;
+constexpr int32_t kFontRow = qel::test::kFontHeight;
 
 // One "ShortCut" call per line.
 std::u16string Entries(const std::u16string& calls) { return u"func main() {\n" + calls + u"}\n"; }
@@ -97,7 +97,7 @@ TEST_F(ShortCutTest, RowsNumberTheEntriesAndMaskThoseWithAnUnsetFlag) {
         EXPECT_EQ(bool(row->OnClick), c.clickable);
         EXPECT_EQ(row->Alpha, c.clickable ? 1.0f : 0.25f);
         EXPECT_EQ(row->GetLeft(), 0);
-        EXPECT_EQ(row->GetTop(), float(int32_t(float(c.index) * kF * 1.1f)));
+        EXPECT_EQ(row->GetTop(), float(int32_t(float(c.index) * kFontRow * 1.1f)));
         EXPECT_EQ(row->GetWidth(), float(int32_t(screen.scroll_box->GetWidth() - 16)));
         EXPECT_EQ(row->IsFocused(), c.index == 0);
     }
@@ -116,16 +116,16 @@ TEST_F(ShortCutTest, TheHintFormAndPreviewLieAsOnTheRecordScreens) {
     EXPECT_FALSE(screen.hint_form->Movable);
     EXPECT_EQ(screen.hint_form->GetLeft(), 16);
     EXPECT_EQ(screen.hint_form->GetTop(), 40 + 16);
-    EXPECT_EQ(screen.hint_form->GetHeight(), float(int32_t(kF * 6.75f)));
+    EXPECT_EQ(screen.hint_form->GetHeight(), float(int32_t(kFontRow * 6.75f)));
     EXPECT_EQ(screen.title_label->GetTop(), 16);
-    EXPECT_EQ(screen.description_label->GetTop(), float(int32_t(kF * 1.125f + 16)));
+    EXPECT_EQ(screen.description_label->GetTop(), float(int32_t(kFontRow * 1.125f + 16)));
     const float thumb_height = screen.hint_form->GetHeight() - 32;
     EXPECT_EQ(screen.thumbnail_rect.Height, thumb_height);
     EXPECT_EQ(screen.thumbnail_rect.Width, thumb_height * 4 / 3);
     EXPECT_EQ(screen.thumbnail_rect.Left,
               screen.hint_form->GetLeft() + screen.hint_form->GetWidth() - thumb_height * 4 / 3 - 16);
     EXPECT_EQ(screen.thumbnail_rect.Top, 40 + 16 + 16);
-    EXPECT_EQ(screen.back_form->GetTop(), 40 + 16 + 7 * kF);
+    EXPECT_EQ(screen.back_form->GetTop(), 40 + 16 + 7 * kFontRow);
 }
 
 TEST_F(ShortCutTest, FocusKeepsOnePreviewAndAMissingOneLeavesTheFrameAlone) {

@@ -2,13 +2,19 @@
 // a folder that need the same fixtures); "--kestrin_source=NAME_test.cpp" runs only the tests
 // written in that file, so that each file's tests still run in a process of their own, as CTest
 // starts them. Without it the program runs all of its tests. A --gtest_filter given beside it
-// picks among that file's tests.
+// picks among that file's tests. With KESTRIN_OWN_X_SERVER set, the program runs on an X server of
+// its own (tests whose windows must have the focus, or whose pixels are read back from the server,
+// run beside the others that way).
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "support/OwnXServer.h"
 
 namespace {
 
@@ -87,6 +93,15 @@ int main(int argc, char** argv) {
         }
         // None of the file's tests passes the filter given: a pattern that matches no test.
         GTEST_FLAG_SET(filter, filter.empty() ? std::string("-*") : filter);
+    }
+    std::unique_ptr<kestrin_test::OwnXServer> server;
+    if (std::getenv("KESTRIN_OWN_X_SERVER") != nullptr) {
+        server = std::make_unique<kestrin_test::OwnXServer>(true);
+        if (server->Display().empty()) {
+            std::fprintf(stderr, "%s: the X server of its own (Xvfb) did not start\n", argv[0]);
+            return 1;
+        }
+        setenv("DISPLAY", server->Display().c_str(), 1);
     }
     return RUN_ALL_TESTS();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using qel::test::Bytes;
+using qel::test::TextBytes;
 using qel::test::Pattern;
 namespace fs = std::filesystem;
 
@@ -40,9 +40,9 @@ protected:
 
 TEST_F(KarpackTest, PacksListsAndExtractsATree) {
     fs::path source = temp.Path() / "source";
-    qel::test::WriteHostFile(source / "Script" / "MAIN00", Bytes("main script"));
+    qel::test::WriteHostFile(source / "Script" / "MAIN00", TextBytes("main script"));
     qel::test::WriteHostFile(source / "BGM" / "Track 01.ogg", Pattern(70000));
-    qel::test::WriteHostFile(source / "中文.txt", Bytes("abc"));
+    qel::test::WriteHostFile(source / "中文.txt", TextBytes("abc"));
     qel::test::WriteHostFile(source / "zero.bin", {});  // stored also when a method is asked for
     fs::create_directories(source / "Empty");
 
@@ -54,9 +54,9 @@ TEST_F(KarpackTest, PacksListsAndExtractsATree) {
         ASSERT_EQ(Run("list " + Quoted(archive)), 0) << Output("err.txt");
         EXPECT_EQ(Output(), "script\\main00 11\nbgm\\track 01.ogg 70000\n中文.txt 3\nzero.bin 0\n") << method;
         ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0) << Output("err.txt");
-        EXPECT_EQ(ReadHost(target / "script" / "main00"), Bytes("main script"));
+        EXPECT_EQ(ReadHost(target / "script" / "main00"), TextBytes("main script"));
         EXPECT_EQ(ReadHost(target / "bgm" / "track 01.ogg"), Pattern(70000));
-        EXPECT_EQ(ReadHost(target / "中文.txt"), Bytes("abc"));
+        EXPECT_EQ(ReadHost(target / "中文.txt"), TextBytes("abc"));
         EXPECT_TRUE(fs::exists(target / "zero.bin"));
         EXPECT_EQ(fs::file_size(target / "zero.bin"), 0u);
         EXPECT_TRUE(fs::is_directory(target / "empty"));
@@ -65,7 +65,7 @@ TEST_F(KarpackTest, PacksListsAndExtractsATree) {
 
 TEST_F(KarpackTest, FailsWithAMessage) {
     fs::path source = temp.Path() / "source";
-    qel::test::WriteHostFile(source / "file", Bytes("content"));
+    qel::test::WriteHostFile(source / "file", TextBytes("content"));
     fs::path archive = temp.Path() / "damaged.kar";
     ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive)), 0);
     fs::resize_file(archive, fs::file_size(archive) - 6);
@@ -100,7 +100,7 @@ TEST_F(KarpackTest, ListShowsNoControlCharacterOfANameRaw) {
     };
     for (const Case& c : cases) {
         karpack::KarWriter writer;
-        karpack::PackFolder folder{u"dir", {}, {{c.name, {}, Bytes("x"), 1}}};
+        karpack::PackFolder folder{u"dir", {}, {{c.name, {}, TextBytes("x"), 1}}};
         writer.Root().folders.push_back(folder);
         fs::path archive = temp.Path() / "names.kar";
         ASSERT_TRUE(writer.WriteFile(archive.string()));
@@ -139,11 +139,11 @@ TEST_F(KarpackTest, ExtractCopiesAStoredEntryInPieces) {
 TEST_F(KarpackTest, ExtractRefusesNamesThatLeaveTheFolder) {
     struct Case { const char* what; karpack::PackFolder root; };
     karpack::PackFolder up;
-    up.folders.push_back({u"..", {}, {{u"escape", {}, Bytes("x"), 1}}});
+    up.folders.push_back({u"..", {}, {{u"escape", {}, TextBytes("x"), 1}}});
     karpack::PackFolder slash;
-    slash.files.push_back({u"a/b", {}, Bytes("x"), 1});
+    slash.files.push_back({u"a/b", {}, TextBytes("x"), 1});
     karpack::PackFolder dot;
-    dot.files.push_back({u"..", {}, Bytes("x"), 1});
+    dot.files.push_back({u"..", {}, TextBytes("x"), 1});
     for (const Case& c : {Case{"folder ..", up}, Case{"name with /", slash}, Case{"file ..", dot}}) {
         karpack::KarWriter writer;
         writer.Root() = c.root;

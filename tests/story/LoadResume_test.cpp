@@ -164,6 +164,28 @@ TEST_F(LoadResumeTest, ASaveAtAWaitLoadsIntoTheRestOfTheWait) {
     EXPECT_EQ(Message(), u"next");
 }
 
+// The same behind the window a WIN_OFF took down: the load went on past the wait at once.
+TEST_F(LoadResumeTest, ASaveAtAWaitBehindAHiddenWindowLoadsIntoTheRestOfTheWait) {
+    Start({{u"main", u"func main() { MSG(\"first\"); WIN_OFF(); WAIT(2); MSG(\"next\"); HOLD(); }"}});
+    Frame();
+    unit_->Advance();
+    Frames(2);
+    Frame(300);
+    Frames(2);
+    ASSERT_EQ(unit_->state, avg::gsWait);
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"33"), false, false));
+    flow_.reset();
+
+    ASSERT_TRUE(Load(u"33"));
+    EXPECT_FALSE(Unit()->dialog_box->shown);
+    Frames(3);
+    EXPECT_EQ(Unit()->state, avg::gsWait);
+    EXPECT_NE(Message(), u"next");
+    Frame(2000);
+    Frames(2);
+    EXPECT_EQ(Message(), u"next");
+}
+
 // Files written before saves said where their load goes on are judged from what comes back, as
 // before: a line that comes back waits, a wait behind a hidden window goes on at once. One saved while the player held
 // the window down over a line stored no page then: it goes on past that line at once (the line

@@ -506,17 +506,20 @@ protected:
         EXPECT_LT(BandsApart(loaded, promise), 0.06) << "the loaded game does not go on with the letter";
         EXPECT_GT(BandsApart(loaded, first_line), 0.12) << "the loaded game starts the flashback again";
         EXPECT_GT(LetterPixels(), kLetterShows) << "the promise comes without its letter";
-        // The flashback's last line over the classroom, then the chapter's next one.
+        // The flashback's last line over the classroom, then the chapter's next one. A line counts
+        // once it stands: its bands the same a moment later (not a window fading out).
         std::vector<int> line = loaded;
         int captions_before = 0;
         for (int step = 0; step < 2; ++step) {
             const std::vector<int> before = line;
             driver_->Tap(XK_Return);
             ASSERT_TRUE(WaitUntil([&] {
-                return MessageTextPixels() > 200 && BandsApart(MessageTextBands(), before) > 0.12;
+                if (MessageTextPixels() <= 200) return false;
+                line = MessageTextBands();
+                if (BandsApart(line, before) <= 0.12) return false;
+                Pause(300ms);
+                return BandsApart(MessageTextBands(), line) < 0.02;
             })) << "the story did not read on to the next line";
-            Pause(300ms);
-            line = MessageTextBands();
             if (step == 0) captions_before = CaptionPixels();
         }
         EXPECT_LE(CaptionPixels(), captions_before + kCaptionShows) << "the chapter's title shows after the return";

@@ -98,7 +98,7 @@ void LoadRecordUnit::SelectRecord(RecordButton* button, int32_t slot) {
         delete unit;
         return;
     }
-    unit->ShowDate();
+    // The date that stood when the game was saved came back with its stage; none is added.
     HandOver(*this, unit, fosClearReplace);
 }
 

@@ -4,9 +4,9 @@
 
 namespace avg {
 
-FadingLabel::FadingLabel(float x, float y, const char16_t* text)
-    : qel::FadeObject<qel::gui::Label>(8.0, x, y, text) {
-    SetFadeRange(2.0, 0.0);
+FadingLabel::FadingLabel(float x, float y, const char16_t* text, double from_alpha)
+    : qel::FadeObject<qel::gui::Label>(4.0 * from_alpha, x, y, text) {
+    SetFadeRange(from_alpha, 0.0);
 }
 
 void FadingLabel::Draw() {

@@ -12,7 +12,9 @@ namespace avg {
 class FadingLabel : public qel::FadeObject<qel::gui::Label> {
 public:
     // The label over 8 seconds at (x, y), its alpha from 2 to 0 from its first drawing.
-    FadingLabel(float x, float y, const char16_t* text);
+    // from_alpha below 2: a label that had faded that far, going on at the same pace (8 seconds
+    // from 2 to 0) from its first drawing.
+    FadingLabel(float x, float y, const char16_t* text, double from_alpha = 2.0);
 
     void Draw() override;
     // Its drawing steps the fade and ends it: it is drawn wherever its container draws.

@@ -263,13 +263,12 @@ void GameDialogBox::GetMessageCounts(int32_t& read, int32_t& total) const {
 
 // ---- saved games --------------------------------------------------------------------------------
 
-void GameDialogBox::SaveDialogState(qel::TDFNode* node) const {
+void GameDialogBox::SaveDialogState(qel::TDFNode* node, bool line_waits) const {
     if (node == nullptr) return;
     std::vector<uint8_t> page;
-    // The line stands while the window is up, and also while the player holds it down: a save
-    // made then brings the line back (with the window up), not the script's start.
-    const bool held_down = control != nullptr && control->state == gsWindowHidden;
-    bool with_page = !raw_message.IsEmpty() && (shown || held_down);
+    // The line stands while the window is up, and also while the player holds it down over a
+    // line that waits: that line comes back (with the window up), not the script's start.
+    bool with_page = !raw_message.IsEmpty() && (shown || line_waits);
     page.push_back(with_page ? 1 : 0);
     if (with_page) {
         PutString(page, raw_message);
@@ -287,10 +286,12 @@ void GameDialogBox::SaveDialogState(qel::TDFNode* node) const {
         node->SetData(kLogNode, log.data(), int32_t(log.size()));
     }
     SaveFilterState(node);
+    SaveImageMessageState(node);
 }
 
-void GameDialogBox::LoadDialogState(qel::TDFNode* node) {
-    if (node == nullptr) return;
+bool GameDialogBox::LoadDialogState(qel::TDFNode* node, bool wait_on_line) {
+    if (node == nullptr) return false;
+    bool page_back = false;
     if (const qel::TDFNode* page = node->FindChild(kPageNode)) {
         ByteReader reader(page->GetValueBytes(), page->GetValueSize());
         uint8_t flag = 0;
@@ -312,7 +313,16 @@ void GameDialogBox::LoadDialogState(qel::TDFNode* node) {
             colour_code[0] = code[0];
             colour_code[1] = code[1];
             new_page = true;
-            ShowMessageLine(message);
+            page_back = true;
+            if (wait_on_line) {
+                ShowMessageLine(message);
+            } else {
+                // As it stood: the window up and the page typed out; nothing waits on it.
+                message_id = history::GetMsgIndex(message);
+                ShowWindow();
+                ParseMessageText(message);
+                typed_count.value = typed_count.GetMax();
+            }
         }
     }
     if (const qel::TDFNode* log = node->FindChild(kLogNode)) {
@@ -332,6 +342,8 @@ void GameDialogBox::LoadDialogState(qel::TDFNode* node) {
         message_log_index = message_log.GetCount() - 1;
     }
     LoadFilterState(node);
+    LoadImageMessageState(node);
+    return page_back;
 }
 
 }  // namespace avg

@@ -115,11 +115,21 @@ public:
     virtual void EndScriptHistory();
     // The record's read and total counts; -1 and -1 without a record.
     void GetMessageCounts(int32_t& read, int32_t& total) const;
-    void SaveDialogState(qel::TDFNode* node) const;
-    void LoadDialogState(qel::TDFNode* node);
+    // The page, the log, the filter and the picture message. The page is saved while it shows,
+    // and also behind a window the player holds down when line_waits (the save decided that the
+    // load waits on the line; it comes back with the window up).
+    void SaveDialogState(qel::TDFNode* node, bool line_waits) const;
+    // Back as saved. With wait_on_line a page that comes back is shown as MES shows it (the story
+    // waits on it, state 4); otherwise it is only shown, whole, and the story's state is left to
+    // the caller. True when a page came back.
+    bool LoadDialogState(qel::TDFNode* node, bool wait_on_line);
     // The filter's child "Filter" (only while it shows), and back at once.
     void SaveFilterState(qel::TDFNode* node) const;
     void LoadFilterState(const qel::TDFNode* node);
+    // The picture message's child "ImageMessage" (while one exists), and back with each cell as
+    // it stood.
+    void SaveImageMessageState(qel::TDFNode* node) const;
+    void LoadImageMessageState(const qel::TDFNode* node);
 
     // The compile-time hook: true for the message commands, which then run at once.
     bool ParseHook(const char16_t* name);

@@ -1,7 +1,9 @@
 // The message box's overlays: the filter and picture-message commands, the effect dispatcher's
-// frame animation and cocktail light, their per-frame step and drawing, and the filter's save node.
+// frame animation and cocktail light, their per-frame step and drawing, and the save nodes of the
+// filter and the picture message.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/TDFNode.h"
@@ -17,6 +19,13 @@ namespace {
 
 constexpr const char16_t* kFilterNode = u"Filter";
 constexpr int32_t kFilterBytes = 16;
+// The picture message: how it was made, and per cell its alpha and whether it is shown.
+constexpr const char16_t* kImageMessageNode = u"ImageMessage";
+constexpr const char16_t* kImageCellsNode = u"Cells";
+constexpr const char16_t* kImagePictureNode = u"Picture";
+constexpr const char16_t* kImageStripNode = u"Strip";
+constexpr const char16_t* kImageStateNode = u"CellState";
+constexpr int32_t kCellStateBytes = 5;
 
 // A colour or an opacity from a save: into [0, 1], NaN as 0.
 float SavedUnit(float value) {
@@ -113,6 +122,51 @@ void GameDialogBox::LoadFilterState(const qel::TDFNode* node) {
 }
 
 // ---- the picture message ------------------------------------------------------------------------
+
+void GameDialogBox::SaveImageMessageState(qel::TDFNode* node) const {
+    if (node == nullptr || image_message == nullptr) return;
+    qel::TDFNode* child = node->AddChild(kImageMessageNode);
+    child->SetInt32(kImageCellsNode, image_message->count);
+    child->SetString(kImagePictureNode, image_message->name);
+    uint8_t strip[16];
+    for (int i = 0; i < 4; ++i) PutFloat(image_message->strip[i], strip + 4 * i);
+    child->SetData(kImageStripNode, strip, 16);
+    std::vector<uint8_t> cells(image_message->cells.size() * kCellStateBytes);
+    for (size_t i = 0; i < image_message->cells.size(); ++i) {
+        PutFloat(image_message->cells[i].alpha, &cells[i * kCellStateBytes]);
+        cells[i * kCellStateBytes + 4] = image_message->cells[i].shown ? 1 : 0;
+    }
+    child->SetData(kImageStateNode, cells.data(), int32_t(cells.size()));
+}
+
+void GameDialogBox::LoadImageMessageState(const qel::TDFNode* node) {
+    const qel::TDFNode* child = node != nullptr ? node->FindChild(kImageMessageNode) : nullptr;
+    if (child == nullptr) return;
+    int32_t count = 0;
+    qel::String name;
+    const qel::TDFNode* strip = child->FindChild(kImageStripNode);
+    const qel::TDFNode* state = child->FindChild(kImageStateNode);
+    if (!child->GetInt32(kImageCellsNode, count) || !ImageMessage::IsCellCount(count) ||
+        !child->GetString(kImagePictureNode, name) || strip == nullptr || strip->GetValueBytes() == nullptr ||
+        strip->GetValueSize() < 16 || state == nullptr || state->GetValueSize() != count * kCellStateBytes ||
+        state->GetValueBytes() == nullptr) {
+        qel::LogError(u"存档中的图片消息数据不完整，不显示图片消息");
+        return;
+    }
+    float rect[4];
+    for (int i = 0; i < 4; ++i) {
+        rect[i] = GetFloat(strip->GetValueBytes() + 4 * i);
+        if (!std::isfinite(rect[i])) rect[i] = 0;
+    }
+    CreateImageMessage(count, name.GetText(), rect[0], rect[1], rect[2], rect[3]);
+    if (image_message == nullptr) return;
+    const uint8_t* bytes = state->GetValueBytes();
+    for (int32_t i = 0; i < count; ++i) {
+        ImageMessage::Cell& cell = image_message->cells[size_t(i)];
+        cell.alpha = SavedUnit(GetFloat(bytes + i * kCellStateBytes));
+        cell.shown = bytes[i * kCellStateBytes + 4] != 0;
+    }
+}
 
 void GameDialogBox::CreateImageMessage(int32_t n, const char16_t* name, float x, float y, float w, float h) {
     retire_.Retire(image_message);

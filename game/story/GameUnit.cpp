@@ -527,9 +527,9 @@ void GameUnit::EndLoading(bool loaded) {
     if (loaded && asked) QuickSave();
 }
 
-bool GameUnit::LoadGameScript(const qel::String& name) {
+bool GameUnit::LoadGameScript(const qel::String& name, bool with_title) {
     const bool compiled = ReadGameScript(name);
-    EnterGameScript(compiled);
+    EnterGameScript(compiled, with_title);
     return compiled;
 }
 
@@ -546,10 +546,10 @@ bool GameUnit::ReadGameScript(const qel::String& name) {
     return compiled;
 }
 
-void GameUnit::EnterGameScript(bool is_script) {
+void GameUnit::EnterGameScript(bool is_script, bool with_title) {
     // A name that reads no script is no chapter: the seen list, kept in "Game.TDF", never holds it.
     if (is_script) SetChapterSeen(script_name.GetText());
-    ShowChapterTitle();
+    ShowChapterTitle(with_title);
     RunDefineScript();
 }
 
@@ -575,11 +575,6 @@ bool GameUnit::ResumeAt(const qel::String& function) {
     return CheckRun(vm->Resume(function.GetText() != nullptr ? function.GetText() : u""));
 }
 
-void GameUnit::ResumeLoadedScript() {
-    if (state == gsMessage || state == gsMessageFixed || state == gsSelect) return;
-    if (HasCallStack(*vm)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
-}
-
 bool GameUnit::AddScriptText(const qel::String& name) {
     // ReadScriptText looks in the "Script\\" folder.
     const qel::String path = name + u".CPP";
@@ -600,13 +595,13 @@ bool GameUnit::AddScriptText(const qel::String& name) {
     return true;
 }
 
-void GameUnit::ShowChapterTitle() {
+void GameUnit::ShowChapterTitle(bool shown) {
     chapter_title.Clear();
     if (!data::GetChapterName(script_name, chapter_title)) {
         chapter_title.Clear();
         return;
     }
-    ShowLabelInCells(0.5f, 0.5f, chapter_title);
+    if (shown) ShowLabelInCells(0.5f, 0.5f, chapter_title);
 }
 
 void GameUnit::ShowLabelInCells(float columns, float rows, const qel::String& text) {
@@ -616,8 +611,8 @@ void GameUnit::ShowLabelInCells(float columns, float rows, const qel::String& te
     ShowFadingLabel(columns * width, rows * height, text);
 }
 
-void GameUnit::ShowFadingLabel(float x, float y, const qel::String& text) {
-    auto* label = new FadingLabel(x, y, text.GetText() != nullptr ? text.GetText() : u"");
+void GameUnit::ShowFadingLabel(float x, float y, const qel::String& text, double from_alpha) {
+    auto* label = new FadingLabel(x, y, text.GetText() != nullptr ? text.GetText() : u"", from_alpha);
     label->font = LargeFont();
     label->UpdateSize();
     label->TextShadow = true;
@@ -766,7 +761,8 @@ void GameUnit::ReturnScriptStep() {
         return;
     }
     std::unique_ptr<GameStack> record(caller);
-    LoadGameScript(record->script_name);
+    // The caller's chapter goes on: its title is not shown again.
+    LoadGameScript(record->script_name, false);
     record->state.SetPosition(0);
     // Frames that no longer fit the script are refused, and a record of none has nothing to go
     // on with: the caller then starts from main.

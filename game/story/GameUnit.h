@@ -17,6 +17,9 @@
 #include "engine/core/StringList.h"
 #include "game/story/GameStateControl.h"
 
+namespace qel {
+class TDFNode;
+}
 namespace qel::gui {
 class Label;
 }
@@ -30,6 +33,7 @@ class FadingLabel;
 class GameDialogBox;
 class GameValue;
 class SelectUnit;
+enum class LoadResume : int32_t;
 
 class GameUnit : public qel::FlowObject, public GameStateControl {
 public:
@@ -85,17 +89,20 @@ public:
     // engine with no frame left is not asked: the story stands still (StandStill), false.
     bool ResumeStory(qel::VexaVM* engine) override;
 
-    // Makes the script current: its record, its compile, the start step, the chapter title and
-    // the define script. The compile's result: false when the script read nothing or did not
-    // compile whole (nothing of it runs then, and the story ends at its start step).
-    bool LoadGameScript(const qel::String& name);
+    // Makes the script current: its record, its compile, the start step, the chapter title (only
+    // with_title: a chapter begins; a return into a caller shows none) and the define script. The
+    // compile's result: false when the script read nothing or did not compile whole (nothing of
+    // it runs then, and the story ends at its start step).
+    bool LoadGameScript(const qel::String& name, bool with_title = true);
     // The two halves of LoadGameScript, for a saved game that may still be refused once its
     // script is compiled. ReadGameScript: the name, the record, the compile and the start step,
     // nothing kept across saved games. EnterGameScript: the chapter marked seen (only when the
     // name read a script), its title and the define script, whose system flags reach "Game.TDF".
     // ForgetScript: a refused script's functions and step go; the unit then runs nothing.
+    // A saved game enters its script without the title (the captions that stood come back with
+    // the stage instead).
     bool ReadGameScript(const qel::String& name);
-    void EnterGameScript(bool is_script = true);
+    void EnterGameScript(bool is_script = true, bool with_title = true);
     void ForgetScript();
     // The script whose chapter the story is in: the current one, or while a called script without
     // a chapter of its own runs, the innermost caller that has one.
@@ -106,10 +113,19 @@ public:
     // False when the engine cannot run it (a missing function, a failing command): the story
     // then ends as any story that cannot go on (FailStory), once the unit is handed over.
     bool ResumeAt(const qel::String& function);
-    // After a saved game's stage is back: when neither a line nor a choice waits on it (the game
-    // was saved at a wait, a fade or a hidden line, as a skip passes them), the story goes on
-    // where its loaded frames stand; only a script with no frame starts from main.
-    void ResumeLoadedScript();
+    // Where a load of a save made now is to go on (SaveGame.h, LoadResume), and for Frames the
+    // seconds left of the WAIT the story waits out (0 for none).
+    LoadResume GetLoadResume(float* wait_left) const;
+    // After a saved game's stage is back: the story goes on as the save decided. Line and Choice
+    // wait on what the stage brought back (when it could not, the engine's frames go on); Frames
+    // goes on from the loaded frames, after the wait's rest; Main starts the script's main.
+    void ResumeLoadedScript(LoadResume how, float wait_left);
+    // A line waits for its advance (also behind the window the player holds down).
+    bool IsLineWaiting() const;
+    // The chapter titles and dates on the stage, with the alpha each has reached; and back, each
+    // fading on from there.
+    void SaveCaptions(qel::TDFNode* root) const;
+    void LoadCaptions(const qel::TDFNode* root);
 
     // Around the reading of a saved game: quick saves asked for meanwhile (a reopened choice)
     // are written once at the end, when the load succeeded, so that they hold the whole state.
@@ -130,8 +146,8 @@ public:
     void StopSkip();
 
     // A caption that fades out over 8 seconds, at (x, y) in pixels, in the large message font;
-    // nothing without that font.
-    void ShowFadingLabel(float x, float y, const qel::String& text);
+    // nothing without that font. from_alpha below 2: one that had faded that far goes on.
+    void ShowFadingLabel(float x, float y, const qel::String& text, double from_alpha = 2.0);
 
     // The unit's script commands.
     void WAIT(float seconds);
@@ -236,7 +252,8 @@ private:
     void SetFlow(int flow);
     // Applies what was kept at the last return; false when the unit is no longer the active one.
     bool ApplyKeptTransition();
-    void ShowChapterTitle();
+    // Finds the current script's chapter title; shown: it fades in as the chapter begins.
+    void ShowChapterTitle(bool shown);
     void EndStory();
     // The story cannot go on in the current script: the error line that names it (why, by
     // script_fault), kept in StoryFailure, and the end of the story.

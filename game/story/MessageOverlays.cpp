@@ -177,7 +177,7 @@ void CocktailLight::Draw() const {
 // ---- ImageMessage
 
 ImageMessage::ImageMessage(int32_t n, const char16_t* name, float x, float y, float w, float h)
-    : count(std::clamp(n, 0, kMaxCells)) {
+    : count(std::clamp(n, 0, kMaxCells)), name(name != nullptr ? name : u""), strip{x, y, w, h} {
     qel::String path = u"BGI\\";
     path += name != nullptr ? name : u"";
     path += u".TEX";

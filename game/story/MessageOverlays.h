@@ -12,6 +12,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/MethodBinding.h"
+#include "engine/core/String.h"
 #include "engine/graphics/Texture2D.h"
 #include "game/story/PictureBuffer.h"
 
@@ -108,6 +109,9 @@ public:
     std::unique_ptr<qel::Texture2D> texture;
     int32_t count = 0;
     std::vector<Cell> cells;
+    // What it was made from, for a saved game.
+    qel::String name;
+    float strip[4] = {0, 0, 0, 0};  // x, y, w, h
 };
 
 }  // namespace avg

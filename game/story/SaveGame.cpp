@@ -22,6 +22,7 @@
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameUnit.h"
 #include "game/story/GameValue.h"
+#include "game/story/LittleEndian.h"
 #include "game/story/Music.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
@@ -126,6 +127,32 @@ bool CallersAreScripts(const qel::TDFNode& root) {
     return true;
 }
 
+// True when the engine holds a frame: the current one, or frames restored from a save, which
+// become current only when the engine resumes.
+bool HasFrame(const qel::VexaVM& engine) {
+    qel::String function;
+    int index = 0;
+    if (engine.GetPosition(function, index)) return true;
+    qel::MemStream frames;
+    if (!engine.SaveState(frames) || frames.GetSize() < 4) return false;
+    frames.SetPosition(0);
+    uint8_t count[4] = {};
+    return frames.Read(count, 4) == 4 && ReadInt32LE(count) > 0;
+}
+
+// The decision of a file written before saves wrote one, judged from what came back: a script
+// with no frame starts from main (the quick save of a call, which may still show the caller's
+// line: it no longer waits); else a line that came back waits, then a choice; else the frames go
+// on at once.
+LoadResume LegacyLoadResume(bool has_frame, bool page_back, bool choice_back) {
+    if (!has_frame) return LoadResume::Main;
+    if (page_back) return LoadResume::Line;
+    if (choice_back) return LoadResume::Choice;
+    return LoadResume::Frames;
+}
+
+bool IsLoadResume(int32_t value) { return value >= int32_t(LoadResume::Line) && value <= int32_t(LoadResume::Main); }
+
 bool RefuseLoad(const qel::String& path, const char16_t* why) {
     qel::LogInfo(u"存档<%s>无法继续游戏：%s", path.GetText(), why);
     PlayScreenSound(SystemSoundLoadFailed);
@@ -186,11 +213,16 @@ bool SaveGame(GameUnit& unit, const qel::String& name, bool with_thumbnail, bool
         SetStreamData(root, kScriptStateNode, frames);
     }
     SaveScriptStack(unit, root);
+    float wait_left = 0;
+    const LoadResume resume = unit.GetLoadResume(&wait_left);
+    root.SetInt32(kResumeNode, int32_t(resume));
+    if (wait_left > 0) root.SetFloat(kWaitLeftNode, wait_left);
     unit.back_manage->SaveBackgrounds(&root);
     unit.char_manage->SaveCharacters(&root);
-    unit.dialog_box->SaveDialogState(&root);
+    unit.dialog_box->SaveDialogState(&root, resume == LoadResume::Line);
     unit.select_unit->SaveChoiceState(&root);
     if (unit.effect_manage != nullptr) unit.effect_manage->SaveEffects(&root);
+    unit.SaveCaptions(&root);
     const int64_t now = qel::GetMilliTime();
     unit.play_time += now - unit.play_mark;
     unit.play_mark = now;
@@ -252,8 +284,14 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
             return RefuseLoad(path, u"脚本状态与脚本不符");
         }
     }
-    unit.EnterGameScript();
+    // A load goes on in the middle of a chapter: no title is shown (one that stood comes back
+    // with the captions).
+    unit.EnterGameScript(true, false);
     unit.vm->Pause();
+    const bool has_frame = HasFrame(*unit.vm);
+    int32_t resume_value = 0;
+    const bool decided = root.GetInt32(kResumeNode, resume_value) && IsLoadResume(resume_value);
+    LoadResume resume = decided ? LoadResume(resume_value) : LoadResume::Frames;
 
     qel::String music;
     if (root.GetString(kMusicNode, music)) {
@@ -270,10 +308,14 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     LoadScriptStack(unit, root);
     unit.back_manage->LoadBackgrounds(&root);
     unit.char_manage->LoadCharacters(&root);
-    unit.dialog_box->LoadDialogState(&root);
-    unit.select_unit->LoadChoiceState(&root);
+    const bool page_back = unit.dialog_box->LoadDialogState(&root, decided ? resume == LoadResume::Line : has_frame);
+    const bool choice_back = unit.select_unit->LoadChoiceState(&root);
     if (unit.effect_manage != nullptr) unit.effect_manage->LoadEffects(&root);
-    unit.ResumeLoadedScript();
+    unit.LoadCaptions(&root);
+    if (!decided) resume = LegacyLoadResume(has_frame, page_back, choice_back);
+    float wait_left = 0;
+    if (resume == LoadResume::Frames) root.GetFloat(kWaitLeftNode, wait_left);
+    unit.ResumeLoadedScript(resume, wait_left);
     int64_t play_time = 0;
     root.GetInt64(kPlayTimeNode, play_time);
     unit.play_time = play_time > 0 ? play_time : 0;

@@ -6,6 +6,7 @@
 // Saves are files players edit and swap: every value is read through the bounded tree reader and
 // checked against what is really there, and a load that could only leave a story that cannot run
 // is refused. Main thread only; the thumbnail needs the OpenGL context.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/String.h"
@@ -17,6 +18,18 @@ class TDFNode;
 namespace avg {
 
 class GameUnit;
+
+// Where a loaded story goes on, decided by the save (GameUnit::GetLoadResume) and read by the
+// load (GameUnit::ResumeLoadedScript):
+//   Line:   the shown line waits for the player's advance, as before the save;
+//   Choice: the open choice waits for an option;
+//   Frames: the engine goes on from its saved frames at the next frame (after what was left of
+//           a WAIT the story was waiting out); with no frame left it stands still;
+//   Main:   the script had not started (the quick save of a call): its main runs from its start.
+// Whatever the player saw stays as it stood in every case: a line that no longer waits is shown
+// without waiting. A file without the value (written before it was added) is judged from what
+// came back (LegacyLoadResume).
+enum class LoadResume : int32_t { Line = 1, Choice = 2, Frames = 3, Main = 4 };
 
 // The node names of the tree, in the order SaveGame adds them.
 inline constexpr char16_t kSaveTimeNode[] = u"存档时间";
@@ -31,6 +44,12 @@ inline constexpr char16_t kScriptStackNode[] = u"脚本堆栈";
 inline constexpr char16_t kCallerScriptNode[] = u"脚本文件";
 inline constexpr char16_t kCallerStateNode[] = u"运行数据";
 inline constexpr char16_t kPlayTimeNode[] = u"游戏时间";
+// Where the loaded story goes on (LoadResume, int32), written by every save since it was added;
+// and, while the story waited out a WAIT, the seconds the wait had left (float).
+inline constexpr char16_t kResumeNode[] = u"Resume";
+inline constexpr char16_t kWaitLeftNode[] = u"WaitLeft";
+// The chapter title and the date that stood on the stage, each with the alpha it had reached.
+inline constexpr char16_t kCaptionsNode[] = u"Captions";
 
 // The thumbnail's width; its height follows the canvas's proportions.
 constexpr int kThumbnailWidth = 256;

@@ -3,7 +3,7 @@
 // file prepared for a fast play, the story taken through each option of its choices (the first
 // chapter's option and routes A and B in the first run; the other option, C and A again in the
 // second), a game saved into a slot and loaded again through the in-game menu (at a line of the
-// flashback, and at a wait of its letter), a quick save loaded again from the title in each run,
+// flashback, and at a wait of its letter, which comes back as it stood), a quick save loaded again from the title in each run,
 // every screen of the extras page opened, and every run left through the title's exit button. What
 // the runs did is read back through the game's own files (the seen lists and flags of the
 // cross-save file, the read-message records, the settings file, the saved games, the log), from
@@ -388,6 +388,14 @@ protected:
     // here over the black of the first chapter's prologue.
     bool ChapterTitleShows() { return driver_->CountPixelsNear(0, 0, 400, 80, 0xFFFFFF, 16) >= 100; }
 
+    // The letter's paper (the flashback's picture message over the middle of the stage), drawn
+    // over everything but the message box; a quarter of it is some 30000 pixels.
+    int LetterPixels() { return driver_->CountPixelsNear(90, 190, 710, 410, 0xFBF4E2, 24); }
+    static constexpr int kLetterShows = 5000;
+    // The white of the captions in the top-left corner (the chapter's title and the date below it).
+    int CaptionPixels() { return driver_->CountPixelsNear(0, 0, 400, 120, 0xFFFFFF, 16); }
+    static constexpr int kCaptionShows = 100;
+
     // The white of the message text over the message box's two text rows.
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
     // The same in bands of 20 columns from left to right, about a character each: lines of about
@@ -464,8 +472,10 @@ protected:
 
     // Further in the flashback: its lines read on up to the letter, whose lines come one by one
     // while the window is down, at waits of the script, as a skip passes them; a game saved there
-    // into another slot and loaded goes on with the letter to the promise that ends it, not with
-    // the flashback's first line again.
+    // into another slot and loaded comes back with the letter as it stood (and no date or title
+    // that did not stand), waits out the rest of its wait and goes on with the letter to the
+    // promise that ends it, not with the flashback's first line again. Two lines on, the
+    // flashback returns into the chapter it was called from, whose title does not come again.
     void SaveAndLoadInTheLetter(const std::vector<int>& first_line) {
         bool hidden = false;
         for (int i = 0; i < 20 && !hidden; ++i) {
@@ -476,6 +486,8 @@ protected:
             }
         }
         ASSERT_TRUE(hidden) << "the window did not go down for the letter";
+        ASSERT_TRUE(WaitUntil([&] { return LetterPixels() > kLetterShows; })) << "no letter is drawn";
+        const int captions_saved = CaptionPixels();
         ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kThirdSlotRowY, kThirdSlotFile));
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the letter ends in no line";
         Pause(300ms);
@@ -484,11 +496,33 @@ protected:
         OpenMenuEntry(kMenuLoad);
         driver_->Click(kSlotRowX, kThirdSlotRowY);
         Pause(1500ms);
+        // The letter stands from the load on (the promise comes after the rest of the wait, and
+        // the letter stays under it).
+        EXPECT_TRUE(WaitUntil([&] { return LetterPixels() > kLetterShows; })) << "the loaded game shows no letter";
+        EXPECT_LE(CaptionPixels(), captions_saved + kCaptionShows) << "the load shows a date or a title";
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the loaded game shows no line";
         Pause(300ms);
         const std::vector<int> loaded = MessageTextBands();
         EXPECT_LT(BandsApart(loaded, promise), 0.06) << "the loaded game does not go on with the letter";
         EXPECT_GT(BandsApart(loaded, first_line), 0.12) << "the loaded game starts the flashback again";
+        EXPECT_GT(LetterPixels(), kLetterShows) << "the promise comes without its letter";
+        // The flashback's last line over the classroom, then the chapter's next one. A line counts
+        // once it stands: its bands the same a moment later (not a window fading out).
+        std::vector<int> line = loaded;
+        int captions_before = 0;
+        for (int step = 0; step < 2; ++step) {
+            const std::vector<int> before = line;
+            driver_->Tap(XK_Return);
+            ASSERT_TRUE(WaitUntil([&] {
+                if (MessageTextPixels() <= 200) return false;
+                line = MessageTextBands();
+                if (BandsApart(line, before) <= 0.12) return false;
+                Pause(300ms);
+                return BandsApart(MessageTextBands(), line) < 0.02;
+            })) << "the story did not read on to the next line";
+            if (step == 0) captions_before = CaptionPixels();
+        }
+        EXPECT_LE(CaptionPixels(), captions_before + kCaptionShows) << "the chapter's title shows after the return";
     }
 
     // The extras page, unlocked by an ending, and each of its screens (album, music room, movies,

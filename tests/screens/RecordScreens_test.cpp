@@ -433,11 +433,18 @@ TEST_F(RecordScreenTest, AFailedSaveShowsWhatTheSlotHolds) {
 TEST_F(RecordScreenTest, LoadingReplacesTheFlowOrStays) {
     WriteSave("1.save", u"main", true, 5000);
     {
-        // The calendar comes back and is shown.
+        // The calendar comes back; the date is shown only as it stood at the save (here on the
+        // stage in slot 4, on none in slot 1).
         qel::TDFNode root;
         ASSERT_TRUE(root.LoadFromFile(UserFile("1.save").c_str()));
         root.SetInt32(avg::kDateIndexNode, 1);
         ASSERT_TRUE(root.SaveToFile(UserFile("1.save").c_str()));
+        qel::TDFNode* date = root.AddChild(qel::String(avg::kCaptionsNode))->AddChild(qel::String(u"0"));
+        date->SetString(u"Text", qel::String(u"Tuesday"));
+        date->SetFloat(u"X", 16);
+        date->SetFloat(u"Y", 48);
+        date->SetFloat(u"Alpha", 1.5f);
+        ASSERT_TRUE(root.SaveToFile(UserFile("4.save").c_str()));
     }
     WriteSave("2.save", u"nowhere", true, 0);
     avg::LoadRecordUnit screen(1, 3);
@@ -458,13 +465,24 @@ TEST_F(RecordScreenTest, LoadingReplacesTheFlowOrStays) {
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(screen.flow_state, qel::FlowObject::fosClearReplace);
     EXPECT_EQ(unit->play_time, 5000);
-    int dates = 0;
-    for (int32_t i = 0; i < unit->objects.GetObjects().GetCount(); ++i)
-        if (auto* label = dynamic_cast<qel::gui::Label*>(unit->objects.GetObjects().GetObject(i)))
-            dates += Text(label->Text.Get()) == u"Tuesday";
-    EXPECT_EQ(dates, 1);
+    EXPECT_EQ(unit->date_index, 1);
+    const auto dates = [](avg::GameUnit* loaded) {
+        int count = 0;
+        for (int32_t i = 0; i < loaded->objects.GetObjects().GetCount(); ++i)
+            if (auto* label = dynamic_cast<qel::gui::Label*>(loaded->objects.GetObjects().GetObject(i)))
+                count += Text(label->Text.Get()) == u"Tuesday";
+        return count;
+    };
+    EXPECT_EQ(dates(unit), 0);
     delete unit;
     screen.next_object = nullptr;
+    avg::LoadRecordUnit again(4, 4);
+    again.SelectRecord(Row(again, 0), 4);
+    unit = dynamic_cast<avg::GameUnit*>(again.next_object);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(dates(unit), 1);
+    delete unit;
+    again.next_object = nullptr;
 }
 
 TEST_F(RecordScreenTest, AReopenedChoiceWritesTheQuickSaveOnceWithTheLoadedPlayTime) {

@@ -121,19 +121,19 @@ TEST_F(MessageOverlaysTest, FilterSaveNode) {
     // Transparent: no node.
     Frame();
     qel::TDFNode clear;
-    box->SaveDialogState(&clear);
+    box->SaveDialogState(&clear, false);
     EXPECT_EQ(clear.FindChild(u"Filter"), nullptr);
 
     // Black, saved and loaded into a fresh box: black at once, and nothing resumes.
     box->FADE_OUT(0.2f);
     for (int i = 0; i < 6; ++i) Frame();
     qel::TDFNode saved;
-    box->SaveDialogState(&saved);
+    box->SaveDialogState(&saved, false);
     ASSERT_NE(saved.FindChild(u"Filter"), nullptr);
     EXPECT_EQ(saved.FindChild(u"Filter")->GetValueSize(), 16);
     ScriptedVM other_vm;
     avg::GameDialogBox fresh(&control, &other_vm, nullptr);
-    fresh.LoadDialogState(&saved);
+    fresh.LoadDialogState(&saved, true);
     ClearTo(1);
     fresh.Draw();
     EXPECT_EQ(At(400, 300), (Pixel{0, 0, 0, 255}));

@@ -14,7 +14,7 @@
 #include "game/screens/ScreenSound.h"
 #include "game/story/LastSave.h"
 #include "game/story/SoundEffect.h"
-#include "GameUnitFixture.h"
+#include "SaveGameFixture.h"
 #include "game/story/BackManage.h"
 #include "game/story/EffectManage.h"
 #include "engine/graphics/Rain.h"
@@ -24,64 +24,6 @@
 
 namespace story_test {
 namespace {
-
-std::vector<int32_t>& Sounds() {
-    static std::vector<int32_t> sounds;
-    return sounds;
-}
-
-class SaveGameTest : public GameUnitTest {
-protected:
-    void SetUp() override {
-        GameUnitTest::SetUp();
-        Sounds().clear();
-        previous_listener_ = avg::SetSystemSoundListener([](int32_t n) { Sounds().push_back(n); });
-    }
-    void TearDown() override {
-        avg::SetSystemSoundListener(previous_listener_);
-        qel::platform::SetReplacingWriteFailure(qel::platform::kNoWriteFailure);
-        GameUnitTest::TearDown();
-    }
-
-    // Loads the save into a new unit, which becomes the flow's only object when the load works.
-    bool Load(const char16_t* name) {
-        auto* unit = new ProbeUnit;
-        if (!avg::LoadGame(*unit, qel::String(name))) {
-            delete unit;
-            return false;
-        }
-        flow_ = std::make_unique<qel::FlowControl>();
-        flow_->SetStartObject(unit);
-        unit_ = nullptr;
-        return true;
-    }
-
-    std::unique_ptr<qel::TDFNode> ReadTree(const std::string& file) {
-        auto root = std::make_unique<qel::TDFNode>();
-        EXPECT_TRUE(root->LoadFromFile(UserFile(file).c_str()));
-        return root;
-    }
-    void WriteTree(const std::string& file, const qel::TDFNode& root) {
-        ASSERT_TRUE(root.SaveToFile(UserFile(file).c_str()));
-    }
-
-    static int Notices(avg::GameUnit* unit) {
-        int count = 0;
-        for (int32_t i = 0; i < unit->objects.GetObjects().GetCount(); ++i)
-            count += dynamic_cast<avg::LastSave*>(unit->objects.GetObjects().GetObject(i)) != nullptr;
-        return count;
-    }
-
-    int SaveLines(const std::u16string& name) const {
-        int count = 0;
-        for (const std::u16string& line : log_.Infos())
-            count += line.rfind(u"保存存档到<", 0) == 0 && line.find(name + u">") != std::u16string::npos;
-        return count;
-    }
-
-private:
-    avg::SystemSoundListener previous_listener_ = nullptr;
-};
 
 const std::u16string kMain = u"func main() { EXT_CALLX(\"a\"); RADD(\"FL_X\", \"1\"); MSG(\"main done\"); }";
 const std::u16string kA = u"func main() { EXT_CALLX(\"b\"); RADD(\"FL_X\", \"10\"); RET(); }";
@@ -107,8 +49,10 @@ TEST_F(SaveGameTest, NestedCallersComeBackInOrderAfterALoad) {
     ASSERT_TRUE(Load(u"1"));
     EXPECT_EQ(Sounds().back(), avg::SystemSoundLoaded);
     EXPECT_EQ(Unit()->script_stack.GetCount(), 2);
+    Frames(2);
+    Frame(100000);
     Frames(8);
-    // b goes on after its wait, returns to a after its call, and a returns to main.
+    // b goes on after the rest of its wait, returns to a after its call, and a returns to main.
     EXPECT_EQ(Message(), u"main done");
     EXPECT_EQ(Var(u"FL_X"), 11);
     EXPECT_EQ(Var(u"FL_B"), 1);
@@ -140,8 +84,11 @@ TEST_F(SaveGameTest, AGameSavedWhereNoLineStandsGoesOnFromThere) {
         flow_.reset();
 
         ASSERT_TRUE(Load(u"4"));
-        Frames(2);
-        Frame(6000);
+        // The rest of the wait it was saved in (the window's, or the five seconds), then the rest.
+        for (int wait = 0; wait < 2; ++wait) {
+            Frames(2);
+            Frame(6000);
+        }
         Frames(2);
         EXPECT_EQ(Message(), u"next");
         EXPECT_EQ(Var(u"FL_N"), 1);

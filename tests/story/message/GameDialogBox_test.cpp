@@ -327,12 +327,12 @@ TEST_F(MessageBoxTest, APageAndTheLogSurviveASaveAndLoad) {
     box_->MES(u"first");
     box_->ShowMessage(u"AB", u"v", u"【MI】hello%K%P");
     qel::TDFNode node;
-    box_->SaveDialogState(&node);
+    box_->SaveDialogState(&node, true);
 
     control_.states.clear();
     avg::GameDialogBox loaded(&control_, nullptr, nullptr);
     loaded.SetSpeech(&speech_);
-    loaded.LoadDialogState(&node);
+    loaded.LoadDialogState(&node, true);
     EXPECT_EQ(Text(loaded.raw_message), u"【MI】hello%K%P");
     EXPECT_EQ(Text(loaded.GetPageText()), u"hello");
     EXPECT_EQ(loaded.GetColourCode()[0], u'K');
@@ -343,16 +343,27 @@ TEST_F(MessageBoxTest, APageAndTheLogSurviveASaveAndLoad) {
     EXPECT_EQ(Text(loaded.message_log.GetObject(1)->voice), u"v");
     EXPECT_EQ(Text(loaded.message_log.GetObject(0)->message), u"first");
 
+    // Loaded where no line waits (the save went on past it): the page is shown whole as it stood,
+    // and the story's state is not touched.
+    control_.states.clear();
+    avg::GameDialogBox standing(&control_, nullptr, nullptr);
+    standing.SetSpeech(&speech_);
+    EXPECT_TRUE(standing.LoadDialogState(&node, false));
+    EXPECT_EQ(Text(standing.GetPageText()), u"hello");
+    EXPECT_TRUE(standing.shown);
+    EXPECT_TRUE(standing.IsTextComplete());
+    EXPECT_TRUE(control_.states.empty());
+
     // A hidden window stores no page.
     box_->HideWindow();
     qel::TDFNode hidden;
-    box_->SaveDialogState(&hidden);
+    box_->SaveDialogState(&hidden, false);
     const qel::TDFNode* page = hidden.FindChild(u"对话");
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->GetValueSize(), 1);
     EXPECT_EQ(page->GetValueBytes()[0], 0);
     avg::GameDialogBox restored(&control_, nullptr, nullptr);
-    restored.LoadDialogState(&hidden);
+    restored.LoadDialogState(&hidden, true);
     EXPECT_FALSE(restored.shown);
     EXPECT_TRUE(restored.GetPageText().IsEmpty());
 }
@@ -395,7 +406,7 @@ TEST_F(MessageBoxTest, DamagedSaveNodesShowWhatFitsAndNoMore) {
         avg::GameDialogBox box(&control_, nullptr, nullptr);
         box.SetSpeech(&speech_);
         qel::test::LogRecorder log;
-        box.LoadDialogState(&node);
+        box.LoadDialogState(&node, true);
         EXPECT_EQ(!log.Errors().empty(), c.error);
         EXPECT_EQ(box.shown, c.shown_page != u"-");
         EXPECT_EQ(Text(box.GetPageText()), c.shown_page == u"-" ? u"" : c.shown_page);
@@ -421,7 +432,7 @@ TEST_F(MessageBoxTest, DamagedSaveNodesShowWhatFitsAndNoMore) {
         avg::GameDialogBox box(&control_, nullptr, nullptr);
         box.AddLogEntry(u"", u"old");
         qel::test::LogRecorder log;
-        box.LoadDialogState(&node);
+        box.LoadDialogState(&node, true);
         EXPECT_EQ(box.message_log.GetCount(), c.entries);
         EXPECT_EQ(box.GetMessageLogIndex(), c.entries - 1);
         EXPECT_EQ(!log.Errors().empty(), c.error);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/core/LogFrontEnds.h"
 #include "engine/core/Semaphore.h"
 
 namespace qel {
@@ -58,8 +59,15 @@ void KAR::StopLoadThread() {
 }
 
 bool KAR::AddLoadItem(std::unique_ptr<KarLoadItem> item) {
-    if (item == nullptr || semaphore_ == nullptr || stop_loading_) {
+    if (item == nullptr || stop_loading_) {
         return false;
+    }
+    if (semaphore_ == nullptr) {
+        if (!start_on_first_item_) return false;
+        if (!StartLoadThread()) {
+            LogError(u"KAR包的加载线程无法启动");
+            return false;
+        }
     }
     MutexLocker hold(*this);
     pending_.push_back(std::move(item));

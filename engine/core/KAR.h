@@ -99,11 +99,17 @@ public:
     // Creates the job semaphore and starts the loader thread at normal priority. False when the
     // thread cannot be started.
     bool StartLoadThread();
+    // The loader thread starts with the first queued item (AddLoadItem) rather than now: an
+    // archive nobody queues loads for runs no thread, and one opened before the program's start
+    // (whose window system's start may fork) runs none beside it.
+    void StartLoadThreadOnFirstItem() { start_on_first_item_ = true; }
     // Ends the loader thread and waits for it; returns at once, also while it waits for work.
     // Harmless when the thread never ran or has already ended.
     void StopLoadThread();
     // Queues a load item; the archive owns it from here on and keeps it until it is deleted. The
-    // item's state tells when the thread has served it. False (item deleted) without a thread.
+    // item's state tells when the thread has served it. False (item deleted) without a thread:
+    // none was started (nor asked for with the first item), it cannot be started (an error line),
+    // or it was stopped.
     bool AddLoadItem(std::unique_ptr<KarLoadItem> item);
 
 protected:
@@ -118,13 +124,14 @@ private:
     void ServeLoadItem(KarLoadItem& item);
 
     std::unique_ptr<Semaphore> semaphore_;
+    bool start_on_first_item_ = false;
     std::atomic<bool> stop_loading_{false};
     std::deque<std::unique_ptr<KarLoadItem>> pending_;  // guarded by this archive's own lock
     std::vector<std::unique_ptr<KarLoadItem>> finished_;
 };
 
 // Opens an archive: a mapped folder for a null or empty path or one that names a folder, else the
-// KAR3 archive file at the path, and starts its loader thread. Null, with an error line, when the
+// KAR3 archive file at the path; its loader thread starts with its first queued load. Null, with an error line, when the
 // file cannot be opened, is no KAR3 archive, or its directory is damaged. The caller deletes the
 // archive on the thread that opened it.
 std::unique_ptr<KAR> OpenKAR(const char16_t* path);

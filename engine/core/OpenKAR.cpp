@@ -47,9 +47,9 @@ std::unique_ptr<KAR> OpenKAR(const char16_t* path) {
     } else {
         archive = OpenArchiveFile(path);
     }
-    if (archive != nullptr && !archive->StartLoadThread()) {
-        LogError(u"KAR包<%s>的加载线程无法启动", path);
-    }
+    // The game opens its archives before its window system starts, which may fork: a thread
+    // started now would run beside that fork.
+    if (archive != nullptr) archive->StartLoadThreadOnFirstItem();
     return archive;
 }
 

@@ -58,6 +58,13 @@ public:
     bool IsOpen() const { return window_ != nullptr; }
 
     bool MakeCurrent();
+    // Runs a call that enters the GL driver on the window's display (the extension loader's start,
+    // which asks the display for its GL version and words), as the window's own calls into the
+    // driver run: the display's loss while it runs cuts it short, and a fault inside it on an
+    // open display is still reported as a crash. False when cut short, when the display was lost
+    // before, or when no window is open; true when it ran whole. The call must hold nothing that
+    // needs undoing when cut short (no lock, no log line).
+    bool CallDriver(void (*call)(void* data), void* data);
     // Shows the back buffer; without vsync under a virtual display.
     void SwapBuffers();
     // 1 waits for the display's refresh, 0 does not; false when the host refuses.
@@ -137,10 +144,10 @@ bool SetWindowClassName(const std::string& name);
 // starts, since a child forked beside another thread can stop for ever on a lock that thread held.
 std::vector<std::u16string> GetDisplayNames();
 
-// Called once when the display is lost (its server ended or went away), on the thread whose call
-// found the loss and from inside the window system's library: it may only record the loss (a log
-// line), never ask the window system or show anything. Set it before the video starts; null for
-// none.
+// Called once when the display is lost (its server ended or went away), on the main thread after
+// the call that found the loss (cut short or not), outside the window system's library: it may
+// record the loss (a log line), never ask the window system or show anything. Set it before the
+// video starts; null for none.
 void SetDisplayLossNote(void (*note)());
 
 // A full-screen display mode: size in pixels, colour bits (the red, green and blue bits together,

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "core/ArchiveFixtures.h"
 #include "engine/core/KAR3.h"
@@ -76,6 +80,46 @@ TEST(OpenKAR, DeletingAMappedFolderRightAfterOpeningIsImmediate) {
     ASSERT_NE(kar, nullptr);
     // Its loader thread is stopped, not waited out (KarLoadThread.StopsAtOnce shows the wake).
     kar.reset();
+}
+
+// The threads of this process.
+std::size_t CountThreads() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// The game opens its archives before its window system starts (a start that may fork): an
+// archive runs no thread until a load is queued on it.
+TEST(OpenKAR, StartsTheLoaderThreadWithTheFirstQueuedLoad) {
+    test::TempFolder folder;
+    test::WriteHostFile(folder.Path() / "file", Bytes("content"));
+    karpack::KarWriter writer;
+    ASSERT_TRUE(writer.AddFile(u"file", Bytes("content")));
+    test::WriteHostFile(folder.Path() / "case.kar", test::BuildArchive(writer));
+    const std::u16string paths[] = {folder.Wide(), folder.Wide("case.kar")};
+    for (const std::u16string& path : paths) {
+        const std::size_t before = CountThreads();
+        auto kar = OpenKAR(path.c_str());
+        ASSERT_NE(kar, nullptr);
+        EXPECT_EQ(CountThreads(), before) << "opened, nothing queued";
+        auto item = std::make_unique<KAR::KarLoadItem>();
+        item->name = u"file";
+        KAR::KarLoadItem* watched = item.get();
+        ASSERT_TRUE(kar->AddLoadItem(std::move(item)));
+        EXPECT_EQ(CountThreads(), before + 1) << "the first load starts the thread";
+        ASSERT_TRUE(kar->AddLoadItem(std::make_unique<KAR::KarLoadItem>()));
+        EXPECT_EQ(CountThreads(), before + 1) << "one thread serves every load";
+        for (KarLoadState state = watched->GetState(); state == KarLoadState::Waiting || state == KarLoadState::Loading;
+             state = watched->GetState()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(watched->GetState(), KarLoadState::Done);
+        ASSERT_EQ(watched->size, 7);
+        EXPECT_EQ(std::memcmp(watched->buffer, "content", 7), 0);
+        kar.reset();
+        EXPECT_EQ(CountThreads(), before);
+    }
 }
 
 }  // namespace

@@ -110,6 +110,21 @@ protected:
                "' KESTRIN_QUIT_AFTER_FRAMES=30 '" + program_.string() + "' " + arguments + " >/dev/null 2>&1";
     }
 
+    // The start of the command of a program whose X server the test stops under it: its display,
+    // and the leak checker's suppressions of the sanitizer build with those of what the loss
+    // leaves in the window system's libraries (one file: the checker reads one).
+    std::string OnServerToBeLost(const OwnXServer& server) const {
+        const char* source = std::getenv("KESTRIN_SOURCE_DIR");
+        const std::filesystem::path both = folder_.Path() / "lsan_lost_display.supp";
+        if (source != nullptr && !std::filesystem::exists(both)) {
+            std::ofstream out(both);
+            for (const char* name : {"lsan.supp", "lsan_lost_display.supp"})
+                out << std::ifstream(std::filesystem::path(source) / "tests" / "support" / name).rdbuf();
+        }
+        return "export DISPLAY=" + server.Display() + " LSAN_OPTIONS='suppressions=" + both.string() +
+               ":print_suppressions=0'; ";
+    }
+
     // Runs with the arguments; the exit status, and what standard error said into *error.
     int RunCapturingErrors(const std::string& arguments, std::string* error) const {
         const std::filesystem::path file = folder_.Path() / "stderr.txt";
@@ -157,7 +172,7 @@ TEST_F(ProgramTest, LosingTheXServerEndsTheGameAsAQuitDoes) {
     // Without the loss seen, the program would still end after its frames.
     std::string command = Command("'" + game_.string() + "'");
     command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
-    const pid_t program = StartCommand("export DISPLAY=" + server.Display() + "; " + command);
+    const pid_t program = StartCommand(OnServerToBeLost(server) + command);
     ASSERT_GT(program, 0);
     // The decoder is loaded when the title starts its music.
     bool playing = false;
@@ -195,7 +210,7 @@ TEST_F(ProgramTest, LosingTheXServerBeforeTheWindowShowsEndsTheStart) {
         std::string command = Command("'" + game_.string() + "'");
         command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
         command.insert(command.find("&& ") + 3, "exec env ");  // the child is the program
-        const pid_t program = StartCommand("export DISPLAY=" + server.Display() + "; " + command);
+        const pid_t program = StartCommand(OnServerToBeLost(server) + command);
         ASSERT_GT(program, 0);
         if (moment == kVideoStarted) {
             bool started = false;
@@ -266,7 +281,7 @@ TEST_F(ProgramTest, LosingTheXServerWithAMessageBoxUpEndsTheGame) {
         command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=20000");
         command.insert(command.find("&& ") + 3, "exec env ");  // the child is the program
         const pid_t program =
-            StartCommand("unset KESTRIN_NO_MESSAGE_BOX; export DISPLAY=" + server.Display() + "; " + command);
+            StartCommand("unset KESTRIN_NO_MESSAGE_BOX; " + OnServerToBeLost(server) + command);
         ASSERT_GT(program, 0);
         // The box's window, found through a connection of the test's own, closed before the end.
         XSetErrorHandler(&IgnoreError);

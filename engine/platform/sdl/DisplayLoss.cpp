@@ -1,14 +1,13 @@
 #include "engine/platform/sdl/DisplayLoss.h"
 // Before the window system's headers, whose macros take some of its names.
 #include "engine/platform/GLWindow.h"
+#include "engine/platform/sdl/CutShortCall.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
-#include <signal.h>
 
 #include <atomic>
-#include <csetjmp>
 #include <thread>
 
 namespace qel::platform {
@@ -17,58 +16,44 @@ namespace {
 
 std::atomic<bool> display_lost{false};
 std::atomic<void (*)()> loss_note{nullptr};
+// Set once the loss note was given.
+std::atomic<bool> loss_told{false};
+std::thread::id video_thread;
+// The watched display's connection, for the GL driver's fault below.
+int display_socket = -1;
 
 // Called by the window system's library when a connection breaks, in place of its own handler,
 // which ends the process at once. Returning lets it go on to the display's exit handler: ours
 // below for the watched display, the library's own (which ends the process) for any other.
 int OnConnectionBroken(Display*) { return 0; }
 
-// Set while the main thread is inside a call of SDL's that the loss cuts short (CallVideo).
-sigjmp_buf* cut_short = nullptr;
-std::thread::id video_thread;
-// The watched display's connection, for the GL driver's fault below.
-int display_socket = -1;
-
 // Returning makes the library give up on the display: its calls then return without waiting.
 // SDL does not expect that inside the handling of an event it has read (a focus change, a
 // property's end), and goes on with the answers it never got, or waits for ever for a window to
-// show; so where the loss comes inside a call that can be cut short, it is cut short here, and
-// SDL is not asked about the display again.
+// show; so where the loss comes inside a call that can be cut short (CallVideo), it is cut short
+// here, and SDL is not asked about the display again. The loss is told after that call, outside
+// the library (TellLoss).
 // Nothing of SDL is called from here: an event pushed while a wait is under way wakes it through
 // the display, and a second broken call inside this one ends the process after all. The waits
 // look at the loss each time their timeout ends.
 void OnDisplayExit(Display*, void*) {
-    // The library's own message is replaced: the note takes its place.
-    if (!display_lost.exchange(true)) {
-        if (void (*note)() = loss_note.load()) note();
-    }
-    if (cut_short == nullptr || std::this_thread::get_id() != video_thread) return;
-    sigjmp_buf* back = cut_short;
-    cut_short = nullptr;
-    siglongjmp(*back, 1);
+    display_lost = true;
+    CutShortCall::CutShortHere();
 }
 
-// True when the server has closed its end of the watched connection.
+// True when the server has closed its end of the watched connection. Async-signal-safe.
 bool IsSocketClosed() {
     if (display_socket < 0) return false;
     pollfd watched{display_socket, POLLRDHUP, 0};
     return poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-// The GL driver reads the answers of its own requests on the display unchecked: after the loss
-// it reads through the one that never came. A fault on the main thread inside a call that enters
-// the driver, on a connection the server has closed, is that loss, and cuts the call short; any
-// other fault goes on to the handler there was before (it comes again once this one is gone).
-struct sigaction fault_before;
-sigjmp_buf* driver_cut_short = nullptr;
-
-void OnFault(int, siginfo_t*, void*) {
-    if (driver_cut_short != nullptr && std::this_thread::get_id() == video_thread && IsSocketClosed()) {
-        sigjmp_buf* back = driver_cut_short;
-        driver_cut_short = nullptr;
-        siglongjmp(*back, 2);
-    }
-    sigaction(SIGSEGV, &fault_before, nullptr);
+// The loss note, once, on the video thread outside any call into the video: whatever the note
+// does (a log line takes the log's lock) is not cut short by a fault taken for the loss.
+void TellLoss() {
+    if (!display_lost || std::this_thread::get_id() != video_thread || CutShortCall::IsRunningHere()) return;
+    if (loss_told.exchange(true)) return;
+    if (void (*note)() = loss_note.load()) note();
 }
 
 // The library's calls that take the events of a window off, found once the display is watched.
@@ -139,45 +124,23 @@ bool StartVideo() {
     return !display_lost;
 }
 
-// Between the jump's setting and the call's return only the call's own frames lie (SDL's and the
-// window system's; a call passed here holds nothing that needs undoing), and nothing of this one
-// changes after the setting: the jump back leaves nothing undone here.
+// The GL driver reads the answers of its own requests on the display unchecked: after the loss
+// it reads through the one that never came. A fault on the video thread inside a call, on a
+// connection the server has closed, is that loss, and cuts the call short too; any other fault
+// goes on to the handler there was before.
 bool CallVideo(void (*call)(void* data), void* data) {
-    if (display_lost) return false;
+    if (display_lost) {
+        TellLoss();
+        return false;
+    }
     if (std::this_thread::get_id() != video_thread) {
         call(data);  // no display of this thread's to lose
         return true;
     }
-    sigjmp_buf back;
-    if (sigsetjmp(back, 0) != 0) return false;
-    cut_short = &back;
-    call(data);
-    cut_short = nullptr;
-    return true;
-}
-
-bool CallVideoDriver(void (*call)(void* data), void* data) {
-    if (display_lost) return false;
-    if (std::this_thread::get_id() != video_thread) return CallVideo(call, data);
-    struct sigaction on_fault {};
-    on_fault.sa_sigaction = &OnFault;
-    on_fault.sa_flags = SA_SIGINFO;
-    sigemptyset(&on_fault.sa_mask);
-    if (sigaction(SIGSEGV, &on_fault, &fault_before) != 0) return CallVideo(call, data);
-    sigjmp_buf back;
-    const bool faulted = sigsetjmp(back, 1) != 0;
-    bool ran = false;
-    if (!faulted) {
-        driver_cut_short = &back;
-        ran = CallVideo(call, data);
-    }
-    driver_cut_short = nullptr;
-    cut_short = nullptr;
-    sigaction(SIGSEGV, &fault_before, nullptr);
-    if (faulted && !display_lost.exchange(true)) {
-        if (void (*note)() = loss_note.load()) note();
-    }
-    return ran;
+    CutShortCall guarded;
+    if (!guarded.Run(call, data, &IsSocketClosed)) display_lost = true;
+    TellLoss();
+    return !display_lost;
 }
 
 int NextEvent(SDL_Event* event, int timeout_ms) {
@@ -193,7 +156,10 @@ int NextEvent(SDL_Event* event, int timeout_ms) {
     return CallVideo(take, &taking) ? taking.taken : 0;
 }
 
-bool IsDisplayLost() { return display_lost; }
+bool IsDisplayLost() {
+    TellLoss();
+    return display_lost;
+}
 
 void SetDisplayLossNote(void (*note)()) { loss_note = note; }
 

@@ -20,20 +20,21 @@ bool StartVideo();
 // Runs a call into SDL's video, unless the display is lost: false when it was lost before the
 // call, or during it on the main thread, which the loss then cuts short (SDL's handling of what it
 // had read, or its wait for a window to show, is not carried on against a server that no longer
-// answers). The call must hold nothing that needs undoing when cut short. A wait cut short leaves SDL's wake-up armed: an event added to
-// SDL's queue after the loss would send it through a second connection, unwatched, whose loss ends
-// the process; none is added then. True when it ran whole.
+// answers). The call may enter the GL driver: the driver does not look at the answers it reads
+// from the display, and a loss while it runs makes it read through a missing one; that fault, on
+// the main thread on a connection the server has closed, is taken as the loss and cuts the call
+// short too (the driver's own state of the display is then left as it is, and the GL is not asked
+// again); any other fault inside the call goes to the handler there was before (CutShortCall). The
+// call must hold nothing that needs undoing when cut short. A wait cut short leaves SDL's wake-up
+// armed: an event added to SDL's queue after the loss would send it through a second connection,
+// unwatched, whose loss ends the process; none is added then. The loss note is given after the
+// call, outside it. True when it ran whole.
 bool CallVideo(void (*call)(void* data), void* data);
-// As CallVideo, for a call that enters the GL driver (the making of a GL window, whose first one
-// starts the driver on the display). The driver does not look at the answers it reads from the
-// display: a loss while it runs makes it read through a missing one. That fault, on the main
-// thread on a connection the server has closed, is taken as the loss and cuts the call short too;
-// the driver's own state of the display is then left as it is, and the GL is not asked again.
-bool CallVideoDriver(void (*call)(void* data), void* data);
 // SDL's next event: polled (timeout 0) or waited for up to the timeout; 1 with the event, 0
 // without one, also when the display is lost meanwhile (IsDisplayLost then tells). Main thread.
 int NextEvent(SDL_Event* event, int timeout_ms);
-// True once the watched display was lost.
+// True once the watched display was lost. Asked on the main thread outside a call into the video,
+// it gives the loss note the first time (a loss found by a call that was not cut short).
 bool IsDisplayLost();
 // Destroys the window, its property changes taken off first: those its destruction makes come
 // after SDL forgot it, and SDL would ask the server about each, which a server ending just then

@@ -80,42 +80,44 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     int y = style.y == WindowStyle::kCentred ? SDL_WINDOWPOS_CENTERED : style.y;
     if (style.full_screen) x = y = 0;
     // Showing the window waits for the window system to show it, a wait that the display's loss
-    // must be able to end; the first GL window also starts the GL driver on the display, which the
-    // loss must not crash.
+    // must be able to end; the first GL window also starts the GL driver on the display, and the
+    // context is made (and made current) by the driver on the display: neither may the loss crash.
     struct Making {
         const char* title;
         int x, y, width, height;
         Uint32 flags;
+        bool full_screen;
+        SDL_DisplayMode mode;
+        int samples;
         SDL_Window* window;
-    } making{title.c_str(), x, y, width, height, WindowFlags(style), nullptr};
+        SDL_GLContext context;
+    } making{title.c_str(), x, y, width, height, WindowFlags(style), style.full_screen,
+             SDL_DisplayMode{SDL_PIXELFORMAT_UNKNOWN, width, height, style.refresh_rate, nullptr}, 0, nullptr, nullptr};
     auto make = [](void* data) {
         auto* m = static_cast<Making*>(data);
         m->window = SDL_CreateWindow(m->title, m->x, m->y, m->width, m->height, m->flags);
+        if (m->window == nullptr) return;
+        if (m->full_screen) SDL_SetWindowDisplayMode(m->window, &m->mode);
+        m->context = SDL_GL_CreateContext(m->window);
+        if (m->context != nullptr) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &m->samples);
     };
-    const bool made = CallVideoDriver(make, &making);
-    SDL_Window* window = making.window;
-    if (!made) {
+    if (!CallVideo(make, &making)) {
+        // What was made on the lost display is forgotten with it.
         error_text_ = u"the display was lost";
         return false;
     }
-    if (window == nullptr) {
+    if (making.window == nullptr) {
         Fail("SDL_CreateWindow");
         return false;
     }
-    if (style.full_screen) {
-        SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, width, height, style.refresh_rate, nullptr};
-        SDL_SetWindowDisplayMode(window, &mode);
-    }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr) {
+    if (making.context == nullptr) {
         Fail("SDL_GL_CreateContext");
-        DestroyWindowQuietly(window);
+        DestroyWindowQuietly(making.window);
         return false;
     }
-    window_ = window;
-    context_ = context;
-    samples_ = 0;
-    if (samples > 1) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_);
+    window_ = making.window;
+    context_ = making.context;
+    samples_ = samples > 1 ? making.samples : 0;
     return true;
 }
 
@@ -147,9 +149,24 @@ void GLWindow::Fail(const char* what) {
     error_text_ = DecodeUtf8(message);
 }
 
+// Making the context current, its swap interval, the swap and the window system's extension
+// words go to the GL driver on the display: calls the display's loss cuts short (CallVideo).
 bool GLWindow::MakeCurrent() {
     if (window_ == nullptr) return false;
-    if (SDL_GL_MakeCurrent(AsWindow(window_), static_cast<SDL_GLContext>(context_)) != 0) {
+    struct Making {
+        SDL_Window* window;
+        SDL_GLContext context;
+        int result;
+    } making{AsWindow(window_), static_cast<SDL_GLContext>(context_), -1};
+    auto make = [](void* data) {
+        auto* m = static_cast<Making*>(data);
+        m->result = SDL_GL_MakeCurrent(m->window, m->context);
+    };
+    if (!CallVideo(make, &making)) {
+        error_text_ = u"the display was lost";
+        return false;
+    }
+    if (making.result != 0) {
         Fail("SDL_GL_MakeCurrent");
         return false;
     }
@@ -157,12 +174,20 @@ bool GLWindow::MakeCurrent() {
 }
 
 void GLWindow::SwapBuffers() {
-    if (IsUsable()) SDL_GL_SwapWindow(AsWindow(window_));
+    if (IsUsable()) CallVideo([](void* window) { SDL_GL_SwapWindow(AsWindow(window)); }, window_);
 }
 
 bool GLWindow::SetSwapInterval(int interval) {
-    return window_ != nullptr && SDL_GL_SetSwapInterval(interval) == 0;
+    if (!IsUsable()) return false;
+    int result[2] = {interval, -1};
+    auto set = [](void* data) {
+        auto* r = static_cast<int*>(data);
+        r[1] = SDL_GL_SetSwapInterval(r[0]);
+    };
+    return CallVideo(set, result) && result[1] == 0;
 }
+
+bool GLWindow::CallDriver(void (*call)(void* data), void* data) { return IsUsable() && CallVideo(call, data); }
 
 // Showing and hiding wait for the window system to map or unmap the window, waits that the
 // display's loss must be able to end.
@@ -372,13 +397,23 @@ bool GLWindow::CanShowPart() {
 
 void GLWindow::ShowPart(int x, int y, int width, int height) {
     if (window_ == nullptr || copy_part_ == nullptr || width <= 0 || height <= 0) return;
-    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
-    reinterpret_cast<CopySubBuffer>(copy_part_)(static_cast<Display*>(copy_display_), GLXDrawable(copy_window_), x, y,
-                                                width, height);
+    if (IsDisplayLost()) return;
+    struct Showing {
+        const GLWindow* window;
+        int x, y, width, height;
+    } showing{this, x, y, width, height};
+    auto show = [](void* data) {
+        auto* s = static_cast<Showing*>(data);
+        using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+        reinterpret_cast<CopySubBuffer>(s->window->copy_part_)(static_cast<Display*>(s->window->copy_display_),
+                                                               GLXDrawable(s->window->copy_window_), s->x, s->y,
+                                                               s->width, s->height);
+    };
+    CallVideo(show, &showing);
 }
 
 const char* GLWindow::GetWindowSystemExtensions() const {
-    if (window_ == nullptr) return nullptr;
+    if (!IsUsable()) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(AsWindow(window_), &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -386,8 +421,16 @@ const char* GLWindow::GetWindowSystemExtensions() const {
     using QueryExtensions = const char* (*)(Display*, int);
     auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
     if (query == nullptr) return nullptr;
-    Display* display = info.info.x11.display;
-    return query(display, DefaultScreen(display));
+    struct Asking {
+        QueryExtensions query;
+        Display* display;
+        const char* words;
+    } asking{query, info.info.x11.display, nullptr};
+    auto ask = [](void* data) {
+        auto* a = static_cast<Asking*>(data);
+        a->words = a->query(a->display, DefaultScreen(a->display));
+    };
+    return CallVideo(ask, &asking) ? asking.words : nullptr;
 }
 
 }  // namespace qel::platform

@@ -206,13 +206,14 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
         Complain(path + ": compiling failed: main does not run (the game ends the story here)");
         return exit_failed;
     }
-    if (engine->FindScriptFunc(u"main") == nullptr) {
+    const bool has_main = engine->FindScriptFunc(u"main") != nullptr;
+    engine->run_budget = max_commands;
+    const bool ran = engine->Run(u"main");  // without a main: the game's line for it
+    std::fflush(stdout);
+    if (!has_main) {
         Complain(path + ": it has no function main: nothing runs (the game ends the story here)");
         return exit_failed;
     }
-    engine->run_budget = max_commands;
-    const bool ran = engine->Run(u"main");
-    std::fflush(stdout);
     if (!ran) Complain(path + ": running main failed");
     if (!whole) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
     if (engine->run_budget_spent) {

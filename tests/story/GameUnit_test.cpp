@@ -435,15 +435,16 @@ TEST_F(GameUnitTest, ACallIntoAScriptThatCannotStartWritesNoQuickSave) {
     }
 }
 
-// The declarations the build ships for checking story scripts with vexa are those a unit binds.
+// The declarations the build ships for checking story scripts with vexa are those a unit binds
+// (before the data scripts' own, each under a line "[NAME]").
 TEST_F(GameUnitTest, TheShippedDeclarationsAreThoseAUnitBinds) {
     const char* bin = std::getenv("KESTRIN_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     std::ifstream file(std::filesystem::path(bin) / "story.decls");
     ASSERT_TRUE(file.is_open());
     std::vector<std::string> shipped;
-    for (std::string line; std::getline(file, line);)
-        if (line.rfind("//", 0) != 0) shipped.push_back(line);
+    for (std::string line; std::getline(file, line) && !line.starts_with("[");)
+        if (!line.empty() && line.rfind("//", 0) != 0) shipped.push_back(line);
     OpenGame({});
     avg::GameUnit unit;
     const auto* engine = dynamic_cast<const qel::VexaEngine*>(unit.vm);

@@ -16,11 +16,18 @@ enum class VexaCompileNoteKind {
                         // end_line: where the reader passed over them to
     CallUnterminated,   // name: a host function one of whose strings lacks its closing quote, so
                         // the call is left out; end_line: where the reader passed over it to
+    CallUnclosed,       // name: a host call whose arguments fit but whose ")" is missing: the text
+                        // after them up to the next ")" (end_line; 0: the end of the text) is
+                        // passed over with the call
     ScriptCallArguments,  // name: a script function called with words between its parentheses,
                           // passed over (a script function takes none); end_line: where they end
+    ScriptCallUnclosed,   // name: a script function whose "(" no ")" closes; end_line: where the
+                          // words passed over after it end (0: none were)
     Unterminated,       // a string or character constant cut off by the end of its line
     UnknownCharacter,   // name: a character that starts no token; read as the end of the text
     ConditionTail,      // an if's words between its comparison and ")" (on end_line) passed over
+    ConditionUnclosed,  // the same when they hold what no condition holds (";", "{", "}"): its
+                        // ")" is missing; end_line: the ")" found (0: the end of the text)
     StatementTail,      // words after an unbraced statement up to ";" (on end_line) passed over
     NameAlone,          // name: a name followed by neither "(" nor ":", which does nothing
     BadCondition,       // an if whose condition is no comparison of two terms
@@ -30,14 +37,19 @@ enum class VexaCompileNoteKind {
     DuplicateFunction,  // name: a function defined again; compiling stops
     FunctionUnclosed,   // name: the text ends inside the function's body; compiling stops
     FunctionFailed,     // name: the function's body does not compile; compiling stops
-    ScriptEnd,          // name: a word at the top that starts no function; the rest is not read
+    ScriptEnd,          // name: a word at the top that starts no function; the rest is not read;
+                        // func and end_line: the function that ended before it, and where
 };
 
 struct VexaCompileNote {
     VexaCompileNoteKind kind = VexaCompileNoteKind::UnknownCall;
     int32_t line = 0;      // from 1
     int32_t end_line = 0;  // the kinds above that pass over text up to a place; else 0
+    // The text passed over held what no argument list holds (";", "{", "}", "(") or ran to the end
+    // of the text: statements after the call were read into it.
+    bool ran_on = false;
     String name;
+    String func;
 };
 
 } // namespace qel

@@ -77,6 +77,12 @@ public:
     std::vector<VexaCompileNote> compile_notes;
     int64_t compile_note_count = 0;
     void AddCompileNote(VexaCompileNote note);
+    // How many more commands the run loop may execute; negative (as made): no bound. At 0 a run
+    // stops before its next command, paused, and sets run_budget_spent: a checker of scripts ends
+    // a main that never comes to its end this way. The game bounds nothing (a story may loop,
+    // waiting for the player).
+    int64_t run_budget = -1;
+    bool run_budget_spent = false;
 
 private:
     bool BeginRun(const String& func_name);

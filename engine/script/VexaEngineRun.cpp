@@ -61,6 +61,13 @@ bool VexaEngine::RunLoop()
             if (!ReturnFunc()) break;
             continue;
         }
+        // A bounded run stops before the command past its bound, paused, the frame at it.
+        if (run_budget == 0) {
+            run_budget_spent = true;
+            run_state = VexaRunState_Paused;
+            break;
+        }
+        if (run_budget > 0) --run_budget;
         int index = frame->index++;
         if (!func->commands.GetObject(index)->Run()) {
             LogInfo(u"运行出错！<%s><%d>", func->name, index);

@@ -3,6 +3,7 @@
 // local variables. Owned by the engine's script function table; it owns its commands and locals.
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/IndexData.h"
 #include "engine/core/ObjectList.h"
@@ -39,6 +40,9 @@ public:
     VexaEngine* engine;
     String name;
     ObjectList<VexaCommand> commands;
+    // The line of the script text each command was compiled from (from 1; as many as the compiler
+    // gave: a reader of a place may find fewer than there are commands).
+    std::vector<int32_t> command_lines;
     IndexData<String, int> labels;  // label name -> index of the command after the label
     VexaNameTable<VexaValueInterface> locals;
 };

@@ -1,6 +1,7 @@
 #include "engine/script/VexaParse.h"
 
 #include "engine/script/VexaEngine.h"
+#include "engine/script/VexaFunc.h"
 
 namespace qel {
 
@@ -55,18 +56,28 @@ void VexaParse::NoteToken(VexaTokenType kind, const char16_t* start, uint32_t le
     noted_to = start + length;
 }
 
-void VexaParse::Note(VexaCompileNoteKind kind, const char16_t* at, const String& name, const char16_t* end)
+VexaCompileNote* VexaParse::Note(VexaCompileNoteKind kind, const char16_t* at, const String& name,
+                                 const char16_t* end)
 {
-    if (!take_notes || engine == nullptr) return;
+    if (!take_notes || engine == nullptr) return nullptr;
     VexaCompileNote note;
     note.kind = kind;
     // Past the notes the engine keeps only the count goes on: no line is looked for.
-    if (engine->compile_notes.size() < VexaEngine::kKeptCompileNotes) {
+    const bool kept = engine->compile_notes.size() < VexaEngine::kKeptCompileNotes;
+    if (kept) {
         note.line = GetLine(at);
         if (end != nullptr) note.end_line = GetLine(end);
         note.name = name;
     }
     engine->AddCompileNote(std::move(note));
+    return kept ? &engine->compile_notes.back() : nullptr;
+}
+
+void VexaParse::LineCommands(VexaFunc* func, const char16_t* at)
+{
+    if (func->command_lines.size() >= size_t(func->GetCommandCount())) return;
+    const int32_t line = GetLine(at);
+    func->command_lines.resize(size_t(func->GetCommandCount()), line);
 }
 
 int32_t VexaParse::GetLine(const char16_t* at)

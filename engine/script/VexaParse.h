@@ -65,9 +65,12 @@ public:
 
     // When set (by AddScript), what the compile leaves out is noted in the engine with its line:
     // `at` and `end` are places in the text, `end` only for the notes that have an end line.
-    void Note(VexaCompileNoteKind kind, const char16_t* at, const String& name = String(),
-              const char16_t* end = nullptr);
+    // The note made, or null when none is kept.
+    VexaCompileNote* Note(VexaCompileNoteKind kind, const char16_t* at, const String& name = String(),
+                          const char16_t* end = nullptr);
     bool take_notes = false;
+    // The line (from 1) of a place in the text.
+    int32_t GetLine(const char16_t* at);
     // Whether the statement that failed last met the end of the text (a body whose "}" is
     // missing), rather than failing of its own (an if, a label).
     bool text_ended = false;
@@ -85,6 +88,11 @@ private:
     bool too_deep = false;  // set once the nesting passed kMaxNesting: the function fails
     // Set when the argument a host call failed on is a string without its closing quote.
     bool string_cut = false;
+    // Of the last argument list read: whether the text passed over up to its ")" held what no
+    // list holds (";", "{", "}", "("), or ran to the end of the text (then list_to_end): its ")"
+    // was lost and what follows was read into it.
+    bool list_ran_on = false;
+    bool list_to_end = false;
     // The cutter's own notes (a cut-off constant, an unknown character) are made once, for the
     // text up to here: a peek reads the same token again.
     const char16_t* noted_to = nullptr;
@@ -92,7 +100,6 @@ private:
     const char16_t* line_mark = nullptr;
     int32_t line_at_mark = 1;
 
-    int32_t GetLine(const char16_t* at);
     // A cut-off constant or an unknown character, just cut.
     void NoteToken(VexaTokenType kind, const char16_t* start, uint32_t length);
     bool ParseStatementStart(VexaFunc* func, VexaTokenType kind, const String& token_text,
@@ -100,6 +107,11 @@ private:
     void ParseCall(VexaFunc* func, const String& name, const char16_t* at);
     void ParseScriptCallArguments(const String& name, const char16_t* at);
     bool PackArgument(int32_t param, uint32_t& word);
+    // Passes over the rest of an argument list up to and including its ")", setting list_ran_on
+    // and list_to_end; a "(" counts as what no list holds when `paren_ran_on`.
+    void SkipListTail(bool paren_ran_on);
+    // Gives the commands appended to `func` since the last call the line of `at`.
+    void LineCommands(VexaFunc* func, const char16_t* at);
     VexaValueInterface* ParseNameTerm(const String& name);
 };
 

@@ -63,13 +63,22 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
         ~CompileDepth() { --depth; }
         int& depth;
     } compiling(compile_depth);
+    const VexaFunc* last_func = nullptr;  // compiled last by this text, and the place of its end
+    const char16_t* last_end = text;
     for (;;) {
         String token_text;
         VexaTokenType kind = parse.GetToken(token_text);
         if (kind == VexaToken_Enum || kind == VexaToken_Const) continue;
         if (kind != VexaToken_Func) {
-            // Anything else ends the script.
-            if (kind != VexaToken_End) parse.Note(VexaCompileNoteKind::ScriptEnd, parse.token_start, token_text);
+            // Anything else ends the script. The note names the function that ended before the
+            // word: a stray "}" (a lost ")" read one in) closed it where the author did not.
+            if (kind != VexaToken_End) {
+                VexaCompileNote* note = parse.Note(VexaCompileNoteKind::ScriptEnd, parse.token_start, token_text);
+                if (note != nullptr && last_func != nullptr) {
+                    note->func = last_func->name;
+                    note->end_line = parse.GetLine(last_end);
+                }
+            }
             return true;
         }
         const char16_t* start = parse.token_start;
@@ -93,6 +102,8 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
                        start, name);
             return false;
         }
+        last_func = func.get();
+        last_end = parse.token_start;
         script_funcs.Add(name, std::move(func));
     }
 }
@@ -178,10 +189,12 @@ bool VexaParse::ParseStatementStart(VexaFunc* func, VexaTokenType kind, const St
     case VexaToken_Goto: {
         String label;
         if (GetToken(label) != VexaToken_End) func->AddGoto(label);  // at the end: nothing
+        LineCommands(func, at);
         return true;
     }
     case VexaToken_Return:
         func->AddReturn();
+        LineCommands(func, at);
         return true;
     case VexaToken_If:
         if (ParseIf(func)) return true;
@@ -204,6 +217,10 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name, const char16_t* at
     if (binding != nullptr) {
         if (VexaSystemFuncCallFixed* call = ParseSystemFuncCall(binding)) {
             func->AddCommand(call);
+            LineCommands(func, at);
+            // Its arguments fit, but what came before the ")" the reader found is gone with it.
+            if (list_ran_on)
+                Note(VexaCompileNoteKind::CallUnclosed, at, name, list_to_end ? nullptr : token_start);
             // The hook sees host calls as they compile (the message box collects the messages
             // of a script this way); a call it accepts runs now, and again when the script runs.
             if (engine->OnParseHostCall.IsSet() && engine->OnParseHostCall(name.GetText()))
@@ -213,6 +230,7 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name, const char16_t* at
     }
     if (VexaFunc* target = engine->FindScriptFunc(name)) {
         func->AddScriptFuncCall(target);
+        LineCommands(func, at);
         // The arguments that did not fit a host function of the name are passed over already.
         if (binding == nullptr) ParseScriptCallArguments(name, at);
         return;
@@ -220,8 +238,10 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name, const char16_t* at
     LogInfo(u"脚本调用函数没有找到相应的真实函数映射与脚本函数<%s>", name);
     // The arguments of a host function were passed over up to the ")" where the reader stands.
     if (binding != nullptr) {
-        Note(string_cut ? VexaCompileNoteKind::CallUnterminated : VexaCompileNoteKind::CallDoesNotFit, at,
-             name, token_start);
+        VexaCompileNote* note =
+            Note(string_cut ? VexaCompileNoteKind::CallUnterminated : VexaCompileNoteKind::CallDoesNotFit, at,
+                 name, token_start);
+        if (note != nullptr) note->ran_on = list_ran_on;
     } else {
         Note(VexaCompileNoteKind::UnknownCall, at, name);
     }
@@ -236,15 +256,24 @@ void VexaParse::ParseScriptCallArguments(const String& name, const char16_t* at)
     // name, a keyword, a ";", "{" or "}"): that compiles as it stands, also after a lost ")".
     String token_text;
     bool passed_over = false;
-    for (int depth = 1;;) {
+    const char16_t* passed_to = nullptr;
+    int depth = 1;
+    for (;;) {
         VexaTokenType next = PeekToken(token_text);
         if (StartsStatement(next)) break;
         GetToken(token_text);
         if (next == VexaToken_RightParen && --depth == 0) break;
         if (next == VexaToken_LeftParen) ++depth;
         passed_over = true;
+        passed_to = token_start;
     }
-    if (passed_over) Note(VexaCompileNoteKind::ScriptCallArguments, at, name, token_start);
+    // A "(" that no ")" closes: what follows compiles as the next statement, but the text is
+    // not what its author meant.
+    if (depth > 0) {
+        Note(VexaCompileNoteKind::ScriptCallUnclosed, at, name, passed_to);
+    } else if (passed_over) {
+        Note(VexaCompileNoteKind::ScriptCallArguments, at, name, token_start);
+    }
 }
 
 // if: "if" "(" term operator term { token } ")" body [ "else" body ]
@@ -252,6 +281,7 @@ bool VexaParse::ParseIf(VexaFunc* func)
 {
     // The base label is the function's name, "_" and the command count, joined without the
     // formatter's length cut, so two ifs of a long-named function never share one.
+    const char16_t* at = token_start;  // the "if"
     String base = func->name;
     base.Append(u"_");
     base.AppendFormat(u"%d", func->GetCommandCount());
@@ -259,6 +289,7 @@ bool VexaParse::ParseIf(VexaFunc* func)
     if (comp == nullptr) return false;
     auto* jump = new VexaCompGoto(engine, comp, func);  // taken when the condition is false
     func->AddCommand(jump);
+    LineCommands(func, at);
     ParseStatement(func);
     if (too_deep) return false;
 
@@ -270,6 +301,7 @@ bool VexaParse::ParseIf(VexaFunc* func)
         else_label.Append(u"_else");
         func->AddGoto(end_label);
         GetToken(token_text);
+        LineCommands(func, token_start);  // the "else"
         jump->label = else_label;
         // A generated label that the script already holds would send the jump to the script's
         // own label: the if fails instead.

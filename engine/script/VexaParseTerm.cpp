@@ -70,6 +70,12 @@ bool VexaParse::PackArgument(int32_t param, uint32_t& word)
         kind = GetToken(token_text);
     } while (kind == VexaToken_Comma);
     string_cut = kind == VexaToken_Unterminated;
+    // None of these fits any parameter: the list's ")" is behind them, if anywhere.
+    if (kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace || kind == VexaToken_RightBrace ||
+        kind == VexaToken_End) {
+        list_ran_on = true;
+        list_to_end = kind == VexaToken_End;
+    }
 
     switch (param) {
     case VexaType_Bool:
@@ -122,20 +128,36 @@ bool VexaParse::PackArgument(int32_t param, uint32_t& word)
     }
 }
 
-VexaSystemFuncCallFixed* VexaParse::ParseSystemFuncCall(const VexaFuncMap* binding)
+void VexaParse::SkipListTail(bool paren_ran_on)
 {
     String token_text;
+    for (;;) {
+        VexaTokenType kind = GetToken(token_text);
+        if (kind == VexaToken_RightParen) return;
+        if (kind == VexaToken_End) {
+            list_ran_on = list_to_end = true;
+            return;
+        }
+        if (kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace || kind == VexaToken_RightBrace ||
+            (paren_ran_on && kind == VexaToken_LeftParen))
+            list_ran_on = true;
+    }
+}
+
+VexaSystemFuncCallFixed* VexaParse::ParseSystemFuncCall(const VexaFuncMap* binding)
+{
+    list_ran_on = list_to_end = false;
     int32_t count = binding->param_types.GetCount();
     std::unique_ptr<uint32_t[]> words(count > 0 ? new uint32_t[size_t(count)]() : nullptr);
     for (int32_t i = 0; i < count; ++i) {
         if (!PackArgument(*binding->param_types.GetItem(i), words[size_t(i)])) {
             // A list that is too short reads its own ")" as an argument: the skip then runs on
             // to the next ")" of the text.
-            SkipUntil(VexaToken_RightParen, token_text);
+            if (!list_to_end) SkipListTail(true);
             return nullptr;
         }
     }
-    SkipUntil(VexaToken_RightParen, token_text);  // surplus arguments are ignored
+    SkipListTail(true);  // surplus arguments are ignored
     return new VexaSystemFuncCallFixed(binding, words.release(), int(4 * count));
 }
 
@@ -213,7 +235,17 @@ VexaCompInterface* VexaParse::ParseCompare(VexaFunc* func)
     VexaValueInterface* right = ParseTerm(func);
     if (right == nullptr) return nullptr;
     // Whatever stands between the right term and ")" is not read: (A == 1 && B == 2) is A == 1.
-    SkipNoting(VexaToken_RightParen, VexaCompileNoteKind::ConditionTail);
+    // What no condition holds (";", "{", "}") says that its ")" is missing.
+    VexaTokenType next = PeekToken(token_text);
+    if (next == VexaToken_RightParen) {
+        GetToken(token_text);
+    } else if (next != VexaToken_End) {
+        const char16_t* at = token_start;  // the first word passed over, as the peek found it
+        list_ran_on = list_to_end = false;
+        SkipListTail(false);
+        Note(list_ran_on ? VexaCompileNoteKind::ConditionUnclosed : VexaCompileNoteKind::ConditionTail, at,
+             String(), list_to_end ? nullptr : token_start);
+    }
     return CreateVexaCompare(op, left.release(), right);
 }
 

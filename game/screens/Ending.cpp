@@ -33,11 +33,16 @@ int32_t MenuHeight() { return MenuFont != nullptr ? MenuFont->GetCharHeight() : 
 
 std::unique_ptr<qel::KPT> LoadListBackground() { return LoadKPT(u"System\\ListBackground.KPT"); }
 
+template <class Screen>
+bool BindSetEnd(qel::VexaVM& engine, Screen* screen) {
+    return engine.MapMemberFunction(u"void SetEnd(string,string)", screen, &Screen::SetEnd);
+}
+
 // Runs "Ending.CPP" in an engine of its own with "void SetEnd(string,string)" bound to the screen.
 template <class Screen>
 void RunEndingScript(Screen* screen) {
     std::unique_ptr<qel::VexaVM> engine(qel::CreateVexaEngine());
-    if (engine == nullptr || !engine->MapMemberFunction(u"void SetEnd(string,string)", screen, &Screen::SetEnd)) {
+    if (engine == nullptr || !BindEndingCommands(*engine, screen)) {
         qel::LogError(u"数据脚本<%s>的命令无法绑定", u"Ending.CPP");
         return;
     }
@@ -66,6 +71,9 @@ qel::gui::Label* AddWhiteLabel(KSForm* form, float x, float y, const qel::String
 }
 
 }  // namespace
+
+bool BindEndingCommands(qel::VexaVM& engine, Ending* screen) { return BindSetEnd(engine, screen); }
+bool BindEndingCommands(qel::VexaVM& engine, ClearList* screen) { return BindSetEnd(engine, screen); }
 
 qel::String MaskText(const qel::String& text) {
     qel::String mask;

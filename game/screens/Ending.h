@@ -15,6 +15,7 @@
 
 namespace qel {
 class KPT;
+class VexaVM;
 }
 namespace qel::gui {
 class Label;
@@ -28,6 +29,12 @@ class KSListButton;
 qel::String MaskText(const qel::String& text);
 // The text without its "%N" line marks.
 qel::String RemoveLineMarks(const qel::String& text);
+
+class Ending;
+class ClearList;
+// Binds the command of "Ending.CPP" to the screen; false when the engine refuses it.
+bool BindEndingCommands(qel::VexaVM& engine, Ending* screen);
+bool BindEndingCommands(qel::VexaVM& engine, ClearList* screen);
 
 class Ending : public KSScrollBoxFlow {
 public:

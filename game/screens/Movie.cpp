@@ -36,9 +36,13 @@ Movie::Movie()
 
 Movie::~Movie() = default;
 
+bool Movie::BindCommands(qel::VexaVM& engine, Movie* screen) {
+    return engine.MapMemberFunction(u"void SetMovie(string,string)", screen, &Movie::SetMovie);
+}
+
 void Movie::ReadMovieTable() {
     std::unique_ptr<qel::VexaVM> engine(qel::CreateVexaEngine());
-    engine->MapMemberFunction(u"void SetMovie(string,string)", this, &Movie::SetMovie);
+    BindCommands(*engine, this);
     RunScriptFile(*engine, u"Movie.CPP");
 }
 

@@ -14,6 +14,7 @@
 
 namespace qel {
 class KPT;
+class VexaVM;
 }
 
 namespace qel::gui {
@@ -33,6 +34,9 @@ class Movie : public KSTitleFlow {
 public:
     Movie();
     ~Movie() override;
+
+    // Binds the command of "Movie.CPP" to the screen; false when the engine refuses it.
+    static bool BindCommands(qel::VexaVM& engine, Movie* screen);
 
     // The data script's "void SetMovie(string,string)": a new entry.
     void SetMovie(const char16_t* name, const char16_t* sound);

@@ -57,8 +57,7 @@ ShortCutForm::ShortCutForm() : KSScrollBoxFlow(u"ShortCur.TEX") {
     thumbnail_rect = HintThumbnailRect(*hint_form);
 
     engine.reset(qel::CreateVexaEngine());
-    if (engine == nullptr ||
-        !engine->MapMemberFunction(u"void ShortCut(string,string,string,string,string)", this, &ShortCutForm::ShortCut)) {
+    if (engine == nullptr || !BindCommands(*engine, this)) {
         qel::LogError(u"数据脚本<%s>的命令无法绑定", u"ShortCut.CPP");
     } else {
         // A missing script leaves the list empty.
@@ -101,6 +100,11 @@ void ShortCutForm::ShortCut(const char16_t* flags, const char16_t* title, const 
         entry->description.Clear();
     }
     entries.Add(entry);
+}
+
+bool ShortCutForm::BindCommands(qel::VexaVM& engine, ShortCutForm* screen) {
+    return engine.MapMemberFunction(u"void ShortCut(string,string,string,string,string)", screen,
+                                    &ShortCutForm::ShortCut);
 }
 
 void ShortCutForm::ShowShortCutInfo(RecordButton* button) {

@@ -53,6 +53,9 @@ public:
     ShortCutForm();
     ~ShortCutForm() override;
 
+    // Binds the command of "ShortCut.CPP" to the screen; false when the engine refuses it.
+    static bool BindCommands(qel::VexaVM& engine, ShortCutForm* screen);
+
     // The background scaled over the canvas.
     void Draw() override;
     // The preview's light frame and the preview.

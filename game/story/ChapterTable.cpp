@@ -21,11 +21,11 @@ void SetChapter(const char16_t* route, const char16_t* chapter_name, const char1
     ChapterTable.Set(key, new ChapterName{qel::String(route), qel::String(chapter_name)});
 }
 
-bool LoadChapterTable() {
-    return RunDataScript(u"Chapter.CPP", [](qel::VexaVM& engine) {
-        return engine.MapFunction(u"void SetChapter(string,string,string)", &SetChapter);
-    });
+bool BindChapterTableCommands(qel::VexaVM& engine) {
+    return engine.MapFunction(u"void SetChapter(string,string,string)", &SetChapter);
 }
+
+bool LoadChapterTable() { return RunDataScript(u"Chapter.CPP", &BindChapterTableCommands); }
 
 bool GetChapterName(const qel::String& script, qel::String& text) {
     const ChapterName* chapter = FindChapter(script);

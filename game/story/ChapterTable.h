@@ -6,6 +6,7 @@
 
 #include "engine/core/IndexObject.h"
 #include "engine/core/String.h"
+#include "engine/script/VexaVM.h"
 
 namespace avg::data {
 
@@ -22,6 +23,8 @@ extern qel::IndexObject<qel::String, ChapterName> ChapterTable;
 void SetChapter(const char16_t* route, const char16_t* chapter_name, const char16_t* script);
 // Runs "Chapter.CPP" with SetChapter bound.
 bool LoadChapterTable();
+// Binds the command of "Chapter.CPP"; false when the engine refuses it.
+bool BindChapterTableCommands(qel::VexaVM& engine);
 
 // Keys compare exactly, so callers pass the lower-cased script name. False, and an empty text,
 // when the table has no entry for it.

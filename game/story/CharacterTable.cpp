@@ -62,12 +62,14 @@ void SetFace(const char16_t* code, int32_t n, int32_t a, int32_t b) {
     character->faces[size_t(n - 1)] = {b, a};
 }
 
+bool BindCharacterTableCommands(qel::VexaVM& engine) {
+    bool bound = engine.MapFunction(u"void SetCharacter(string,string,int)", &SetCharacter);
+    return engine.MapFunction(u"void SetFace(string,int,int,int)", &SetFace) && bound;
+}
+
 bool LoadCharacterTable() {
     CharacterPictureBuffer = std::make_unique<CharacterPictureCache>(DataArchive.get(), kCharacterPictureCacheSize);
-    bool ran = RunDataScript(u"Character.CPP", [](qel::VexaVM& engine) {
-        bool bound = engine.MapFunction(u"void SetCharacter(string,string,int)", &SetCharacter);
-        return engine.MapFunction(u"void SetFace(string,int,int,int)", &SetFace) && bound;
-    });
+    bool ran = RunDataScript(u"Character.CPP", &BindCharacterTableCommands);
     if (!ran) qel::LogError(u" LoadCharacterTable() Error!");
     return ran;
 }

@@ -16,6 +16,7 @@
 #include "engine/core/ObjectBuffer.h"
 #include "engine/core/String.h"
 #include "engine/graphics/KPTSame.h"
+#include "engine/script/VexaVM.h"
 
 namespace avg::data {
 
@@ -56,6 +57,8 @@ void SetFace(const char16_t* code, int32_t n, int32_t a, int32_t b);
 // "Character.CPP". False, with the line " LoadCharacterTable() Error!", when the script cannot be
 // read or run; the cache exists either way.
 bool LoadCharacterTable();
+// Binds the commands of "Character.CPP"; false when the engine refuses one.
+bool BindCharacterTableCommands(qel::VexaVM& engine);
 // Deletes the character picture cache and its pictures; holds still alive become empty.
 void FreeCharacterPictureBuffer();
 

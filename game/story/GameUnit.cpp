@@ -636,6 +636,10 @@ void GameUnit::FailStory() {
     qel::String line;
     if (script_fault == ScriptFault::Missing) {
         line.Format(u"剧情脚本<%s>不存在或为空，游戏结束", path);
+    } else if (!HasScriptTextMark((script_name + u".CPP").GetText())) {
+        // Its text read as UTF-16 is nothing the compiler knows (a UTF-8 source put into the
+        // archive as it stands): the cause, and the tool that makes the text the game reads.
+        line.Format(u"剧情脚本<%s>不是带字节顺序标记（BOM）的UTF-16LE文本（UTF-8的源文件要先用textconv转换），游戏结束", path);
     } else if (script_fault == ScriptFault::Broken) {
         line.Format(u"剧情脚本<%s>编译失败，游戏结束", path);
     } else {

@@ -68,11 +68,11 @@ void InitMusicGlobals() {
 
 void ExitMusicGlobals() { InitMusicGlobals(); }
 
-bool LoadMusicTable() {
-    return RunDataScript(u"Music.CPP", [](qel::VexaVM& engine) {
-        return engine.MapFunction(u"void SetMusic(string,int,int,string)", &SetMusic);
-    });
+bool BindMusicTableCommands(qel::VexaVM& engine) {
+    return engine.MapFunction(u"void SetMusic(string,int,int,string)", &SetMusic);
 }
+
+bool LoadMusicTable() { return RunDataScript(u"Music.CPP", &BindMusicTableCommands); }
 
 void SetMusic(const char16_t* name, int32_t minutes, int32_t seconds, const char16_t* title) {
     qel::String key = Lower(name);

@@ -37,6 +37,8 @@ void ExitMusicGlobals();
 
 // Runs "Music.CPP" with SetMusic bound; false when it does not run.
 bool LoadMusicTable();
+// Binds the command of "Music.CPP"; false when the engine refuses it.
+bool BindMusicTableCommands(qel::VexaVM& engine);
 // The data script's "void SetMusic(string,int,int,string)": a new table entry.
 void SetMusic(const char16_t* name, int32_t minutes, int32_t seconds, const char16_t* title);
 

@@ -35,6 +35,17 @@ int32_t ReadScriptText(const char16_t* name, std::unique_ptr<char16_t[]>& text) 
     return count;
 }
 
+bool HasScriptTextMark(const char16_t* name) {
+    if (name == nullptr || name[0] == 0 || LocalArchive == nullptr || !qel::platform::IsNameInsideFolder(name))
+        return false;
+    qel::String path(u"Script\\");
+    path += name;
+    std::unique_ptr<qel::Stream> stream = LocalArchive->OpenFile(path.GetText(), false);
+    uint8_t mark[2] = {};
+    return stream != nullptr && stream->GetSize() >= 2 && stream->ReadAll(mark, 2) && mark[0] == 0xFF &&
+           mark[1] == 0xFE;
+}
+
 bool IsStoryScript(const qel::String& name) {
     if (name.IsEmpty()) return false;
     qel::String file = name;

@@ -16,6 +16,10 @@ namespace avg {
 // than 4 bytes, it cannot be read whole (logged), or the name would leave the folder (logged).
 int32_t ReadScriptText(const char16_t* name, std::unique_ptr<char16_t[]>& text);
 
+// Whether "Script\<name>" of the local archive begins with the UTF-16LE byte-order mark that
+// ReadScriptText passes over; false also when it cannot be read.
+bool HasScriptTextMark(const char16_t* name);
+
 // True when the story script that a unit makes current by this name ("Script\<name lower-cased>.CPP")
 // reads any text.
 bool IsStoryScript(const qel::String& name);

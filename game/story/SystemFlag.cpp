@@ -337,10 +337,10 @@ int GetSystemFlag(const char16_t* name) {
 
 void SetSystemFlag(const char16_t* name, int value) { SystemFlag.Set(qel::String(name), value); }
 
-bool RunDefineScript() {
-    return RunDataScript(u"Define.CPP", [](qel::VexaVM& engine) {
-        return engine.MapFunction(u"void set(string,int)", &SetSystemFlag);
-    });
+bool BindDefineCommands(qel::VexaVM& engine) {
+    return engine.MapFunction(u"void set(string,int)", &SetSystemFlag);
 }
+
+bool RunDefineScript() { return RunDataScript(u"Define.CPP", &BindDefineCommands); }
 
 }  // namespace avg

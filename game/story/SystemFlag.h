@@ -15,6 +15,7 @@
 #include "engine/core/IndexData.h"
 #include "engine/core/String.h"
 #include "engine/core/StringList.h"
+#include "engine/script/VexaVM.h"
 
 namespace avg {
 
@@ -77,5 +78,7 @@ void SetSystemFlag(const char16_t* name, int value);
 // Runs "Define.CPP" with "void set(string,int)" setting flags; what it sets overwrites what was
 // loaded or set before.
 bool RunDefineScript();
+// Binds the command of "Define.CPP"; false when the engine refuses it.
+bool BindDefineCommands(qel::VexaVM& engine);
 
 }  // namespace avg

@@ -165,15 +165,78 @@ TEST_F(VexaScript, ScriptCallsReadTheirParentheses)
                         u"\tR(2,\n\tC(5);\n}"));
     EXPECT_EQ(Shape(u"main"), "sshshsh");
     EXPECT_EQ(RunMain(), (Calls{u"B3", u"A4", u"C5"}));
-    ASSERT_EQ(engine->compile_notes.size(), 2u);
-    const int32_t lines[][2] = {{3, 3}, {8, 9}};
-    for (size_t i = 0; i < 2; ++i) {
+    // Words in the parentheses are passed over; a "(" that no ")" closes is named.
+    using K = VexaCompileNoteKind;
+    const struct {
+        K kind;
+        int32_t line, end_line;
+    } expected[] = {{K::ScriptCallArguments, 3, 3}, {K::ScriptCallUnclosed, 4, 0}, {K::ScriptCallUnclosed, 6, 0},
+                    {K::ScriptCallUnclosed, 8, 8}};
+    ASSERT_EQ(engine->compile_notes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(engine->compile_notes[i].kind, VexaCompileNoteKind::ScriptCallArguments);
+        EXPECT_EQ(engine->compile_notes[i].kind, expected[i].kind);
         EXPECT_TRUE(engine->compile_notes[i].name == u"R");
-        EXPECT_EQ(engine->compile_notes[i].line, lines[i][0]);
-        EXPECT_EQ(engine->compile_notes[i].end_line, lines[i][1]);
+        EXPECT_EQ(engine->compile_notes[i].line, expected[i].line);
+        EXPECT_EQ(engine->compile_notes[i].end_line, expected[i].end_line);
     }
+}
+
+// A lost ")" reads the next statements into the call: the note says so also when the ")" it ran
+// to stands on the same line, and a stray word at the top names the function that ended before it.
+TEST_F(VexaScript, NotesSayWhatALostParenthesisTook)
+{
+    ASSERT_TRUE(Compile(u"func main() {\n\tMES(1; A(2);\n\tMES(2);\n}"));
+    ASSERT_EQ(engine->compile_notes.size(), 2u);
+    EXPECT_EQ(engine->compile_notes[0].kind, VexaCompileNoteKind::CallDoesNotFit);
+    EXPECT_TRUE(engine->compile_notes[0].ran_on);
+    EXPECT_EQ(engine->compile_notes[0].end_line, 2);
+    EXPECT_FALSE(engine->compile_notes[1].ran_on);  // its list ends at its own ")"
+
+    engine->Clear();
+    ASSERT_TRUE(Compile(u"func first() { }\nfunc main()\n{\n\tif (X == 1 {\n\t\tA(1);\n\t} else {\n\t\tB(2);\n\t}\n"
+                        u"\tC(3);\n}\n"));
+    ASSERT_FALSE(engine->compile_notes.empty());
+    const VexaCompileNote& last = engine->compile_notes.back();
+    EXPECT_EQ(last.kind, VexaCompileNoteKind::ScriptEnd);
+    EXPECT_EQ(last.line, 9);
+    EXPECT_TRUE(last.func == u"main");
+    EXPECT_EQ(last.end_line, 8);
+}
+
+// Each command knows the line it was compiled from.
+TEST_F(VexaScript, CommandsKnowTheirLines)
+{
+    ASSERT_TRUE(Compile(u"func R() { }\nfunc main()\n{\n\tA(1);\n\tif (X == 1)\n\t\tB(2);\n\telse\n\t\tR();\n"
+                        u"\tgoto L;\nL:\treturn;\n}\n"));
+    const VexaFunc* main = engine->FindScriptFunc(u"main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Shape(u"main"), "hchgsgr");
+    EXPECT_EQ(main->command_lines, (std::vector<int32_t>{4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A bounded run stops before the command past its bound, paused where it is; an engine as made
+// has no bound.
+TEST_F(VexaScript, ABoundedRunStopsWhereItIs)
+{
+    ASSERT_TRUE(Compile(u"func main()\n{\nL:\tA(1);\n\tgoto L;\n}\n"));
+    EXPECT_LT(engine->run_budget, 0);
+    engine->run_budget = 5;
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"A1", u"A1"}));
+    EXPECT_TRUE(engine->run_budget_spent);
+    EXPECT_EQ(engine->run_state, VexaRunState_Paused);
+    String name;
+    int index = -1;
+    ASSERT_TRUE(engine->GetPosition(name, index));
+    EXPECT_TRUE(name == u"main");
+    EXPECT_EQ(index, 1);  // the goto, on line 4
+
+    engine->Clear();
+    engine->run_budget = 3;
+    engine->run_budget_spent = false;
+    ASSERT_TRUE(Compile(u"func main() { A(1); A(2); A(3); }"));
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"A2", u"A3"}));
+    EXPECT_FALSE(engine->run_budget_spent);  // it came to its end within the bound
 }
 
 TEST_F(VexaScript, FailuresStopTheCompile)
@@ -228,13 +291,27 @@ TEST_F(VexaScript, CompilesNoteWhatTheyLeaveOutWithTheLine)
          {{K::Unterminated, 3, 0, u""}, {K::CallUnterminated, 3, 4, u"MES"}}},
         {"a number for a text", u"func main()\n{\n\tMES(1);\n}\n", true, {{K::CallDoesNotFit, 3, 3, u"MES"}}},
         {"if without its )", u"func main()\n{\n\tif (X == 1 {\n\t\tA(1);\n\t}\n\tB(2);\n}\n", true,
-         {{K::ConditionTail, 3, 4, u""}, {K::StatementTail, 5, 6, u""}}},
+         {{K::ConditionUnclosed, 3, 4, u""}, {K::StatementTail, 5, 6, u""}}},
+        {"if without its ) up to the end", u"func main()\n{\n\tif (X == 1;\n", false,
+         {{K::ConditionUnclosed, 3, 0, u""}, {K::FunctionUnclosed, 1, 0, u"main"}}},
+        {"call without its )", u"func main()\n{\n\tMES(\"a\";\n\tMES(\"b\");\n\tMES(\"c\");\n}\n", true,
+         {{K::CallUnclosed, 3, 4, u"MES"}}},
+        {"call without its ) and ;", u"func main()\n{\n\tMES(\"a\"\n\tMES(\"b\");\n}\n", true,
+         {{K::CallUnclosed, 3, 4, u"MES"}}},
+        {"call without its ) before a block", u"func main()\n{\n\tA(1\n\tif (X == 1) { B(2); }\n}\n", true,
+         {{K::CallUnclosed, 3, 4, u"A"}}},
+        {"call without its ) at the end", u"func main()\n{\n\tA(1\n", false,
+         {{K::CallUnclosed, 3, 0, u"A"}, {K::FunctionUnclosed, 1, 0, u"main"}}},
+        {"surplus arguments", u"func main() {\n\tA(1, 2, 3.5, -4);\n}", true, {}},
+        {"script call without its )", u"func R() { }\nfunc main()\n{\n\tR(\n\tMES(\"after\");\n}\n", true,
+         {{K::ScriptCallUnclosed, 4, 0, u"R"}}},
         {"second comparison", u"func main() { if (X == 1 && Y == 2) { A(1); } }", true,
          {{K::ConditionTail, 1, 1, u""}}},
         {"peeked once", u"func main()\n{\n\tif (X == 1) A(1) \"b;\n\tB(2);\n}\n", true,
          {{K::Unterminated, 3, 0, u""}, {K::StatementTail, 3, 4, u""}}},
         {"name alone", u"func main() {\n\tMES \"a\";\n}", true, {{K::NameAlone, 2, 0, u"MES"}}},
-        {"stray word on top", u"func main() { A(1); } }\nfunc other() { }", true, {{K::ScriptEnd, 1, 0, u"}"}}},
+        {"stray word on top", u"func main() { A(1); } }\nfunc other() { }", true, {{K::ScriptEnd, 1, 1, u"}"}}},
+        {"stray word first", u"\nA(1);\nfunc main() { }", true, {{K::ScriptEnd, 2, 0, u"A"}}},
         {"missing }", u"func main()\n{\n\tif (X == 1) {\n\t\tA(1);\n\tB(2);\n}\n", false,
          {{K::FunctionUnclosed, 1, 0, u"main"}}},
         {"missing } after a note", u"func main()\n{\n\tMSE(1);\n\tif (X == 1) {\n\t\tA(1);\n}\n", false,

@@ -305,6 +305,39 @@ TEST_F(GameUnitTest, AScriptThatCannotGoOnEndsTheRunNamingIt) {
     }
 }
 
+// A story script that is not UTF-16LE after its byte-order mark (an author's UTF-8 source put into
+// the archive as it stands) is refused with a line that names the encoding and the tool that
+// makes it; a script with the mark keeps its own lines (above).
+TEST_F(GameUnitTest, AScriptInAnotherEncodingIsRefusedNamingIt) {
+    const std::string source = "func main() { MSG(\"x\"); }";
+    const std::pair<const char*, Bytes> cases[] = {
+        {"UTF-8", Ascii(source)},
+        {"UTF-8 with its mark", Ascii("\xEF\xBB\xBF" + source)},
+        {"UTF-8 that does not compile", Ascii("func main() { MSG(\"x\"); ")},
+        {"UTF-16LE without its mark", Utf16(u"func main() { MSG(\"x\"); }", false)},
+    };
+    const std::u16string line =
+        u"剧情脚本<Script\\a.CPP>不是带字节顺序标记（BOM）的UTF-16LE文本（UTF-8的源文件要先用textconv转换），游戏结束";
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        log_.Clear();
+        ArchiveFiles local;
+        local.Add(u"Script\\a.CPP", bytes);
+        OpenGame(local, {});
+        unit_ = new ProbeUnit;
+        unit_->LoadGameScript(qel::String(u"a"));
+        flow_ = std::make_unique<qel::FlowControl>();
+        flow_->SetStartObject(unit_);
+        for (int i = 0; i < 20 && flow_->GetActiveObject() != nullptr; ++i) Frame();
+        EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+        EXPECT_EQ(Text(avg::StoryFailure), line);
+        const std::vector<std::u16string> errors = log_.Errors();
+        EXPECT_EQ(errors.empty() ? u"" : errors.back(), line);
+        flow_.reset();
+        avg::StoryFailure.Clear();
+    }
+}
+
 // A command that fails once the story has waited ends the run as a failure at the start does,
 // whichever wait let the story go on: the message's advance, the WAIT timer, a manager's
 // completion callback (background, character, filter), or a choice's jump, whose run inside the
@@ -413,15 +446,16 @@ TEST_F(GameUnitTest, ACallIntoAScriptThatCannotStartWritesNoQuickSave) {
     }
 }
 
-// The declarations the build ships for checking story scripts with vexa are those a unit binds.
+// The declarations the build ships for checking story scripts with vexa are those a unit binds
+// (before the data scripts' own, each under a line "[NAME]").
 TEST_F(GameUnitTest, TheShippedDeclarationsAreThoseAUnitBinds) {
     const char* bin = std::getenv("KESTRIN_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     std::ifstream file(std::filesystem::path(bin) / "story.decls");
     ASSERT_TRUE(file.is_open());
     std::vector<std::string> shipped;
-    for (std::string line; std::getline(file, line);)
-        if (line.rfind("//", 0) != 0) shipped.push_back(line);
+    for (std::string line; std::getline(file, line) && !line.starts_with("[");)
+        if (!line.empty() && line.rfind("//", 0) != 0) shipped.push_back(line);
     OpenGame({});
     avg::GameUnit unit;
     const auto* engine = dynamic_cast<const qel::VexaEngine*>(unit.vm);

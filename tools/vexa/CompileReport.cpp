@@ -43,16 +43,27 @@ std::string Describe(const VexaEngine& engine, const VexaCompileNote& note)
         if (const VexaFuncMap* binding = engine.FindFuncMap(note.name))
             declared = " \"" + ToUtf8(GetDeclaration(note.name, *binding)) + "\"";
         return name + ": the arguments do not fit" + declared + ": the call is left out" +
-               (further ? ", and with it the text up to the \")\" on line " + std::to_string(note.end_line)
-                        : std::string());
+               (further || note.ran_on ? ", and with it the text up to the \")\" on line " + std::to_string(note.end_line)
+                                       : std::string());
     }
     case VexaCompileNoteKind::CallUnterminated:
         return name + ": a string of its arguments has no closing quote: the call is left out" +
-               (further ? ", and with it the text up to the \")\" on line " + std::to_string(note.end_line)
-                        : std::string());
+               (further || note.ran_on ? ", and with it the text up to the \")\" on line " + std::to_string(note.end_line)
+                                       : std::string());
+    case VexaCompileNoteKind::CallUnclosed:
+        return name + ": no \")\" closes the call: the text after its arguments up to " +
+               (note.end_line > 0 ? "the next \")\" (line " + std::to_string(note.end_line) + ")"
+                                  : std::string("the end of the text")) +
+               " is read into it and left out";
     case VexaCompileNoteKind::ScriptCallArguments:
         return name + ": a function of the script takes no arguments: the words after its \"(\"" +
                (further ? " up to line " + std::to_string(note.end_line) : std::string()) + " are passed over";
+    case VexaCompileNoteKind::ScriptCallUnclosed:
+        return name + ": no \")\" closes the call's \"(\": " +
+               (note.end_line > 0 ? "the words after it up to line " + std::to_string(note.end_line) +
+                                        " are passed over, and "
+                                  : std::string()) +
+               "what follows compiles as the next statement";
     case VexaCompileNoteKind::Unterminated:
         return "a string without its closing quote: it runs to the end of the line";
     case VexaCompileNoteKind::UnknownCharacter:
@@ -61,6 +72,11 @@ std::string Describe(const VexaEngine& engine, const VexaCompileNote& note)
     case VexaCompileNoteKind::ConditionTail:
         return "the if's condition is one comparison: what follows it up to the next \")\"" +
                (further ? " (line " + std::to_string(note.end_line) + ")" : std::string()) + " is passed over";
+    case VexaCompileNoteKind::ConditionUnclosed:
+        return "no \")\" closes the if's condition: the text after its comparison up to " +
+               (note.end_line > 0 ? "the next \")\" (line " + std::to_string(note.end_line) + ")"
+                                  : std::string("the end of the text")) +
+               " is read into it and left out";
     case VexaCompileNoteKind::StatementTail:
         return "a body without braces is one statement: what follows it up to the next \";\"" +
                (further ? " (line " + std::to_string(note.end_line) + ")" : std::string()) + " is passed over";
@@ -82,7 +98,10 @@ std::string Describe(const VexaEngine& engine, const VexaCompileNote& note)
     case VexaCompileNoteKind::FunctionFailed:
         return "the function " + name + " does not compile: it is left out and compiling stops here";
     case VexaCompileNoteKind::ScriptEnd:
-        return "\"" + name + "\" starts no function: compiling stops here and the rest of the file is not read";
+        return "\"" + name + "\" starts no function: compiling stops here and the rest of the file is not read" +
+               (note.func.IsEmpty() ? std::string()
+                                    : " (the function " + ToUtf8(note.func) + " ends on line " +
+                                          std::to_string(note.end_line) + ", before it)");
     }
     return name;
 }

@@ -1,23 +1,29 @@
 // vexa: runs Vexa scripts against recording host functions, for script authors and tests.
 //
-//   vexa --decls FILE SCRIPT...
+//   vexa --decls FILE [--max-commands N] SCRIPT...
 //
 // FILE holds one declaration a line: host functions ("void Show(string,int)", "int Count() = 3")
 // and host variables ("int Flag = 1"); "= N" is the value a function answers (else 0) or the
-// value of a variable (else 0). The build writes the story's commands into story.decls beside
-// vexa. Each script is checked alone, as the game compiles each story script into an engine of
-// its own: it is compiled (UTF-16LE with a byte-order mark, or UTF-8) into a new engine with the
-// declarations bound, then its "main" runs. Every host call prints one line on standard output,
+// value of a variable (else 0). A line "[NAME]" begins the declarations of the script of that
+// file name (any case), which runs with those alone; a script no such line names runs with the
+// declarations before the first of them. The build writes the story's commands, and those of
+// each data script under its name, into story.decls beside vexa. Each script is checked alone,
+// as the game compiles each script into an engine of its own: it is compiled (UTF-16LE with a
+// byte-order mark, or UTF-8) into a new engine with its declarations bound, then its "main" runs,
+// for at most N commands (100000 unless given): a main that has not come to its end by then is
+// stopped and named with the line it stopped at. Every host call prints one line on standard output,
 // after a line "SCRIPT:" when several scripts are given; the engine's log lines go to standard
 // error, and so does one line "SCRIPT:LINE: what" for each part of a script that the compile
 // leaves out (a call of no command or of one whose arguments do not fit, a string without its
 // closing quote, an if's condition that runs on, a function whose body does not end ...).
 // "main" runs as the game runs it: also when parts were left out, not when the compile failed.
 // Exit status: 0 when every script compiled whole and its "main" ran to its end, 1 when a
-// compile failed or left something out, or running failed, 2 for a usage error (no --decls
-// among them), a file that cannot be read or a declaration that cannot be bound.
+// compile failed or left something out, the script has no main, running failed or was stopped
+// at the bound, 2 for a usage error (no --decls among them), a file that cannot be read or a
+// declaration that cannot be bound.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -28,6 +34,7 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/platform/Utf8.h"
 #include "engine/script/VexaEngine.h"
+#include "engine/script/VexaFunc.h"
 #include "tools/vexa/CompileReport.h"
 #include "tools/vexa/ConsoleLog.h"
 #include "tools/vexa/VexaRecorder.h"
@@ -38,6 +45,33 @@ using namespace qel;
 
 constexpr int exit_failed = 1;
 constexpr int exit_usage = 2;
+// Far more than a script's main runs between two of the player's moves, and bounded output.
+constexpr int64_t default_max_commands = 100000;
+
+// The lines of one set of declarations, with their line numbers in the file.
+using DeclarationLines = std::vector<std::pair<int, std::u16string>>;
+
+// A declarations file: the lines for the story's scripts, and those of the scripts named by a
+// "[NAME]" line.
+struct Declarations {
+    std::string path;
+    DeclarationLines story;
+    std::vector<std::pair<std::string, DeclarationLines>> named;  // file names in lower case
+};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+// The name of the file, without its folders.
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 void Complain(const std::string& text)
 {
@@ -84,29 +118,70 @@ bool ReadText(const std::string& path, std::u16string& text)
     return true;
 }
 
-bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::string& path,
-                      const std::u16string& text)
+// Splits the file into its sets: a line "[NAME]" (spaces around it allowed) begins NAME's.
+Declarations SplitDeclarations(const std::string& path, const std::u16string& text)
 {
+    Declarations decls;
+    decls.path = path;
+    DeclarationLines* current = &decls.story;
     size_t start = 0;
     for (int number = 1; start <= text.size(); ++number) {
         size_t end = text.find(u'\n', start);
         if (end == std::u16string::npos) end = text.size();
         std::u16string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == u'\r') line.pop_back();
+        start = end + 1;
+        const size_t first = line.find_first_not_of(u" \t");
+        const size_t last = line.find_last_not_of(u" \t");
+        if (first != std::u16string::npos && line[first] == u'[' && line[last] == u']' && last > first + 1) {
+            decls.named.emplace_back(Lower(platform::EncodeUtf8(line.substr(first + 1, last - first - 1))),
+                                     DeclarationLines());
+            current = &decls.named.back().second;
+            continue;
+        }
+        current->emplace_back(number, std::move(line));
+    }
+    return decls;
+}
+
+// The set a script runs with, by its file name.
+const DeclarationLines& DeclarationsFor(const Declarations& decls, const std::string& script)
+{
+    const std::string name = Lower(FileName(script));
+    for (const auto& [named, lines] : decls.named)
+        if (named == name) return lines;
+    return decls.story;
+}
+
+bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::string& path,
+                      const DeclarationLines& lines)
+{
+    for (const auto& [number, line] : lines) {
         std::string error;
         if (!recorder.BindLine(engine, line, error)) {
             Complain(path + ":" + std::to_string(number) + ": " + error + ": " +
                      platform::EncodeUtf8(line));
             return false;
         }
-        start = end + 1;
     }
     return true;
 }
 
+// Where a bounded run stopped: "LINE: " of the command it stopped before, and its function.
+std::string StoppedAt(const VexaEngine& engine, std::string& func_name)
+{
+    String name;
+    int index = 0;
+    if (!engine.GetPosition(name, index)) return std::string();
+    func_name = platform::EncodeUtf8(std::u16string_view(name.GetText(), size_t(name.GetLength())));
+    const VexaFunc* func = engine.FindScriptFunc(name);
+    if (func == nullptr || index < 0 || size_t(index) >= func->command_lines.size()) return std::string();
+    return std::to_string(func->command_lines[size_t(index)]) + ": ";
+}
+
 // Compiles the script alone into an engine of its own and runs its main as the game does: not
 // after a failed compile (the game ends the story there), also when parts were left out.
-int CheckScript(const std::string& decls, const std::u16string& decls_text, const std::string& path)
+int CheckScript(const Declarations& decls, int64_t max_commands, const std::string& path)
 {
     std::u16string text;
     if (!ReadText(path, text)) return exit_usage;
@@ -121,7 +196,7 @@ int CheckScript(const std::string& decls, const std::u16string& decls_text, cons
     }
     VexaRecorder recorder(stdout);  // outlives the engine, which calls its functions
     std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
-    if (!BindDeclarations(*engine, recorder, decls, decls_text)) return exit_usage;
+    if (!BindDeclarations(*engine, recorder, decls.path, DeclarationsFor(decls, path))) return exit_usage;
 
     const bool compiled = engine->AddScript(text.c_str(), int(text.size()));
     const bool whole = compiled && engine->compile_note_count == 0;
@@ -131,22 +206,41 @@ int CheckScript(const std::string& decls, const std::u16string& decls_text, cons
         Complain(path + ": compiling failed: main does not run (the game ends the story here)");
         return exit_failed;
     }
-    const bool ran = engine->Run(u"main");
+    const bool has_main = engine->FindScriptFunc(u"main") != nullptr;
+    engine->run_budget = max_commands;
+    const bool ran = engine->Run(u"main");  // without a main: the game's line for it
     std::fflush(stdout);
+    if (!has_main) {
+        Complain(path + ": it has no function main: nothing runs (the game ends the story here)");
+        return exit_failed;
+    }
     if (!ran) Complain(path + ": running main failed");
     if (!whole) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
+    if (engine->run_budget_spent) {
+        std::string func_name;
+        const std::string line = StoppedAt(*engine, func_name);
+        Complain(path + ":" + line + "stopped after " + std::to_string(max_commands) + " commands, in the function " +
+                 func_name + ": main did not come to its end (a loop with no way out?); --max-commands N runs more");
+        return exit_failed;
+    }
     return ran && whole ? 0 : exit_failed;
 }
 
-int CheckScripts(const std::string& decls, const std::vector<std::string>& scripts)
+int CheckScripts(const std::string& path, int64_t max_commands, const std::vector<std::string>& scripts)
 {
     // The declarations are read once; a line that cannot be bound stops before any script.
     std::u16string decls_text;
-    if (!ReadText(decls, decls_text)) return exit_usage;
+    if (!ReadText(path, decls_text)) return exit_usage;
+    const Declarations decls = SplitDeclarations(path, decls_text);
     {
         VexaRecorder recorder(stdout);
         std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
-        if (!BindDeclarations(*engine, recorder, decls, decls_text)) return exit_usage;
+        if (!BindDeclarations(*engine, recorder, path, decls.story)) return exit_usage;
+    }
+    for (const auto& named : decls.named) {
+        VexaRecorder recorder(stdout);
+        std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
+        if (!BindDeclarations(*engine, recorder, path, named.second)) return exit_usage;
     }
     int status = 0;
     for (const std::string& path : scripts) {
@@ -155,7 +249,7 @@ int CheckScripts(const std::string& decls, const std::vector<std::string>& scrip
             std::printf("%s:\n", path.c_str());
             std::fflush(stdout);
         }
-        status = std::max(status, CheckScript(decls, decls_text, path));
+        status = std::max(status, CheckScript(decls, max_commands, path));
     }
     return status;
 }
@@ -167,15 +261,25 @@ int main(int argc, char** argv)
     qel::SetLogInterface(&qel::GetConsoleLog());
     std::string decls;
     std::vector<std::string> scripts;
+    int64_t max_commands = default_max_commands;
     bool usable = true;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--decls" && i + 1 < argc && decls.empty()) decls = argv[++i];
-        else if (argument.starts_with("-")) usable = false;
-        else scripts.push_back(argument);
+        if (argument == "--decls" && i + 1 < argc && decls.empty()) {
+            decls = argv[++i];
+        } else if (argument == "--max-commands" && i + 1 < argc) {
+            const std::string_view number = argv[++i];
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), max_commands);
+            usable = usable && error == std::errc() && end == number.data() + number.size() && max_commands > 0;
+        } else if (argument.starts_with("-")) {
+            usable = false;
+        } else {
+            scripts.push_back(argument);
+        }
     }
     if (!usable || scripts.empty()) {
-        std::fprintf(stderr, "usage: vexa --decls FILE SCRIPT...   (each script is checked alone)\n");
+        std::fprintf(stderr, "usage: vexa --decls FILE [--max-commands N] SCRIPT...   (each script is checked alone, "
+                             "main runs for at most N commands, 100000 unless given)\n");
         return exit_usage;
     }
     // Without the commands a script calls every call would be noted as unknown.
@@ -186,7 +290,7 @@ int main(int argc, char** argv)
                      "    vexa --decls build/bin/story.decls SCRIPT...\n");
         return exit_usage;
     }
-    int status = CheckScripts(decls, scripts);
+    int status = CheckScripts(decls, max_commands, scripts);
     qel::SetLogInterface(nullptr);
     return status;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,7 +164,7 @@ TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
          "if\xE8\xA7\xA3\xE6\x9E\x90\xE9\x94\x99\xE8\xAF\xAF\n"},  // "if解析错误"
         {"no main", decls, "func other() { MES(\"x\"); }", 1, {},
          "\xE6\xB2\xA1\xE6\x9C\x89\xE6\x89\xBE\xE5\x88\xB0\xE8\xB5\xB7\xE5\xA7\x8B"
-         "\xE5\x87\xBD\xE6\x95\xB0<main>\n"},  // "没有找到起始函数<main>"
+         "\xE5\x87\xBD\xE6\x95\xB0<main>\nvexa: "},  // "没有找到起始函数<main>"
         {"failed jump", decls, "func main() { MES(\"before\"); goto Nowhere; MES(\"after\"); }",
          1, {"MES(\"before\")"}, "<main><1>\n"},
         {"value that is no number", "int Count() = many\n", "func main() {}", 2, {},
@@ -209,8 +210,32 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
           "main.vx:3: MES: a string of its arguments has no closing quote: the call is left out, and with it the "
           "text up to the \")\" on line 4"}, {"MES(\"c\")"}},
         {"if without its )", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1 {\n\t\tMES(\"a\");\n\t}\n\tMES(\"b\");\n}\n",
-         1, {"main.vx:3: the if's condition is one comparison: what follows it up to the next \")\" (line 4) is passed over",
+         1, {"main.vx:3: no \")\" closes the if's condition: the text after its comparison up to the next \")\" (line 4) "
+             "is read into it and left out",
              "main.vx:5: a body without braces is one statement"}, {"RGET(\"FL_A\")"}},
+        {"if without its ) that closes main early",
+         "func main()\n{\n\tif (RGET(\"A\") == 1 {\n\t\tMES(\"a\");\n\t} else {\n\t\tMES(\"b\");\n\t}\n\tMES(\"c\");\n}\n",
+         1, {"main.vx:8: \"MES\" starts no function: compiling stops here and the rest of the file is not read "
+             "(the function main ends on line 7, before it)",
+             "main.vx: compiled with parts left out: main ran without them"}, {"RGET(\"A\")"}},
+        {"call without its )", "func main()\n{\n\tMES(\"a\";\n\tMES(\"b\");\n\tMES(\"c\");\n}\n", 1,
+         {"main.vx:3: MES: no \")\" closes the call: the text after its arguments up to the next \")\" (line 4) is "
+          "read into it and left out",
+          "main.vx: compiled with parts left out"}, {"MES(\"a\")", "MES(\"c\")"}},
+        {"wait without its )", "func main()\n{\n\tWAIT(100;\n\tMES(\"b\");\n\tMES(\"c\");\n}\n", 1,
+         {"main.vx:3: WAIT: no \")\" closes the call"}, {"WAIT(100)", "MES(\"c\")"}},
+        {"call without its ) and ;", "func main()\n{\n\tMES(\"a\"\n\tMES(\"b\");\n\tMES(\"c\");\n}\n", 1,
+         {"main.vx:3: MES: no \")\" closes the call"}, {"MES(\"a\")", "MES(\"c\")"}},
+        {"script call without its )", "func Route()\n{\n\tMES(\"r\");\n}\nfunc main()\n{\n\tRoute(\n\tMES(\"after\");\n}\n",
+         1, {"main.vx:7: Route: no \")\" closes the call's \"(\": what follows compiles as the next statement"},
+         {"MES(\"r\")", "MES(\"after\")"}},
+        {"no main after a stray word", "MES(\"a\");\nfunc main()\n{\n}\n", 1,
+         {"main.vx:1: \"MES\" starts no function", "main.vx: it has no function main: nothing runs"}, {}},
+        {"a loop that never ends", "func main()\n{\nAgain:\n\tMES(\"a\");\n\tgoto Again;\n}\n", 1,
+         {"main.vx:4: stopped after 100000 commands, in the function main: main did not come to its end"},
+         Lines(50000, "MES(\"a\")")},
+        {"a jump to itself", "func main()\n{\nL1: goto L1;\n}\n", 1,
+         {"main.vx:3: stopped after 100000 commands, in the function main"}, {}},
         {"arguments to a script function", "func Route()\n{\n}\nfunc main()\n{\n\tRoute(1);\n\tMES(\"a\");\n}\n", 1,
          {"main.vx:6: Route: a function of the script takes no arguments: the words after its \"(\" are passed over"},
          {"MES(\"a\")"}},
@@ -233,23 +258,75 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
             if (at == std::string::npos) break;
         }
         if (c.status == 0) EXPECT_EQ(result.err, "");
+        // A line of its own that is true: nothing ran without a main, and a run was never both.
+        if (result.err.find("nothing runs") != std::string::npos)
+            EXPECT_EQ(result.err.find("main ran"), std::string::npos) << result.err;
         EXPECT_EQ(result.out, c.out);
     }
 }
 
-// The sample's story scripts check whole against the shipped declarations.
-TEST_F(VexaTool, TheSampleStoryScriptsCheckWhole)
+// The bound of a run can be set; each script of a check is bounded on its own.
+TEST_F(VexaTool, BoundsTheRunOfMain)
+{
+    const std::string story = (tool.parent_path() / "story.decls").string();
+    const std::string loop = Write("loop.vx", "func main()\n{\nAgain:\n\tMES(\"a\");\n\tgoto Again;\n}\n");
+    const std::string whole = Write("whole.vx", "func main()\n{\n\tMES(\"a\");\n\tMES(\"b\");\n}\n");
+    Result result = Run("--decls \"" + story + "\" --max-commands 5 \"" + loop + "\" \"" + whole + "\"");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, (Lines{loop + ":", "MES(\"a\")", "MES(\"a\")", "MES(\"a\")", whole + ":", "MES(\"a\")",
+                                 "MES(\"b\")"}));
+    EXPECT_NE(result.err.find(loop + ":5: stopped after 5 commands"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(whole), std::string::npos) << result.err;
+    for (const char* bad : {"0", "-1", "many", "5x"})
+        EXPECT_EQ(Run("--decls \"" + story + "\" --max-commands " + bad + " \"" + whole + "\"").status, 2) << bad;
+}
+
+// A "[NAME]" line begins the declarations of the script of that file name (any case), which runs
+// with those alone; every other script with those before the first such line.
+TEST_F(VexaTool, PicksTheDeclarationsByTheScriptsName)
+{
+    const std::string decl_file = Write("decls.txt", "void MES(string)\n[Table.CPP]\nvoid Row(string,int)\n");
+    const std::string table = Write("table.cpp", "func main() { Row(\"a\", 1); }");
+    const std::string story = Write("story.vx", "func main() { MES(\"a\"); }");
+    const std::string mixed = Write("TABLE.CPP", "func main()\n{\n\tMES(\"a\");\n}\n");
+    Result result = Run("--decls \"" + decl_file + "\" \"" + table + "\" \"" + story + "\"");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, (Lines{table + ":", "Row(\"a\", 1)", story + ":", "MES(\"a\")"}));
+    Result story_command = Run("--decls \"" + decl_file + "\" \"" + mixed + "\"");
+    EXPECT_EQ(story_command.status, 1);
+    EXPECT_NE(story_command.err.find("TABLE.CPP:3: MES: no command of that name"), std::string::npos)
+        << story_command.err;
+    // A declaration of a named set that cannot be bound stops before any script.
+    EXPECT_EQ(Run("--decls \"" + Write("bad.txt", "void MES(string)\n[T.CPP]\nvoid F(\n") + "\" \"" + story + "\"").status,
+              2);
+}
+
+// Every script of the sample, the story's and the data scripts, checks whole against the shipped
+// declarations with the documents' one command, each with the commands the game gives it; the
+// music table is made from Music.CPP.in by the build, its lengths filled in here.
+TEST_F(VexaTool, TheSampleScriptsCheckWhole)
 {
     const char* source = std::getenv("KESTRIN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const std::string story = (tool.parent_path() / "story.decls").string();
-    for (const char* name : {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP", "SUB00.CPP", "ShortCutGoto.CPP"}) {
-        SCOPED_TRACE(name);
-        const fs::path script = fs::path(source) / "sample" / "Local" / "Script" / name;
-        Result result = Run("--decls \"" + story + "\" \"" + script.string() + "\"");
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.err, "");
+    const fs::path scripts = fs::path(source) / "sample" / "Local" / "Script";
+    std::string arguments = "--decls \"" + story + "\"";
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(scripts)) {
+        if (entry.path().extension() != ".CPP") continue;
+        arguments += " \"" + entry.path().string() + "\"";
+        ++count;
     }
+    std::string music = Read(scripts / "Music.CPP.in");
+    for (size_t at; (at = music.find("${length ")) != std::string::npos;)
+        music.replace(at, music.find('}', at) + 1 - at, "2, 5");
+    arguments += " \"" + Write("Music.CPP", music) + "\"";
+    EXPECT_GE(count, 11u);
+    Result result = Run(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(std::find(result.out.begin(), result.out.end(), "SetCharacter(\"MI\", \"\xE6\x9E\x97\xE7\xBE\x8E\xE7\xBB\xAA\", 2)"),
+              result.out.end());
 }
 
 // The set-up the README starts with builds the declarations the documents' check reads.

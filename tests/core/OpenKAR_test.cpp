@@ -93,9 +93,9 @@ std::size_t CountThreads() {
 // archive runs no thread until a load is queued on it.
 TEST(OpenKAR, StartsTheLoaderThreadWithTheFirstQueuedLoad) {
     test::TempFolder folder;
-    test::WriteHostFile(folder.Path() / "file", Bytes("content"));
+    test::WriteHostFile(folder.Path() / "file", TextBytes("content"));
     karpack::KarWriter writer;
-    ASSERT_TRUE(writer.AddFile(u"file", Bytes("content")));
+    ASSERT_TRUE(writer.AddFile(u"file", TextBytes("content")));
     test::WriteHostFile(folder.Path() / "case.kar", test::BuildArchive(writer));
     const std::u16string paths[] = {folder.Wide(), folder.Wide("case.kar")};
     for (const std::u16string& path : paths) {

@@ -119,10 +119,8 @@ bool AudioPlayer::OpenDecoder() {
     }
     double seconds = 0.0;
     void* opened = decoder->Open(file_data.get(), file_size, &format, &frequency, &seconds);
-    if (opened == nullptr) {
-        LogAudioRefusal(GetAudioDecoderName(AudioFileVorbisOGG));
-        return false;
-    }
+    // The decoder has logged why, when it says (GetAudioPlugIn).
+    if (opened == nullptr) return false;
     int64_t frame = GetAudioFrameSize(format);
     int64_t per_second = frequency > 0 ? int64_t{frequency} * frame : 0;
     // A tenth of a second, in whole frames: OpenAL refuses a buffer that ends inside a frame.

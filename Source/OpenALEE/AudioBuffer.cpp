@@ -64,10 +64,8 @@ double FillAudioBuffer(ALuint buffer, int32_t type, const void* data, int32_t si
     int32_t frequency = 0;
     double claimed = 0.0;
     void* handle = decoder->Open(data, size, &format, &frequency, &claimed);
-    if (handle == nullptr) {
-        LogAudioRefusal(GetAudioDecoderName(type));
-        return 0.0;
-    }
+    // The decoder has logged why, when it says (GetAudioPlugIn).
+    if (handle == nullptr) return 0.0;
     // The length the file claims is not believed: what is held is what really decodes.
     const int64_t frame = GetAudioFrameSize(format);
     std::vector<uint8_t> pcm;

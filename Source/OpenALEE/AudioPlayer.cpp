@@ -119,10 +119,8 @@ bool AudioPlayer::OpenDecoder() {
     }
     double seconds = 0.0;
     void* opened = decoder->Open(file_data.get(), file_size, &format, &frequency, &seconds);
-    if (opened == nullptr) {
-        LogAudioRefusal(GetAudioDecoderName(AudioFileVorbisOGG));
-        return false;
-    }
+    // The decoder has logged why, when it says (GetAudioPlugIn).
+    if (opened == nullptr) return false;
     int64_t frame = GetAudioFrameSize(format);
     int64_t per_second = frequency > 0 ? int64_t{frequency} * frame : 0;
     // A tenth of a second, in whole frames: OpenAL refuses a buffer that ends inside a frame.
@@ -145,13 +143,50 @@ bool AudioPlayer::OpenDecoder() {
     return true;
 }
 
-bool AudioPlayer::DecodeChunk(ALuint buffer) {
-    int32_t count = decoder->Read(handle, chunk.get(), static_cast<int32_t>(chunk_size));
+// Decodes the next chunk into the buffer and describes it in `decoded`. At the end of the data a
+// looping sound goes on from its beginning in the same buffer, so that on the source's queue the
+// next pass follows the last sample of this one: the source never stops at a wrap. False at the
+// end of a sound that does not loop, for a sound that decodes nothing from its beginning, and on
+// an AL error.
+bool AudioPlayer::DecodeChunk(ALuint buffer, bool first_of_pass) {
+    const auto room = static_cast<int32_t>(chunk_size);
+    int32_t count = decoder->Read(handle, chunk.get(), room);
+    bool starts_pass = first_of_pass;
+    if (count <= 0 && loop && !first_of_pass) {
+        decoder->Restart(handle);
+        starts_pass = true;
+        count = decoder->Read(handle, chunk.get(), room);
+    }
     if (count <= 0) return false;
-    if (static_cast<uint32_t>(count) > chunk_size) count = static_cast<int32_t>(chunk_size);
+    if (count > room) count = room;
     OpenALScope scope;
     AL.alBufferData(buffer, format, chunk.get(), count, frequency);
-    return QEL_CHECK_AL_ERROR() == nullptr;
+    if (QEL_CHECK_AL_ERROR() != nullptr) return false;
+    decoded = QueuedChunk{buffer, count, starts_pass};
+    return true;
+}
+
+void AudioPlayer::Enqueue(const QueuedChunk& queued) {
+    // A pass that begins on an empty queue (the source ran dry) begins with this buffer.
+    if (queue_count == 0 && queued.starts_pass) played_bytes = 0;
+    if (queue_count == kBufferCount) return;
+    queue[(queue_head + queue_count) % kBufferCount] = queued;
+    ++queue_count;
+}
+
+AudioPlayer::QueuedChunk AudioPlayer::Dequeue() {
+    if (queue_count == 0) return QueuedChunk{};
+    QueuedChunk finished = queue[queue_head];
+    queue_head = (queue_head + 1) % kBufferCount;
+    --queue_count;
+    // The buffer that plays now is of the current pass: when it begins a new one, what was
+    // played of the last pass no longer counts.
+    if (queue_count > 0 && queue[queue_head].starts_pass) {
+        played_bytes = 0;
+    } else {
+        played_bytes += finished.bytes;
+    }
+    return finished;
 }
 
 void AudioPlayer::UnqueueAll() {
@@ -163,6 +198,8 @@ void AudioPlayer::UnqueueAll() {
         AL.alSourceUnqueueBuffers(source_index, 1, &buffer);
     }
     QEL_CHECK_AL_ERROR();
+    queue_head = 0;
+    queue_count = 0;
 }
 
 // Decoding runs outside the AL scopes: only the AL calls and their checks hold the lock.
@@ -174,14 +211,17 @@ bool AudioPlayer::Restart() {
     UnqueueAll();
     decoder->Restart(handle);
     played_bytes = 0;
-    if (!DecodeChunk(buffers[0])) {
+    if (!DecodeChunk(buffers[0], true)) {
         state = AudioPlayerStopRequested;
         return false;
     }
-    int decoded = 1;
-    while (decoded < kBufferCount && DecodeChunk(buffers[decoded])) ++decoded;
+    QueuedChunk filled[kBufferCount];
+    filled[0] = decoded;
+    int count = 1;
+    while (count < kBufferCount && DecodeChunk(buffers[count], false)) filled[count++] = decoded;
+    for (int i = 0; i < count; ++i) Enqueue(filled[i]);
     OpenALScope scope;
-    AL.alSourceQueueBuffers(source_index, decoded, buffers);
+    AL.alSourceQueueBuffers(source_index, count, buffers);
     AL.alSourcePlay(source_index);
     QEL_CHECK_AL_ERROR();
     state = AudioPlayerPlaying;
@@ -208,14 +248,15 @@ bool AudioPlayer::RefillStep() {
     if (processed <= 0) return true;
     AdvanceFade();
     for (; processed > 0; --processed) {
-        played_bytes += static_cast<int32_t>(chunk_size);
+        Dequeue();
         ALuint buffer = 0;
         {
             OpenALScope scope;
             AL.alSourceUnqueueBuffers(source_index, 1, &buffer);
             QEL_CHECK_AL_ERROR();
         }
-        if (!DecodeChunk(buffer)) return false;
+        if (!DecodeChunk(buffer, false)) return false;
+        Enqueue(decoded);
         OpenALScope scope;
         AL.alSourceQueueBuffers(source_index, 1, &buffer);
         QEL_CHECK_AL_ERROR();
@@ -243,7 +284,9 @@ void AudioPlayer::Execute() {
                 Unlock();
                 return;
             } else {
-                // Also when the source ran dry before the end was seen: a looping sound goes on.
+                // A looping sound goes on within the refill, without a stop (DecodeChunk); here
+                // it decoded nothing even from its beginning, or OpenAL refused a buffer: it
+                // starts over, and ends when even that decodes nothing.
                 Restart();
             }
         }
@@ -351,14 +394,25 @@ void AudioPlayer::Clear() {
 double AudioPlayer::GetPlayTime() {
     if (!IsLoaded()) return 0.0;
     ALint offset = 0;
-    int32_t played = 0;
+    int64_t played = 0;
     {
         MutexLocker lock(*this);
-        OpenALScope scope;
-        AL.alGetSourcei(source_index, AL_BYTE_OFFSET, &offset);
-        played = played_bytes;
+        {
+            OpenALScope scope;
+            AL.alGetSourcei(source_index, AL_BYTE_OFFSET, &offset);
+        }
+        // The offset counts from the oldest buffer still queued, finished ones too: when a pass
+        // begins at or before the mixer's place in the queue, the time counts from there.
+        played = int64_t{played_bytes} + offset;
+        int64_t begun = 0;
+        for (int i = 0; i < queue_count; ++i) {
+            const QueuedChunk& queued = queue[(queue_head + i) % kBufferCount];
+            if (begun > offset) break;
+            if (queued.starts_pass) played = offset - begun;
+            begun += queued.bytes;
+        }
     }
-    return GetAudioTime(played + offset, format, frequency);
+    return played > 0 ? GetAudioTime(static_cast<int32_t>(played), format, frequency) : 0.0;
 }
 
 void AudioPlayer::AutoGain(float target, double seconds) {

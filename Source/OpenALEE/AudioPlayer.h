@@ -49,7 +49,7 @@ public:
     virtual void Stop();
     // Stops and forgets the sound.
     virtual void Clear();
-    // Seconds since the (re)start of the current pass.
+    // Seconds since the start of the current pass: a looping sound counts from 0 each time round.
     virtual double GetPlayTime();
     // Fades the gain linearly to target over that many seconds.
     virtual void AutoGain(float target, double seconds);
@@ -90,12 +90,22 @@ public:
 private:
     static constexpr int kBufferCount = 3;
 
+    // One buffer on the source's queue: the bytes it holds, and whether a pass of the sound (the
+    // first, or a loop's next) begins with it.
+    struct QueuedChunk {
+        ALuint buffer = 0;
+        int32_t bytes = 0;
+        bool starts_pass = false;
+    };
+
     bool OpenDecoder();
-    bool DecodeChunk(ALuint buffer);
+    bool DecodeChunk(ALuint buffer, bool first_of_pass);
     bool Restart();
     bool RefillStep();
     void AdvanceFade();
     void UnqueueAll();
+    void Enqueue(const QueuedChunk& chunk);
+    QueuedChunk Dequeue();
     void StartWorker();
     void FinishWorker(int32_t final_state);
 
@@ -112,7 +122,15 @@ private:
     double length = 0.0;
     std::unique_ptr<uint8_t[]> chunk;
     uint32_t chunk_size = 0;
+    // Bytes of the finished (unqueued) buffers of the current pass.
     int32_t played_bytes = 0;
+    // The source's queue, oldest first, as the player queued it: queue_count entries from
+    // queue_head on, in a ring.
+    QueuedChunk queue[kBufferCount] = {};
+    int queue_head = 0;
+    int queue_count = 0;
+    // What the last DecodeChunk put into its buffer.
+    QueuedChunk decoded;
     double wake_interval = 0.1;
     bool loop = false;
     int32_t state = AudioPlayerStopped;

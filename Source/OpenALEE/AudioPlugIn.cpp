@@ -1,5 +1,7 @@
 #include "Source/OpenALEE/AudioPlugIn.h"
 
+#include <list>
+
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/PlugInRegistry.h"
 
@@ -9,8 +11,33 @@ namespace {
 
 const char16_t* const kDecoderNames[3] = {u"", u"Wav", u"VorbisOGG"};
 
-// A decoder's optional export "GetAudioRefusal" (AudioPlugInExports.h).
-using GetAudioRefusalFunction = const char16_t* (*)();
+// The names of the decoders told to report their refusals, each the context of its reports: it
+// lasts for the run, as a decoder may be loaded again after the plug-ins were unloaded.
+String* KeepReportName(const String& decoder_name) {
+    static std::list<String> names;
+    for (String& name : names) {
+        if (name == decoder_name) return &name;
+    }
+    names.push_back(decoder_name);
+    return &names.back();
+}
+
+void ReportRefusal(void* context, const char16_t* why) {
+    if (context != nullptr && why != nullptr) {
+        LogInfo(u"音频解码器<%s>拒绝了文件：%s", *static_cast<const String*>(context), why);
+    }
+}
+
+// Tells a decoder just loaded to report its refusals, when it can.
+void ConnectRefusalReport(PlugInRegistry<AudioPlugInInterface>& registry, const String& decoder_name) {
+    const int32_t known = registry.Find(decoder_name);
+    if (known < 0) return;
+    const auto* plug_in = dynamic_cast<const ExternalPlugIn*>(registry.GetItem(known)->plug_in);
+    if (plug_in == nullptr) return;
+    auto connect =
+        reinterpret_cast<SetAudioRefusalReportFunction>(plug_in->module.FindFunction("SetAudioRefusalReport"));
+    if (connect != nullptr) connect(ReportRefusal, KeepReportName(decoder_name));
+}
 
 bool EndsWithIgnoringCase(const char16_t* text, const char16_t* ending) {
     int text_length = 0;
@@ -41,19 +68,12 @@ int32_t ResolveAudioFileType(int32_t type, const char16_t* file_name, bool wave_
 }
 
 const AudioPlugInInterface* GetAudioPlugIn(const String& decoder_name) {
-    return LoadPlugInInterface(GetAudioRegistry(), u"Audio", static_cast<uint32_t>(kAudioInterfaceVersion),
-                               decoder_name);
-}
-
-void LogAudioRefusal(const String& decoder_name) {
     PlugInRegistry<AudioPlugInInterface>& registry = GetAudioRegistry();
-    const int32_t known = registry.Find(decoder_name);
-    if (known < 0) return;
-    const auto* plug_in = dynamic_cast<const ExternalPlugIn*>(registry.GetItem(known)->plug_in);
-    if (plug_in == nullptr) return;
-    auto refusal = reinterpret_cast<GetAudioRefusalFunction>(plug_in->module.FindFunction("GetAudioRefusal"));
-    const char16_t* why = refusal != nullptr ? refusal() : nullptr;
-    if (why != nullptr) LogInfo(u"音频解码器<%s>拒绝了文件：%s", decoder_name, why);
+    const bool loaded_before = registry.Find(decoder_name) >= 0;
+    const AudioPlugInInterface* table =
+        LoadPlugInInterface(registry, u"Audio", static_cast<uint32_t>(kAudioInterfaceVersion), decoder_name);
+    if (table != nullptr && !loaded_before) ConnectRefusalReport(registry, decoder_name);
+    return table;
 }
 
 }  // namespace qel

@@ -24,11 +24,9 @@ const char16_t* GetAudioDecoderName(int32_t type);
 int32_t ResolveAudioFileType(int32_t type, const char16_t* file_name, bool wave_allowed = true);
 
 // The decoder's table, loading it on first use; null for a decoder that is missing, too old or
-// refuses the interface (logged once, remembered). The registry owns the table.
+// refuses the interface (logged once, remembered). The registry owns the table. A decoder that
+// says why it refuses a file ("SetAudioRefusalReport") is told, as it loads, to log each refusal
+// in the line "音频解码器<name>拒绝了文件：<why>" while its Load or Open refuses.
 const AudioPlugInInterface* GetAudioPlugIn(const String& decoder_name);
-
-// After the decoder's Open refused a file on this thread: logs why, when the decoder tells
-// ("GetAudioRefusal"), in the line "音频解码器<name>拒绝了文件：<why>"; else nothing.
-void LogAudioRefusal(const String& decoder_name);
 
 }  // namespace qel

@@ -103,6 +103,13 @@ struct AudioPlugInInterface {
 };
 static_assert(sizeof(AudioPlugInInterface) == 6 * sizeof(UnusedPlugInEntry));
 
+// Why a decoder refused a file: an optional export "SetAudioRefusalReport", void (report,
+// context), which the engine calls once, when it loads the decoder. From then on each Load or
+// Open that refuses its file calls report(context, why) on the calling thread before it returns,
+// why being a text that lasts for the call.
+using AudioRefusalReport = void (*)(void* context, const char16_t* why);
+using SetAudioRefusalReportFunction = void (*)(AudioRefusalReport report, void* context);
+
 }  // namespace qel
 
 // ---- input ("Keyboard.<Name>") ----------------------------------------------------------------

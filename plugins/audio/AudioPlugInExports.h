@@ -3,9 +3,8 @@
 // six functions Load, Clear, Open, Close, Read and Restart that the library defines in an unnamed
 // namespace before it uses the macro, once.
 //
-// A decoder may also export "GetAudioRefusal", const char16_t* (): why the last Load or Open on
-// the calling thread refused its file, a text of the library's own that stays valid while it is
-// loaded; null when that call opened the file. The engine logs it with the failed load.
+// A decoder may also export "SetAudioRefusalReport" (PlugInInterface.h) to say why its Load or
+// Open refused a file; the engine logs what it reports.
 #include "engine/core/PlugInInterface.h"
 
 #define QEL_AUDIO_PLUGIN(intro)                                                             \

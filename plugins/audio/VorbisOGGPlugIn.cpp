@@ -2,6 +2,7 @@
 // memory. Handles share nothing, so different threads may use different handles at once.
 #include <vorbis/vorbisfile.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,8 +52,15 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
 
 long TellMemory(void* source) { return static_cast<MemoryFile*>(source)->position; }
 
-// Why the last Load or Open on this thread refused its file; null after one that opened.
-thread_local const char16_t* last_refusal = nullptr;
+// Where a refusal is reported (SetAudioRefusalReport): set once as the engine loads the library,
+// before any file is opened, and read by whichever thread refuses one.
+std::atomic<qel::AudioRefusalReport> refusal_report{nullptr};
+std::atomic<void*> refusal_context{nullptr};
+
+void Refuse(const char16_t* why) {
+    const qel::AudioRefusalReport report = refusal_report.load();
+    if (report != nullptr && why != nullptr) report(refusal_context.load(), why);
+}
 
 const char16_t* RefusalText(vorbis_setup::Refusal reason) {
     using vorbis_setup::Refusal;
@@ -66,8 +74,21 @@ const char16_t* RefusalText(vorbis_setup::Refusal reason) {
         case Refusal::TooManyLinks: return u"文件由超过64段连接而成";
         case Refusal::SetupsTooLarge: return u"各段的码本合计过大";
         case Refusal::StrayLastPage: return u"最后一页不属于最后一段的流";
+        case Refusal::AudioPacketTooLarge: return u"一个音频数据包超过1MB";
     }
     return nullptr;
+}
+
+// What the library's open said, for a file that the checks before it let through.
+const char16_t* OpenFailureText(int result) {
+    switch (result) {
+        case OV_ENOTVORBIS: return u"不是Ogg Vorbis文件";
+        case OV_EBADHEADER: return u"解码库打开文件失败：Vorbis头损坏";
+        case OV_EVERSION: return u"解码库打开文件失败：Vorbis版本不支持";
+        case OV_EREAD: return u"解码库打开文件失败：读取文件出错";
+        case OV_EFAULT: return u"解码库打开文件失败：解码库内部错误";
+        default: return u"解码库打开文件失败：未知错误";
+    }
 }
 
 struct VorbisStream {
@@ -85,48 +106,53 @@ void Release(VorbisStream* stream) {
 // or stereo, every link of a chained file at the first link's rate and channel count, and every
 // link's setup fit to decode (VorbisSetup.h), checked before any audio is decoded.
 VorbisStream* OpenStream(const void* data, int32_t size, int32_t* format, int32_t* frequency) {
-    last_refusal = u"不是Ogg Vorbis文件";
-    if (data == nullptr || size <= 0) return nullptr;
+    if (data == nullptr || size <= 0) {
+        Refuse(u"文件为空");
+        return nullptr;
+    }
     auto* stream = new (std::nothrow) VorbisStream;
     if (stream == nullptr) {
-        last_refusal = nullptr;
+        Refuse(u"内存不足");
         return nullptr;
     }
     stream->file = MemoryFile{static_cast<const unsigned char*>(data), size, 0};
     vorbis_setup::Refusal reason = vorbis_setup::Refusal::None;
     if (!vorbis_setup::AreSetupsUsable(stream->file.data, size, nullptr, &reason)) {
-        last_refusal = RefusalText(reason);
+        Refuse(RefusalText(reason));
         delete stream;
         return nullptr;
     }
     ov_callbacks callbacks = {ReadMemory, SeekMemory, nullptr, TellMemory};
-    if (ov_open_callbacks(&stream->file, &stream->vorbis, nullptr, 0, callbacks) != 0) {
+    const int opened = ov_open_callbacks(&stream->file, &stream->vorbis, nullptr, 0, callbacks);
+    if (opened != 0) {
+        Refuse(OpenFailureText(opened));
         delete stream;
         return nullptr;
     }
+    const char16_t* why = nullptr;
     vorbis_info* first = ov_info(&stream->vorbis, 0);
-    bool usable = first != nullptr && (first->channels == 1 || first->channels == 2) && first->rate > 0 &&
-                  first->rate <= 0x7FFFFFFF;
-    if (!usable) last_refusal = u"声道数不是1或2，或采样率无效";
-    for (long link = 1; usable && link < ov_streams(&stream->vorbis); ++link) {
+    if (first == nullptr || (first->channels != 1 && first->channels != 2) || first->rate <= 0 ||
+        first->rate > 0x7FFFFFFF) {
+        why = u"声道数不是1或2，或采样率无效";
+    }
+    for (long link = 1; why == nullptr && link < ov_streams(&stream->vorbis); ++link) {
         vorbis_info* info = ov_info(&stream->vorbis, static_cast<int>(link));
-        usable = info != nullptr && info->channels == first->channels && info->rate == first->rate;
-        if (!usable) last_refusal = u"各段的采样率或声道数不同";
+        if (info == nullptr || info->channels != first->channels || info->rate != first->rate) {
+            why = u"各段的采样率或声道数不同";
+        }
     }
-    if (usable && !vorbis_setup::AreLinksUsable(stream->vorbis, stream->file.data, stream->file.size)) {
-        usable = false;
-        last_refusal = RefusalText(vorbis_setup::Refusal::SetupNotUsable);
-    }
-    if (!usable) {
-        Release(stream);
-        return nullptr;
+    if (why == nullptr && !vorbis_setup::AreLinksUsable(stream->vorbis, stream->file.data, stream->file.size)) {
+        why = RefusalText(vorbis_setup::Refusal::SetupNotUsable);
     }
     // After opening a chained file the decoder may stand in a later link: start at the first.
-    if (ov_streams(&stream->vorbis) > 1 && ov_raw_seek(&stream->vorbis, 0) != 0) {
+    if (why == nullptr && ov_streams(&stream->vorbis) > 1 && ov_raw_seek(&stream->vorbis, 0) != 0) {
+        why = u"解码库无法回到第一段的开头";
+    }
+    if (why != nullptr) {
+        Refuse(why);
         Release(stream);
         return nullptr;
     }
-    last_refusal = nullptr;
     stream->frame_size = first->channels * 2;
     *format = first->channels == 1 ? kFormatMono16 : kFormatStereo16;
     *frequency = static_cast<int32_t>(first->rate);
@@ -188,6 +214,9 @@ int32_t Load(const void* data, int32_t size, int32_t* format, void** pcm, int32_
     }
     Release(stream);
     if (block == nullptr || used == 0 || too_long) {
+        Refuse(block == nullptr ? u"内存不足"
+               : too_long       ? u"整段解码超过60秒或64MB，只能流式播放"
+                                : u"文件中没有可解码的音频");
         std::free(block);
         return 0;
     }
@@ -226,4 +255,7 @@ void Restart(void* handle) {
 
 QEL_AUDIO_PLUGIN(u"Ogg Vorbis 音频解码 (libvorbisfile)")
 
-QEL_PLUGIN_EXPORT const char16_t* GetAudioRefusal() { return last_refusal; }
+QEL_PLUGIN_EXPORT void SetAudioRefusalReport(qel::AudioRefusalReport report, void* context) {
+    refusal_context.store(context);
+    refusal_report.store(report);
+}

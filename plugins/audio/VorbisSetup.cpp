@@ -33,6 +33,41 @@ constexpr uint64_t kMaxFileVectorValues = kMaxSetupVectorValues * 4;
 // bounds above takes under 3 MiB, and a comment header may carry a cover picture of a few MiB. A
 // packet that never ends is refused past them, not held (libogg grows its buffer with it).
 constexpr long kMaxLinkHeaderBytes = long{8} << 20;
+// One audio packet of a link's Vorbis stream. An encoder writes a few KiB a packet; a packet of
+// one or two channels (no other plays) holds at most a long block of 4096 coefficients a channel,
+// each coded in at most 8 residue passes by codewords of at most 32 bits: 256 KiB, with the
+// floors and classifications a little more. The library pages a packet in whole before it decodes
+// it, and when it opens a file it reads the first packets looking for a granule position, on the
+// thread that opens it: a packet that goes on and on (pages of 255 full segments, none ending it)
+// would be held whole, however long the file. Past 1 MiB the file is refused.
+constexpr long kMaxAudioPacketBytes = long{1} << 20;
+
+// Where the packets of one stream end, read from the lacing values of its pages: how many have
+// ended, and the bytes of the one still open. No packet is held.
+class PacketSpans {
+public:
+    // The page's segments; false when the stream's open packet is an audio packet (its fourth
+    // packet or a later one) longer than kMaxAudioPacketBytes.
+    bool Add(const ogg_page& page) {
+        // A page that continues nothing drops what was open: libogg loses that packet too.
+        if (ogg_page_continued(&page) == 0) open_ = 0;
+        const int segments = page.header_len > 26 ? page.header[26] : 0;
+        for (int i = 0; i < segments && 27 + i < page.header_len; ++i) {
+            const unsigned char lacing = page.header[27 + i];
+            open_ += lacing;
+            if (ended_ >= 3 && open_ > kMaxAudioPacketBytes) return false;
+            if (lacing < 255) {
+                ++ended_;
+                open_ = 0;
+            }
+        }
+        return true;
+    }
+
+private:
+    long ended_ = 0;
+    long open_ = 0;
+};
 
 // What all the codebooks of one header add up to.
 struct SetupTotals {
@@ -360,6 +395,7 @@ private:
 struct LinkStream {
     int serial = 0;
     std::unique_ptr<StreamHeaders> headers;
+    PacketSpans packets;
 };
 
 // The third packet of the stream of that serial, reading pages from begin on.
@@ -446,7 +482,7 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work, Refu
             if (link.empty() && ++links > kMaxLinks) return refuse(Refusal::TooManyLinks);
             if (link.size() == kMaxLinkStreams) return refuse(Refusal::TooManyStreams);
             if (!begun.insert(serial).second) return refuse(Refusal::StreamBegunAgain);
-            link.push_back({serial, std::make_unique<StreamHeaders>(serial)});
+            link.push_back({serial, std::make_unique<StreamHeaders>(serial), PacketSpans{}});
             if (++headers_held > count.most_headers_held) count.most_headers_held = headers_held;
         } else {
             link_has_data = true;
@@ -459,7 +495,13 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work, Refu
                 break;
             }
         }
-        if (stream == nullptr || stream->headers == nullptr) continue;
+        if (stream == nullptr) continue;
+        // The library pages in the packets of the link's Vorbis stream alone; the other streams'
+        // pages it passes by.
+        if (!stream->packets.Add(page) && link_has_vorbis && serial == vorbis_serial) {
+            return refuse(Refusal::AudioPacketTooLarge);
+        }
+        if (stream->headers == nullptr) continue;
         header_bytes_held += page.body_len;
         if (header_bytes_held > kMaxLinkHeaderBytes) return refuse(Refusal::HeaderTooLarge);
         const Refusal read = stream->headers->Read(page, file_totals);

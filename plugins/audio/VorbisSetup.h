@@ -28,6 +28,7 @@ enum class Refusal {
     TooManyLinks,          // a chain of more than 64 links
     SetupsTooLarge,        // the codebooks of all links together past what 64 real links hold
     StrayLastPage,         // the last page belongs to no stream of the last link
+    AudioPacketTooLarge,   // an audio packet of a link's Vorbis stream past 1 MiB
 };
 
 // What one check of a file did: the pages it read, the streams of the link it looked at to find
@@ -42,7 +43,8 @@ struct CheckWork {
 // that is not usable, the Vorbis stream of a link (its first stream whose beginning page holds an
 // identification header) has a header the library does not take, a link holds more than 16
 // streams or more than 8 MiB of header packets, the file holds more than 64 links or more
-// codebooks than 64 real links, or a stream begins a second time (in its link or a later one):
+// codebooks than 64 real links, an audio packet of a link's Vorbis stream goes on past 1 MiB, or
+// a stream begins a second time (in its link or a later one):
 // checked before the library reads the headers at all (some damaged ones it does not free again,
 // nor what it keeps of a later link that it cannot open; it keeps every link's headers and tables
 // while the file is open). The work is a few steps a page, and what is held one link's streams;

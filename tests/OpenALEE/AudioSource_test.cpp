@@ -8,6 +8,7 @@
 
 #include "Source/OpenALEE/AudioBuffer.h"
 #include "Source/OpenALEE/AudioPlayer.h"
+#include "Source/OpenALEE/AudioPlugIn.h"
 #include "Source/OpenALEE/OpenAL.h"
 #include "engine/core/KAR.h"
 #include "engine/core/MemStream.h"
@@ -235,6 +236,44 @@ TEST_F(AudioSources, StreamedOggPlaysToItsEnd) {
     player.Play(false);
     EXPECT_TRUE(test::WaitUntil([&] { return player.GetPlayerState() == AudioPlayerStopped; }));
     EXPECT_FALSE(LoggedALError());
+}
+
+// Files the Ogg Vorbis decoder refuses, loaded the engine's two ways, as a sound held whole and
+// by a streaming player: each load fails with the decoder's reason logged, once, in its line.
+TEST_F(AudioSources, RefusedOggFilesSayWhyThroughBothLoads) {
+    const SoundBytes tone = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 1);
+    const SoundBytes high = test::EncodeVorbis(test::MakeTone(4000, 1, 44100), 1, 44100, 2);
+    struct Case {
+        const char* what;
+        SoundBytes file;
+        const char16_t* why;
+    } cases[] = {
+        {"a wave read as Ogg", OneSecondWave(), u"不是Ogg Vorbis文件"},
+        {"a chain of two rates", test::Joined({tone, high}), u"各段的采样率或声道数不同"},
+        {"damaged codebooks", test::BreakVorbisCodebooks(tone), u"Vorbis设置头损坏或码本过大"},
+        {"an audio packet that never ends", test::MakeUnendedAudioPacket(test::ReadPackets(tone), (1 << 20) + 255 * 255),
+         u"一个音频数据包超过1MB"},
+        {"a file that plays", tone, nullptr},
+    };
+    // The decoder loads before the log is read: its loading says nothing of a file.
+    ASSERT_NE(GetAudioPlugIn(u"VorbisOGG"), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::u16string> expected;
+        if (c.why != nullptr) expected.push_back(u"音频解码器<VorbisOGG>拒绝了文件：" + std::u16string(c.why));
+        AudioBuffer sound;
+        log.Clear();
+        EXPECT_EQ(sound.LoadFromMemory(c.file.data(), static_cast<int32_t>(c.file.size()), AudioFileVorbisOGG),
+                  c.why == nullptr);
+        EXPECT_EQ(log.Infos(), expected);
+        AudioPlayer player(nullptr, nullptr);
+        MemStream stream;
+        stream.Write(c.file.data(), static_cast<int32_t>(c.file.size()));
+        stream.SetPosition(0);
+        log.Clear();
+        EXPECT_EQ(player.LoadFromStream(&stream, AudioFileVorbisOGG), c.why == nullptr);
+        EXPECT_EQ(log.Infos(), expected);
+    }
 }
 
 TEST(AudioWithoutOpenAL, EverythingIsANoOp) {

@@ -21,3 +21,7 @@ endforeach()
 target_link_libraries(test_OpenALEE_AudioSource_test PRIVATE genlib)
 add_dependencies(test_OpenALEE_AudioSource_test audio_wav audio_vorbis)
 target_compile_definitions(test_OpenALEE_AudioSource_test PRIVATE KESTRIN_PLUGIN_DIR="${KESTRIN_PLUGIN_DIR}")
+# The player heard through the wave writer, with the real Ogg Vorbis decoder and sounds encoded here.
+target_link_libraries(test_OpenALEE_AudioPlayerMix_test PRIVATE genlib)
+add_dependencies(test_OpenALEE_AudioPlayerMix_test audio_vorbis)
+target_compile_definitions(test_OpenALEE_AudioPlayerMix_test PRIVATE KESTRIN_PLUGIN_DIR="${KESTRIN_PLUGIN_DIR}")

@@ -178,6 +178,52 @@ inline SoundBytes MakeBeginningPages(int count, int first_serial = 1) {
     return file;
 }
 
+// A page of 255 segments of 255 bytes of the stream, in which no packet ends: the start of a
+// packet, or (continued) more of it.
+inline SoundBytes UnendedPacketPage(int serial, std::uint32_t sequence, bool continued) {
+    SoundBytes page_bytes = {'O', 'g', 'g', 'S', 0, std::uint8_t(continued ? 1 : 0)};
+    page_bytes.insert(page_bytes.end(), 8, 0xFF);  // no packet ends here
+    for (std::uint32_t value : {std::uint32_t(serial), sequence, std::uint32_t{0}}) {  // the checksum, set below
+        for (int shift = 0; shift < 32; shift += 8) page_bytes.push_back(std::uint8_t(value >> shift));
+    }
+    page_bytes.push_back(255);
+    page_bytes.insert(page_bytes.end(), 255, 255);
+    const std::size_t header_size = page_bytes.size();
+    page_bytes.insert(page_bytes.end(), 255 * 255, 0x55);
+    ogg_page page{page_bytes.data(), long(header_size), page_bytes.data() + header_size, 255 * 255};
+    ogg_page_checksum_set(&page);
+    return page_bytes;
+}
+
+// The three header packets of a one-stream file (serial 1), each ending its page, followed by one
+// audio packet of at least bytes bytes that never ends: whole pages of continued segments.
+inline SoundBytes MakeUnendedAudioPacket(const std::vector<PacketCopy>& packets, std::size_t bytes) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    SoundBytes file;
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet packet{};
+        packet.packet = const_cast<unsigned char*>(packets[std::size_t(i)].bytes.data());
+        packet.bytes = long(packets[std::size_t(i)].bytes.size());
+        packet.b_o_s = i == 0;
+        packet.packetno = i;
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            file.insert(file.end(), page.header, page.header + page.header_len);
+            file.insert(file.end(), page.body, page.body + page.body_len);
+        }
+    }
+    const std::uint32_t first_sequence = std::uint32_t(stream.pageno);
+    ogg_stream_clear(&stream);
+    const std::size_t pages = (bytes + 255 * 255 - 1) / (255 * 255);
+    for (std::size_t page = 0; page < pages; ++page) {
+        const SoundBytes next = UnendedPacketPage(1, first_sequence + std::uint32_t(page), page > 0);
+        file.insert(file.end(), next.begin(), next.end());
+    }
+    return file;
+}
+
 // The files one after the other.
 inline SoundBytes Joined(std::initializer_list<SoundBytes> files) {
     SoundBytes out;

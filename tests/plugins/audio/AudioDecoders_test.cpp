@@ -90,22 +90,6 @@ SoundBytes WithExtraBooks(const SoundBytes& setup, const ExtraBooks& extra) {
     return out.Bytes();
 }
 
-// A page of 255 segments of 255 bytes of the stream, in which no packet ends: the start of a
-// packet, or (continued) more of it.
-SoundBytes UnendedPacketPage(int serial, uint32_t sequence, bool continued) {
-    SoundBytes header = {'O', 'g', 'g', 'S', 0, uint8_t(continued ? 1 : 0)};
-    header.insert(header.end(), 8, 0xFF);  // no packet ends here
-    test::PutU32(header, uint32_t(serial));
-    test::PutU32(header, sequence);
-    test::PutU32(header, 0);  // the checksum, set below
-    header.push_back(255);
-    header.insert(header.end(), 255, 255);
-    SoundBytes body(255 * 255, 0x55);
-    ogg_page page{header.data(), long(header.size()), body.data(), long(body.size())};
-    ogg_page_checksum_set(&page);
-    return Joined({header, body});
-}
-
 // streams Vorbis streams of one link (serials 1 on) whose identification and comment headers are
 // whole and whose setup header never ends: pages_each pages of it, the streams' pages in turn.
 SoundBytes MakeUnendedSetups(const std::vector<PacketCopy>& packets, int streams, int pages_each) {
@@ -132,7 +116,7 @@ SoundBytes MakeUnendedSetups(const std::vector<PacketCopy>& packets, int streams
     file.reserve(file.size() + std::size_t(streams) * pages_each * (255 * 256 + 28));
     for (int page = 0; page < pages_each; ++page) {
         for (int serial = 1; serial <= streams; ++serial) {
-            const SoundBytes next = UnendedPacketPage(serial, uint32_t(2 + page), page > 0);
+            const SoundBytes next = test::UnendedPacketPage(serial, uint32_t(2 + page), page > 0);
             file.insert(file.end(), next.begin(), next.end());
         }
     }
@@ -438,9 +422,9 @@ TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
 }
 
 // The library keeps every link's headers and tables while the file is open, and libogg holds a
-// header packet whole until it ends: a chain of more than 64 links, links whose codebooks add up
-// to more than 64 real links hold, and a link of more than 8 MiB of header packets are refused
-// before it reads them, each with the reason logged. A cover picture of a few MiB in the comment
+// packet whole until it ends: a chain of more than 64 links, links whose codebooks add up to more
+// than 64 real links hold, a link of more than 8 MiB of header packets and an audio packet of more
+// than 1 MiB are refused before it reads them, each with the reason logged. A cover picture of a few MiB in the comment
 // header still plays, and a refused file is read no further than the bound.
 TEST_F(AudioDecoders, VorbisRefusesChainsAndHeadersPastTheirBoundsAndSaysWhy) {
     ASSERT_NE(Vorbis(), nullptr);
@@ -480,6 +464,8 @@ TEST_F(AudioDecoders, VorbisRefusesChainsAndHeadersPastTheirBoundsAndSaysWhy) {
         {"16 setup headers that never end, 96 MiB", MakeUnendedSetups(packets, 16, 96), 0,
          u"一段的头数据包超过8MB", 64 * kMiB},
         {"serials A, B, A", MakeChain(packets, {1, 2, 1}), 0, u"流的序列号再次出现", 0},
+        {"an audio packet that never ends, a page past 1 MiB",
+         test::MakeUnendedAudioPacket(packets, kMiB + 255 * 255), 0, u"一个音频数据包超过1MB", 2 * kMiB},
         {"a link of 17 streams", Joined({test::MakeBeginningPages(16, 100), tone}), 0, u"一段中的流超过16个", 0},
         {"a chain of two rates", Joined({tone, high}), 0, u"各段的采样率或声道数不同", 0},
         {"damaged codebooks", test::BreakVorbisCodebooks(tone), 0, u"Vorbis设置头损坏或码本过大", 0},
@@ -495,7 +481,6 @@ TEST_F(AudioDecoders, VorbisRefusesChainsAndHeadersPastTheirBoundsAndSaysWhy) {
             EXPECT_GE(growth.Growth(), 0);
             EXPECT_LT(growth.Growth(), c.memory);
         }
-        LogAudioRefusal(u"VorbisOGG");
         EXPECT_EQ(streamed.ok, c.frames > 0);
         EXPECT_EQ(streamed.pcm.size(), std::size_t(c.frames) * 2);
         if (c.why != nullptr) {

@@ -1,0 +1,254 @@
+// The streaming player heard through OpenAL's wave writer, with the program's own Ogg Vorbis
+// decoder and a sound made in code: a short loop marked by a tone burst at its start, whose
+// bursts must come round in the captured mix exactly at the loop's length.
+#include "Source/OpenALEE/AudioPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Source/OpenALEE/OpenAL.h"
+#include "engine/core/MemStream.h"
+#include "engine/core/PlugIn.h"
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/HostPath.h"
+#include "support/HeldMixer.h"
+#include "support/TempFolder.h"
+#include "tools/genlib/VorbisEncoder.h"
+
+using namespace qel;
+
+namespace {
+
+constexpr int kRate = 44100;  // the writer's own rate: the mix holds the decoded samples unresampled
+
+uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+// The captured 16-bit mix as mono samples from -1 to 1; empty when the file is not one.
+std::vector<float> ReadMix(const std::vector<uint8_t>& file, int& rate) {
+    std::vector<float> samples;
+    int channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const std::string id(file.begin() + long(at), file.begin() + long(at) + 4);
+        const size_t size = ReadU32(file, at + 4);
+        const size_t body = at + 8;
+        if (id == "fmt " && body + 16 <= file.size()) {
+            channels = file[body + 2] | file[body + 3] << 8;
+            rate = int(ReadU32(file, body + 4));
+            bits = file[body + 14] | file[body + 15] << 8;
+        } else if (id == "data") {
+            if (channels < 1 || bits != 16) return {};
+            // The writer may not have fixed the size up: take what is there.
+            const size_t end = std::min(file.size(), body + size);
+            const size_t frame = size_t(channels) * 2;
+            for (size_t p = body; p + frame <= end; p += frame) {
+                float sum = 0;
+                for (int c = 0; c < channels; ++c)
+                    sum += float(int16_t(file[p + 2 * c] | file[p + 2 * c + 1] << 8)) / 32768.0f;
+                samples.push_back(sum / float(channels));
+            }
+            return samples;
+        }
+        at = body + size + (size & 1);
+    }
+    return {};
+}
+
+// Where each burst begins in the mix: the first loud sample after a stretch of quiet longer than
+// the burst and its echo.
+std::vector<size_t> FindBursts(const std::vector<float>& samples, float threshold, size_t quiet_before) {
+    std::vector<size_t> bursts;
+    size_t quiet = quiet_before;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) < threshold) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= quiet_before) bursts.push_back(i);
+        quiet = 0;
+    }
+    return bursts;
+}
+
+// The device's own clock: how much of the mix it has rendered, in seconds.
+class DeviceClock {
+public:
+    bool Open() {
+        if (ALC.alcGetCurrentContext == nullptr || ALC.alcGetProcAddress == nullptr) return false;
+        device_ = ALC.alcGetContextsDevice(ALC.alcGetCurrentContext());
+        if (device_ == nullptr || !ALC.alcIsExtensionPresent(device_, "ALC_SOFT_device_clock")) return false;
+        query_ = reinterpret_cast<Query>(ALC.alcGetProcAddress(device_, "alcGetInteger64vSOFT"));
+        return query_ != nullptr;
+    }
+    double Seconds() const {
+        constexpr ALCenum kDeviceClock = 0x1600;  // in nanoseconds
+        int64_t nanoseconds = 0;
+        query_(device_, kDeviceClock, 1, &nanoseconds);
+        return double(nanoseconds) / 1e9;
+    }
+
+private:
+    using Query = void (*)(ALCdevice*, ALCenum, ALCsizei, int64_t*);
+    ALCdevice* device_ = nullptr;
+    Query query_ = nullptr;
+};
+
+class AudioPlayerMix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"ALSOFT_CONF", "ALSOFT_DRIVERS"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        wave_ = temp_.Path() / "mix.wav";
+        temp_.WriteFile("alsoft.conf", "[general]\ndrivers=wave\nsample-type=int16\nfrequency=" +
+                                           std::to_string(kRate) + "\n[wave]\nfile=" + wave_.string() + "\n");
+        setenv("ALSOFT_CONF", (temp_.Path() / "alsoft.conf").c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        SetSystemString(PlugInsFolder, platform::ToEnginePath(KESTRIN_PLUGIN_DIR).c_str());
+        ASSERT_TRUE(InitOpenAL(nullptr, nullptr));
+        ASSERT_TRUE(clock_.Open()) << "the wave writer has no device clock";
+    }
+    void TearDown() override {
+        CloseOpenAL();
+        UnloadAllPlugIns();
+        FreeSystemStrings();
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+    // The mix so far, once the device is closed (the writer completes the file as it closes).
+    std::vector<float> CloseAndReadMix() {
+        CloseOpenAL();
+        int rate = 0;
+        std::vector<float> samples = ReadMix(temp_.ReadBytes("mix.wav"), rate);
+        EXPECT_EQ(rate, kRate);
+        return samples;
+    }
+
+    kestrin_test::TempFolder temp_;
+    std::filesystem::path wave_;
+    DeviceClock clock_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A mono loop of frames samples: a burst of 2 kHz in its first 5 ms, silence after.
+std::vector<uint8_t> MarkedLoop(size_t frames) {
+    std::vector<float> samples(frames, 0.0f);
+    for (size_t i = 0; i < size_t(kRate / 200); ++i) samples[i] = 0.8f * float(std::sin(2.0 * M_PI * 2000.0 * i / kRate));
+    return gen::EncodeVorbis(samples.data(), frames, 1, kRate, 0.4f);
+}
+
+// A loop whose length is no whole number of the player's tenth-of-a-second buffers (its last
+// buffer of each pass is part-filled), and one shorter than a buffer. Each pass follows the last
+// sample of the one before: the bursts come round at the loop's length to the sample, not a
+// little early because the end of the pass was cut. The play time counts the pass in progress.
+TEST_F(AudioPlayerMix, LoopComesRoundAtItsLength) {
+    for (size_t frames : {size_t(15435), size_t(3000)}) {
+        SCOPED_TRACE(frames);
+        const std::vector<uint8_t> file = MarkedLoop(frames);
+        ASSERT_FALSE(file.empty());
+        const double seconds = 2.5;
+        {
+            MemStream stream;
+            stream.Write(file.data(), static_cast<int32_t>(file.size()));
+            stream.SetPosition(0);
+            AudioPlayer player(nullptr, nullptr);
+            ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
+            ASSERT_NEAR(player.Length, double(frames) / kRate, 1e-9);
+            const double begun = clock_.Seconds();
+            player.Play(true);
+            double longest = 0.0;
+            int wraps = 0;
+            double last = 0.0;
+            while (clock_.Seconds() < begun + seconds) {
+                const double now = player.GetPlayTime();
+                if (now > longest) longest = now;
+                if (now + 1e-6 < last) ++wraps;
+                last = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            player.Stop();
+            EXPECT_LE(longest, player.Length + 1e-9);
+            if (frames > 8820) {
+                EXPECT_GE(wraps, 3);
+            }
+        }
+        const std::vector<float> mix = CloseAndReadMix();
+        ASSERT_GT(mix.size(), size_t(kRate * 2));
+        const std::vector<size_t> bursts = FindBursts(mix, 0.05f, std::min(frames / 2, size_t(1000)));
+        ASSERT_GE(bursts.size(), size_t(seconds * kRate / double(frames)) - 1);
+        // A pass whose end was cut comes round early. A worker held up past the queued sound on a
+        // busy machine (the source runs dry until its next step) makes one come round late, never
+        // early: such a pass is let by, and most passes come round exactly.
+        size_t exact = 0;
+        for (size_t i = 1; i < bursts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double interval = double(bursts[i] - bursts[i - 1]);
+            EXPECT_GE(interval, double(frames) - 2.0);
+            exact += interval <= double(frames) + 2.0;
+        }
+        EXPECT_GE(exact * 2, bursts.size());
+        ASSERT_TRUE(InitOpenAL(nullptr, nullptr));  // a fresh capture for the next loop
+        ASSERT_TRUE(clock_.Open());
+    }
+}
+
+// Play while a loop plays starts it again at once, from its beginning: a burst follows the call
+// within the mixer's update, well before the pass in progress would have come round.
+TEST_F(AudioPlayerMix, PlayWhilePlayingRestartsAtOnce) {
+    const size_t frames = size_t(kRate) / 2;  // half a second
+    const std::vector<uint8_t> file = MarkedLoop(frames);
+    double replayed = 0.0;
+    {
+        MemStream stream;
+        stream.Write(file.data(), static_cast<int32_t>(file.size()));
+        stream.SetPosition(0);
+        AudioPlayer player(nullptr, nullptr);
+        ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
+        player.Play(true);
+        // Some way into the second pass.
+        double before = 0.0;
+        ASSERT_TRUE(test::WaitUntil([&] {
+            const double now = player.GetPlayTime();
+            const bool wrapped = now < before;
+            before = now;
+            return wrapped;
+        }));
+        ASSERT_TRUE(test::WaitUntil([&] { return player.GetPlayTime() >= 0.15; }));
+        replayed = clock_.Seconds();
+        player.Play(true);
+        EXPECT_LT(player.GetPlayTime(), 0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        player.Stop();
+    }
+    const std::vector<float> mix = CloseAndReadMix();
+    const std::vector<size_t> bursts = FindBursts(mix, 0.05f, 1000);
+    const auto at = size_t(replayed * kRate);
+    size_t next = 0;
+    for (size_t burst : bursts) {
+        if (burst >= at) {
+            next = burst;
+            break;
+        }
+    }
+    ASSERT_GT(next, 0u);
+    // The pass in progress stood at 0.15 s or more, so would have come round 0.35 s later at most.
+    EXPECT_LT(double(next - at) / kRate, 0.1);
+}
+
+}  // namespace

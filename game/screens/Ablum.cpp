@@ -93,12 +93,17 @@ void Ablum::OnCategoryClick(qel::gui::Button* sender) {
     if (category < 0 || !CanStartScreen(*this)) return;
     PlayScreenSound(SystemSoundPress);
     objects.PushFocus();
-    StartScreen(*this, new AblumCG(category), fosCallOverlay);
+    StartScreen(*this, new AblumCG(category), fosCall);
 }
 
 // ---- AblumCG
 
-AblumCG::AblumCG(int32_t category) : KSScrollBoxFlow(nullptr), placeholder(LoadLocalKPT(u"AblumLogo.KPT")) {
+// The page covers the album: its frame sits below the album's title, which it shows itself, and
+// the category cards are not seen through it.
+AblumCG::AblumCG(int32_t category)
+    : KSScrollBoxFlow(u"Album.TEX"),
+      background(LoadKPT(u"System\\AblumBackground.KPT")),
+      placeholder(LoadLocalKPT(u"AblumLogo.KPT")) {
     const char16_t* folder = GetAblumFolder(category);
     if (folder == nullptr || DataArchive == nullptr) return;
     const qel::String list_path = u"Event\\" + qel::String(folder) + u"files.list";
@@ -136,6 +141,11 @@ AblumCG::AblumCG(int32_t category) : KSScrollBoxFlow(nullptr), placeholder(LoadL
 }
 
 AblumCG::~AblumCG() = default;
+
+void AblumCG::Draw() {
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawPictureOverCanvas(background.get());
+}
 
 void AblumCG::OnPictureClick(qel::gui::Button* sender) {
     if (!CanStartScreen(*this)) return;

@@ -50,7 +50,7 @@ public:
     bool HandleKeyDown(int key);
     // The same as key 1.
     bool HandleMouseRightDown(int x, int y, uint32_t state);
-    // Sound 11, the focus pushed, and the category's page called over the album.
+    // Sound 11, the focus pushed, and the category's page called in the album's place.
     void OnCategoryClick(qel::gui::Button* sender);
 
     std::unique_ptr<qel::KPT> background;
@@ -68,7 +68,8 @@ public:
     // Builds the page of the category; outside 0-5 the page is empty.
     explicit AblumCG(int32_t category);
     ~AblumCG() override;
-    // Draws nothing of its own.
+    // The album's background under the page's own title and frame; it stands still.
+    void Draw() override;
     bool IsOwnDrawingAtRest() const override { return true; }
 
     // Calls the viewer of the button's picture; the page is hidden until it returns.
@@ -86,6 +87,7 @@ public:
     float cell_height = 0;
 
     qel::StringList file_list;
+    std::unique_ptr<qel::KPT> background;
     std::unique_ptr<qel::KPT> placeholder;
 
 private:

@@ -77,6 +77,8 @@ void Movie::BuildButtons() {
         objects.Add(button);
         buttons_.push_back(button);
     }
+    // Enter and Space play the selected entry from the start, as on the album's menu.
+    if (!buttons_.empty()) buttons_.front()->SetFocus(true);
 }
 
 void Movie::Draw() { DrawPictureOverCanvas(background.get()); }

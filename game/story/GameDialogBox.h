@@ -175,6 +175,7 @@ public:
     const qel::String& GetPageText() const { return page_text; }
     const qel::String& GetSpeakerName() const { return speaker_name; }
     const char16_t* GetColourCode() const { return colour_code; }
+    const char16_t* GetPageColourCode() const { return page_colour_code; }
     const qel::RectScope& GetTextArea() const { return text_area; }
     bool IsNewPage() const { return new_page; }
     bool IsVertical() const { return vertical; }
@@ -242,6 +243,9 @@ private:
     qel::String speaker_name;
     qel::String page_text;
     char16_t colour_code[3] = {u' ', u' ', 0};
+    // The code the page on show is drawn with: colour_code as it was when the page's latest text
+    // came, so a change made for the next line leaves the line that stands as it is.
+    char16_t page_colour_code[3] = {u' ', u' ', 0};
     qel::RectScope text_area;
     qel::Limit<float> typed_count{0.0f, 0.0f};
     int32_t message_log_index = -1;

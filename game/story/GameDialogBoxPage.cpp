@@ -47,6 +47,7 @@ void GameDialogBox::ParseMessageText(const qel::String& message) {
     vertical = parts.vertical;
     RemoveMessageMarkers(page);
     page_text = FromU16(page);
+    std::copy(colour_code, colour_code + 3, page_colour_code);
 
     layout.rects.Clear();
     layout.end = qel::RectScope();
@@ -120,12 +121,12 @@ void GameDialogBox::DrawVerticalPage() {
 }
 
 void GameDialogBox::DrawBoxAndName() {
-    DrawMessageBox(colour_code, text_area, box_colour, Alpha);
+    DrawMessageBox(page_colour_code, text_area, box_colour, Alpha);
     if (speaker_name.IsEmpty() || MessageFont == nullptr) return;
     int32_t h = FontHeight();
     float width = MessageFont->GetStringWidth(speaker_name.GetText(), -1) + float(2 * h);
     qel::RectScope name_box(text_area.Left, text_area.Top - float(h + 8) - 2, width, float(h + 8));
-    DrawNameBox(colour_code, name_box, box_colour, Alpha);
+    DrawNameBox(page_colour_code, name_box, box_colour, Alpha);
     float x = name_box.Left + float(h), y = name_box.Top + 4;
     MessageFont->color = qel::Color4f(0, 0, 0, Alpha);
     MessageFont->DrawString(x + 1, y + 1, speaker_name.GetText(), -1);

@@ -35,7 +35,7 @@ TEST_F(AblumTest, TheSixCategoryButtonsAreCentredInARow) {
     EXPECT_TRUE(album.buttons[0]->IsFocused());
 }
 
-TEST_F(AblumTest, APageOpensOverTheAlbumAndReturnsByKeyOrRightButton) {
+TEST_F(AblumTest, APageOpensInTheAlbumsPlaceAndReturnsByKeyOrRightButton) {
     OpenGame({}, ArchiveFiles().Add(u"Event\\AI\\files.list", Ascii("EvAI01.KPT\r\n")));
     for (bool by_key : {true, false}) {
         SCOPED_TRACE(by_key);
@@ -48,12 +48,12 @@ TEST_F(AblumTest, APageOpensOverTheAlbumAndReturnsByKeyOrRightButton) {
         album->buttons[2]->OnClick(album->buttons[2]);
         EXPECT_EQ(album->next_object, page);
         EXPECT_EQ(Sounds(), std::vector<int32_t>{11});
-        EXPECT_EQ(album->GetFlowState(), qel::FlowObject::fosCallOverlay);
+        EXPECT_EQ(album->GetFlowState(), qel::FlowObject::fosCall);
         Frame();
         auto* gallery = dynamic_cast<avg::AblumCG*>(Active());
         ASSERT_NE(gallery, nullptr);
         EXPECT_EQ(gallery->GetCells().size(), 1u);
-        EXPECT_TRUE(album->IsVisible());  // drawn beneath the page
+        EXPECT_FALSE(album->IsVisible());  // the page draws the album's background itself
         if (by_key)
             gallery->Proc_KeyDown(qel::KeyEscape);
         else
@@ -65,6 +65,36 @@ TEST_F(AblumTest, APageOpensOverTheAlbumAndReturnsByKeyOrRightButton) {
         EXPECT_TRUE(by_key ? album->Proc_KeyDown(qel::KeyEscape) : album->Proc_MouseRightDown(1, 1, 0));
         EXPECT_EQ(album->GetFlowState(), qel::FlowObject::fosReturn);
     }
+}
+
+// The page as the player sees it: its frame (half-transparent white here, as the skin's is) stays
+// below the title, which shows as on the album, and the category cards (green) do not show
+// through it.
+TEST_F(AblumTest, APageShowsTheTitleClearOfItsFrameAndHidesTheCards) {
+    qel::test::UseCanvas(640, 448);
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, veil{255, 255, 255, 128};
+    OpenGame(ArchiveFiles()
+                 .Add(u"AblumMenu.KPT", SolidPicture(8, 8, std::vector<Pixel>(6, green)))
+                 .Add(u"Album.TEX", SolidTex(60, 30, red)),
+             ArchiveFiles()
+                 .Add(u"System\\AblumBackground.KPT", SolidPicture(8, 8, {blue}))
+                 .Add(u"System\\SystemBox.TEX", SolidTex(16, 16, veil))
+                 .Add(u"Event\\MI\\files.list", Ascii("")));
+    auto* album = Run(new avg::Ablum);
+    Frame();
+    const auto title_at = [] { return qel::test::ReadCanvasPixel(20, 16); };
+    const auto card_at = [] { return qel::test::ReadCanvasPixel(120, 300); };  // inside button 0
+    ASSERT_EQ(title_at(), red);
+    ASSERT_EQ(card_at(), green);
+    album->buttons[0]->OnClick(album->buttons[0]);
+    Frame();
+    ASSERT_NE(dynamic_cast<avg::AblumCG*>(Active()), nullptr);
+    Frame();
+    EXPECT_EQ(title_at(), red) << "the page's frame runs through the title";
+    const auto card = card_at();
+    EXPECT_LT(card[1], 160) << "a card shows through the page";
+    EXPECT_GT(card[2], 200) << "the album's background is not under the page";
+    EXPECT_EQ(qel::test::ReadCanvasPixel(4, 300), blue) << "the album's background is not beside the page";
 }
 
 TEST_F(AblumTest, APageFillsRowsOfFiveAndLocksUnseenPictures) {

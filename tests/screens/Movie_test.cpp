@@ -2,6 +2,7 @@
 // an entry with the paths of the quality setting.
 #include "game/screens/Movie.h"
 
+#include "engine/app/InputCodes.h"
 #include "engine/gui/TheoraMovie.h"
 #include "game/screens/KSButton.h"
 #include "game/story/Config.h"
@@ -96,6 +97,25 @@ TEST_F(MovieListTest, ASeenEntryPlaysAndTheListComesBack) {
     EXPECT_EQ(Active(), list);
     EXPECT_FALSE(avg::IsMovieSeen(u"ED"));
     EXPECT_EQ(avg::MovieSeenList.GetCount(), 1);
+}
+
+// The list is played from the keyboard too: the first entry has the focus, Enter plays it, and the
+// arrow keys move to the next.
+TEST_F(MovieListTest, TheKeyboardPlaysTheSelectedEntry) {
+    OpenMovies(u"SetMovie(\"OP\", \"BGM05\"); SetMovie(\"ED\", \"BGM06\");");
+    avg::SetMovieSeen(u"OP");
+    avg::SetMovieSeen(u"ED");
+    auto* list = Run(new avg::Movie);
+    Frame();
+    EXPECT_TRUE(list->GetButtons()[0]->IsFocused());
+    EXPECT_TRUE(list->Proc_KeyDown(qel::KeyEnter));
+    EXPECT_EQ(list->GetFlowState(), qel::FlowObject::fosCall);
+    Frame();
+    ASSERT_NE(dynamic_cast<qel::TheoraMovie*>(Active()), nullptr);
+    for (int i = 0; i < 3 && Active() != list; ++i) Frame();
+    ASSERT_EQ(Active(), list);
+    list->Proc_KeyDown(qel::KeyRight);
+    EXPECT_TRUE(list->GetButtons()[1]->IsFocused());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/TDFNode.h"
+#include "engine/graphics/Texture2D.h"
+#include "game/story/MessageSkin.h"
 #include "engine/script/VexaVM.h"
 #include "story/message/MessageBoxFixture.h"
 #include "support/LogRecorder.h"
@@ -156,6 +158,55 @@ TEST_F(MessageBoxTest, ColourCodesTakeTheUnitsThatArePresent) {
         EXPECT_EQ(box_->GetColourCode()[1], c.second);
         EXPECT_EQ(box_->GetColourCode()[2], 0);
     }
+}
+
+// A colour set for the next speaker changes the box when that speaker's line comes: the line that
+// stands meanwhile (through a fade, a wait, the window going down) keeps its own skin, and so does
+// its speaker's name box.
+TEST_F(MessageBoxTest, AColourChangeTakesEffectWithTheNextLine) {
+    const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+        auto* texture = new qel::Texture2D(pixels.data(), 4, 4, GL_RGBA, GL_RGBA8, false);
+        avg::MessageSkinObjects.Add(texture);
+        return texture;
+    };
+    avg::MessageBoxTextures[avg::MessageSkin_Normal] = solid(0, 255, 0);
+    avg::MessageBoxTextures[avg::MessageSkin_MI] = solid(255, 0, 0);
+    avg::NameBoxTextures[avg::MessageSkin_Normal] = solid(0, 255, 0);
+    avg::NameBoxTextures[avg::MessageSkin_MI] = solid(255, 0, 0);
+    const auto box_pixel = [&] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        box_->Draw();
+        const qel::RectScope& area = box_->GetTextArea();
+        return qel::test::ReadCanvasPixel(int(area.Left) + 2, int(area.Top) + 1);
+    };
+    const auto name_pixel = [&] {
+        const qel::RectScope& area = box_->GetTextArea();
+        // The name box's top line, 33 pixels above the box (a 23-pixel font).
+        return qel::test::ReadCanvasPixel(int(area.Left) + 20, int(area.Top) - 32);
+    };
+    box_->Alpha = 1.0f;
+    box_->MES(u"【MI】ab");
+    EXPECT_EQ(box_pixel()[1], 255) << "the narrator's skin";
+    EXPECT_EQ(name_pixel()[1], 255);
+    box_->SetMessageColor(u"MI");
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        const auto pixel = box_pixel();
+        EXPECT_EQ(pixel[0], 0) << "the standing line took the next speaker's skin";
+        EXPECT_EQ(pixel[1], 255);
+        EXPECT_EQ(name_pixel()[1], 255);
+    }
+    box_->HideWindow();
+    EXPECT_EQ(box_pixel()[0], 0) << "the line going down took the next speaker's skin";
+    box_->ShowWindow();
+    box_->MES(u"【MI】cd");
+    for (int frame = 0; frame < 10; ++frame) box_->Draw();
+    EXPECT_EQ(box_pixel()[0], 255) << "the new line is not in its speaker's skin";
+    EXPECT_EQ(name_pixel()[0], 255);
+    EXPECT_EQ(std::u16string(box_->GetPageColourCode()), u"MI");
 }
 
 TEST_F(MessageBoxTest, HorizontalPagesLieInTheBoxWithTheSpeakersName) {

@@ -133,4 +133,25 @@ TEST_F(GameDataBuildTest, AFilePutOverABuiltOneStays) {
     EXPECT_EQ(Holds("Data.KAR", u"A.txt"), "yes");
 }
 
+// A build folder made before the build recorded what it wrote (no written/ folder in its work
+// folder) holds archives the build made, of which no record tells: a source without a Voice folder
+// takes out the old Voice.KAR all the same (the game would load it), and what was never the
+// build's stays.
+TEST_F(GameDataBuildTest, AnOldBuildFoldersArchivesGoWhenTheSourceNoLongerMakesThem) {
+    for (const char* file : {"Data/A.txt", "Voice/A001.txt", "Icon/built.txt"})
+        temp.WriteFile(std::string("first/") + file, file);
+    temp.WriteFile("second/Data/A.txt", "Data/A.txt");
+    ASSERT_EQ(Build("first"), 0) << output;
+    for (const char* made : {"Voice.KAR", "Icon/built.txt"}) ASSERT_TRUE(fs::exists(Game(made))) << made;
+    fs::remove_all(temp.Path() / "build" / "game-work" / "written");
+    temp.WriteFile("build/game/notes.txt", "the player's");
+
+    ASSERT_EQ(Build("second"), 0) << output;
+    for (const char* gone : {"Voice.KAR", "Icon"}) EXPECT_FALSE(fs::exists(Game(gone))) << gone;
+    EXPECT_TRUE(fs::exists(Game("notes.txt")));
+    EXPECT_EQ(Holds("Data.KAR", u"A.txt"), "yes");
+    ASSERT_EQ(Build(), 0) << output;
+    EXPECT_FALSE(DidWork()) << output;
+}
+
 }  // namespace

@@ -230,6 +230,32 @@ TEST_F(GameFolderTest, TheFocusBarIsLitAlikeOnBothSidesOfItsMiddle) {
     EXPECT_NEAR(double(left), double(right), 0.05 * double(left + right));
 }
 
+// The story's face cut-ins are round: a white ring around the bust, and nothing of the bust past
+// the ring, where the scene under the cut-in must show.
+TEST_F(GameFolderTest, TheFaceCutInsStayInsideTheirRoundFrames) {
+    ASSERT_TRUE(avg::OpenArchives());
+    for (const char16_t* name : {u"BGI\\FACE_AI.TEX", u"BGI\\FACE_MI.TEX"}) {
+        SCOPED_TRACE(qel::platform::EncodeUtf8(name));
+        uint32_t format = 0;
+        int32_t width = 0, height = 0;
+        qel::ColorType type = qel::ColorTypeNone;
+        std::unique_ptr<uint8_t[]> pixels = qel::ReadPicture(avg::DataArchive.get(), name, format, width, height, type);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(type, qel::ColorTypeRGBA);
+        const double cx = width / 2.0, cy = height / 2.0, ring = std::min(width, height) / 2.0 - 4;
+        int outside = 0, inside = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double distance = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                const uint8_t alpha = pixels[(size_t(y) * width + x) * 4 + 3];
+                if (distance > ring + 1.5 && alpha != 0) ++outside;
+                if (distance < ring - 1.5 && alpha == 255) ++inside;
+            }
+        EXPECT_EQ(outside, 0) << "pixels of the bust past the round frame";
+        EXPECT_GT(inside, int(3.0 * ring * ring)) << "the frame is not filled";
+    }
+}
+
 // The settings screen puts its check boxes and its track bars 20 pixels apart: a box (as high as
 // its texture) and a thumb (drawn from 4 pixels above its bar, 4 pixels left of its position)
 // must fit in that, or they cover one another.

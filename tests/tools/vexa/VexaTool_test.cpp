@@ -257,10 +257,13 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
             EXPECT_NE(at, std::string::npos) << part << "\n" << result.err;
             if (at == std::string::npos) break;
         }
-        if (c.status == 0) EXPECT_EQ(result.err, "");
+        if (c.status == 0) {
+            EXPECT_EQ(result.err, "");
+        }
         // A line of its own that is true: nothing ran without a main, and a run was never both.
-        if (result.err.find("nothing runs") != std::string::npos)
+        if (result.err.find("nothing runs") != std::string::npos) {
             EXPECT_EQ(result.err.find("main ran"), std::string::npos) << result.err;
+        }
         EXPECT_EQ(result.out, c.out);
     }
 }

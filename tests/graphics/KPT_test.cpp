@@ -217,7 +217,9 @@ TEST_F(KPTTest, CoversItsRectangleOnlyWithAnOpaqueLayerOverAllOfIt) {
         KPT picture;
         LogRecorder log;  // the layer without textures says so
         const bool loaded = picture.LoadNode(MakeKPTTree(c.width, c.height, c.layers).get(), 0, false);
-        if (c.width > 0) ASSERT_TRUE(loaded);
+        if (c.width > 0) {
+            ASSERT_TRUE(loaded);
+        }
         if (c.change) c.change(picture);
         EXPECT_EQ(picture.IsOpaque(), c.covers);
     }

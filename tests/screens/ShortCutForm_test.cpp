@@ -61,6 +61,16 @@ protected:
                      .Script(u"chapter.CPP", u"func main() { WAIT(1000); }"),
                  data);
     }
+    // The shortcut screen called over a title screen, as the start menu calls it.
+    avg::ShortCutForm* OpenOverATitle() {
+        auto* title = new qel::FlowObject;
+        Run(title);
+        auto* screen = new avg::ShortCutForm;
+        title->next_object = screen;
+        title->flow_state = qel::FlowObject::fosCallOverlay;
+        flow_->UpdateState();
+        return screen;
+    }
     qel::test::SteppedClock clock_;
 };
 
@@ -185,12 +195,7 @@ TEST_F(ShortCutTest, AJumpStopsTheMusicClearsTheFlowAndRunsItsFunction) {
             pop->flow_state = qel::FlowObject::fosReturn;  // gone at the state step after it opens
             return pop;
         };
-        auto* title = new qel::FlowObject;
-        Run(title);
-        auto* screen = new avg::ShortCutForm;
-        title->next_object = screen;
-        title->flow_state = qel::FlowObject::fosCallOverlay;
-        flow_->UpdateState();
+        auto* screen = OpenOverATitle();
         ASSERT_EQ(Active(), screen);
         avg::PlayMusic(u"theme", true);
         ASSERT_NE(avg::GetCurrentMusicName(), nullptr);
@@ -226,12 +231,7 @@ TEST_F(ShortCutTest, AJumpThatCannotRunEndsTheStoryNamingTheScript) {
     for (const char16_t* jump : {u"go_fail", u"nowhere"}) {
         SCOPED_TRACE(jump[0] == u'g' ? "a failing command" : "a missing function");
         Open(Call(u"", u"Jump", u"", jump, u""));
-        auto* title = new qel::FlowObject;
-        Run(title);
-        auto* screen = new avg::ShortCutForm;
-        title->next_object = screen;
-        title->flow_state = qel::FlowObject::fosCallOverlay;
-        flow_->UpdateState();
+        auto* screen = OpenOverATitle();
         ASSERT_EQ(Active(), screen);
 
         qel::test::LogRecorder log;

@@ -198,6 +198,23 @@ protected:
         avg::ConfigGlobals.audio = {1000, 1000, 1000, {}, false, false};
         return qel::InitOpenAL(nullptr, nullptr) && clock.Open();
     }
+    // What stands now is left for a second and a half: the piece and the loop are heard meanwhile.
+    void ExpectBothTonesWhileItStands(DeviceClock& clock) {
+        const double standing = clock.Seconds();
+        PauseFor(1500);
+        const double taken = clock.Seconds();
+        flow_.reset();
+        avg::SkipMode = false;
+        avg::FreeGameData();
+        qel::CloseOpenAL();  // the writer completes the file as the device closes
+
+        Capture capture;
+        ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
+        for (double hertz : {kMusicHz, kEffect0Hz}) {
+            SCOPED_TRACE(hertz);
+            EXPECT_GT(capture.Amplitude(hertz, standing + 0.3, taken - 0.2), 0.03);
+        }
+    }
 };
 
 // A skip held by the control key passes a piece and a looping effect: the scene stays silent
@@ -247,20 +264,7 @@ TEST_F(GameUnitMix, WhatASkipPassedIsHeardWhileAChoiceStands) {
     Frames(3);
     ASSERT_EQ(unit_->state, avg::gsSelect);
     ASSERT_TRUE(avg::SkipMode);
-    const double standing = clock.Seconds();
-    PauseFor(1500);
-    const double taken = clock.Seconds();
-    flow_.reset();
-    avg::SkipMode = false;
-    avg::FreeGameData();
-    qel::CloseOpenAL();
-
-    Capture capture;
-    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
-    for (double hertz : {kMusicHz, kEffect0Hz}) {
-        SCOPED_TRACE(hertz);
-        EXPECT_GT(capture.Amplitude(hertz, standing + 0.3, taken - 0.2), 0.03);
-    }
+    ExpectBothTonesWhileItStands(clock);
 }
 
 
@@ -288,20 +292,7 @@ TEST_F(GameUnitMix, WhatASkipPassedIsHeardWhileTheHistoryStands) {
     Frame();
     ASSERT_NE(flow_->GetActiveObject(), unit_);
     ASSERT_TRUE(avg::SkipMode);
-    const double standing = clock.Seconds();
-    PauseFor(1500);
-    const double taken = clock.Seconds();
-    flow_.reset();
-    avg::SkipMode = false;
-    avg::FreeGameData();
-    qel::CloseOpenAL();
-
-    Capture capture;
-    ASSERT_TRUE(capture.Load(folder_.ReadBytes("mix.wav")));
-    for (double hertz : {kMusicHz, kEffect0Hz}) {
-        SCOPED_TRACE(hertz);
-        EXPECT_GT(capture.Amplitude(hertz, standing + 0.3, taken - 0.2), 0.03);
-    }
+    ExpectBothTonesWhileItStands(clock);
 }
 
 }  // namespace

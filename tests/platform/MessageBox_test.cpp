@@ -39,6 +39,11 @@ int Ink(const MessageText& text, int left, int right) {
     return ink;
 }
 
+// A window can go between the listing of the windows and the asking of its name (another test's
+// on the suite's server, or one the box's start makes and destroys): that error is not the test's,
+// and Xlib's own handler would end the whole program for it.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // The top-level window of that title on the display, or 0.
 Window FindWindow(Display* display, const std::string& title) {
     Window root_back = 0, parent = 0;
@@ -64,7 +69,10 @@ bool PressCloseButton(const std::string& title) {
     if (display == nullptr) return false;
     Window window = 0;
     for (int look = 0; look < 2000 && window == 0; ++look) {
+        const XErrorHandler before = XSetErrorHandler(IgnoreError);
         window = FindWindow(display, title);
+        XSync(display, False);
+        XSetErrorHandler(before);
         if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (window != 0) {

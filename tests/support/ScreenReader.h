@@ -20,6 +20,9 @@ public:
         // The program's one top-level window with the suite's title.
         Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
         unsigned int count = 0;
+        // A window can go between the listing and the asking of its name: Xlib's own handler
+        // would end the program for that error, which is not the test's.
+        const XErrorHandler before = XSetErrorHandler(IgnoreError);
         if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count && window_ == 0; ++i) {
                 char* name = nullptr;
@@ -30,6 +33,8 @@ public:
             }
             if (children != nullptr) XFree(children);
         }
+        XSync(display_, False);
+        XSetErrorHandler(before);
     }
     ~ScreenReader() {
         if (display_ != nullptr) XCloseDisplay(display_);
@@ -79,6 +84,8 @@ public:
     }
 
 private:
+    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
     Display* display_ = nullptr;
     Window window_ = 0;
     int patience_ = 5000;  // reads 2 ms apart: ten seconds at the least

@@ -38,6 +38,10 @@ public:
     bool Init(SystemInitInfo* description);
     // The parts of start-up, in their order.
     bool CreateWindowAndGL();
+    // Full screen at the asked mode when the display takes it, else windowed at the fall-back
+    // size (window_width x window_height); a windowed size that the window or its context cannot
+    // be made at is replaced by the fall-back size as well (logged). The description's sizes are
+    // left at the size made.
     bool SetDisplayMode();
     // After the context exists: the start-up plug-in, screen saver, run mode, sizes, graphics
     // checks and information, render state, frame rate, fonts, input plug-in, message table,

@@ -113,7 +113,15 @@ bool GameApplication::SetDisplayMode() {
         g.screen_height = g.window_height;
         g.full_screen = false;
     }
-    if (!window->CreateWindowed(g.screen_width, g.screen_height, description_->window)) return false;
+    if (!window->CreateWindowed(g.screen_width, g.screen_height, description_->window)) {
+        // A size the window system cannot make (or give a context) need not end the start: the
+        // fall-back size is the one a refused full-screen mode takes.
+        if (g.screen_width == g.window_width && g.screen_height == g.window_height) return false;
+        LogError(u"无法创建<%dx%d>的窗口，改用<%dx%d>", g.screen_width, g.screen_height, g.window_width, g.window_height);
+        g.screen_width = g.window_width;
+        g.screen_height = g.window_height;
+        if (!window->CreateWindowed(g.screen_width, g.screen_height, description_->window)) return false;
+    }
     no_draw_inactive = description_->no_draw_inactive;
     wait_inactive = description_->wait_inactive;
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -15,25 +16,51 @@ config::Settings ConfigGlobals;
 
 namespace {
 
-// Each group's settings in the order they are stored, for the reader and the writer alike.
+// The values a setting can have where the game uses it, min and max included; a stored value
+// outside them is damage (its file is damaged as a cut one is). Every value the game itself
+// writes (the defaults, what the settings screen sets) lies inside.
+struct Usable {
+    double min;
+    double max;
+};
+// A side of the window, or of the display mode in full screen: the largest the window system
+// makes is 16384.
+constexpr Usable kWindowSide{1, 16384};
+// The colour depths of display modes, 8 to 32 bits (30 for deep colour among them).
+constexpr Usable kColourBits{8, 32};
+// A refresh rate in hertz; 0 takes the display mode's own.
+constexpr Usable kRefreshRate{0, 1000};
+// An opacity; NaN is none.
+constexpr Usable kOpacity{0, 1};
+// Characters per second: 0 would type nothing, and the story would wait for ever.
+constexpr Usable kTextSpeed{1, double(UINT32_MAX)};
+// Seconds before the automatic advance: one that is not more than 0 would never end, nor would an
+// endless one.
+constexpr Usable kAdvanceWait{std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+constexpr Usable kVolume{0, 1000};
+constexpr Usable kKeyAction{config::KeyAdvance, config::KeyGameMenu};
+
+// Each group's settings in the order they are stored, for the reader and the writer alike, with
+// the values a setting can have where it has bounds (a flag takes any byte, non-zero as true, a
+// name any text, and a movie quality other than 1 to 3 takes the movies without a quality folder).
 template <class Visitor>
 void VisitGraphics(config::Settings& s, Visitor& v) {
     config::GraphicsConfig& g = s.graphics;
-    v(u"ScreenWidth", s.screen_width);
-    v(u"ScreenHeight", s.screen_height);
+    v(u"ScreenWidth", s.screen_width, kWindowSide);
+    v(u"ScreenHeight", s.screen_height, kWindowSide);
     v(u"FullScreen", g.full_screen);
     v(u"FSAA", g.fsaa);
-    v(u"ColorBit", g.color_bit);
-    v(u"Frequency", g.frequency);
-    v(u"Alpha", g.alpha);
+    v(u"ColorBit", g.color_bit, kColourBits);
+    v(u"Frequency", g.frequency, kRefreshRate);
+    v(u"Alpha", g.alpha, kOpacity);
     v(u"MenuCHSFont", g.menu_chs_font);
     v(u"MenuENGFont", g.menu_eng_font);
     v(u"MenuCHSFontBold", g.menu_chs_font_bold);
     v(u"MenuENGFontBold", g.menu_eng_font_bold);
     v(u"MSGCHSFont", g.msg_chs_font);
     v(u"MSGENGFont", g.msg_eng_font);
-    v(u"TextSpeed", g.text_speed);
-    v(u"EndWaitTime", g.end_wait_time);
+    v(u"TextSpeed", g.text_speed, kTextSpeed);
+    v(u"EndWaitTime", g.end_wait_time, kAdvanceWait);
     v(u"BackNotDraw", g.back_not_draw);
     v(u"WaitActive", g.wait_active);
     v(u"TopMost", g.top_most);
@@ -44,9 +71,9 @@ void VisitGraphics(config::Settings& s, Visitor& v) {
 template <class Visitor>
 void VisitAudio(config::Settings& s, Visitor& v) {
     config::AudioConfig& a = s.audio;
-    v(u"BGM", a.bgm);
-    v(u"SE", a.se);
-    v(u"Voice", a.voice);
+    v(u"BGM", a.bgm, kVolume);
+    v(u"SE", a.se, kVolume);
+    v(u"Voice", a.voice, kVolume);
     v(u"Device", a.device);
     v(u"ContinueVoice", a.continue_voice);
     v(u"AutoContinue", a.auto_continue);
@@ -54,9 +81,9 @@ void VisitAudio(config::Settings& s, Visitor& v) {
 
 template <class Visitor>
 void VisitKeys(config::Settings& s, Visitor& v) {
-    v(u"Space", s.space_key);
-    v(u"Enter", s.enter_key);
-    v(u"MouseRight", s.mouse_right);
+    v(u"Space", s.space_key, kKeyAction);
+    v(u"Enter", s.enter_key, kKeyAction);
+    v(u"MouseRight", s.mouse_right, kKeyAction);
 }
 
 // Reads each setting from the start of its value. The tree's getters copy a short fixed-size
@@ -71,6 +98,8 @@ struct GroupReader {
     void operator()(const char16_t* key, float& value) { group->GetFloat(key, value); }
     void operator()(const char16_t* key, double& value) { group->GetDouble(key, value); }
     void operator()(const char16_t* key, qel::String& value) { group->GetString(key, value); }
+    template <class T>
+    void operator()(const char16_t* key, T& value, Usable) { (*this)(key, value); }
 };
 
 struct GroupWriter {
@@ -82,6 +111,8 @@ struct GroupWriter {
     void operator()(const char16_t* key, float value) { group->SetFloat(key, value); }
     void operator()(const char16_t* key, double value) { group->SetDouble(key, value); }
     void operator()(const char16_t* key, const qel::String& value) { group->SetString(key, value); }
+    template <class T>
+    void operator()(const char16_t* key, T value, Usable) { (*this)(key, value); }
 };
 
 template <void (*Visit)(config::Settings&, GroupReader&)>
@@ -99,9 +130,10 @@ void WriteGroup(qel::TDFNode& root, const char16_t* name) {
 }
 
 // What one group of a stored file fails: a string setting that is not exactly one whole string
-// (its count passes its bytes or leaves bytes over), or a key the game never writes where one it
-// always writes is missing (a key's name damaged). Missing keys alone and fixed-size values of
-// another size are read as the reader says.
+// (its count passes its bytes or leaves bytes over), a value, as the reader reads it, that the
+// setting cannot have, or a key the game never writes where one it always writes is missing (a
+// key's name damaged). Missing keys alone and fixed-size values of another size are read as the
+// reader says.
 struct GroupCheck {
     const qel::TDFNode* group;
     std::vector<const char16_t*> keys;
@@ -114,6 +146,18 @@ struct GroupCheck {
     }
     template <class T>
     void operator()(const char16_t* key, T&) { Key(key); }
+    // value is the scratch setting at its default, which the reader overwrites as far as the
+    // stored value goes, as the load does.
+    template <class T>
+    void operator()(const char16_t* key, T& value, Usable usable) {
+        Key(key);
+        if (group->FindChild(key) == nullptr || !failed.IsEmpty()) return;
+        GroupReader{group}(key, value);
+        const double read = double(value);
+        if (!(read >= usable.min && read <= usable.max)) {
+            failed.AppendFormat(u"<%s>下的<%s>的值<%.10g>超出了游戏能用的范围", group->GetName(), key, read);
+        }
+    }
     void operator()(const char16_t* key, qel::String&) {
         Key(key);
         const qel::TDFNode* node = group->FindChild(key);

@@ -66,7 +66,10 @@ extern config::Settings ConfigGlobals;
 // values; the device name is emptied.
 void SetDefaultConfig();
 // The defaults, then what "Config.TDF" holds: a missing file, group or key leaves its settings
-// at the defaults, and a value shorter than its type replaces only the bytes it has.
+// at the defaults, and a value shorter than its type replaces only the bytes it has. A damaged
+// file (UserData.h), among them one holding a value that its setting cannot have (a window side
+// outside 1 to 16384, a volume above 1000, a key action above 2...), is not read: its last good
+// copy is, when there is one.
 void LoadConfig();
 // Writes "Config.TDF" through a temporary file renamed over the old one. False (logged, the old
 // file untouched) when it cannot be written, or when it is damaged and no copy of it can be kept.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -135,20 +138,35 @@ Stored ReadTree(const qel::String& path, qel::TDFNode& root, StoredFile& file, c
     return ParseWhole(path, file.bytes.get(), file.size, root, check) ? Stored::Whole : Stored::Damaged;
 }
 
-// Under the first damaged copy's name that no folder holds, keep makes the copy; the copy's path,
-// empty (logged) when it could not be made.
-qel::String KeepDamaged(const qel::String& path, const std::function<bool(const qel::String&)>& keep) {
+// True when the file at name holds exactly these bytes.
+bool HoldsBytes(const qel::String& name, std::span<const uint8_t> bytes) {
+    std::unique_ptr<uint8_t[]> held;
+    size_t size = 0;
+    if (qel::platform::ReadWholeFile(PathView(name), &held, &size) != qel::platform::ReadFileResult::Read) return false;
+    return size == bytes.size() && (size == 0 || std::memcmp(held.get(), bytes.data(), size) == 0);
+}
+
+// Under the first damaged copy's name that nothing holds, keep makes the copy; the copy's path,
+// empty (logged) when it could not be made. A copy kept before stays where it is: it may hold
+// what neither the last good copy nor a later damaged file has. One that holds these very bytes
+// (content, when they are known) is their copy already, and no second one is made.
+qel::String KeepDamaged(const qel::String& path, std::optional<std::span<const uint8_t>> content,
+                        const std::function<bool(const qel::String&)>& keep) {
     const qel::String first = path + kDamagedCopyEnding;
-    // Only a folder keeps a name from the copy (a file under it goes); the next free name is taken
-    // then, so that the damaged file can be kept and saving go on.
+    qel::String kept;
     for (int number = 1; number <= kDamagedCopyNames; ++number) {
-        qel::String kept = first;
+        kept = first;
         if (number > 1) kept.AppendFormat(u".%d", number);
-        if (qel::IsFolder(kept.GetText())) continue;
+        qel::platform::FileStatus status;
+        if (qel::platform::GetFileStatus(PathView(kept), &status)) {
+            if (!status.is_folder && content && HoldsBytes(kept, *content)) return kept;
+            continue;
+        }
         if (keep(kept)) return kept;
-        break;
+        qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, kept);
+        return {};
     }
-    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, first);
+    qel::LogError(u"已损坏的文件<%s>无法另存：<%s>到<%s>都已被占用", path, first, kept);
     return {};
 }
 
@@ -169,7 +187,14 @@ void RemoveStaleUserTemporaries() {
 }
 
 qel::String KeepDamagedCopy(const qel::String& path) {
-    return KeepDamaged(path, [&path](const qel::String& kept) {
+    // Read again for the comparison with the copies kept before: damage is rare, and every reader
+    // of these files reads them whole already.
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    std::optional<std::span<const uint8_t>> content;
+    if (qel::platform::ReadWholeFile(PathView(path), &bytes, &size) == qel::platform::ReadFileResult::Read)
+        content = std::span<const uint8_t>(bytes.get(), size);
+    return KeepDamaged(path, content, [&path](const qel::String& kept) {
         return qel::platform::KeepCopyAs(PathView(path), PathView(kept));
     });
 }
@@ -270,9 +295,11 @@ bool SaveMergedUserTree(const char16_t* name, const std::function<void(const qel
         if (whole) {
             merge(theirs);
         } else {
-            const qel::String kept = other.empty() ? qel::String() : KeepDamaged(path, [&other](const qel::String& name) {
+            const auto write_copy = [&other](const qel::String& name) {
                 return qel::platform::WriteFileReplacing(PathView(name), other.data(), other.size());
-            });
+            };
+            const qel::String kept =
+                other.empty() ? qel::String() : KeepDamaged(path, std::span<const uint8_t>(other), write_copy);
             qel::LogInfo(u"另一个程序写入的文件<%s>已损坏，没有合并，原文件保存在<%s>", path,
                          kept.IsEmpty() ? qel::String(u"(无)") : kept);
         }

@@ -3,9 +3,10 @@
 // cross-save progress, the saved games and the "History" folder of read messages.
 //
 // The settings, the progress and the read-message files are the player's and cannot be made
-// again: a damaged one is never written over. A copy of it is kept as "<file>.damaged" (the last
-// one found; where a folder holds that name, under the first of "<file>.damaged.2" to
-// "<file>.damaged.9" that none holds), with one log line that names it and says what was done,
+// again: a damaged one is never written over. A copy of it is kept as "<file>.damaged", or where
+// a file or folder holds that name, under the first of "<file>.damaged.2" to "<file>.damaged.9"
+// that nothing holds, so that the copy of an earlier damage stays beside it (a name that holds
+// the same bytes already is their copy); with one log line that names it and says what was done,
 // and the file as it was before the last write that replaced it, "<file>.previous", takes its
 // place in one step when it is whole. No step of this leaves the file's own name empty; where no
 // copy of the damaged file can be kept, it stays as it is and nothing is written over it.
@@ -47,7 +48,7 @@ void RemoveStaleUserTemporaries();
 
 // Keeps a copy of a damaged user file as path + ".damaged" (or the next free name, above); the
 // file itself stays under its name until the caller replaces it. The copy's path, empty (logged)
-// when no copy can be kept.
+// when no copy can be kept, also when every name is taken.
 qel::String KeepDamagedCopy(const qel::String& path);
 // The one line on a damaged file found while reading: where it was kept (kept, empty when it
 // could not be kept), which copy was read instead (previous, empty when none could be) and

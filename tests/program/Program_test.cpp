@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TDFNode.h"
 #include "engine/platform/FileLock.h"
+#include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
 #include "sample/GameDriver.h"
 #include "support/LogFile.h"
@@ -379,6 +381,50 @@ TEST_F(ProgramTest, AFailedStartSaysWhyAndWhereTheLogIs) {
         ++count;
     }
     EXPECT_GT(count, 0);
+}
+
+// "Config.TDF" as the game wrote it, with a window size that no window can have (600 or 800 with
+// one bit flipped), beside a last good copy of other settings, or alone: the game starts and ends
+// with status 0, on the good copy's settings or at the default size, and the damaged file is kept.
+TEST_F(ProgramTest, AWindowSizeNoWindowCanHaveDoesNotStopTheStart) {
+    const std::filesystem::path user = folder_.Path() / "appdata" / "Larkwood" / "Kestrin";
+    const std::filesystem::path config = user / "Config.TDF";
+    ASSERT_EQ(RunCommand(Command("'" + game_.string() + "'")), 0);
+    qel::TDFNode written;
+    ASSERT_TRUE(written.LoadFromFile(qel::platform::ToEnginePath(config.string()).c_str()));
+    const auto save = [&](const char16_t* key, uint32_t value, const std::filesystem::path& file) {
+        written.FindChild(u"Graphics")->SetUInt32(key, value);
+        ASSERT_TRUE(written.SaveToFile(qel::platform::ToEnginePath(file.string()).c_str()));
+    };
+    const auto stored_size = [&] {
+        qel::TDFNode root;
+        uint32_t width = 0, height = 0;
+        if (root.LoadFromFile(qel::platform::ToEnginePath(config.string()).c_str())) {
+            root.FindChild(u"Graphics")->GetUInt32(u"ScreenWidth", width);
+            root.FindChild(u"Graphics")->GetUInt32(u"ScreenHeight", height);
+        }
+        return std::to_string(width) + "x" + std::to_string(height);
+    };
+    struct Case {
+        const char16_t* key;
+        uint32_t value;
+    } cases[] = {{u"ScreenHeight", 66136}, {u"ScreenWidth", 0x80000320u}};
+    for (const Case& c : cases) {
+        for (bool good_copy : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.value) + (good_copy ? " beside a good copy" : " alone"));
+            for (const char* copy : {".previous", ".damaged", ".damaged.2"})
+                std::filesystem::remove(user / ("Config.TDF" + std::string(copy)));
+            save(u"ScreenWidth", 640, config);
+            save(u"ScreenHeight", 480, config);
+            if (good_copy) std::filesystem::copy_file(config, user / "Config.TDF.previous");
+            save(c.key, c.value, config);
+            std::string error;
+            EXPECT_EQ(RunCapturingErrors("'" + game_.string() + "'", &error), 0) << error;
+            // What the run wrote back at its end is what it ran on.
+            EXPECT_EQ(stored_size(), good_copy ? "640x480" : "800x600");
+            EXPECT_TRUE(std::filesystem::exists(user / "Config.TDF.damaged"));
+        }
+    }
 }
 
 using Scripts = std::vector<std::pair<std::string, std::string>>;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -88,6 +89,8 @@ protected:
     void SaveTwiceAfresh(const Family& family) {
         for (const char* copy : {"", ".previous", ".damaged"})
             std::filesystem::remove(UserFolder() / (std::string(family.file) + copy));
+        for (int number = 2; number <= avg::kDamagedCopyNames; ++number)
+            std::filesystem::remove(UserFolder() / (std::string(family.file) + ".damaged." + std::to_string(number)));
         family.play();
         family.save();
         family.save();
@@ -157,6 +160,36 @@ TEST_F(UserDataTest, WithoutAGoodCopyTheDamagedFileIsStillKept) {
         EXPECT_TRUE(Names(log.Errors(), damaged_copy));
         family.save();
         EXPECT_EQ(ReadUserFile(damaged_copy), damaged);
+        EXPECT_FALSE(HasUserFile(damaged_copy + ".2")) << "the same damaged file is kept once";
+    }
+}
+
+// Damaged twice, with saves between: the copy of the first damage, which may hold what the last
+// good copy lacks, stays beside that of the second, and the player's data comes back; starts that
+// find no new damage keep no more copies.
+TEST_F(UserDataTest, ASecondDamageKeepsTheFirstDamagedCopy) {
+    for (const Family& family : Families()) {
+        SCOPED_TRACE(family.file);
+        const std::string first_copy = std::string(family.file) + ".damaged";
+        SaveTwiceAfresh(family);
+        const Bytes first = CutLastByte(family.file);
+        family.start();
+        ASSERT_TRUE(family.found());
+        family.save();
+        family.save();
+        CutLastByte(family.file);
+        const Bytes second = CutLastByte(family.file);
+
+        qel::test::LogRecorder log;
+        family.start();
+        EXPECT_TRUE(family.found());
+        EXPECT_TRUE(Names(log.Infos(), first_copy + ".2"));
+        EXPECT_EQ(ReadUserFile(first_copy), first);
+        EXPECT_EQ(ReadUserFile(first_copy + ".2"), second);
+        family.save();
+        family.start();
+        EXPECT_TRUE(family.found());
+        EXPECT_FALSE(HasUserFile(first_copy + ".3"));
     }
 }
 
@@ -238,10 +271,11 @@ TEST_F(UserDataTest, ARecoveryCutShortLosesNothing) {
     }
 }
 
-// A folder under the damaged copy's name takes nothing from the player: the damaged file is kept
-// under the next free name, the last good copy takes its place, the log says so, and what the
-// session adds is saved. Only where every name is taken is nothing written over it: the save
-// fails with an error line, the damaged bytes stay, and no line says they were replaced.
+// A folder, or the copy of an earlier damage, under the damaged copy's name takes nothing from the
+// player: the damaged file is kept under the next free name, what was there stays, the last good
+// copy takes its place, the log says so, and what the session adds is saved. Only where every name
+// is taken is nothing written over it: the save fails with an error line, the damaged bytes stay,
+// and no line says they were replaced.
 TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrNotWrittenOver) {
     struct Case {
         const char* file;
@@ -265,43 +299,60 @@ TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrNotWrittenOver) {
          [](int value) { return avg::ConfigGlobals.audio.bgm == uint32_t(value); }},
     };
     for (const Case& c : cases) {
-        for (int taken : {1, 3, avg::kDamagedCopyNames}) {
-            SCOPED_TRACE(std::string(c.file) + ": " + std::to_string(taken) + " names taken");
-            const std::string file = c.file;
-            const auto damaged_name = [&](int number) {
-                return file + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
-            };
-            for (const char* copy : {"", ".previous"}) std::filesystem::remove(UserFolder() / (file + copy));
-            for (int number = 1; number <= avg::kDamagedCopyNames; ++number)
-                std::filesystem::remove_all(UserFolder() / damaged_name(number));
-            ASSERT_TRUE(c.save());
-            ASSERT_TRUE(c.save());
-            const Bytes damaged = CutLastByte(c.file);
-            for (int number = 1; number <= taken; ++number)
-                std::filesystem::create_directory(UserFolder() / damaged_name(number));
-            const bool keeps = taken < avg::kDamagedCopyNames;
-            const std::string kept = damaged_name(taken + 1);
+        for (bool by_copies : {false, true}) {
+            for (int taken : {1, 3, avg::kDamagedCopyNames}) {
+                SCOPED_TRACE(std::string(c.file) + ": " + std::to_string(taken) + " names taken by " +
+                             (by_copies ? "earlier copies" : "folders"));
+                const std::string file = c.file;
+                const auto damaged_name = [&](int number) {
+                    return file + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
+                };
+                for (const char* copy : {"", ".previous"}) std::filesystem::remove(UserFolder() / (file + copy));
+                for (int number = 1; number <= avg::kDamagedCopyNames; ++number)
+                    std::filesystem::remove_all(UserFolder() / damaged_name(number));
+                ASSERT_TRUE(c.save());
+                ASSERT_TRUE(c.save());
+                const Bytes damaged = CutLastByte(c.file);
+                const auto earlier = [](int number) { return Bytes{uint8_t(number), 0xEE}; };
+                for (int number = 1; number <= taken; ++number) {
+                    if (by_copies) {
+                        folder_.WriteBytes("appdata/Larkwood/Kestrin/" + damaged_name(number), earlier(number));
+                    } else {
+                        std::filesystem::create_directory(UserFolder() / damaged_name(number));
+                    }
+                }
+                const bool keeps = taken < avg::kDamagedCopyNames;
+                const std::string kept = damaged_name(taken + 1);
 
-            qel::test::LogRecorder log;
-            c.start();
-            if (keeps) {
-                EXPECT_TRUE(Names(log.Infos(), kept));
-                EXPECT_EQ(ReadUserFile(kept), damaged);
-                EXPECT_NE(ReadUserFile(c.file), damaged);
-            } else {
-                EXPECT_TRUE(Names(log.Errors(), file + ".damaged"));
-                EXPECT_EQ(ReadUserFile(c.file), damaged);
-            }
-            if (!keeps) {
-                for (const std::u16string& line : log.Infos()) EXPECT_EQ(line.find(u"已换回"), std::u16string::npos);
-            }
-            c.play(100 + taken);
-            EXPECT_EQ(c.save(), keeps);
-            c.start();
-            EXPECT_EQ(c.found(100 + taken), keeps);
-            if (!keeps) {
-                EXPECT_TRUE(Names(log.Errors(), c.file));
-                EXPECT_EQ(ReadUserFile(c.file), damaged);
+                qel::test::LogRecorder log;
+                c.start();
+                if (keeps) {
+                    EXPECT_TRUE(Names(log.Infos(), kept));
+                    EXPECT_EQ(ReadUserFile(kept), damaged);
+                    EXPECT_NE(ReadUserFile(c.file), damaged);
+                } else {
+                    EXPECT_TRUE(Names(log.Errors(), file + ".damaged"));
+                    const std::vector<std::u16string> errors = log.Errors();
+                    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::u16string& line) {
+                        return line.find(u"都已被占用") != std::u16string::npos;
+                    })) << "the line says every name is taken";
+                    EXPECT_EQ(ReadUserFile(c.file), damaged);
+                }
+                if (by_copies) {
+                    for (int number = 1; number <= taken; ++number)
+                        EXPECT_EQ(ReadUserFile(damaged_name(number)), earlier(number)) << number;
+                }
+                if (!keeps) {
+                    for (const std::u16string& line : log.Infos()) EXPECT_EQ(line.find(u"已换回"), std::u16string::npos);
+                }
+                c.play(100 + taken);
+                EXPECT_EQ(c.save(), keeps);
+                c.start();
+                EXPECT_EQ(c.found(100 + taken), keeps);
+                if (!keeps) {
+                    EXPECT_TRUE(Names(log.Errors(), c.file));
+                    EXPECT_EQ(ReadUserFile(c.file), damaged);
+                }
             }
         }
     }

@@ -414,6 +414,47 @@ TEST_F(GameWindow, FullScreenTakesOnlyAModeTheDisplayLists) {
     }
 }
 
+// A windowed size that no window can have (a side past the window system's largest) does not end
+// the start: the window and its context are made at the fall-back size, the log says so,
+// and the window's and the canvas's sizes are that size. Where the fall-back size is the one that
+// failed, the start fails as before.
+TEST_F(GameWindow, ASizeNoWindowCanHaveIsMadeAtTheFallBackSize) {
+    struct Case {
+        int width, height;
+        const char16_t* line;
+    } cases[] = {
+        {800, 66136, u"无法创建<800x66136>的窗口，改用<720x400>"},
+        {66336, 600, u"无法创建<66336x600>的窗口，改用<720x400>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        log.Clear();
+        SystemInitInfo description;
+        description.run_mode = 2;
+        description.graphics.screen_width = c.width;
+        description.graphics.screen_height = c.height;
+        description.graphics.window_width = 720;
+        description.graphics.window_height = 400;
+        ASSERT_TRUE(StartEngine(&description));
+        EXPECT_TRUE(log.Has(c.line));
+        EXPECT_TRUE(log.Has(u"OpenGL 初始化完成！"));
+        EXPECT_EQ(Window()->GetClientWidth(), 720);
+        EXPECT_EQ(Window()->GetClientHeight(), 400);
+        EXPECT_EQ(GetWindowWidth(), 720);
+        EXPECT_EQ(GetCanvasHeight(), 400);
+        EXPECT_EQ(description.graphics.screen_height, 400);
+        app.Shutdown();
+    }
+    SystemInitInfo description;
+    description.run_mode = 2;
+    description.graphics.screen_width = description.graphics.window_width = 800;
+    description.graphics.screen_height = description.graphics.window_height = 66136;
+    log.Clear();
+    EXPECT_FALSE(StartEngine(&description));
+    EXPECT_TRUE(log.Has(u"游戏工程初始化失败！"));
+    app.Shutdown();
+}
+
 TEST_F(GameWindow, AWindowWithoutCaptionIsDraggedByMovesTheScreenDoesNotTake) {
     info.window.caption = false;
     ASSERT_TRUE(Start());

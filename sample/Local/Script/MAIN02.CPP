@@ -167,10 +167,10 @@ F_B:
 	goto Fin;
 
 F_C:
-	// 路线 C：共撑一把伞。
+	// 路线 C：共撑一把伞。雨停后的傍晚，夕阳照在湿漉漉的月台上。
 	ClearBackgroundAll();
-	SetBackground(0, "BG03");
-	EFF_STA0("HINOKO_00");
+	SetBackground(0, "BG08");
+	EFF_STA0("LENS_00");
 	SE_PLY1_L("SE_WIND_L");
 	MUS_STA("BGM05");
 	ShowDate();

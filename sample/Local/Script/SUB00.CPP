@@ -24,7 +24,7 @@ func main()
 	SetFaceToRotate(0, 0);
 	SetFaceToScale(0, 1, 1);
 	SetFaceToCoord(0, 0.06, 0.1, 0.24, 0.32);
-	SetFaceToUV(0, 0.05, 0.05, 0.9, 0.9);
+	SetFaceToUV(0, 0, 0, 1, 1);
 	StartFace(0, 1.5);
 	SetMessageColor("AM");
 	ShowMessage("UNK", "AI003", "【UNK】……你们也喜欢这棵树吗？");

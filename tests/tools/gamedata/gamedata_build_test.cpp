@@ -136,19 +136,24 @@ TEST_F(GameDataBuildTest, AFilePutOverABuiltOneStays) {
 // A build folder made before the build recorded what it wrote (no written/ folder in its work
 // folder) holds archives the build made, of which no record tells: a source without a Voice folder
 // takes out the old Voice.KAR all the same (the game would load it), and what was never the
-// build's stays.
+// build's stays: a file of the player's, and one the author put over a built one before. Only
+// Ninja's log tells what the build wrote; under another generator the old files all stay.
 TEST_F(GameDataBuildTest, AnOldBuildFoldersArchivesGoWhenTheSourceNoLongerMakesThem) {
-    for (const char* file : {"Data/A.txt", "Voice/A001.txt", "Icon/built.txt"})
+    for (const char* file : {"Data/A.txt", "Voice/A001.txt", "Icon/built.txt", "Icon/mine.txt"})
         temp.WriteFile(std::string("first/") + file, file);
     temp.WriteFile("second/Data/A.txt", "Data/A.txt");
     ASSERT_EQ(Build("first"), 0) << output;
     for (const char* made : {"Voice.KAR", "Icon/built.txt"}) ASSERT_TRUE(fs::exists(Game(made))) << made;
     fs::remove_all(temp.Path() / "build" / "game-work" / "written");
     temp.WriteFile("build/game/notes.txt", "the player's");
+    temp.WriteFile("build/game/Icon/mine.txt", "the author's own");
 
     ASSERT_EQ(Build("second"), 0) << output;
-    for (const char* gone : {"Voice.KAR", "Icon"}) EXPECT_FALSE(fs::exists(Game(gone))) << gone;
+    const bool logged = std::string(KESTRIN_GENERATOR).find("Ninja") != std::string::npos;
+    for (const char* made : {"Voice.KAR", "Icon/built.txt"}) EXPECT_NE(fs::exists(Game(made)), logged) << made;
     EXPECT_TRUE(fs::exists(Game("notes.txt")));
+    std::ifstream icon(Game("Icon/mine.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(icon), {}), "the author's own");
     EXPECT_EQ(Holds("Data.KAR", u"A.txt"), "yes");
     ASSERT_EQ(Build(), 0) << output;
     EXPECT_FALSE(DidWork()) << output;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +258,115 @@ TEST_F(GameFolderTest, TheFaceCutInsStayInsideTheirRoundFrames) {
     }
 }
 
+// A round cut-in is shown whole: the part of its picture that a script's SetFaceUV or
+// SetFaceToUV shows of a face slot holding one of the round face pictures takes in all that the
+// picture draws, or the frame is cut flat where the part ends.
+TEST_F(GameFolderTest, TheScriptsShowTheRoundCutInsWhole) {
+    ASSERT_TRUE(avg::OpenArchives());
+    // What each face picture draws, as a part of the picture (left, top, right, bottom).
+    std::map<std::string, std::array<double, 4>> drawn;
+    for (const char* name : {"FACE_AI", "FACE_MI"}) {
+        uint32_t format = 0;
+        int32_t width = 0, height = 0;
+        qel::ColorType type = qel::ColorTypeNone;
+        std::unique_ptr<uint8_t[]> pixels = qel::ReadPicture(
+            avg::DataArchive.get(), qel::platform::DecodeUtf8(std::string("BGI\\") + name + ".TEX").c_str(), format,
+            width, height, type);
+        ASSERT_NE(pixels, nullptr) << name;
+        ASSERT_EQ(type, qel::ColorTypeRGBA);
+        std::array<double, 4> box = {1, 1, 0, 0};
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (pixels[(size_t(y) * width + x) * 4 + 3] != 0) {
+                    box[0] = std::min(box[0], double(x) / width);
+                    box[1] = std::min(box[1], double(y) / height);
+                    box[2] = std::max(box[2], double(x + 1) / width);
+                    box[3] = std::max(box[3], double(y + 1) / height);
+                }
+        drawn[name] = box;
+    }
+    const std::regex call(R"re((SetFace|SetFaceUV|SetFaceToUV)\(\s*(\d+)\s*,\s*([^)]*)\))re");
+    int parts = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KESTRIN_GAME_SOURCE) / "Local" / "Script")) {
+        const std::string script = ReadSource("Local/Script/" + entry.path().filename().string());
+        std::map<std::string, std::string> slots;  // slot -> its picture
+        for (std::sregex_iterator it(script.begin(), script.end(), call), end; it != end; ++it) {
+            const std::string command = (*it)[1], slot = (*it)[2], arguments = (*it)[3];
+            if (command == "SetFace") {
+                slots[slot] = std::regex_replace(arguments, std::regex(R"re(^\s*"([^"]*)"\s*$)re"), "$1");
+                continue;
+            }
+            const auto picture = drawn.find(slots[slot]);
+            if (picture == drawn.end()) continue;
+            SCOPED_TRACE(entry.path().filename().string() + ": " + command + "(" + slot + ", " + arguments + ")");
+            double u = 0, v = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(arguments.c_str(), "%lf , %lf , %lf , %lf", &u, &v, &w, &h), 4);
+            const std::array<double, 4>& box = picture->second;
+            EXPECT_LE(u, box[0]);
+            EXPECT_LE(v, box[1]);
+            EXPECT_GE(u + w, box[2]);
+            EXPECT_GE(v + h, box[3]);
+            ++parts;
+        }
+    }
+    EXPECT_GT(parts, 0);
+}
+
+// The chapter's title and the date stand at the top left of the story, white with a thin dark
+// edge, one line above the other: the picture under them keeps them readable, as dark as a
+// white text of their size needs (a contrast of 3 to 1 against the ground's mean light). The
+// grounds are the background a chapter's first line stands over (its title shows then) and the
+// one each ShowDate shows over.
+TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
+    const int h = avg::GetSkinFontHeight(800, 0.04f);
+    // The two captions' lines, as long as the longest chapter title.
+    const int left = h / 2, top = h / 2, right = left + 9 * h, bottom = top + 2 * h;
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const std::regex picture(R"re((SetBackground|FadeBackground|FadeBackgroundW)\(\s*\d+\s*,\s*(?:\d+\s*,\s*)?"(\w+)")re");
+    const std::regex ground_wanted(R"re(\b(ShowDate|MES|ShowMessage)\()re");
+    std::set<std::string> grounds;
+    for (const char* name : {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP"}) {
+        const std::string script = ReadSource(std::string("Local/Script/") + name);
+        const size_t main = script.find("func main()");
+        ASSERT_NE(main, std::string::npos) << name;
+        std::string shown;
+        bool first_line = true;
+        for (size_t at = main; at < script.size();) {
+            const size_t end = script.find('\n', at);
+            const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? script.size() : end + 1;
+            std::smatch match;
+            if (std::regex_search(line, match, picture)) shown = match[2];
+            if (!std::regex_search(line, match, ground_wanted)) continue;
+            const bool date = match[1] == "ShowDate";
+            if ((date || first_line) && !shown.empty()) grounds.insert(shown);
+            first_line = first_line && date;
+        }
+    }
+    ASSERT_FALSE(grounds.empty());
+    for (const std::string& ground : grounds) {
+        SCOPED_TRACE(ground);
+        const std::string source = ground.rfind("EV_", 0) == 0
+                                       ? "/Data/Event/" + ground.substr(3, 2) + "/" + ground + ".picgen"
+                                       : "/Data/BG/" + ground + ".picgen";
+        gen::Description description;
+        std::string error;
+        ASSERT_TRUE(description.Load(std::string(KESTRIN_GAME_SOURCE) + source, error)) << error;
+        gen::PictureScript drawing;
+        ASSERT_TRUE(drawing.Load(description, error)) << error;
+        gen::Canvas canvas(drawing.Width(), drawing.Height());
+        drawing.Draw(canvas);
+        double light = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const gen::Rgba p = canvas.Pixel(x, y);
+                light += 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+            }
+        light /= double((bottom - top) * (right - left));
+        EXPECT_GE(1.05 / (light + 0.05), 3.0) << "the captions' ground is too light";
+    }
+}
+
 // The settings screen puts its check boxes and its track bars 20 pixels apart: a box (as high as
 // its texture) and a thumb (drawn from 4 pixels above its bar, 4 pixels left of its position)
 // must fit in that, or they cover one another.
@@ -360,8 +471,8 @@ TEST_F(GameFolderTest, EveryEffectTheScriptsPlayIsThereAndOnlyLoopsEndInL) {
 TEST_F(GameFolderTest, NoLineStandsOverTheSceneAfterAMovieAFadeOrACall) {
     const std::map<std::string, std::string> places = {
         {"BG01", "slope"},       {"BG02", "classroom"}, {"BG03", "station"},   {"BG04", "roof"},
-        {"BG05", "bedroom"},     {"BG06", "sky"},       {"BG07", "bedroom"},   {"EV_AI01", "her room"},
-        {"EV_AM01", "station"},  {"EV_ET01", "station"}, {"EV_MI01", "the tree, eight years ago"},
+        {"BG05", "bedroom"},     {"BG06", "sky"},       {"BG07", "bedroom"},   {"BG08", "station"},
+        {"EV_AI01", "her room"}, {"EV_AM01", "station"}, {"EV_ET01", "station"}, {"EV_MI01", "the tree, eight years ago"},
         {"EV_SE01", "classroom"}, {"EV_TO01", "roof"}};
     const std::vector<std::string> scene_changes = {"PlayMovie", "FADE_OUT",  "FadeCover",
                                                     "CreateFade", "EXT_CALLX", "CreateImageMessage"};

@@ -48,6 +48,11 @@ bool KAR::StartLoadThread() {
     return true;
 }
 
+void KAR::StartLoadThreadOnFirstItem(const char16_t* name) {
+    start_on_first_item_ = true;
+    name_ = name != nullptr ? name : u"";
+}
+
 void KAR::StopLoadThread() {
     // The flag ends the loop and the extra count wakes a thread that waits for work; when the
     // semaphore is full the thread has counts to take and wakes anyway.
@@ -65,7 +70,7 @@ bool KAR::AddLoadItem(std::unique_ptr<KarLoadItem> item) {
     if (semaphore_ == nullptr) {
         if (!start_on_first_item_) return false;
         if (!StartLoadThread()) {
-            LogError(u"KAR包的加载线程无法启动");
+            LogError(u"KAR包<%s>的加载线程无法启动", name_);
             return false;
         }
     }

@@ -101,8 +101,9 @@ public:
     bool StartLoadThread();
     // The loader thread starts with the first queued item (AddLoadItem) rather than now: an
     // archive nobody queues loads for runs no thread, and one opened before the program's start
-    // (whose window system's start may fork) runs none beside it.
-    void StartLoadThreadOnFirstItem() { start_on_first_item_ = true; }
+    // (whose window system's start may fork) runs none beside it. The name (the path the archive
+    // was opened by) names it in the error line when the thread cannot start then.
+    void StartLoadThreadOnFirstItem(const char16_t* name);
     // Ends the loader thread and waits for it; returns at once, also while it waits for work.
     // Harmless when the thread never ran or has already ended.
     void StopLoadThread();
@@ -125,6 +126,7 @@ private:
 
     std::unique_ptr<Semaphore> semaphore_;
     bool start_on_first_item_ = false;
+    String name_;  // given with StartLoadThreadOnFirstItem
     std::atomic<bool> stop_loading_{false};
     std::deque<std::unique_ptr<KarLoadItem>> pending_;  // guarded by this archive's own lock
     std::vector<std::unique_ptr<KarLoadItem>> finished_;

@@ -49,7 +49,7 @@ std::unique_ptr<KAR> OpenKAR(const char16_t* path) {
     }
     // The game opens its archives before its window system starts, which may fork: a thread
     // started now would run beside that fork.
-    if (archive != nullptr) archive->StartLoadThreadOnFirstItem();
+    if (archive != nullptr) archive->StartLoadThreadOnFirstItem(path);
     return archive;
 }
 

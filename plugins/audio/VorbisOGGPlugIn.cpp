@@ -75,6 +75,7 @@ const char16_t* RefusalText(vorbis_setup::Refusal reason) {
         case Refusal::SetupsTooLarge: return u"各段的码本合计过大";
         case Refusal::StrayLastPage: return u"最后一页不属于最后一段的流";
         case Refusal::AudioPacketTooLarge: return u"一个音频数据包超过1MB";
+        case Refusal::PacketTooLarge: return u"一段中其他流的一个数据包超过1MB";
     }
     return nullptr;
 }

@@ -33,40 +33,57 @@ constexpr uint64_t kMaxFileVectorValues = kMaxSetupVectorValues * 4;
 // bounds above takes under 3 MiB, and a comment header may carry a cover picture of a few MiB. A
 // packet that never ends is refused past them, not held (libogg grows its buffer with it).
 constexpr long kMaxLinkHeaderBytes = long{8} << 20;
-// One audio packet of a link's Vorbis stream. An encoder writes a few KiB a packet; a packet of
-// one or two channels (no other plays) holds at most a long block of 4096 coefficients a channel,
-// each coded in at most 8 residue passes by codewords of at most 32 bits: 256 KiB, with the
-// floors and classifications a little more. The library pages a packet in whole before it decodes
-// it, and when it opens a file it reads the first packets looking for a granule position, on the
-// thread that opens it: a packet that goes on and on (pages of 255 full segments, none ending it)
-// would be held whole, however long the file. Past 1 MiB the file is refused.
-constexpr long kMaxAudioPacketBytes = long{1} << 20;
+// One packet of a stream of a link past the stream's headers: an audio packet of its Vorbis
+// stream, or a packet of a stream beside it. An encoder writes a few KiB a packet; a Vorbis packet
+// of one or two channels (no other plays) holds at most a long block of 4096 coefficients a
+// channel, each coded in at most 8 residue passes by codewords of at most 32 bits: 256 KiB, with
+// the floors and classifications a little more. libogg joins a packet whole before it hands it
+// out, and the library, when it opens a file, reads the first packets looking for a granule
+// position, on the thread that opens it: a packet that goes on and on (pages of 255 full
+// segments, none ending it) would be held whole, however long the file. Past 1 MiB the file is
+// refused.
+constexpr long kMaxPacketBytes = long{1} << 20;
 
-// Where the packets of one stream end, read from the lacing values of its pages: how many have
-// ended, and the bytes of the one still open. No packet is held.
-class PacketSpans {
+// The packets of one stream as libogg joins them, page by page from the stream's beginning page:
+// their lengths only, no packet is held. A packet goes on across pages while a page's last lacing
+// value is 255, whatever the next page's "continued" flag says; a page that says it continues a
+// packet when none is open has its segments up to the end of that packet passed by; a gap in the
+// page numbers drops the open packet; a page of a version other than 0 is not taken, and so
+// makes a gap.
+class PacketJoin {
 public:
-    // The page's segments; false when the stream's open packet is an audio packet (its fourth
-    // packet or a later one) longer than kMaxAudioPacketBytes.
-    bool Add(const ogg_page& page) {
-        // A page that continues nothing drops what was open: libogg loses that packet too.
-        if (ogg_page_continued(&page) == 0) open_ = 0;
-        const int segments = page.header_len > 26 ? page.header[26] : 0;
-        for (int i = 0; i < segments && 27 + i < page.header_len; ++i) {
-            const unsigned char lacing = page.header[27 + i];
-            open_ += lacing;
-            if (ended_ >= 3 && open_ > kMaxAudioPacketBytes) return false;
-            if (lacing < 255) {
-                ++ended_;
-                open_ = 0;
-            }
+    // Joins the page's segments; the longest packet they join: one that ends on the page, or the
+    // one still open after it.
+    long Add(const ogg_page& page) {
+        if (page.header[4] != 0) return 0;
+        const int64_t number = ogg_page_pageno(&page);
+        if (!started_ || number != next_page_) {
+            open_ = 0;
+            continues_ = false;
         }
-        return true;
+        started_ = true;
+        next_page_ = number + 1;
+        const int segments = page.header[26];
+        int segment = 0;
+        if (ogg_page_continued(&page) != 0 && !continues_) {
+            while (segment < segments && page.header[27 + segment++] == 255) {}
+        }
+        long longest = open_;
+        for (; segment < segments; ++segment) {
+            const unsigned char lacing = page.header[27 + segment];
+            open_ += lacing;
+            if (open_ > longest) longest = open_;
+            continues_ = lacing == 255;
+            if (!continues_) open_ = 0;
+        }
+        return longest;
     }
 
 private:
-    long ended_ = 0;
-    long open_ = 0;
+    bool started_ = false;
+    int64_t next_page_ = 0;
+    long open_ = 0;           // the bytes of the packet still open
+    bool continues_ = false;  // the last segment joined was of 255 bytes: a packet is open
 };
 
 // What all the codebooks of one header add up to.
@@ -395,7 +412,7 @@ private:
 struct LinkStream {
     int serial = 0;
     std::unique_ptr<StreamHeaders> headers;
-    PacketSpans packets;
+    PacketJoin packets;
 };
 
 // The third packet of the stream of that serial, reading pages from begin on.
@@ -482,7 +499,7 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work, Refu
             if (link.empty() && ++links > kMaxLinks) return refuse(Refusal::TooManyLinks);
             if (link.size() == kMaxLinkStreams) return refuse(Refusal::TooManyStreams);
             if (!begun.insert(serial).second) return refuse(Refusal::StreamBegunAgain);
-            link.push_back({serial, std::make_unique<StreamHeaders>(serial), PacketSpans{}});
+            link.push_back({serial, std::make_unique<StreamHeaders>(serial), PacketJoin{}});
             if (++headers_held > count.most_headers_held) count.most_headers_held = headers_held;
         } else {
             link_has_data = true;
@@ -496,10 +513,16 @@ bool AreSetupsUsable(const unsigned char* data, long size, CheckWork* work, Refu
             }
         }
         if (stream == nullptr) continue;
-        // The library pages in the packets of the link's Vorbis stream alone; the other streams'
-        // pages it passes by.
-        if (!stream->packets.Add(page) && link_has_vorbis && serial == vorbis_serial) {
-            return refuse(Refusal::AudioPacketTooLarge);
+        // Every stream's packets are bounded once its headers are read (while they are held they
+        // count as headers), not only those of the Vorbis stream that the library joins: no
+        // encoder writes a packet past the bound in any stream, and each pass over the file (each
+        // restart of a looping piece) reads all of its pages again.
+        const bool past_headers = stream->headers == nullptr;
+        const long joined = stream->packets.Add(page);
+        if (joined > count.longest_packet) count.longest_packet = joined;
+        if (past_headers && joined > kMaxPacketBytes) {
+            return refuse(link_has_vorbis && serial == vorbis_serial ? Refusal::AudioPacketTooLarge
+                                                                     : Refusal::PacketTooLarge);
         }
         if (stream->headers == nullptr) continue;
         header_bytes_held += page.body_len;

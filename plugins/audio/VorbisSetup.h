@@ -29,22 +29,26 @@ enum class Refusal {
     SetupsTooLarge,        // the codebooks of all links together past what 64 real links hold
     StrayLastPage,         // the last page belongs to no stream of the last link
     AudioPacketTooLarge,   // an audio packet of a link's Vorbis stream past 1 MiB
+    PacketTooLarge,        // a packet of another stream of a link, past its headers, beyond 1 MiB
 };
 
 // What one check of a file did: the pages it read, the streams of the link it looked at to find
-// each page's, and the most streams whose headers it held at once.
+// each page's, the most streams whose headers it held at once, and the longest packet that libogg
+// joins of any stream of the pages read (headers included, and a packet still open at the end).
 struct CheckWork {
     long pages = 0;
     long streams_looked_at = 0;
     long most_headers_held = 0;
+    long longest_packet = 0;
 };
 
 // True unless a Vorbis stream of the file, read page by page from its start, has a setup header
 // that is not usable, the Vorbis stream of a link (its first stream whose beginning page holds an
 // identification header) has a header the library does not take, a link holds more than 16
 // streams or more than 8 MiB of header packets, the file holds more than 64 links or more
-// codebooks than 64 real links, an audio packet of a link's Vorbis stream goes on past 1 MiB, or
-// a stream begins a second time (in its link or a later one):
+// codebooks than 64 real links, a packet of any stream of a link past the stream's headers goes
+// on past 1 MiB (an audio packet of its Vorbis stream, or one of a stream beside it; packets
+// joined as libogg joins them), or a stream begins a second time (in its link or a later one):
 // checked before the library reads the headers at all (some damaged ones it does not free again,
 // nor what it keeps of a later link that it cannot open; it keeps every link's headers and tables
 // while the file is open). The work is a few steps a page, and what is held one link's streams;

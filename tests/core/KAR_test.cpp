@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Stream.h"
+#include "support/LogRecorder.h"
 
 namespace qel {
 namespace {
@@ -111,6 +114,20 @@ TEST(KarLoadThread, StopsAtOnce) {
     }
     FixedArchive never_started;
     EXPECT_FALSE(never_started.AddLoadItem(Item(u"one"))) << "no thread to serve it";
+}
+
+// An archive whose loader thread the host cannot start: the first queued load fails, and the
+// error line names the archive.
+TEST(KarLoadThread, AThreadThatCannotStartIsNamedByItsArchive) {
+    class NoThreadArchive : public FixedArchive {
+    public:
+        bool Start(ThreadPriority) override { return false; }
+    };
+    test::LogRecorder log;
+    NoThreadArchive archive;
+    archive.StartLoadThreadOnFirstItem(u"Voice.KAR");
+    EXPECT_FALSE(archive.AddLoadItem(Item(u"one")));
+    EXPECT_EQ(log.Errors(), std::vector<std::u16string>{u"KAR包<Voice.KAR>的加载线程无法启动"});
 }
 
 }  // namespace

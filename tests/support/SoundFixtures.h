@@ -5,6 +5,7 @@
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -178,26 +179,60 @@ inline SoundBytes MakeBeginningPages(int count, int first_serial = 1) {
     return file;
 }
 
-// A page of 255 segments of 255 bytes of the stream, in which no packet ends: the start of a
-// packet, or (continued) more of it.
-inline SoundBytes UnendedPacketPage(int serial, std::uint32_t sequence, bool continued) {
-    SoundBytes page_bytes = {'O', 'g', 'g', 'S', 0, std::uint8_t(continued ? 1 : 0)};
-    page_bytes.insert(page_bytes.end(), 8, 0xFF);  // no packet ends here
+// Page flags as an Ogg page header sets them.
+constexpr std::uint8_t kPageContinued = 1;
+constexpr std::uint8_t kPageBeginning = 2;
+
+// A page of the stream made from its fields: its flags, its lacing values and a body of as many
+// bytes 0x55 (or body, when given, which must be as long), with a right checksum.
+inline SoundBytes MakePage(int serial, std::uint32_t sequence, std::uint8_t flags, const SoundBytes& lacing,
+                           const SoundBytes& body = {}, std::uint8_t version = 0) {
+    SoundBytes page_bytes = {'O', 'g', 'g', 'S', version, flags};
+    page_bytes.insert(page_bytes.end(), 8, 0xFF);  // no granule position
     for (std::uint32_t value : {std::uint32_t(serial), sequence, std::uint32_t{0}}) {  // the checksum, set below
         for (int shift = 0; shift < 32; shift += 8) page_bytes.push_back(std::uint8_t(value >> shift));
     }
-    page_bytes.push_back(255);
-    page_bytes.insert(page_bytes.end(), 255, 255);
+    page_bytes.push_back(std::uint8_t(lacing.size()));
+    page_bytes.insert(page_bytes.end(), lacing.begin(), lacing.end());
     const std::size_t header_size = page_bytes.size();
-    page_bytes.insert(page_bytes.end(), 255 * 255, 0x55);
-    ogg_page page{page_bytes.data(), long(header_size), page_bytes.data() + header_size, 255 * 255};
+    std::size_t body_size = 0;
+    for (std::uint8_t value : lacing) body_size += value;
+    if (body.empty()) {
+        page_bytes.insert(page_bytes.end(), body_size, 0x55);
+    } else {
+        page_bytes.insert(page_bytes.end(), body.begin(), body.end());
+    }
+    ogg_page page{page_bytes.data(), long(header_size), page_bytes.data() + header_size, long(body_size)};
     ogg_page_checksum_set(&page);
     return page_bytes;
 }
 
+// A page of 255 segments of 255 bytes of the stream, in which no packet ends: the start of a
+// packet, or (continued) more of it.
+inline SoundBytes UnendedPacketPage(int serial, std::uint32_t sequence, bool continued) {
+    return MakePage(serial, sequence, continued ? kPageContinued : 0, SoundBytes(255, 255));
+}
+
+// The pages of an Ogg file, each whole (header, lacing values and body).
+inline std::vector<SoundBytes> SplitPages(const SoundBytes& file) {
+    std::vector<SoundBytes> pages;
+    for (std::size_t at = 0; at + 27 <= file.size();) {
+        const std::size_t lacing_end = at + 27 + file[at + 26];
+        std::size_t end = lacing_end;
+        for (std::size_t i = at + 27; i < lacing_end && i < file.size(); ++i) end += file[i];
+        if (end > file.size()) break;
+        pages.emplace_back(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(end));
+        at = end;
+    }
+    return pages;
+}
+
 // The three header packets of a one-stream file (serial 1), each ending its page, followed by one
-// audio packet of at least bytes bytes that never ends: whole pages of continued segments.
-inline SoundBytes MakeUnendedAudioPacket(const std::vector<PacketCopy>& packets, std::size_t bytes) {
+// audio packet of at least bytes bytes that never ends: whole pages of segments, marked as
+// continuing it (or, when not marked, all of them saying they begin a packet, which libogg joins
+// all the same while the page numbers follow each other).
+inline SoundBytes MakeUnendedAudioPacket(const std::vector<PacketCopy>& packets, std::size_t bytes,
+                                         bool marked = true) {
     ogg_stream_state stream;
     ogg_stream_init(&stream, 1);
     SoundBytes file;
@@ -218,10 +253,40 @@ inline SoundBytes MakeUnendedAudioPacket(const std::vector<PacketCopy>& packets,
     ogg_stream_clear(&stream);
     const std::size_t pages = (bytes + 255 * 255 - 1) / (255 * 255);
     for (std::size_t page = 0; page < pages; ++page) {
-        const SoundBytes next = UnendedPacketPage(1, first_sequence + std::uint32_t(page), page > 0);
+        const SoundBytes next = UnendedPacketPage(1, first_sequence + std::uint32_t(page), marked && page > 0);
         file.insert(file.end(), next.begin(), next.end());
     }
     return file;
+}
+
+// A one-stream Vorbis file with a stream beside it in its link (serial side_serial), as a video
+// track would be: the side stream's beginning page, of one header packet that is not Vorbis,
+// after the file's first page; after the file's first audio page, a packet of the side stream of
+// packet_bytes at least, in whole pages of continued segments, ended by a page of one short
+// segment when ended. (The library drops the packets of a stream's end page that is its first
+// audio page when it does not follow the headers: a file of one page of audio would not play.)
+inline SoundBytes WithSideStreamPacket(const SoundBytes& file, int side_serial, std::size_t packet_bytes,
+                                       bool ended) {
+    const std::vector<SoundBytes> pages = SplitPages(file);
+    const SoundBytes header = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1, 0, 0, 0, 0, 0, 0};
+    std::size_t header_pages = 0;
+    // The header pages have the granule position 0, the audio pages a later one.
+    while (header_pages < pages.size() && std::all_of(pages[header_pages].begin() + 6,
+                                                      pages[header_pages].begin() + 14,
+                                                      [](std::uint8_t byte) { return byte == 0; })) {
+        ++header_pages;
+    }
+    SoundBytes out;
+    auto put = [&out](const SoundBytes& page) { out.insert(out.end(), page.begin(), page.end()); };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        put(pages[i]);
+        if (i == 0) put(MakePage(side_serial, 0, kPageBeginning, {std::uint8_t(header.size())}, header));
+        if (i != header_pages) continue;
+        const std::uint32_t count = std::uint32_t((packet_bytes + 255 * 255 - 1) / (255 * 255));
+        for (std::uint32_t page = 0; page < count; ++page) put(UnendedPacketPage(side_serial, 1 + page, page > 0));
+        if (ended) put(MakePage(side_serial, 1 + count, kPageContinued, {1}));
+    }
+    return out;
 }
 
 // The files one after the other.

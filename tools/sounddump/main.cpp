@@ -60,15 +60,24 @@ std::vector<uint8_t> MakeWave(const Sound& sound) {
     return out;
 }
 
+// The bytes of the sound file, held once, as the file or the archive gave them.
+struct Input {
+    std::unique_ptr<uint8_t[]> bytes;
+    int32_t size = 0;
+};
+
 // The file's bytes: a plain file, else ARCHIVE:ENTRY. The name whose extension tells the type.
-bool ReadInput(const std::string& argument, std::vector<uint8_t>* bytes, std::u16string* name) {
+// False also for a file past what the decoders take (their sizes are 32-bit).
+bool ReadInput(const std::string& argument, Input* input, std::u16string* name) {
     std::u16string path = qel::platform::DecodeUtf8(argument);
-    std::unique_ptr<uint8_t[]> whole;
-    std::size_t size = 0;
     qel::platform::FileStatus status;
     if (qel::platform::GetFileStatus(path, &status) && !status.is_folder) {
-        if (qel::platform::ReadWholeFile(path, &whole, &size) != qel::platform::ReadFileResult::Read) return false;
-        bytes->assign(whole.get(), whole.get() + size);
+        std::size_t size = 0;
+        if (qel::platform::ReadWholeFile(path, &input->bytes, &size) != qel::platform::ReadFileResult::Read ||
+            size > INT32_MAX) {
+            return false;
+        }
+        input->size = static_cast<int32_t>(size);
         *name = path;
         return true;
     }
@@ -77,28 +86,23 @@ bool ReadInput(const std::string& argument, std::vector<uint8_t>* bytes, std::u1
     std::unique_ptr<qel::KAR> archive = qel::OpenKAR(path.substr(0, colon).c_str());
     if (archive == nullptr) return false;
     *name = path.substr(colon + 1);
-    int32_t entry_size = 0;
-    if (!archive->LoadFile(name->c_str(), whole, entry_size) || entry_size < 0) return false;
-    bytes->assign(whole.get(), whole.get() + entry_size);
-    return true;
+    return archive->LoadFile(name->c_str(), input->bytes, input->size) && input->size >= 0;
 }
 
-bool DecodeWhole(const qel::AudioPlugInInterface* decoder, const std::vector<uint8_t>& file, Sound* sound) {
+bool DecodeWhole(const qel::AudioPlugInInterface* decoder, const Input& file, Sound* sound) {
     void* pcm = nullptr;
     int32_t pcm_size = 0;
     uint8_t loop = 0;
-    decoder->Load(file.data(), static_cast<int32_t>(file.size()), &sound->format, &pcm, &pcm_size, &sound->frequency,
-                  &loop);
+    decoder->Load(file.bytes.get(), file.size, &sound->format, &pcm, &pcm_size, &sound->frequency, &loop);
     if (pcm == nullptr) return false;
     if (pcm_size > 0) sound->pcm.assign(static_cast<uint8_t*>(pcm), static_cast<uint8_t*>(pcm) + pcm_size);
     decoder->Clear(sound->format, pcm, pcm_size, sound->frequency);
     return pcm_size > 0;
 }
 
-bool DecodeStreamed(const qel::AudioPlugInInterface* decoder, const std::vector<uint8_t>& file, Sound* sound) {
+bool DecodeStreamed(const qel::AudioPlugInInterface* decoder, const Input& file, Sound* sound) {
     double length = 0.0;
-    void* handle = decoder->Open(file.data(), static_cast<int32_t>(file.size()), &sound->format, &sound->frequency,
-                                 &length);
+    void* handle = decoder->Open(file.bytes.get(), file.size, &sound->format, &sound->frequency, &length);
     if (handle == nullptr) return false;
     // The player's chunk: a tenth of a second in whole frames.
     int64_t frame = qel::GetAudioFrameSize(sound->format);
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
     std::u16string plug_ins = program.substr(0, program.find_last_of(u"\\/") + 1) + u"Plug-Ins";
     qel::SetSystemString(qel::PlugInsFolder, plug_ins.c_str());
 
-    std::vector<uint8_t> file;
+    Input file;
     std::u16string name;
     if (!ReadInput(argv[1], &file, &name)) return Fail("cannot be read", argv[1]);
     int32_t type = qel::ResolveAudioFileType(qel::AudioFileByName, name.c_str());

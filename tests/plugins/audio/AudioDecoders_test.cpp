@@ -423,9 +423,10 @@ TEST_F(AudioDecoders, VorbisRefusesCrowdedLinksAndStreamsThatBeginAgain) {
 
 // The library keeps every link's headers and tables while the file is open, and libogg holds a
 // packet whole until it ends: a chain of more than 64 links, links whose codebooks add up to more
-// than 64 real links hold, a link of more than 8 MiB of header packets and an audio packet of more
-// than 1 MiB are refused before it reads them, each with the reason logged. A cover picture of a few MiB in the comment
-// header still plays, and a refused file is read no further than the bound.
+// than 64 real links hold, a link of more than 8 MiB of header packets and a packet of more than
+// 1 MiB past its stream's headers (in any stream of a link, however its pages are marked) are
+// refused before it reads them, each with the reason logged. A cover picture of a few MiB in the
+// comment header still plays, and a refused file is read no further than the bound.
 TEST_F(AudioDecoders, VorbisRefusesChainsAndHeadersPastTheirBoundsAndSaysWhy) {
     ASSERT_NE(Vorbis(), nullptr);
     const SoundBytes tone = test::EncodeVorbis(test::MakeTone(4000, 1, 22050), 1, 22050, 1);
@@ -466,6 +467,12 @@ TEST_F(AudioDecoders, VorbisRefusesChainsAndHeadersPastTheirBoundsAndSaysWhy) {
         {"serials A, B, A", MakeChain(packets, {1, 2, 1}), 0, u"流的序列号再次出现", 0},
         {"an audio packet that never ends, a page past 1 MiB",
          test::MakeUnendedAudioPacket(packets, kMiB + 255 * 255), 0, u"一个音频数据包超过1MB", 2 * kMiB},
+        {"an audio packet that never ends, in pages that never say they continue it",
+         test::MakeUnendedAudioPacket(packets, kMiB + 255 * 255, false), 0, u"一个音频数据包超过1MB", 2 * kMiB},
+        {"a packet past 1 MiB of a stream beside the Vorbis one",
+         test::WithSideStreamPacket(tone, 9, kMiB + 255 * 255, false), 0, u"一段中其他流的一个数据包超过1MB", 2 * kMiB},
+        {"a stream beside the Vorbis one, its packet under 1 MiB",
+         test::WithSideStreamPacket(tone, 9, kMiB - 255 * 255, true), 4000, nullptr, 0},
         {"a link of 17 streams", Joined({test::MakeBeginningPages(16, 100), tone}), 0, u"一段中的流超过16个", 0},
         {"a chain of two rates", Joined({tone, high}), 0, u"各段的采样率或声道数不同", 0},
         {"damaged codebooks", test::BreakVorbisCodebooks(tone), 0, u"Vorbis设置头损坏或码本过大", 0},

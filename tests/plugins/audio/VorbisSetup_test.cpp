@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
 #include <string>
 
 #include "support/SoundFixtures.h"
@@ -86,6 +89,124 @@ TEST(VorbisCheck, ReadsEachPageOnceAndHoldsOneLinkAtMost) {
         EXPECT_EQ(work.pages, c.pages == 0 ? CountPages(c.file) : c.pages);
         EXPECT_LE(work.streams_looked_at, kLinkStreams * work.pages);
         EXPECT_EQ(work.most_headers_held, c.most_held);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using qel::test::MakePage;
+using qel::test::kPageContinued;
+
+// The longest packet that libogg joins of any stream of the file, the file read page by page and
+// each stream paged in from its beginning page on, as the library does: the packets it hands out
+// and the one still open after each page.
+long LongestJoinedPacket(const SoundBytes& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::memcpy(ogg_sync_buffer(&sync, long(file.size())), file.data(), file.size());
+    ogg_sync_wrote(&sync, long(file.size()));
+    std::map<int, ogg_stream_state> streams;
+    long longest = 0;
+    ogg_page page;
+    for (int got; (got = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (got < 0) continue;
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page) != 0 && streams.count(serial) == 0) {
+            ogg_stream_init(&streams[serial], serial);
+            ogg_stream_reset(&streams[serial]);
+        }
+        const auto found = streams.find(serial);
+        if (found == streams.end()) continue;
+        ogg_stream_state& stream = found->second;
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        for (int out; (out = ogg_stream_packetout(&stream, &packet)) != 0;) {
+            if (out > 0) longest = std::max(longest, packet.bytes);
+        }
+        long open = 0;
+        for (long i = stream.lacing_packet; i < stream.lacing_fill; ++i) open += stream.lacing_vals[i] & 0xFF;
+        longest = std::max(longest, open);
+    }
+    for (auto& [serial, stream] : streams) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return longest;
+}
+
+// Pages of a stream beside the Vorbis one, each with a few segments mostly of 255 bytes, the
+// "continued" flag set or not at random, now and then a page number skipped or a page of another
+// version: the check joins their packets as libogg does.
+TEST(VorbisCheck, JoinsPacketsAsLiboggDoes) {
+    const SoundBytes tone = qel::test::EncodeVorbis(qel::test::MakeTone(2000, 1, 22050), 1, 22050);
+    std::mt19937 random(7);
+    auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        SoundBytes file = qel::test::WithSideStreamPacket(tone, 9, 0, false);
+        std::uint32_t sequence = 1;
+        for (int page = 0; page < 60; ++page) {
+            SoundBytes lacing(random() % 8);
+            for (std::uint8_t& value : lacing) value = chance(75) ? 255 : std::uint8_t(random() % 255);
+            if (chance(10)) ++sequence;
+            const SoundBytes next = MakePage(9, sequence++, chance(50) ? kPageContinued : 0, lacing, {},
+                                             chance(5) ? 1 : 0);
+            file.insert(file.end(), next.begin(), next.end());
+        }
+        vorbis_setup::CheckWork work;
+        EXPECT_TRUE(vorbis_setup::AreSetupsUsable(file.data(), long(file.size()), &work));
+        EXPECT_EQ(work.pages, CountPages(file));
+        EXPECT_EQ(work.longest_packet, LongestJoinedPacket(file));
+    }
+}
+
+// A packet is bounded as libogg joins it, whatever its pages' "continued" flags say, in every
+// stream of every link; one that libogg drops (a gap in the page numbers) is not counted on.
+TEST(VorbisCheck, RefusesEveryPacketThatLiboggWouldJoinPastTheBound) {
+    const SoundBytes tone = qel::test::EncodeVorbis(qel::test::MakeTone(2000, 1, 22050), 1, 22050);
+    const std::vector<PacketCopy> packets = qel::test::ReadPackets(tone);
+    ASSERT_GE(packets.size(), 3u);
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kPage = 255 * 255;
+    // The headers of the tone and then pages of 255 full segments of one packet, each page marked
+    // or not as continuing it, with the numbers of some pages skipped.
+    auto unended = [&](std::size_t pages, bool marked, std::size_t skip_every) {
+        SoundBytes file = qel::test::MakeUnendedAudioPacket(packets, 0);
+        const auto first = std::uint32_t(qel::test::SplitPages(file).size());
+        for (std::uint32_t page = 0, sequence = first; page < pages; ++page, ++sequence) {
+            if (skip_every != 0 && page != 0 && page % skip_every == 0) ++sequence;
+            const SoundBytes next = qel::test::UnendedPacketPage(1, sequence, marked && page > 0);
+            file.insert(file.end(), next.begin(), next.end());
+        }
+        return file;
+    };
+    using vorbis_setup::Refusal;
+    const std::size_t past = kMiB / kPage + 1;
+    const SoundBytes second_link = qel::test::EncodeVorbis(qel::test::MakeTone(2000, 1, 22050), 1, 22050, 2);
+    struct Case {
+        const char* what;
+        SoundBytes file;
+        Refusal why;
+    } cases[] = {
+        {"an audio packet past 1 MiB, its pages marked", unended(past, true, 0), Refusal::AudioPacketTooLarge},
+        {"an audio packet past 1 MiB, no page marked", unended(past, false, 0), Refusal::AudioPacketTooLarge},
+        {"4 MiB of pages, none marked, a page number skipped every 15 pages", unended(4 * past, false, 15),
+         Refusal::None},
+        {"4 MiB of marked pages after a page number skipped", unended(4 * past, true, 2), Refusal::None},
+        {"a packet of the stream beside, past 1 MiB", qel::test::WithSideStreamPacket(tone, 9, kMiB + kPage, false),
+         Refusal::PacketTooLarge},
+        {"a packet of the stream beside, under 1 MiB", qel::test::WithSideStreamPacket(tone, 9, kMiB - kPage, true),
+         Refusal::None},
+        {"a packet of the stream beside in the second link, past 1 MiB",
+         Joined({tone, qel::test::WithSideStreamPacket(second_link, 9, kMiB + kPage, false)}),
+         Refusal::PacketTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Refusal why = Refusal::None;
+        EXPECT_EQ(vorbis_setup::AreSetupsUsable(c.file.data(), long(c.file.size()), nullptr, &why),
+                  c.why == Refusal::None);
+        EXPECT_EQ(why, c.why);
     }
 }
 

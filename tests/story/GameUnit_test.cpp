@@ -413,7 +413,8 @@ TEST_F(GameUnitTest, TheBoundOfCommandsIsAFrames) {
     Start({{u"a", u"func main()\n{\nAgain:\n\tRSET(\"FL_N\", \"0\");\nL:\tRADD(\"FL_N\", \"1\");\n"
                   u"\tif (RGET(\"FL_N\") < 200000) goto L;\n\tRADD(\"FL_R\", \"1\");\n\tWAIT(0.01);\n"
                   u"\tif (RGET(\"FL_R\") < 4) goto Again;\n\tMSG(\"done\");\n}"}});
-    for (int i = 0; i < 20 && Message() != u"done" && flow_->GetActiveObject() != nullptr; ++i) Frame();
+    for (int i = 0; i < 20 && flow_->GetActiveObject() != nullptr && Message() != u"done"; ++i) Frame();
+    ASSERT_NE(flow_->GetActiveObject(), nullptr) << Utf8(Text(avg::StoryFailure));
     EXPECT_EQ(Message(), u"done");
     EXPECT_EQ(Var(u"FL_R"), 4);
     EXPECT_TRUE(avg::StoryFailure.IsEmpty());

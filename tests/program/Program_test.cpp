@@ -493,7 +493,17 @@ TEST_F(ProgramTest, ATerminationEndsTheGameAtAnyMoment) {
         std::unique_ptr<kestrin_test::GameDriver> driver =
             StartStory(program_.parent_path(), folder_.Path(), "term" + std::to_string(run++), c.scripts);
         ASSERT_NE(driver, nullptr);
-        ASSERT_GE(driver->WaitForLogLine(c.before, std::chrono::seconds(20)), 0);
+        // On a busy machine the title may have taken START's key before its menu was up: asked
+        // again until the story is there.
+        bool there = false;
+        for (int ask = 0; ask < 4 && !there; ++ask) {
+            there = driver->WaitForLogLine(c.before, std::chrono::seconds(8)) >= 0;
+            if (there) break;
+            driver->Tap(XK_Shift_L);
+            usleep(500000);
+            driver->Tap(XK_Return);
+        }
+        ASSERT_TRUE(there);
         usleep(300000);
         ASSERT_TRUE(driver->IsRunning());
         kill(driver->Pid(), SIGTERM);

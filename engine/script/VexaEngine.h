@@ -78,11 +78,19 @@ public:
     int64_t compile_note_count = 0;
     void AddCompileNote(VexaCompileNote note);
     // How many more commands the run loop may execute; negative (as made): no bound. At 0 a run
-    // stops before its next command, paused, and sets run_budget_spent: a checker of scripts ends
-    // a main that never comes to its end this way. The game bounds nothing (a story may loop,
-    // waiting for the player).
+    // stops before its next command, paused, and sets run_budget_spent; so does a bounded run
+    // nested more than kMaxBoundedRunDepth deep in host calls that run the engine again (each
+    // inside the last: a loop of such calls would end the program's stack before its budget). A
+    // checker of scripts ends a main that never comes to its end this way, and the game a story
+    // that runs on between two frames without waiting (it gives each frame a budget).
     int64_t run_budget = -1;
     bool run_budget_spent = false;
+    static constexpr int kMaxBoundedRunDepth = 200;
+    // The line of the script text (from 1) that the command at index of the named function was
+    // compiled from; 0 when the engine has no such function or command, or the compiler gave no
+    // line for it. With GetPosition: the line a run stopped before (its index), or of the command
+    // that failed (its index minus 1: the frame already points past a command while it runs).
+    int32_t GetCommandLine(const String& func_name, int index) const;
 
 private:
     bool BeginRun(const String& func_name);

@@ -6,6 +6,17 @@
 
 namespace qel {
 
+namespace {
+
+bool (*run_interrupt)() = nullptr;
+
+}  // namespace
+
+void SetVexaRunInterrupt(bool (*interrupted)())
+{
+    run_interrupt = interrupted;
+}
+
 void VexaEngine::CallFunc(VexaFunc* func)
 {
     current_frame = new ScriptFuncRunState{func, 0};
@@ -62,8 +73,12 @@ bool VexaEngine::RunLoop()
             continue;
         }
         // A bounded run stops before the command past its bound, paused, the frame at it.
-        if (run_budget == 0) {
+        if (run_budget == 0 || (run_budget > 0 && run_depth > kMaxBoundedRunDepth)) {
             run_budget_spent = true;
+            run_state = VexaRunState_Paused;
+            break;
+        }
+        if (run_interrupt != nullptr && run_interrupt()) {
             run_state = VexaRunState_Paused;
             break;
         }
@@ -169,6 +184,13 @@ bool VexaEngine::GetPosition(String& func_name, int& index) const
     func_name = current_frame->func->name;
     index = current_frame->index;
     return true;
+}
+
+int32_t VexaEngine::GetCommandLine(const String& func_name, int index) const
+{
+    const VexaFunc* func = FindScriptFunc(func_name);
+    if (func == nullptr || index < 0 || size_t(index) >= func->command_lines.size()) return 0;
+    return func->command_lines[size_t(index)];
 }
 
 } // namespace qel

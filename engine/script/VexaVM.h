@@ -28,6 +28,13 @@ class Stream;
 // by it whether anything but the calls it counts itself ran between two moments.
 uint64_t GetVexaHostCallCount();
 
+// The question every engine's run loop asks before each command (main thread only): when it
+// answers true the run stops there, paused, the frame at that command, as if a host function had
+// paused it, and a later resume goes on from it. The host sets it once (null, as at the start:
+// nothing is asked); the game asks whether the program has been told to end, so that a script
+// that never waits cannot keep it from ending.
+void SetVexaRunInterrupt(bool (*interrupted)());
+
 enum VexaRunState : int32_t {
     VexaRunState_Running = 0,
     VexaRunState_Paused = 1,

@@ -5,6 +5,8 @@
 #include "engine/core/FileHelpers.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/gui/TheoraMovie.h"
+#include "engine/platform/QuitSignals.h"
+#include "engine/script/VexaVM.h"
 #include "game/screens/MenuForm.h"
 #include "game/screens/RecordScreens.h"
 #include "game/screens/StartMenu.h"
@@ -84,6 +86,10 @@ qel::TheoraMovie* MakeLogoMovie() {
 
 int GameMain(int /*count*/, char16_t** /*arguments*/) {
     using namespace avg;
+    // A script that never waits keeps the main loop from its next turn, where a request to end
+    // the program is taken: its run stops at once instead (and the story's at the bound of a
+    // frame's commands).
+    qel::SetVexaRunInterrupt(&qel::platform::IsQuitSignalled);
     if (!CreateUserFolders()) return kExitCannotStart;
     RemoveStaleUserTemporaries();
     if (!OpenArchives()) {

@@ -41,6 +41,16 @@ namespace avg {
 
 namespace {
 
+// The commands the story may run between two frames. What an author writes between two waits
+// runs in one frame: a few to a few hundred commands (variables, flags, the stage set up, a
+// counting loop); a loop that never waits runs on until it is stopped. A million lies far above
+// any such stretch and still stops a loop within about a frame's time (a command takes some tens
+// of nanoseconds): the story then fails, naming the line, instead of freezing the game.
+constexpr int64_t kCommandsPerFrame = 1000000;
+
+// The unit's own engine, made by CreateVexaEngine in the constructor.
+qel::VexaEngine& StoryEngine(qel::VexaVM* vm) { return *static_cast<qel::VexaEngine*>(vm); }
+
 // The large message font of the message skin; none before the skin is made, and a label without
 // a font draws nothing.
 qel::TileFont* LargeFont() { return LargeMessageFont.get(); }
@@ -63,6 +73,7 @@ bool HasCallStack(const qel::VexaVM& engine) {
 GameUnit::GameUnit() {
     InstallInputHandlers();
     vm = qel::CreateVexaEngine();
+    StoryEngine(vm).run_budget = kCommandsPerFrame;
     BindGameUnitFunctions(vm, this);
     game_value = new GameValue(vm);
 
@@ -121,6 +132,9 @@ GameUnit::~GameUnit() {
 }
 
 void GameUnit::Update() {
+    // Every frame gives the story its commands afresh, also under a screen called over it, where
+    // the managers' callbacks go on with it.
+    StoryEngine(vm).run_budget = kCommandsPerFrame;
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
     if (flow_state != fosNone && flow_state != fosRun) return;
@@ -631,10 +645,22 @@ void GameUnit::EndStory() {
     SetFlow(fosReplace);
 }
 
-void GameUnit::FailStory() {
+void GameUnit::FailStory(bool ran_on) {
     const qel::String path = u"Script\\" + script_name + u".CPP";
+    // Where the run stood: the command it stopped before, or the one that failed (the frame
+    // points past a command while it runs). None when no frame ran (no main).
+    qel::String function;
+    int index = 0;
+    const int32_t at = vm->GetPosition(function, index)
+                           ? StoryEngine(vm).GetCommandLine(function, ran_on ? index : index - 1)
+                           : 0;
     qel::String line;
-    if (script_fault == ScriptFault::Missing) {
+    if (ran_on && at > 0) {
+        line.Format(u"剧情脚本<%s>的%s在第%d行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束",
+                    path, function, at);
+    } else if (ran_on) {
+        line.Format(u"剧情脚本<%s>停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束", path);
+    } else if (script_fault == ScriptFault::Missing) {
         line.Format(u"剧情脚本<%s>不存在或为空，游戏结束", path);
     } else if (!HasScriptTextMark((script_name + u".CPP").GetText())) {
         // Its text read as UTF-16 is nothing the compiler knows (a UTF-8 source put into the
@@ -642,6 +668,8 @@ void GameUnit::FailStory() {
         line.Format(u"剧情脚本<%s>不是带字节顺序标记（BOM）的UTF-16LE文本（UTF-8的源文件要先用textconv转换），游戏结束", path);
     } else if (script_fault == ScriptFault::Broken) {
         line.Format(u"剧情脚本<%s>编译失败，游戏结束", path);
+    } else if (at > 0) {
+        line.Format(u"剧情脚本<%s>的%s在第%d行无法运行，游戏结束", path, function, at);
     } else {
         line.Format(u"剧情脚本<%s>的main无法运行，游戏结束", path);
     }
@@ -657,6 +685,14 @@ void GameUnit::FailStory() {
 bool GameUnit::CheckRun(bool ran) {
     if (!ran) {
         FailStory();
+        return false;
+    }
+    // Taken once: the runs this one is nested in (a choice's jump runs inside its command) come
+    // back to a stopped engine.
+    qel::VexaEngine& engine = StoryEngine(vm);
+    if (engine.run_budget_spent) {
+        engine.run_budget_spent = false;
+        FailStory(true);
         return false;
     }
     // Still running with no frame left: no command stopped or paused the engine, and the run has

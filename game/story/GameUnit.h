@@ -256,9 +256,11 @@ private:
     void ShowChapterTitle(bool shown);
     void EndStory();
     // The story cannot go on in the current script: the error line that names it (why, by
-    // script_fault), kept in StoryFailure, and the end of the story.
-    void FailStory();
-    // The answer of the engine's run or resume: false fails the story; a main that came to its end
+    // script_fault, and the line of the script where its run stood), kept in StoryFailure, and the
+    // end of the story. ran_on: the run was stopped at the bound of the commands of one frame.
+    void FailStory(bool ran_on = false);
+    // The answer of the engine's run or resume: false fails the story, and so does a run stopped
+    // at the bound of a frame's commands (a loop that never waits); a main that came to its end
     // (no GameEnd, EXT_GOTO or RET stopped the engine) stands still (StandStill).
     bool CheckRun(bool ran);
     // Nothing is left to run: no step goes on (nothing runs again, nothing is asked of the engine

@@ -1,5 +1,6 @@
 // The program's own message box: its text drawn with the Chinese font (the window system's own
-// box drew none of it), a SIGTERM while it is up ends the wait and stays queued for the program,
+// box drew none of it), a SIGTERM while it is up ends the wait and stays queued for the program
+// (counted by SDL's handler, or by the program's once its event pump has started),
 // its close button closes the box alone, and the events it keeps for the program pass the event
 // watches once. The box is shown for real under the suite's X server.
 #include "engine/platform/MessageBox.h"
@@ -17,6 +18,7 @@
 
 #include "engine/platform/Glyphs.h"
 #include "engine/platform/Utf8.h"
+#include "engine/platform/WindowMessages.h"
 
 // Last: the X headers define names (None, Bool, Status) that clash with the rest.
 #include <X11/Xlib.h>
@@ -119,11 +121,14 @@ TEST(MessageBox, ChineseTextIsDrawnWithInkAndWrapped) {
     for (uint8_t level : text.levels) ASSERT_LE(level, 64);
 }
 
-TEST(MessageBox, ATerminationRequestEndsTheBoxAndStaysQueued) {
+namespace {
+
+// The warning box shown with boxes on, and a SIGTERM sent half a second after it came up; whether
+// it was shown.
+bool ShowTerminatedBox() {
     const char* previous = std::getenv("KESTRIN_NO_MESSAGE_BOX");
     std::string saved = previous != nullptr ? previous : "";
     unsetenv("KESTRIN_NO_MESSAGE_BOX");
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::thread terminate([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         kill(getpid(), SIGTERM);
@@ -131,7 +136,14 @@ TEST(MessageBox, ATerminationRequestEndsTheBoxAndStaysQueued) {
     const bool shown = qel::platform::ShowErrorMessageBox(u"Warning", kWarning);
     terminate.join();
     if (previous != nullptr) setenv("KESTRIN_NO_MESSAGE_BOX", saved.c_str(), 1);
-    EXPECT_TRUE(shown);
+    return shown;
+}
+
+}  // namespace
+
+TEST(MessageBox, ATerminationRequestEndsTheBoxAndStaysQueued) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    EXPECT_TRUE(ShowTerminatedBox());
     bool quit = false;
     SDL_Event event;
 
@@ -140,6 +152,21 @@ TEST(MessageBox, ATerminationRequestEndsTheBoxAndStaysQueued) {
         while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT) quit = true;
     EXPECT_TRUE(quit);
+}
+
+// Once the program's event pump has started, the program's own handler counts a termination
+// (SDL's no longer sees it): the box ends for it all the same, and the pump then gives it to the
+// program as the close box's message, once. After the test above, which needs SDL's handler.
+TEST(MessageBox, ATerminationCountedByTheProgramEndsTheBoxAndReachesThePump) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    qel::platform::WindowMessage message;
+    while (qel::platform::PeekWindowMessage(message)) {
+    }
+    EXPECT_TRUE(ShowTerminatedBox());
+    int closes = 0;
+    for (int poll = 0; poll < 3; ++poll)
+        while (qel::platform::PeekWindowMessage(message)) closes += message.message == qel::platform::WM_CLOSE ? 1 : 0;
+    EXPECT_EQ(closes, 1);
 }
 
 TEST(MessageBox, ItsCloseButtonClosesItAloneAndKeptEventsPassTheWatchesOnce) {

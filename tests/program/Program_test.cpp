@@ -472,9 +472,10 @@ std::string ReadOutput(kestrin_test::GameDriver& driver) {
 }
 
 // The story scripts of a game folder made here, the first or one reached by a jump or a call
-// missing or not compiling, or failing once the story has waited: the program is played to START,
-// and it ends with status 3, the error line that names the script on the console and in the log,
-// and on standard error that line and where the log is.
+// missing or not compiling, or failing once the story has waited (a command that fails, a loop
+// that never waits): the program is played to START, and it ends with status 3, the error line
+// that names the script on the console and in the log, on standard error that line and where the
+// log is, and the player's files written.
 TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
     struct Case {
         const char* what;
@@ -491,7 +492,9 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
          {{"MAIN00.CPP", "func main() { EXT_CALLX(\"SUB00\"); }"}, {"SUB00.CPP", "func main() { MES(\"a\");"}},
          u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束"},
         {"a failing jump after a wait", {{"MAIN00.CPP", "func main() { WAIT(0.2); goto Nowhere; }"}},
-         u"剧情脚本<Script\\main00.CPP>的main无法运行，游戏结束"},
+         u"剧情脚本<Script\\main00.CPP>的main在第1行无法运行，游戏结束"},
+        {"a loop that never waits, after a wait", {{"MAIN00.CPP", "func main()\n{\n\tWAIT(0.2);\nL:\tgoto L;\n}"}},
+         u"剧情脚本<Script\\main00.CPP>的main在第4行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -508,6 +511,54 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         EXPECT_NE(output.find("kestrin: the story stopped: " + line + "\n"), std::string::npos) << output;
         EXPECT_NE(output.find("kestrin: the log is " + driver->LogPath().string() + "\n"), std::string::npos)
             << output;
+        EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Game.TDF"));
+        EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Config.TDF"));
+    }
+}
+
+// A termination ends the game at any moment, as its close box does: while the story waits, and
+// while a script it runs loops without a wait (the define script that each story script runs,
+// whose engine has no bound), with status 0, the player's files written and the log closed.
+TEST_F(ProgramTest, ATerminationEndsTheGameAtAnyMoment) {
+    struct Case {
+        const char* what;
+        Scripts scripts;
+        std::u16string before;  // a log line that comes just before the moment
+    };
+    const Case cases[] = {
+        {"a wait", {{"MAIN00.CPP", "func main() { MUS_STA(\"NONE\"); WAIT(1000); }"}}, u"BGM\\none.ogg"},
+        // The call the compile leaves out is said as the script is made current, before the define
+        // script runs.
+        {"a loop of the define script",
+         {{"MAIN00.CPP", "func main() { MSE(\"x\"); WAIT(1000); }"}, {"Define.CPP", "func main()\n{\nL:\tgoto L;\n}"}},
+         u"<MSE>"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<kestrin_test::GameDriver> driver =
+            StartStory(program_.parent_path(), folder_.Path(), "term" + std::to_string(run++), c.scripts);
+        ASSERT_NE(driver, nullptr);
+        // On a busy machine the title may have taken START's key before its menu was up: asked
+        // again until the story is there.
+        bool there = false;
+        for (int ask = 0; ask < 4 && !there; ++ask) {
+            there = driver->WaitForLogLine(c.before, std::chrono::seconds(8)) >= 0;
+            if (there) break;
+            driver->Tap(XK_Shift_L);
+            usleep(500000);
+            driver->Tap(XK_Return);
+        }
+        ASSERT_TRUE(there);
+        usleep(300000);
+        ASSERT_TRUE(driver->IsRunning());
+        kill(driver->Pid(), SIGTERM);
+        EXPECT_EQ(driver->WaitForExit(std::chrono::seconds(30)), 0);
+        EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Game.TDF"));
+        EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Config.TDF"));
+        const std::vector<std::u16string> lines = driver->LogLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), u"关闭日志!");
     }
 }
 
@@ -552,7 +603,7 @@ TEST_F(ProgramTest, AShortcutJumpThatCannotRunEndsTheGameWithStatusThree) {
     // The jump ran: its goto failed.
     EXPECT_GE(driver.WaitForLogLine(u"在函数<go>没有找到跳转标识<Nowhere>", std::chrono::seconds(20)), 0);
     ASSERT_EQ(driver.WaitForExit(std::chrono::seconds(30)), 3);
-    const std::u16string line = u"剧情脚本<Script\\shortcutgoto.CPP>的main无法运行，游戏结束";
+    const std::u16string line = u"剧情脚本<Script\\shortcutgoto.CPP>的go在第1行无法运行，游戏结束";
     EXPECT_TRUE(HasLine(driver.LogLines(), line));
     const std::string output = ReadOutput(driver);
     const std::string said = qel::platform::EncodeUtf8(line);

@@ -224,11 +224,15 @@ TEST_F(ShortCutTest, AJumpStopsTheMusicClearsTheFlowAndRunsItsFunction) {
 
 // A jump whose function cannot run (its first command fails, or the script has no such
 // function) ends the story as every story that cannot go on does: the error line that names the
-// script, kept for the program's exit status, and the end of the run; nothing after the failed
-// command runs, and main does not run in its place.
+// script (and the function and line of the failed command), kept for the program's exit status,
+// and the end of the run; nothing after the failed command runs, and main does not run in its
+// place.
 TEST_F(ShortCutTest, AJumpThatCannotRunEndsTheStoryNamingTheScript) {
-    const std::u16string line = u"剧情脚本<Script\\shortcutgoto.CPP>的main无法运行，游戏结束";
-    for (const char16_t* jump : {u"go_fail", u"nowhere"}) {
+    const std::pair<const char16_t*, std::u16string> cases[] = {
+        {u"go_fail", u"剧情脚本<Script\\shortcutgoto.CPP>的go_fail在第6行无法运行，游戏结束"},
+        {u"nowhere", u"剧情脚本<Script\\shortcutgoto.CPP>的main无法运行，游戏结束"},
+    };
+    for (const auto& [jump, line] : cases) {
         SCOPED_TRACE(jump[0] == u'g' ? "a failing command" : "a missing function");
         Open(Call(u"", u"Jump", u"", jump, u""));
         auto* screen = OpenOverATitle();

@@ -14,6 +14,10 @@ using namespace qel;
 
 namespace {
 
+// The run interrupt's answer (SetVexaRunInterrupt).
+bool interrupted = false;
+bool Interrupted() { return interrupted; }
+
 // Scripts compiled and run against recording host functions A, B and C (one int each), MES (a
 // string) and Stop (pauses the engine), with the host variables X and Y.
 class VexaScript : public ::testing::Test {
@@ -26,15 +30,26 @@ protected:
         ASSERT_TRUE(engine->MapMemberFunction(u"void C(int)", this, &VexaScript::C));
         ASSERT_TRUE(engine->MapMemberFunction(u"void MES(string)", this, &VexaScript::Mes));
         ASSERT_TRUE(engine->MapMemberFunction(u"void Wait()", this, &VexaScript::Wait));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void Again()", this, &VexaScript::Again));
         ASSERT_TRUE(engine->MapProperty(u"int X", &x));
         ASSERT_TRUE(engine->MapProperty(u"int Y", &y));
     }
 
-    void A(int32_t n) { calls.push_back(u"A" + Number(n)); }
+    void A(int32_t n)
+    {
+        calls.push_back(u"A" + Number(n));
+        if (calls.size() == interrupt_after) interrupted = true;
+    }
     void B(int32_t n) { calls.push_back(u"B" + Number(n)); }
     void C(int32_t n) { calls.push_back(u"C" + Number(n)); }
     void Mes(const char16_t* text) { calls.push_back(u"MES " + std::u16string(text)); }
     void Wait() { engine->Pause(); }
+    // Jumps to the label L and runs on from there inside its call, as a choice's jump does.
+    void Again()
+    {
+        calls.push_back(u"Again");
+        if (engine->Goto(u"L")) engine->Resume(nullptr);
+    }
 
     static std::u16string Number(int32_t n)
     {
@@ -43,6 +58,14 @@ protected:
     }
 
     bool Compile(const std::u16string& text) { return engine->AddScript(text.c_str(), -1); }
+
+    // The line of the command the engine stands before; 0 without a frame.
+    int32_t LineStoodAt() const
+    {
+        String name;
+        int index = -1;
+        return engine->GetPosition(name, index) ? engine->GetCommandLine(name, index) : 0;
+    }
 
     std::vector<std::u16string> RunMain()
     {
@@ -71,6 +94,7 @@ protected:
 
     std::unique_ptr<VexaEngine> engine;
     std::vector<std::u16string> calls;
+    size_t interrupt_after = 0;  // A sets the run interrupt at that call (0: never)
     int32_t x = 0;
     int32_t y = 0;
     test::LogRecorder log;
@@ -204,7 +228,8 @@ TEST_F(VexaScript, NotesSayWhatALostParenthesisTook)
     EXPECT_EQ(last.end_line, 8);
 }
 
-// Each command knows the line it was compiled from.
+// Each command knows the line it was compiled from, and the engine tells it by function and
+// index; 0 where there is no such command.
 TEST_F(VexaScript, CommandsKnowTheirLines)
 {
     ASSERT_TRUE(Compile(u"func R() { }\nfunc main()\n{\n\tA(1);\n\tif (X == 1)\n\t\tB(2);\n\telse\n\t\tR();\n"
@@ -213,6 +238,10 @@ TEST_F(VexaScript, CommandsKnowTheirLines)
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(Shape(u"main"), "hchgsgr");
     EXPECT_EQ(main->command_lines, (std::vector<int32_t>{4, 5, 6, 7, 8, 9, 10}));
+    const std::pair<int, int32_t> lines[] = {{0, 4}, {4, 8}, {6, 10}, {7, 0}, {-1, 0}};
+    for (const auto& [index, line] : lines) EXPECT_EQ(engine->GetCommandLine(u"main", index), line) << index;
+    EXPECT_EQ(engine->GetCommandLine(u"R", 0), 0);  // no commands
+    EXPECT_EQ(engine->GetCommandLine(u"none", 0), 0);
 }
 
 // A bounded run stops before the command past its bound, paused where it is; an engine as made
@@ -237,6 +266,55 @@ TEST_F(VexaScript, ABoundedRunStopsWhereItIs)
     ASSERT_TRUE(Compile(u"func main() { A(1); A(2); A(3); }"));
     EXPECT_EQ(RunMain(), (Calls{u"A1", u"A2", u"A3"}));
     EXPECT_FALSE(engine->run_budget_spent);  // it came to its end within the bound
+}
+
+// A host call that runs the engine again inside itself, in a loop, nests a run in a run each
+// time: a bounded run stops where the runs nest too deep, as at its bound, before the program's
+// stack runs out; where it stands it can go on from.
+TEST_F(VexaScript, RunsNestedTooDeepStopAsAtTheBound)
+{
+    ASSERT_TRUE(Compile(u"func main()\n{\nL:\tAgain();\n}\n"));
+    engine->run_budget = 1000000;
+    EXPECT_EQ(RunMain().size(), size_t(VexaEngine::kMaxBoundedRunDepth));
+    EXPECT_TRUE(engine->run_budget_spent);
+    EXPECT_EQ(engine->run_state, VexaRunState_Paused);
+    EXPECT_EQ(LineStoodAt(), 3);
+
+    // Resumed outside the nesting, with a budget of its own, it goes on.
+    engine->run_budget = 3;
+    engine->run_budget_spent = false;
+    calls.clear();
+    EXPECT_TRUE(engine->Resume(nullptr));
+    EXPECT_EQ(calls, (Calls{u"Again", u"Again", u"Again"}));
+    EXPECT_TRUE(engine->run_budget_spent);
+}
+
+// The run interrupt is asked before each command: once it answers true the run stops, paused,
+// before the next command, in every engine, bounded or not; a resume goes on from there once it
+// answers false.
+TEST_F(VexaScript, AnInterruptStopsTheRunBeforeItsNextCommand)
+{
+    ASSERT_TRUE(Compile(u"func main()\n{\nL:\tA(1);\n\tA(2);\n\tgoto L;\n}\n"));
+    struct Unset {
+        ~Unset()
+        {
+            SetVexaRunInterrupt(nullptr);
+            interrupted = false;
+        }
+    } unset;
+    SetVexaRunInterrupt(&Interrupted);
+    interrupt_after = 3;
+    engine->run_budget = 1000;  // a run the interrupt does not stop ends here
+    EXPECT_EQ(RunMain(), (Calls{u"A1", u"A2", u"A1"}));
+    EXPECT_FALSE(engine->run_budget_spent);
+    EXPECT_EQ(engine->run_state, VexaRunState_Paused);
+    EXPECT_EQ(LineStoodAt(), 4);  // before A(2)
+
+    interrupted = false;
+    engine->run_budget = 2;
+    calls.clear();
+    EXPECT_TRUE(engine->Resume(nullptr));
+    EXPECT_EQ(calls, (Calls{u"A2"}));
 }
 
 TEST_F(VexaScript, FailuresStopTheCompile)

@@ -277,7 +277,7 @@ TEST_F(GameUnitTest, AScriptThatCannotGoOnEndsTheRunNamingIt) {
         {"broken after main", u"func main() { MSG(\"x\"); } func later() { MSG(\"y\");", u"",
          u"剧情脚本<Script\\a.CPP>编译失败，游戏结束"},
         {"no main", u"func other() { MSG(\"x\"); }", u"", u"剧情脚本<Script\\a.CPP>的main无法运行，游戏结束"},
-        {"failing jump", u"func main() { goto Nowhere; }", u"", u"剧情脚本<Script\\a.CPP>的main无法运行，游戏结束"},
+        {"failing jump", u"func main()\n{\n\tgoto Nowhere;\n}", u"", u"剧情脚本<Script\\a.CPP>的main在第3行无法运行，游戏结束"},
         {"call of a missing one", u"func main() { EXT_CALLX(\"Nowhere\"); }", u"",
          u"剧情脚本<Script\\nowhere.CPP>不存在或为空，游戏结束"},
         {"jump into a broken one", u"func main() { EXT_GOTO(\"b\"); }", u"func main() { MSG(\"b\"); ",
@@ -352,7 +352,7 @@ TEST_F(GameUnitTest, AFailureAfterAWaitEndsTheRunNamingTheScript) {
         {"a choice's jump", u"func main() { RSET(\"FL_C\", \"1\"); SWITCH(\"FL_C\", 0); CaseGoto(1, \"There\"); "
                             u"MSG(\"not after the failure\"); There: goto Nowhere; }"},
     };
-    const std::u16string line = u"剧情脚本<Script\\a.CPP>的main无法运行，游戏结束";
+    const std::u16string line = u"剧情脚本<Script\\a.CPP>的main在第1行无法运行，游戏结束";
     for (const auto& [what, script] : cases) {
         SCOPED_TRACE(what);
         log_.Clear();
@@ -368,6 +368,56 @@ TEST_F(GameUnitTest, AFailureAfterAWaitEndsTheRunNamingTheScript) {
         flow_.reset();
         avg::StoryFailure.Clear();
     }
+}
+
+// A loop that never waits, at the start, after a message, in a function main calls, or through
+// a choice's jump (which runs the story on inside its command, a run in a run each time), is
+// stopped at the bound of one frame's commands: the story ends as every story that cannot go on
+// does, with the line that names the script, the function and the line where the run stood.
+TEST_F(GameUnitTest, ALoopThatNeverWaitsEndsTheRunNamingItsLine) {
+    struct Case {
+        const char* what;
+        std::u16string script;
+        std::u16string at;  // function and line
+    };
+    const Case cases[] = {
+        {"at the start", u"func main()\n{\nL:\tgoto L;\n}", u"main在第3行"},
+        {"after a message", u"func main()\n{\n\tMSG(\"x\");\nL:\tRADD(\"FL_A\", \"1\");\n\tgoto L;\n}",
+         u"main在第"},
+        {"in a called function", u"func Spin()\n{\nL:\tgoto L;\n}\nfunc main()\n{\n\tWAIT(0.1);\n\tSpin();\n}",
+         u"Spin在第3行"},
+        {"a choice's jump", u"func main()\n{\n\tSWITCH(\"FL_C\", 0);\nL:\tCaseGoto(0, \"L\");\n}", u"main在第4行"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.Clear();
+        Start({{u"a", c.script}});
+        for (int i = 0; i < 60 && flow_->GetActiveObject() != nullptr; ++i) {
+            if (Message() == u"x") unit_->PlayerAdvance();
+            Frame();
+        }
+        EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+        const std::u16string failure = Text(avg::StoryFailure);
+        EXPECT_EQ(failure.rfind(u"剧情脚本<Script\\a.CPP>的" + c.at, 0), 0u) << Utf8(failure);
+        EXPECT_TRUE(failure.ends_with(u"行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束")) << Utf8(failure);
+        const std::vector<std::u16string> errors = log_.Errors();
+        EXPECT_EQ(errors.empty() ? u"" : errors.back(), failure);
+        flow_.reset();
+        avg::StoryFailure.Clear();
+    }
+}
+
+// The bound is of one frame's commands: a story that runs many commands in each of its frames,
+// more than the bound in all, goes on.
+TEST_F(GameUnitTest, TheBoundOfCommandsIsAFrames) {
+    Start({{u"a", u"func main()\n{\nAgain:\n\tRSET(\"FL_N\", \"0\");\nL:\tRADD(\"FL_N\", \"1\");\n"
+                  u"\tif (RGET(\"FL_N\") < 200000) goto L;\n\tRADD(\"FL_R\", \"1\");\n\tWAIT(0.01);\n"
+                  u"\tif (RGET(\"FL_R\") < 4) goto Again;\n\tMSG(\"done\");\n}"}});
+    for (int i = 0; i < 20 && flow_->GetActiveObject() != nullptr && Message() != u"done"; ++i) Frame();
+    ASSERT_NE(flow_->GetActiveObject(), nullptr) << Utf8(Text(avg::StoryFailure));
+    EXPECT_EQ(Message(), u"done");
+    EXPECT_EQ(Var(u"FL_R"), 4);
+    EXPECT_TRUE(avg::StoryFailure.IsEmpty());
 }
 
 // A main that comes to its end with no GameEnd, EXT_GOTO or RET leaves the story standing, and

@@ -34,7 +34,6 @@
 #include "engine/core/LogFrontEnds.h"
 #include "engine/platform/Utf8.h"
 #include "engine/script/VexaEngine.h"
-#include "engine/script/VexaFunc.h"
 #include "tools/vexa/CompileReport.h"
 #include "tools/vexa/ConsoleLog.h"
 #include "tools/vexa/VexaRecorder.h"
@@ -174,9 +173,8 @@ std::string StoppedAt(const VexaEngine& engine, std::string& func_name)
     int index = 0;
     if (!engine.GetPosition(name, index)) return std::string();
     func_name = platform::EncodeUtf8(std::u16string_view(name.GetText(), size_t(name.GetLength())));
-    const VexaFunc* func = engine.FindScriptFunc(name);
-    if (func == nullptr || index < 0 || size_t(index) >= func->command_lines.size()) return std::string();
-    return std::to_string(func->command_lines[size_t(index)]) + ": ";
+    const int32_t line = engine.GetCommandLine(name, index);
+    return line > 0 ? std::to_string(line) + ": " : std::string();
 }
 
 // Compiles the script alone into an engine of its own and runs its main as the game does: not

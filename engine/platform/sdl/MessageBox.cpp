@@ -10,6 +10,7 @@
 
 #include "engine/platform/Environment.h"
 #include "engine/platform/Glyphs.h"
+#include "engine/platform/QuitSignals.h"
 #include "engine/platform/Utf8.h"
 #include "engine/platform/sdl/DisplayLoss.h"
 
@@ -108,13 +109,15 @@ Uint32 WindowOf(const SDL_Event& event) {
 }
 
 // Waits until the box is answered (OK, Enter, Space, Esc, its close box), the program is told to
-// end (SDL's quit, which a SIGTERM also sends) or the display is lost (nothing can answer the box
-// then; the program's next poll reports the loss). The other windows' events wait for the program.
-enum class BoxEnd { Answered, Quit, DisplayLost };
+// end (SDL's quit, or a signal counted by the program's handler, QuitSignals.h, which the
+// program's pump then delivers) or the display is lost (nothing can answer the box then; the
+// program's next poll reports the loss). The other windows' events wait for the program.
+enum class BoxEnd { Answered, Quit, Signalled, DisplayLost };
 BoxEnd RunBox(SDL_Window* window, const BoxLayout& layout, std::vector<SDL_Event>& others) {
     const Uint32 id = SDL_GetWindowID(window);
     for (;;) {
         if (IsDisplayLost()) return BoxEnd::DisplayLost;
+        if (HasQuitSignal()) return BoxEnd::Signalled;
         SDL_Event event;
         if (NextEvent(&event, 250) == 0) continue;
         if (event.type == SDL_QUIT) return BoxEnd::Quit;

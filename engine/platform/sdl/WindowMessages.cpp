@@ -32,8 +32,8 @@ Pump& GetPump() {
 // The event queue works without a display; the video subsystem (started with the first window)
 // brings the window system's events into it.
 bool StartEvents() {
-    // SDL's own handler turns a termination into its quit event; the other signals that ask the
-    // program to end are handed on to it.
+    // Where SDL catches a termination, the signals that ask the program to end are counted by a
+    // handler of ours instead (QuitSignals.h), which the pump delivers.
     static bool started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 && (CatchQuitSignals(), true);
     return started;
 }
@@ -184,6 +184,11 @@ bool TakeQueued(WindowMessage& message) {
         pump.queue.pop_front();
         return true;
     }
+    // A signal asking the program to end comes as its close box does.
+    if (TakeQuitSignal()) {
+        message = WindowMessage{0, WM_CLOSE, 0, 0};
+        return true;
+    }
     // The display gone, nothing more comes from it: the program quits as when told to, once.
     if (!pump.loss_told && IsDisplayLost()) {
         pump.loss_told = true;
@@ -213,10 +218,10 @@ bool PeekWindowMessage(WindowMessage& message) {
 void WaitWindowMessage() {
     Pump& pump = GetPump();
     if (!pump.queue.empty() || pump.quit || !StartEvents()) return;
-    // A quit asked for by a signal comes in at SDL's next pump: the wait wakes now and then for it.
+    // A signal does not end SDL's wait: the wait wakes now and then to look for one.
     SDL_Event event;
     // A lost display is reported by the next peek; waiting for it would not end.
-    while (pump.queue.empty() && !pump.quit && !IsDisplayLost()) {
+    while (pump.queue.empty() && !pump.quit && !HasQuitSignal() && !IsDisplayLost()) {
         if (NextEvent(&event, 250) != 0) Translate(event);
     }
 }

@@ -25,6 +25,7 @@ VexaTokenType VexaParse::GetToken(String& token_text)
             NoteToken(kind, start, length);
         if (kind == VexaToken_Unknown || kind == VexaToken_End) {
             token_start = start;
+            end_at_character = true;
             return VexaToken_End;
         }
         if (kind == VexaToken_Space || kind == VexaToken_LineComment ||
@@ -35,6 +36,7 @@ VexaTokenType VexaParse::GetToken(String& token_text)
         return kind;
     }
     token_start = cursor;
+    end_at_character = false;
     return VexaToken_End;
 }
 
@@ -114,8 +116,8 @@ void VexaParse::SkipNoting(VexaTokenType kind, VexaCompileNoteKind note)
 {
     String token_text;
     VexaTokenType next = PeekToken(token_text);
-    if (next == VexaToken_End) return;
-    if (next == kind) {
+    // An unrecognised character is read as the end, and read past as SkipUntil does.
+    if (next == VexaToken_End || next == kind) {
         GetToken(token_text);
         return;
     }

@@ -76,6 +76,9 @@ public:
     bool text_ended = false;
     // Where the token GetToken gave last starts (after the end: the end of the text).
     const char16_t* token_start = nullptr;
+    // Whether the end GetToken (or PeekToken) gave last was an unrecognised character, which the
+    // reading goes on past, rather than the end of the text.
+    bool end_at_character = false;
 
     VexaEngine* engine;
     const char16_t* text;

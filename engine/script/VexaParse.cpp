@@ -67,12 +67,25 @@ VexaCompileNote* VexaParse::Note(VexaCompileNoteKind kind, const char16_t* at, c
     // Past the notes the engine keeps only the count goes on: no line is looked for.
     const bool kept = engine->compile_notes.size() < VexaEngine::kKeptCompileNotes;
     if (kept) {
-        note.line = GetLine(at);
+        if (at != nullptr) note.line = GetLine(at);
         if (end != nullptr) note.end_line = GetLine(end);
         note.name = name;
     }
     engine->AddCompileNote(std::move(note));
     return kept ? &engine->compile_notes.back() : nullptr;
+}
+
+void VexaParse::NoteMissingLabels(const VexaFunc* func)
+{
+    if (!take_notes) return;
+    for (int32_t i = 0; i < func->GetCommandCount(); ++i) {
+        const auto* jump = dynamic_cast<const VexaGoto*>(func->commands.GetObject(i));
+        if (jump == nullptr || func->FindLabel(jump->label) >= 0) continue;
+        VexaCompileNote* note = Note(VexaCompileNoteKind::MissingLabel, nullptr, jump->label);
+        if (note == nullptr) continue;
+        note->line = size_t(i) < func->command_lines.size() ? func->command_lines[size_t(i)] : 0;
+        note->func = func->name;
+    }
 }
 
 void VexaParse::LineCommands(VexaFunc* func, const char16_t* at)

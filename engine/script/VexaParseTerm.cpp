@@ -141,12 +141,13 @@ void VexaParse::SkipListTail(bool paren_ran_on)
         if (kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace || kind == VexaToken_RightBrace ||
             (paren_ran_on && kind == VexaToken_LeftParen))
             list_ran_on = true;
+        if (kind != VexaToken_Comma) list_surplus = true;
     }
 }
 
 VexaSystemFuncCallFixed* VexaParse::ParseSystemFuncCall(const VexaFuncMap* binding)
 {
-    list_ran_on = list_to_end = false;
+    list_ran_on = list_to_end = list_surplus = false;
     int32_t count = binding->param_types.GetCount();
     std::unique_ptr<uint32_t[]> words(count > 0 ? new uint32_t[size_t(count)]() : nullptr);
     for (int32_t i = 0; i < count; ++i) {
@@ -186,6 +187,7 @@ VexaValueInterface* VexaParse::ParseTerm(VexaFunc*)
 
 VexaValueInterface* VexaParse::ParseNameTerm(const String& name)
 {
+    const char16_t* at = token_start;  // the name
     String token_text;
     if (PeekToken(token_text) == VexaToken_LeftParen) {
         const VexaFuncMap* binding = engine->FindFuncMap(name);
@@ -196,6 +198,7 @@ VexaValueInterface* VexaParse::ParseNameTerm(const String& name)
             LogInfo(u"if中的真实函数映射没有找到");
             return nullptr;
         }
+        if (list_surplus && !list_ran_on) Note(VexaCompileNoteKind::CallSurplusArguments, at, name, token_start);
         VexaValueInterface* value = CreateVexaFuncMapValue(engine, call);
         if (value == nullptr) {
             LogInfo(u"if中调用的函数返回类型无法支持");

@@ -16,7 +16,8 @@ using namespace qel;
 namespace {
 
 // Scripts compiled and run against recording host functions A, B and C (one int each), MES (a
-// string), S (two strings) and Wait (pauses the engine), with the host variables X and Y.
+// string), S (two strings), Wait (pauses the engine) and Q (an int, answered), with the host
+// variables X and Y.
 class VexaScript : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,6 +28,7 @@ protected:
         ASSERT_TRUE(engine->MapMemberFunction(u"void C(int)", this, &VexaScript::C));
         ASSERT_TRUE(engine->MapMemberFunction(u"void MES(string)", this, &VexaScript::Mes));
         ASSERT_TRUE(engine->MapMemberFunction(u"void Wait()", this, &VexaScript::Wait));
+        ASSERT_TRUE(engine->MapMemberFunction(u"uint Q(int)", this, &VexaScript::Q));
         ASSERT_TRUE(engine->MapMemberFunction(u"void S(string,string)", this, &VexaScript::S));
         ASSERT_TRUE(engine->MapProperty(u"int X", &x));
         ASSERT_TRUE(engine->MapProperty(u"int Y", &y));
@@ -37,6 +39,7 @@ protected:
     void C(int32_t n) { calls.push_back(u"C" + Number(n)); }
     void Mes(const char16_t* text) { calls.push_back(u"MES " + std::u16string(text)); }
     void Wait() { engine->Pause(); }
+    uint32_t Q(int32_t n) { return uint32_t(n); }
     void S(const char16_t* a, const char16_t* b) { calls.push_back(u"S " + std::u16string(a) + u" " + b); }
 
     static std::u16string Number(int32_t n)
@@ -219,12 +222,13 @@ TEST_F(VexaScript, ScriptCallsReadTheirParentheses)
                         u"\tR(2,\n\tC(5);\n}"));
     EXPECT_EQ(Shape(u"main"), "sshshsh");
     EXPECT_EQ(RunMain(), (Calls{u"B3", u"A4", u"C5"}));
-    // Words in the parentheses are passed over; a "(" that no ")" closes is named.
+    // Words in the parentheses are passed over; a "(" that no ")" closes is named, and so is one
+    // whose ")" comes after statements (a call given as an argument), which compile on their own.
     using K = VexaCompileNoteKind;
     const struct {
         K kind;
         int32_t line, end_line;
-    } expected[] = {{K::ScriptCallArguments, 3, 3}, {K::ScriptCallUnclosed, 4, 0}, {K::ScriptCallUnclosed, 6, 0},
+    } expected[] = {{K::ScriptCallArguments, 3, 3}, {K::ScriptCallUnclosed, 4, 0}, {K::ScriptCallStatements, 6, 7},
                     {K::ScriptCallUnclosed, 8, 8}};
     ASSERT_EQ(engine->compile_notes.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -423,7 +427,16 @@ TEST_F(VexaScript, CompilesNoteWhatTheyLeaveOutWithTheLine)
          {{K::CallUnclosed, 3, 4, u"A"}}},
         {"call without its ) at the end", u"func main()\n{\n\tA(1\n", false,
          {{K::CallUnclosed, 3, 0, u"A"}, {K::FunctionUnclosed, 1, 0, u"main"}}},
-        {"surplus arguments", u"func main() {\n\tA(1, 2, 3.5, -4);\n}", true, {}},
+        {"commas only", u"func main() {\n\tA(1,, ,);\n}", true, {}},
+        {"surplus arguments", u"func main() {\n\tA(1, 2, 3.5,\n-4);\n\tif (X == 1) B(2, 3);\n}", true,
+         {{K::CallSurplusArguments, 2, 3, u"A"}, {K::CallSurplusArguments, 4, 4, u"B"}}},
+        {"surplus arguments of a term", u"func main() {\n\tif (Q(1 2) == 0) A(1);\n}", true,
+         {{K::CallSurplusArguments, 2, 2, u"Q"}}},
+        {"goto without its label", u"func R() {\n\tgoto L;\nL:\n}\nfunc main() {\n\tif (X == 1) {\n\t\tgoto L;\n"
+                                   u"\t} else {\n\t\tgoto Elsewhere;\n\t}\n\tgoto L;\n}", true,
+         {{K::MissingLabel, 7, 0, u"L"}, {K::MissingLabel, 9, 0, u"Elsewhere"}, {K::MissingLabel, 11, 0, u"L"}}},
+        {"script call holding a call", u"func R() { }\nfunc main() {\n\tR(A(4)\n);\n}", true,
+         {{K::ScriptCallStatements, 3, 4, u"R"}}},
         {"script call without its )", u"func R() { }\nfunc main()\n{\n\tR(\n\tMES(\"after\");\n}\n", true,
          {{K::ScriptCallUnclosed, 4, 0, u"R"}}},
         {"second comparison", u"func main() { if (X == 1 && Y == 2) { A(1); } }", true,

@@ -14,8 +14,9 @@
 // stopped and named with the line it stopped at. Every host call prints one line on standard output,
 // after a line "SCRIPT:" when several scripts are given; the engine's log lines go to standard
 // error, and so does one line "SCRIPT:LINE: what" for each part of a script that the compile
-// leaves out (a call of no command or of one whose arguments do not fit, a string without its
-// closing quote, an if's condition that runs on, a function whose body does not end ...).
+// leaves out or that fails when it runs (a call of no command or of one whose arguments do not
+// fit, surplus arguments, a string without its closing quote, an if's condition that runs on, a
+// function whose body does not end, a goto to a label its function lacks ...).
 // "main" runs as the game runs it: also when parts were left out, not when the compile failed.
 // Exit status: 0 when every script compiled whole and its "main" ran to its end, 1 when a
 // compile failed or left something out, the script has no main, running failed or was stopped
@@ -33,9 +34,9 @@
 
 #include "engine/core/LogFrontEnds.h"
 #include "engine/platform/Utf8.h"
+#include "engine/script/VexaCompileReport.h"
 #include "engine/script/VexaEngine.h"
 #include "engine/script/VexaFunc.h"
-#include "tools/vexa/CompileReport.h"
 #include "tools/vexa/ConsoleLog.h"
 #include "tools/vexa/VexaRecorder.h"
 
@@ -201,7 +202,9 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
     const bool compiled = engine->AddScript(text.c_str(), int(text.size()));
     const bool whole = compiled && engine->compile_note_count == 0;
     // The notes come before the run: a main that waits in a loop runs until it is stopped.
-    for (const std::string& line : DescribeCompileNotes(*engine, path)) Complain(line);
+    const std::u16string path_text = platform::DecodeUtf8(path);
+    for (const String& line : DescribeCompileNotes(*engine, String(path_text.c_str(), int(path_text.size()))))
+        Complain(platform::EncodeUtf8(std::u16string_view(line.GetText(), size_t(line.GetLength()))));
     if (!compiled) {
         Complain(path + ": compiling failed: main does not run (the game ends the story here)");
         return exit_failed;
@@ -215,7 +218,11 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
         return exit_failed;
     }
     if (!ran) Complain(path + ": running main failed");
-    if (!whole) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
+    // A goto to a missing label leaves nothing out: its note says that it fails when it runs.
+    const bool left_out = engine->compile_note_count > int64_t(engine->compile_notes.size()) ||
+                          std::any_of(engine->compile_notes.begin(), engine->compile_notes.end(),
+                                      [](const VexaCompileNote& note) { return note.kind != VexaCompileNoteKind::MissingLabel; });
+    if (left_out) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
     if (engine->run_budget_spent) {
         std::string func_name;
         const std::string line = StoppedAt(*engine, func_name);

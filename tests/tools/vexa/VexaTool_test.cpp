@@ -242,6 +242,18 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
         {"missing }", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n\tMES(\"b\");\n}\n", 1,
          {"main.vx:1: the function main: the text ends before the \"}\" that closes its body",
           "main.vx: compiling failed"}, {}},
+        {"quotes lost around a text", "func main()\n{\n\tMES(\xE4\xB8\x89\xE3\x80\x82);\n\tMES(\"b\");\n}\n", 1,
+         {"main.vx:3: \"\xE4\xB8\x89\" (U+4E09) is no part of the language",
+          "main.vx:3: \"\xE3\x80\x82\" (U+3002) is no part of the language",
+          "main.vx:3: MES: the arguments do not fit \"void MES(string)\": the call is left out",
+          "main.vx: compiled with parts left out: main ran without them"}, {"MES(\"b\")"}},
+        {"more arguments than declared", "func main()\n{\n\tMES(\"a\", 3);\n}\n", 1,
+         {"main.vx:3: MES: more arguments than \"void MES(string)\" takes: those after its parameters are passed "
+          "over, and the call runs without them"}, {"MES(\"a\")"}},
+        {"a call given to a script function", "func Route()\n{\n\tMES(\"r\");\n}\nfunc main()\n{\n\tRoute(MES(\"a\"));\n}\n",
+         1, {"main.vx:7: Route: a function of the script takes no arguments: what stands between its parentheses (up "
+             "to the \")\" on line 7) is not given to it but read as the statements after the call"},
+         {"MES(\"r\")", "MES(\"a\")"}},
         {"missing } after a note", "func main()\n{\n\tMSE(\"a\");\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n}\n", 1,
          {"main.vx:3: MSE: no command of that name",
           "main.vx:1: the function main: the text ends before the \"}\" that closes its body",
@@ -266,6 +278,22 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
         }
         EXPECT_EQ(result.out, c.out);
     }
+}
+
+// Every goto's label is looked for in its function when the script compiles, also on a branch the
+// run does not take: the line of the goto, and status 1, though nothing was left out and main ran
+// to its end.
+TEST_F(VexaTool, NamesAGotoWithoutItsLabelWithoutTakingIt)
+{
+    const std::string story = (tool.parent_path() / "story.decls").string();
+    const std::string script = Write("main.vx",
+        "func Route()\n{\n\tgoto Done;\nDone:\n}\nfunc main()\n{\n\tif (RGET(\"FL_A\") == 1) {\n"
+        "\t\tgoto Later;\n\t} else {\n\t\tMES(\"a\");\n\t}\n\tGameEnd();\nlater:\n}\n");
+    Result result = Run("--decls \"" + story + "\" \"" + script + "\"");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, (Lines{"RGET(\"FL_A\")", "MES(\"a\")", "GameEnd()"}));
+    EXPECT_EQ(result.err, "vexa: " + script + ":9: goto Later: the function main has no label Later: the jump fails "
+                          "when it runs, and the story ends there\n");
 }
 
 // The bound of a run can be set; each script of a check is bounded on its own.

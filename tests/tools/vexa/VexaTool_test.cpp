@@ -327,6 +327,18 @@ TEST_F(VexaTool, PicksTheDeclarationsByTheScriptsName)
     EXPECT_EQ(story_command.status, 1);
     EXPECT_NE(story_command.err.find("TABLE.CPP:3: MES: no command of that name"), std::string::npos)
         << story_command.err;
+    // Under another name (a copy, the build's template of a data script) a script is checked
+    // against the story's commands: the tool says whose commands it calls.
+    const std::string renamed = Write("Table.CPP.in", "func main()\n{\n\tRow(\"a\", 1);\n}\n");
+    Result template_of = Run("--decls \"" + decl_file + "\" \"" + renamed + "\"");
+    EXPECT_EQ(template_of.status, 1);
+    EXPECT_NE(template_of.err.find(renamed + ":3: Row: no command of that name"), std::string::npos) << template_of.err;
+    EXPECT_NE(template_of.err.find(renamed + ": Row is a command of the data script Table.CPP: a script is checked "
+                                             "against them only under that file name (this one was checked against "
+                                             "the story's commands)\n"),
+              std::string::npos)
+        << template_of.err;
+    EXPECT_EQ(story_command.err.find("of the data script"), std::string::npos) << story_command.err;
     // A declaration of a named set that cannot be bound stops before any script.
     EXPECT_EQ(Run("--decls \"" + Write("bad.txt", "void MES(string)\n[T.CPP]\nvoid F(\n") + "\" \"" + story + "\"").status,
               2);
@@ -358,6 +370,14 @@ TEST_F(VexaTool, TheSampleScriptsCheckWhole)
     EXPECT_EQ(result.err, "");
     EXPECT_NE(std::find(result.out.begin(), result.out.end(), "SetCharacter(\"MI\", \"\xE6\x9E\x97\xE7\xBE\x8E\xE7\xBB\xAA\", 2)"),
               result.out.end());
+    // The music table's source as it stands has another name than the table: the tool says whose
+    // commands it calls.
+    const std::string music_in = (scripts / "Music.CPP.in").string();
+    Result template_of = Run("--decls \"" + story + "\" \"" + music_in + "\"");
+    EXPECT_EQ(template_of.status, 1);
+    EXPECT_NE(template_of.err.find(music_in + ": SetMusic is a command of the data script Music.CPP: "),
+              std::string::npos)
+        << template_of.err;
 }
 
 // The set-up the README starts with builds the declarations the documents' check reads.
@@ -387,6 +407,14 @@ TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
     Result missing = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" + (folder / "missing.vx").string() + "\"");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("missing.vx: cannot be read"), std::string::npos);
+    // Text in another code page (Latin-1 here) is refused as the converter of the game's texts
+    // refuses it, not checked with its characters replaced.
+    Result latin = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" +
+                       Write("latin.vx", "func main() { MES(\"caf\xE9\"); }") + "\"");
+    EXPECT_EQ(latin.status, 2);
+    EXPECT_EQ(latin.out, Lines{});
+    EXPECT_NE(latin.err.find("latin.vx: not UTF-8 text, nor UTF-16LE with a byte-order mark"), std::string::npos)
+        << latin.err;
     Result no_decls = Run("--decls \"" + (folder / "missing.txt").string() + "\" \"" +
                           Write("main.vx", "func main() {}") + "\"");
     EXPECT_EQ(no_decls.status, 2);

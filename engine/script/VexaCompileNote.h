@@ -1,8 +1,9 @@
 #pragma once
-// What a compile left out or refused, with the line of the script text where the compiler found
-// it. The compiler goes on where the language lets it (a call that fits nothing is left out, a
-// stray word at the top ends the script) and logs a line without a place; these notes tell a
-// checker of scripts where the text did not compile as it is written.
+// What a compile left out or refused, or what compiled but fails when it runs (a goto to a label
+// its function lacks), with the line of the script text where the compiler found it. The compiler
+// goes on where the language lets it (a call that fits nothing is left out, a stray word at the
+// top ends the script) and logs a line without a place; these notes tell a checker of scripts
+// where the text does not do what it says. Noting changes nothing of what compiles.
 
 #include <cstdint>
 
@@ -23,6 +24,11 @@ enum class VexaCompileNoteKind {
                           // passed over (a script function takes none); end_line: where they end
     ScriptCallUnclosed,   // name: a script function whose "(" no ")" closes; end_line: where the
                           // words passed over after it end (0: none were)
+    ScriptCallStatements,  // name: a script function whose parentheses hold statements (a call):
+                           // they compile as statements of their own after the call; end_line:
+                           // the ")" that closes the call's "("
+    CallSurplusArguments,  // name: a host function given more arguments than it declares: those
+                           // after its parameters are passed over; end_line: the list's ")"
     Unterminated,       // a string or character constant cut off by the end of its line
     UnknownCharacter,   // name: a character that starts no token; read as the end of the text
     ConditionTail,      // an if's words between its comparison and ")" (on end_line) passed over
@@ -32,6 +38,8 @@ enum class VexaCompileNoteKind {
     NameAlone,          // name: a name followed by neither "(" nor ":", which does nothing
     BadCondition,       // an if whose condition is no comparison of two terms
     DuplicateLabel,     // name: the label
+    MissingLabel,       // name: the label of a goto that its function (func) does not define: the
+                        // jump compiles and fails when it runs
     BadDeclaration,     // name: a variable that cannot be declared
     BadInitialiser,     // name: a variable whose initial value is no term
     DuplicateFunction,  // name: a function defined again; compiling stops
@@ -49,7 +57,7 @@ struct VexaCompileNote {
     // of the text: statements after the call were read into it.
     bool ran_on = false;
     String name;
-    String func;
+    String func;  // ScriptEnd and MissingLabel
 };
 
 } // namespace qel

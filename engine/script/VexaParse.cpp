@@ -25,6 +25,7 @@ VexaTokenType VexaParse::GetToken(String& token_text)
             NoteToken(kind, start, length);
         if (kind == VexaToken_Unknown || kind == VexaToken_End) {
             token_start = start;
+            end_at_character = true;
             return VexaToken_End;
         }
         if (kind == VexaToken_Space || kind == VexaToken_LineComment ||
@@ -35,6 +36,7 @@ VexaTokenType VexaParse::GetToken(String& token_text)
         return kind;
     }
     token_start = cursor;
+    end_at_character = false;
     return VexaToken_End;
 }
 
@@ -65,12 +67,25 @@ VexaCompileNote* VexaParse::Note(VexaCompileNoteKind kind, const char16_t* at, c
     // Past the notes the engine keeps only the count goes on: no line is looked for.
     const bool kept = engine->compile_notes.size() < VexaEngine::kKeptCompileNotes;
     if (kept) {
-        note.line = GetLine(at);
+        if (at != nullptr) note.line = GetLine(at);
         if (end != nullptr) note.end_line = GetLine(end);
         note.name = name;
     }
     engine->AddCompileNote(std::move(note));
     return kept ? &engine->compile_notes.back() : nullptr;
+}
+
+void VexaParse::NoteMissingLabels(const VexaFunc* func)
+{
+    if (!take_notes) return;
+    for (int32_t i = 0; i < func->GetCommandCount(); ++i) {
+        const auto* jump = dynamic_cast<const VexaGoto*>(func->commands.GetObject(i));
+        if (jump == nullptr || func->FindLabel(jump->label) >= 0) continue;
+        VexaCompileNote* note = Note(VexaCompileNoteKind::MissingLabel, nullptr, jump->label);
+        if (note == nullptr) continue;
+        note->line = size_t(i) < func->command_lines.size() ? func->command_lines[size_t(i)] : 0;
+        note->func = func->name;
+    }
 }
 
 void VexaParse::LineCommands(VexaFunc* func, const char16_t* at)
@@ -114,8 +129,8 @@ void VexaParse::SkipNoting(VexaTokenType kind, VexaCompileNoteKind note)
 {
     String token_text;
     VexaTokenType next = PeekToken(token_text);
-    if (next == VexaToken_End) return;
-    if (next == kind) {
+    // An unrecognised character is read as the end, and read past as SkipUntil does.
+    if (next == VexaToken_End || next == kind) {
         GetToken(token_text);
         return;
     }

@@ -68,6 +68,9 @@ public:
     // The note made, or null when none is kept.
     VexaCompileNote* Note(VexaCompileNoteKind kind, const char16_t* at, const String& name = String(),
                           const char16_t* end = nullptr);
+    // Notes every goto of a function just compiled whose label the function does not define, with
+    // the line of the goto.
+    void NoteMissingLabels(const VexaFunc* func);
     bool take_notes = false;
     // The line (from 1) of a place in the text.
     int32_t GetLine(const char16_t* at);
@@ -76,6 +79,9 @@ public:
     bool text_ended = false;
     // Where the token GetToken gave last starts (after the end: the end of the text).
     const char16_t* token_start = nullptr;
+    // Whether the end GetToken (or PeekToken) gave last was an unrecognised character, which the
+    // reading goes on past, rather than the end of the text.
+    bool end_at_character = false;
 
     VexaEngine* engine;
     const char16_t* text;
@@ -93,6 +99,8 @@ private:
     // was lost and what follows was read into it.
     bool list_ran_on = false;
     bool list_to_end = false;
+    // Whether the skip to the list's ")" passed over a word other than ",".
+    bool list_surplus = false;
     // The cutter's own notes (a cut-off constant, an unknown character) are made once, for the
     // text up to here: a peek reads the same token again.
     const char16_t* noted_to = nullptr;
@@ -106,9 +114,12 @@ private:
                              const char16_t* at);
     void ParseCall(VexaFunc* func, const String& name, const char16_t* at);
     void ParseScriptCallArguments(const String& name, const char16_t* at);
+    // Whether a ")" closes `depth` open parentheses before a ";", "{", "}" or the end comes; its
+    // place in `close`. Reads ahead and moves nothing on.
+    bool FindsClosingParen(int depth, const char16_t*& close);
     bool PackArgument(int32_t param, uint32_t& word);
-    // Passes over the rest of an argument list up to and including its ")", setting list_ran_on
-    // and list_to_end; a "(" counts as what no list holds when `paren_ran_on`.
+    // Passes over the rest of an argument list up to and including its ")", setting list_ran_on,
+    // list_to_end and list_surplus; a "(" counts as what no list holds when `paren_ran_on`.
     void SkipListTail(bool paren_ran_on);
     // Gives the commands appended to `func` since the last call the line of `at`.
     void LineCommands(VexaFunc* func, const char16_t* at);

@@ -102,6 +102,7 @@ bool VexaEngine::AddScript(const char16_t* text, int length)
                        start, name);
             return false;
         }
+        parse.NoteMissingLabels(func.get());
         last_func = func.get();
         last_end = parse.token_start;
         script_funcs.Add(name, std::move(func));
@@ -219,8 +220,11 @@ void VexaParse::ParseCall(VexaFunc* func, const String& name, const char16_t* at
             func->AddCommand(call);
             LineCommands(func, at);
             // Its arguments fit, but what came before the ")" the reader found is gone with it.
-            if (list_ran_on)
+            if (list_ran_on) {
                 Note(VexaCompileNoteKind::CallUnclosed, at, name, list_to_end ? nullptr : token_start);
+            } else if (list_surplus) {
+                Note(VexaCompileNoteKind::CallSurplusArguments, at, name, token_start);
+            }
             // The hook sees host calls as they compile (the message box collects the messages
             // of a script this way); a call it accepts runs now, and again when the script runs.
             if (engine->OnParseHostCall.IsSet() && engine->OnParseHostCall(name.GetText()))
@@ -268,12 +272,46 @@ void VexaParse::ParseScriptCallArguments(const String& name, const char16_t* at)
         passed_to = token_start;
     }
     // A "(" that no ")" closes: what follows compiles as the next statement, but the text is
-    // not what its author meant.
-    if (depth > 0) {
+    // not what its author meant. One that a ")" closes further on holds statements (a call
+    // given as an argument): they compile on their own, after the call.
+    const char16_t* close = nullptr;
+    if (depth > 0 && FindsClosingParen(depth, close)) {
+        Note(VexaCompileNoteKind::ScriptCallStatements, at, name, close);
+    } else if (depth > 0) {
         Note(VexaCompileNoteKind::ScriptCallUnclosed, at, name, passed_to);
     } else if (passed_over) {
         Note(VexaCompileNoteKind::ScriptCallArguments, at, name, token_start);
     }
+}
+
+bool VexaParse::FindsClosingParen(int depth, const char16_t*& close)
+{
+    if (!take_notes) return false;  // only a note asks
+    const char16_t* saved_cursor = cursor;
+    const int32_t saved_left = left;
+    const char16_t* saved_start = token_start;
+    const bool saved_end = end_at_character;
+    take_notes = false;  // what is read ahead is noted when it is read
+    String token_text;
+    bool closed = false;
+    for (;;) {
+        const VexaTokenType kind = GetToken(token_text);
+        if (kind == VexaToken_End || kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace ||
+            kind == VexaToken_RightBrace)
+            break;
+        if (kind == VexaToken_LeftParen) ++depth;
+        if (kind == VexaToken_RightParen && --depth == 0) {
+            closed = true;
+            close = token_start;
+            break;
+        }
+    }
+    take_notes = true;
+    cursor = saved_cursor;
+    left = saved_left;
+    token_start = saved_start;
+    end_at_character = saved_end;
+    return closed;
 }
 
 // if: "if" "(" term operator term { token } ")" body [ "else" body ]

@@ -70,12 +70,11 @@ bool VexaParse::PackArgument(int32_t param, uint32_t& word)
         kind = GetToken(token_text);
     } while (kind == VexaToken_Comma);
     string_cut = kind == VexaToken_Unterminated;
-    // None of these fits any parameter: the list's ")" is behind them, if anywhere.
-    if (kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace || kind == VexaToken_RightBrace ||
-        kind == VexaToken_End) {
+    // None of these fits any parameter: the list's ")" is behind them, if anywhere. An
+    // unrecognised character does not fit either, but the list goes on after it.
+    if (kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace || kind == VexaToken_RightBrace)
         list_ran_on = true;
-        list_to_end = kind == VexaToken_End;
-    }
+    if (kind == VexaToken_End && !end_at_character) list_ran_on = list_to_end = true;
 
     switch (param) {
     case VexaType_Bool:
@@ -135,25 +134,27 @@ void VexaParse::SkipListTail(bool paren_ran_on)
         VexaTokenType kind = GetToken(token_text);
         if (kind == VexaToken_RightParen) return;
         if (kind == VexaToken_End) {
-            list_ran_on = list_to_end = true;
+            // An unrecognised character stops the skip as the end does, behind it.
+            if (!end_at_character) list_ran_on = list_to_end = true;
             return;
         }
         if (kind == VexaToken_Semicolon || kind == VexaToken_LeftBrace || kind == VexaToken_RightBrace ||
             (paren_ran_on && kind == VexaToken_LeftParen))
             list_ran_on = true;
+        if (kind != VexaToken_Comma) list_surplus = true;
     }
 }
 
 VexaSystemFuncCallFixed* VexaParse::ParseSystemFuncCall(const VexaFuncMap* binding)
 {
-    list_ran_on = list_to_end = false;
+    list_ran_on = list_to_end = list_surplus = false;
     int32_t count = binding->param_types.GetCount();
     std::unique_ptr<uint32_t[]> words(count > 0 ? new uint32_t[size_t(count)]() : nullptr);
     for (int32_t i = 0; i < count; ++i) {
         if (!PackArgument(*binding->param_types.GetItem(i), words[size_t(i)])) {
             // A list that is too short reads its own ")" as an argument: the skip then runs on
             // to the next ")" of the text.
-            if (!list_to_end) SkipListTail(true);
+            SkipListTail(true);
             return nullptr;
         }
     }
@@ -186,6 +187,7 @@ VexaValueInterface* VexaParse::ParseTerm(VexaFunc*)
 
 VexaValueInterface* VexaParse::ParseNameTerm(const String& name)
 {
+    const char16_t* at = token_start;  // the name
     String token_text;
     if (PeekToken(token_text) == VexaToken_LeftParen) {
         const VexaFuncMap* binding = engine->FindFuncMap(name);
@@ -196,6 +198,7 @@ VexaValueInterface* VexaParse::ParseNameTerm(const String& name)
             LogInfo(u"if中的真实函数映射没有找到");
             return nullptr;
         }
+        if (list_surplus && !list_ran_on) Note(VexaCompileNoteKind::CallSurplusArguments, at, name, token_start);
         VexaValueInterface* value = CreateVexaFuncMapValue(engine, call);
         if (value == nullptr) {
             LogInfo(u"if中调用的函数返回类型无法支持");
@@ -237,9 +240,9 @@ VexaCompInterface* VexaParse::ParseCompare(VexaFunc* func)
     // Whatever stands between the right term and ")" is not read: (A == 1 && B == 2) is A == 1.
     // What no condition holds (";", "{", "}") says that its ")" is missing.
     VexaTokenType next = PeekToken(token_text);
-    if (next == VexaToken_RightParen) {
-        GetToken(token_text);
-    } else if (next != VexaToken_End) {
+    if (next == VexaToken_RightParen || next == VexaToken_End) {
+        GetToken(token_text);  // an unrecognised character ends the skip behind it
+    } else {
         const char16_t* at = token_start;  // the first word passed over, as the peek found it
         list_ran_on = list_to_end = false;
         SkipListTail(false);

@@ -600,7 +600,9 @@ bool GameUnit::AddScriptText(const qel::String& name) {
     }
     // What compiled before the failure does not run either: a story must not go on with a
     // script that lost a part.
-    if (!vm->AddScript(text.get(), count)) {
+    const bool compiled = vm->AddScript(text.get(), count);
+    LogCompileNotes(*vm, u"Script\\" + path, !compiled);
+    if (!compiled) {
         vm->Clear();
         script_fault = ScriptFault::Broken;
         return false;

@@ -4,6 +4,7 @@
 #include "engine/core/Stream.h"
 #include "engine/core/String.h"
 #include "engine/platform/HostPath.h"
+#include "engine/script/VexaCompileReport.h"
 #include "engine/script/VexaEngine.h"
 #include "game/story/GameData.h"
 
@@ -55,11 +56,27 @@ bool IsStoryScript(const qel::String& name) {
     return ReadScriptText(file.GetText(), text) > 0;
 }
 
+void LogCompileNotes(const qel::VexaVM& vm, const qel::String& path, bool failed) {
+    const auto* engine = dynamic_cast<const qel::VexaEngine*>(&vm);
+    if (engine == nullptr) return;
+    bool first = true;
+    for (const qel::String& line : qel::DescribeCompileNotes(*engine, path)) {
+        if (first && failed) {
+            qel::LogNotice(u"%s", line);
+        } else {
+            qel::LogInfo(u"%s", line);
+        }
+        first = false;
+    }
+}
+
 bool RunScriptFile(qel::VexaVM& engine, const char16_t* name) {
     std::unique_ptr<char16_t[]> text;
     int32_t count = ReadScriptText(name, text);
     if (count < 1) return false;
-    if (!engine.AddScript(text.get(), count)) return false;
+    const bool compiled = engine.AddScript(text.get(), count);
+    LogCompileNotes(engine, u"Script\\" + qel::String(name), !compiled);
+    if (!compiled) return false;
     return engine.Resume(u"main");
 }
 

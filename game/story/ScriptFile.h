@@ -24,9 +24,16 @@ bool HasScriptTextMark(const char16_t* name);
 // reads any text.
 bool IsStoryScript(const qel::String& name);
 
+// Writes what the engine's last compile of the script at `path` ("Script\main00.CPP") left out
+// or will fail on into the log, one line a note in the script checker's words
+// ("Script\main00.CPP:3: MES: no ")" closes the call: ..."): the first also on the console when
+// the compile failed, the one line that tells an author where. Nothing for an engine that keeps
+// no notes.
+void LogCompileNotes(const qel::VexaVM& engine, const qel::String& path, bool failed);
+
 // Compiles the script into the engine and runs its "main" from an empty call stack: the result
-// of that run. False when nothing was read or the script does not compile (the engine logs why);
-// a script that does not compile is not run.
+// of that run. False when nothing was read or the script does not compile (the engine logs why,
+// and the notes of the compile are logged); a script that does not compile is not run.
 bool RunScriptFile(qel::VexaVM& engine, const char16_t* name);
 
 // Binds the script's commands into the engine; false when a binding is refused.

@@ -475,26 +475,31 @@ std::string ReadOutput(kestrin_test::GameDriver& driver) {
 // missing or not compiling, or failing once the story has waited (a command that fails, a loop
 // that never waits): the program is played to START, and it ends with status 3, the error line
 // that names the script on the console and in the log, on standard error that line and where the
-// log is, and the player's files written.
+// log is, and the player's files written. A compile that fails says where, with the first of its
+// notes, on the console and in the log.
 TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
     struct Case {
         const char* what;
         Scripts scripts;
         std::u16string line;
+        std::u16string note;  // the compile's first note, when it failed
     };
+    const std::u16string unclosed =
+        u":1: the function main: the text ends before the \"}\" that closes its body: the function is left out and "
+        u"compiling stops";
     const Case cases[] = {
-        {"first missing", {}, u"剧情脚本<Script\\main00.CPP>不存在或为空，游戏结束"},
+        {"first missing", {}, u"剧情脚本<Script\\main00.CPP>不存在或为空，游戏结束", u""},
         {"first broken", {{"MAIN00.CPP", "func main()\n{\n\tMES(\"a\");\n"}},
-         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束"},
+         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束", u"Script\\main00.CPP" + unclosed},
         {"jump into a missing one", {{"MAIN00.CPP", "func main() { EXT_GOTO(\"MAIN01\"); }"}},
-         u"剧情脚本<Script\\main01.CPP>不存在或为空，游戏结束"},
+         u"剧情脚本<Script\\main01.CPP>不存在或为空，游戏结束", u""},
         {"call into a broken one",
          {{"MAIN00.CPP", "func main() { EXT_CALLX(\"SUB00\"); }"}, {"SUB00.CPP", "func main() { MES(\"a\");"}},
-         u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束"},
+         u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束", u"Script\\sub00.CPP" + unclosed},
         {"a failing jump after a wait", {{"MAIN00.CPP", "func main() { WAIT(0.2); goto Nowhere; }"}},
-         u"剧情脚本<Script\\main00.CPP>的main在第1行无法运行，游戏结束"},
+         u"剧情脚本<Script\\main00.CPP>的main在第1行无法运行，游戏结束", u""},
         {"a loop that never waits, after a wait", {{"MAIN00.CPP", "func main()\n{\n\tWAIT(0.2);\nL:\tgoto L;\n}"}},
-         u"剧情脚本<Script\\main00.CPP>的main在第4行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束"},
+         u"剧情脚本<Script\\main00.CPP>的main在第4行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束", u""},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -511,6 +516,10 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         EXPECT_NE(output.find("kestrin: the story stopped: " + line + "\n"), std::string::npos) << output;
         EXPECT_NE(output.find("kestrin: the log is " + driver->LogPath().string() + "\n"), std::string::npos)
             << output;
+        if (!c.note.empty()) {
+            EXPECT_TRUE(HasLine(driver->LogLines(), c.note));
+            EXPECT_NE(output.find(qel::platform::EncodeUtf8(c.note) + "\n"), std::string::npos) << output;
+        }
         EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Game.TDF"));
         EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Config.TDF"));
     }

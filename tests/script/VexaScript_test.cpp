@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Utf8.h"
 #include "support/LogRecorder.h"
 
 using namespace qel;
@@ -19,7 +20,8 @@ bool interrupted = false;
 bool Interrupted() { return interrupted; }
 
 // Scripts compiled and run against recording host functions A, B and C (one int each), MES (a
-// string) and Stop (pauses the engine), with the host variables X and Y.
+// string), S (two strings), Wait (pauses the engine), Again (jumps to L and runs on inside its
+// call) and Q (an int, answered), with the host variables X and Y.
 class VexaScript : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,6 +33,8 @@ protected:
         ASSERT_TRUE(engine->MapMemberFunction(u"void MES(string)", this, &VexaScript::Mes));
         ASSERT_TRUE(engine->MapMemberFunction(u"void Wait()", this, &VexaScript::Wait));
         ASSERT_TRUE(engine->MapMemberFunction(u"void Again()", this, &VexaScript::Again));
+        ASSERT_TRUE(engine->MapMemberFunction(u"uint Q(int)", this, &VexaScript::Q));
+        ASSERT_TRUE(engine->MapMemberFunction(u"void S(string,string)", this, &VexaScript::S));
         ASSERT_TRUE(engine->MapProperty(u"int X", &x));
         ASSERT_TRUE(engine->MapProperty(u"int Y", &y));
     }
@@ -50,6 +54,8 @@ protected:
         calls.push_back(u"Again");
         if (engine->Goto(u"L")) engine->Resume(nullptr);
     }
+    uint32_t Q(int32_t n) { return uint32_t(n); }
+    void S(const char16_t* a, const char16_t* b) { calls.push_back(u"S " + std::u16string(a) + u" " + b); }
 
     static std::u16string Number(int32_t n)
     {
@@ -90,6 +96,57 @@ protected:
                                                                      : '?';
         }
         return shape;
+    }
+
+    // The commands of every script function, in name order, with the function's labels after
+    // them: "R: A(0) | main: if(main_0_end) A(1) R() goto(L) return L@3 main_0_end@2".
+    std::string Listing() const
+    {
+        std::string listing;
+        engine->script_funcs.ForEach([&](const String& name, const VexaFunc& func) {
+            listing += (listing.empty() ? "" : " | ") + Utf8(name) + ":";
+            for (int32_t i = 0; i < func.GetCommandCount(); ++i) {
+                VexaCommand* command = func.commands.GetObject(i);
+                listing += " ";
+                if (auto* call = dynamic_cast<VexaSystemFuncCallFixed*>(command)) {
+                    listing += HostName(call->binding) + "(";
+                    for (int32_t a = 0; a < call->binding->param_types.GetCount(); ++a) {
+                        const uint32_t word = call->args[size_t(a)];
+                        listing += a > 0 ? ", " : "";
+                        listing += *call->binding->param_types.GetItem(a) == VexaToken_StringType
+                                       ? "\"" + Utf8(String(engine->literal_pool.Get(word))) + "\""
+                                       : std::to_string(int32_t(word));
+                    }
+                    listing += ")";
+                } else if (auto* jump = dynamic_cast<VexaGoto*>(command)) {
+                    listing += "goto(" + Utf8(jump->label) + ")";
+                } else if (auto* branch = dynamic_cast<VexaCompGoto*>(command)) {
+                    listing += "if(" + Utf8(branch->label) + ")";
+                } else if (dynamic_cast<VexaReturn*>(command)) {
+                    listing += "return";
+                } else if (auto* call = dynamic_cast<VexaScriptFuncCall*>(command)) {
+                    listing += Utf8(call->target->name) + "()";
+                }
+            }
+            for (int32_t i = 0; i < func.labels.GetCount(); ++i)
+                listing += " " + Utf8(func.labels.GetItem(i)->key) + "@" + std::to_string(func.labels.GetItem(i)->value);
+        });
+        return listing;
+    }
+
+    std::string HostName(const VexaFuncMap* binding) const
+    {
+        std::string found;
+        engine->func_map.ForEach([&](const String& name, const VexaFuncMap& bound) {
+            if (&bound == binding) found = Utf8(name);
+        });
+        return found;
+    }
+
+    static std::string Utf8(const String& text)
+    {
+        return platform::EncodeUtf8(std::u16string_view(text.GetText() != nullptr ? text.GetText() : u"",
+                                                        size_t(text.GetLength())));
     }
 
     std::unique_ptr<VexaEngine> engine;
@@ -189,12 +246,13 @@ TEST_F(VexaScript, ScriptCallsReadTheirParentheses)
                         u"\tR(2,\n\tC(5);\n}"));
     EXPECT_EQ(Shape(u"main"), "sshshsh");
     EXPECT_EQ(RunMain(), (Calls{u"B3", u"A4", u"C5"}));
-    // Words in the parentheses are passed over; a "(" that no ")" closes is named.
+    // Words in the parentheses are passed over; a "(" that no ")" closes is named, and so is one
+    // whose ")" comes after statements (a call given as an argument), which compile on their own.
     using K = VexaCompileNoteKind;
     const struct {
         K kind;
         int32_t line, end_line;
-    } expected[] = {{K::ScriptCallArguments, 3, 3}, {K::ScriptCallUnclosed, 4, 0}, {K::ScriptCallUnclosed, 6, 0},
+    } expected[] = {{K::ScriptCallArguments, 3, 3}, {K::ScriptCallUnclosed, 4, 0}, {K::ScriptCallStatements, 6, 7},
                     {K::ScriptCallUnclosed, 8, 8}};
     ASSERT_EQ(engine->compile_notes.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -230,6 +288,74 @@ TEST_F(VexaScript, NotesSayWhatALostParenthesisTook)
 
 // Each command knows the line it was compiled from, and the engine tells it by function and
 // index; 0 where there is no such command.
+// Texts an author breaks (a quote, a parenthesis or a brace lost, characters of no token) compile
+// as the language reads them: an unrecognised character is read as the end where it stands, and
+// the reading goes on behind it. The commands are those the compiler gave before it noted what it
+// leaves out; the notes never change what compiles.
+TEST_F(VexaScript, BrokenTextsCompileAsTheLanguageReadsThem)
+{
+    struct Case {
+        const char16_t* text;
+        bool compiles;
+        const char* listing;
+    };
+    const Case cases[] = {
+        {u"func main()\n{\n\tMES(\u4E09\u3002);\n\tA(1);\n}", true,
+         "main: A(1)"},
+        {u"func main()\n{\n\tMES(\u4E09);\n\tA(1);\n}", true,
+         "main: A(1)"},
+        {u"func main()\n{\n\tMES(\u201C\u4E09\u3002\u201D);\n\tA(1);\n}", false,
+         ""},
+        {u"func main()\n{\n\tS(\u4E09, \u56DB);\n\tS(\u4E09 \u56DB);\n\tS(\"a\", \u4E09);\n\tA(1);\n}", true,
+         "main: A(1)"},
+        {u"func main()\n{\n\tA(1 \u4E09 2);\n\tB(2) \u4E09;\n\tC(3);\n}", false,
+         ""},
+        {u"func main()\n{\n\tif (X == 1) MES(\u4E09\u3002);\n\tA(1);\n\tB(2);\n}", true,
+         "main: if(main_0_end) A(1) B(2) main_0_end@1"},
+        {u"func main()\n{\n\tif (X == 1) A(1) \u4E09;\n\tB(2);\n\tC(3);\n}", true,
+         "main: if(main_0_end) A(1) B(2) C(3) main_0_end@2"},
+        {u"func main()\n{\n\tif (X == 1 \u4E09) A(1);\n\tB(2);\n\tC(3);\n}", true,
+         "main: if(main_0_end) B(2) C(3) main_0_end@1"},
+        {u"func main()\n{\n\tif (X == 1 \u4E09) {\n\t\tA(1);\n\t}\n\tB(2);\n}", true,
+         "main: if(main_0_end) main_0_end@1"},
+        {u"func main()\n{\n\tif (X == \u4E09) {\n\t\tA(1);\n\t}\n\tB(2);\n}", false,
+         ""},
+        {u"func R()\n{\n\tA(0);\n}\nfunc main()\n{\n\tR(\u4E09);\n\tif (X == 1) R(\u4E09\u3002);\n\tA(1);\n\tB(2);\n}", false,
+         "R: A(0)"},
+        {u"func MES()\n{\n\tA(7);\n}\nfunc main()\n{\n\tMES(\u4E09\u3002);\n\tif (X == 1) MES(\u4E09\u3002);\n\tA(1);\n\tB(2);\n}", true,
+         "MES: A(7) | main: MES() if(main_1_end) MES() A(1) B(2) main_1_end@3"},
+        {u"func main()\n{\n\tint v = \u4E09;\n\tgoto \u4E09;\n\tA(1);\n}", true,
+         "main: A(1)"},
+        {u"func main()\n{\n\tMES(\"a);\n\tA(1);\n\tMES(\"b\");\n}", true,
+         "main: MES(\"b\")"},
+        {u"func main()\n{\n\tMES(\"a\";\n\tA(1);\n\tMES(\"b\");\n\tC(3);\n}", true,
+         "main: MES(\"a\") MES(\"b\") C(3)"},
+        {u"func main()\n{\n\tMES(\"a\"\n\tA(1);\n\tMES(\"b\");\n\tC(3);\n}", true,
+         "main: MES(\"a\") MES(\"b\") C(3)"},
+        {u"func main()\n{\n\tMES(a);\n\tMES(a b);\n\tA(1, 2);\n\tB();\n\tC(3);\n}", true,
+         "main: A(1)"},
+        {u"func main()\n{\n\tif (X == 1 {\n\t\tA(1);\n\t} else {\n\t\tB(2);\n\t}\n\tC(3);\n}", true,
+         "main: if(main_0_end) main_0_end@1"},
+        {u"func R()\n{\n}\nfunc main()\n{\n\tR(;\n\tB(3);\n\tR(A(4));\n\tR(A(4);\n\tC(5);\n}", true,
+         "R: | main: R() B(3) R() A(4) R() A(4) C(5)"},
+        {u"func R()\n{\n}\nfunc main()\n{\n\tif (X == 1) R(A(4));\n\tB(3);\n\tif (X == 1) R(5;\n\tC(5);\n}", true,
+         "R: | main: if(main_0_end) R() B(3) if(main_3_end) R() C(5) main_0_end@2 main_3_end@5"},
+        {u"func main()\n{\n\tA\uFF081\uFF09;\n\tB(2);\n}", false,
+         ""},
+        {u"func main()\n{\n\tif (X == 1) if (Y) A(1);\n\tB(2);\n}", true,
+         "main: if(main_0_end) A(1) B(2) main_0_end@1"},
+        {u"func main() A(\u4E09\u3002);\nfunc two()\n{\n\tB(1);\n}\n", true,
+         "main: | two: B(1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(String(c.text)));
+        engine->Clear();
+        EXPECT_EQ(Compile(c.text), c.compiles);
+        EXPECT_EQ(Listing(), c.listing);
+    }
+}
+
+// Each command knows the line it was compiled from.
 TEST_F(VexaScript, CommandsKnowTheirLines)
 {
     ASSERT_TRUE(Compile(u"func R() { }\nfunc main()\n{\n\tA(1);\n\tif (X == 1)\n\t\tB(2);\n\telse\n\t\tR();\n"
@@ -380,7 +506,16 @@ TEST_F(VexaScript, CompilesNoteWhatTheyLeaveOutWithTheLine)
          {{K::CallUnclosed, 3, 4, u"A"}}},
         {"call without its ) at the end", u"func main()\n{\n\tA(1\n", false,
          {{K::CallUnclosed, 3, 0, u"A"}, {K::FunctionUnclosed, 1, 0, u"main"}}},
-        {"surplus arguments", u"func main() {\n\tA(1, 2, 3.5, -4);\n}", true, {}},
+        {"commas only", u"func main() {\n\tA(1,, ,);\n}", true, {}},
+        {"surplus arguments", u"func main() {\n\tA(1, 2, 3.5,\n-4);\n\tif (X == 1) B(2, 3);\n}", true,
+         {{K::CallSurplusArguments, 2, 3, u"A"}, {K::CallSurplusArguments, 4, 4, u"B"}}},
+        {"surplus arguments of a term", u"func main() {\n\tif (Q(1 2) == 0) A(1);\n}", true,
+         {{K::CallSurplusArguments, 2, 2, u"Q"}}},
+        {"goto without its label", u"func R() {\n\tgoto L;\nL:\n}\nfunc main() {\n\tif (X == 1) {\n\t\tgoto L;\n"
+                                   u"\t} else {\n\t\tgoto Elsewhere;\n\t}\n\tgoto L;\n}", true,
+         {{K::MissingLabel, 7, 0, u"L"}, {K::MissingLabel, 9, 0, u"Elsewhere"}, {K::MissingLabel, 11, 0, u"L"}}},
+        {"script call holding a call", u"func R() { }\nfunc main() {\n\tR(A(4)\n);\n}", true,
+         {{K::ScriptCallStatements, 3, 4, u"R"}}},
         {"script call without its )", u"func R() { }\nfunc main()\n{\n\tR(\n\tMES(\"after\");\n}\n", true,
          {{K::ScriptCallUnclosed, 4, 0, u"R"}}},
         {"second comparison", u"func main() { if (X == 1 && Y == 2) { A(1); } }", true,

@@ -305,6 +305,30 @@ TEST_F(GameUnitTest, AScriptThatCannotGoOnEndsTheRunNamingIt) {
     }
 }
 
+// What a compile leaves out or refuses is logged with the script's path and line, in the script
+// checker's words: a call whose ")" is lost as that, not as a call of no command. A compile that
+// fails gives its first note (on the console too) before the line that ends the run.
+TEST_F(GameUnitTest, CompileNotesAreLoggedWithTheScriptAndTheLine) {
+    Start({{u"a", u"func main()\n{\n\tMSG(\"a\";\n\tMSG(\"b\");\n\tMSG(\"c\");\n}\n"}});
+    EXPECT_TRUE(log_.Has(u"Script\\a.CPP:3: MSG: no \")\" closes the call: the text after its arguments up to the "
+                         u"next \")\" (line 4) is read into it and left out"));
+    flow_.reset();
+
+    log_.Clear();
+    Start({{u"a", u"func main()\n{\n\tMSG(\"a\");\n\tif (X) MSG(\"b\");\n}\n"}});
+    for (int i = 0; i < 20 && flow_->GetActiveObject() != nullptr; ++i) Frame();
+    const std::u16string failure = u"剧情脚本<Script\\a.CPP>编译失败，游戏结束";
+    EXPECT_EQ(Text(avg::StoryFailure), failure);
+    std::vector<std::u16string> lines;
+    for (const qel::test::LogRecorder::Line& line : log_.Lines()) lines.push_back(line.text);
+    const auto note = std::find(lines.begin(), lines.end(),
+                                u"Script\\a.CPP:4: the if's condition cannot be read: it is one comparison of two terms "
+                                u"in parentheses");
+    EXPECT_LT(note, std::find(lines.begin(), lines.end(), failure));
+    flow_.reset();
+    avg::StoryFailure.Clear();
+}
+
 // A story script that is not UTF-16LE after its byte-order mark (an author's UTF-8 source put into
 // the archive as it stands) is refused with a line that names the encoding and the tool that
 // makes it; a script with the mark keeps its own lines (above).

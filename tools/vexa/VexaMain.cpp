@@ -6,21 +6,23 @@
 // and host variables ("int Flag = 1"); "= N" is the value a function answers (else 0) or the
 // value of a variable (else 0). A line "[NAME]" begins the declarations of the script of that
 // file name (any case), which runs with those alone; a script no such line names runs with the
-// declarations before the first of them. The build writes the story's commands, and those of
-// each data script under its name, into story.decls beside vexa. Each script is checked alone,
-// as the game compiles each script into an engine of its own: it is compiled (UTF-16LE with a
-// byte-order mark, or UTF-8) into a new engine with its declarations bound, then its "main" runs,
+// declarations before the first of them (and when it calls commands of a named set, it is told
+// which). The build writes the story's commands, and those of each data script under its name,
+// into story.decls beside vexa. Each script is checked alone, as the game compiles each script
+// into an engine of its own: it is compiled (UTF-16LE with a byte-order mark, or UTF-8; other
+// text is refused) into a new engine with its declarations bound, then its "main" runs,
 // for at most N commands (100000 unless given): a main that has not come to its end by then is
 // stopped and named with the line it stopped at. Every host call prints one line on standard output,
 // after a line "SCRIPT:" when several scripts are given; the engine's log lines go to standard
 // error, and so does one line "SCRIPT:LINE: what" for each part of a script that the compile
-// leaves out (a call of no command or of one whose arguments do not fit, a string without its
-// closing quote, an if's condition that runs on, a function whose body does not end ...).
+// leaves out or that fails when it runs (a call of no command or of one whose arguments do not
+// fit, surplus arguments, a string without its closing quote, an if's condition that runs on, a
+// function whose body does not end, a goto to a label its function lacks ...).
 // "main" runs as the game runs it: also when parts were left out, not when the compile failed.
 // Exit status: 0 when every script compiled whole and its "main" ran to its end, 1 when a
 // compile failed or left something out, the script has no main, running failed or was stopped
-// at the bound, 2 for a usage error (no --decls among them), a file that cannot be read or a
-// declaration that cannot be bound.
+// at the bound, 2 for a usage error (no --decls among them), a file that cannot be read (or is
+// neither UTF-8 nor UTF-16LE with its mark) or a declaration that cannot be bound.
 
 #include <algorithm>
 #include <charconv>
@@ -33,8 +35,8 @@
 
 #include "engine/core/LogFrontEnds.h"
 #include "engine/platform/Utf8.h"
+#include "engine/script/VexaCompileReport.h"
 #include "engine/script/VexaEngine.h"
-#include "tools/vexa/CompileReport.h"
 #include "tools/vexa/ConsoleLog.h"
 #include "tools/vexa/VexaRecorder.h"
 
@@ -55,7 +57,7 @@ using DeclarationLines = std::vector<std::pair<int, std::u16string>>;
 struct Declarations {
     std::string path;
     DeclarationLines story;
-    std::vector<std::pair<std::string, DeclarationLines>> named;  // file names in lower case
+    std::vector<std::pair<std::string, DeclarationLines>> named;  // by file name, as written
 };
 
 std::string Lower(std::string text)
@@ -87,20 +89,26 @@ bool ReadFile(const std::string& path, std::string& bytes)
 }
 
 // UTF-16LE after a byte-order mark, else UTF-8 (a UTF-8 byte-order mark is passed over: the
-// tokenizer would read it as a stray character and end the script there).
-bool DecodeText(const std::string& bytes, std::u16string& text)
+// tokenizer would read it as a stray character and end the script there). Null when the text is
+// neither, with what it is instead.
+const char* DecodeText(const std::string& bytes, std::u16string& text)
 {
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
-        if (bytes.size() % 2 != 0) return false;
+        if (bytes.size() % 2 != 0) return "UTF-16 text of an odd number of bytes";
         text.clear();
         text.reserve(bytes.size() / 2 - 1);
         for (size_t i = 2; i < bytes.size(); i += 2)
             text += char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
-        return true;
+        return nullptr;
     }
-    size_t start = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    text = platform::DecodeUtf8(std::string_view(bytes).substr(start));
-    return true;
+    const std::string_view utf8 = std::string_view(bytes).substr(
+        bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+    text = platform::DecodeUtf8(utf8);
+    // The decoder replaces what it cannot read: a text that does not come back the same is not
+    // UTF-8 (another code page), and textconv, which makes the game's copy, refuses it too.
+    if (platform::EncodeUtf8(text) != utf8)
+        return "not UTF-8 text, nor UTF-16LE with a byte-order mark (textconv refuses it too: save it as UTF-8)";
+    return nullptr;
 }
 
 bool ReadText(const std::string& path, std::u16string& text)
@@ -110,8 +118,8 @@ bool ReadText(const std::string& path, std::u16string& text)
         Complain(path + ": cannot be read");
         return false;
     }
-    if (!DecodeText(bytes, text)) {
-        Complain(path + ": UTF-16 text of an odd number of bytes");
+    if (const char* refused = DecodeText(bytes, text)) {
+        Complain(path + ": " + refused);
         return false;
     }
     return true;
@@ -133,7 +141,7 @@ Declarations SplitDeclarations(const std::string& path, const std::u16string& te
         const size_t first = line.find_first_not_of(u" \t");
         const size_t last = line.find_last_not_of(u" \t");
         if (first != std::u16string::npos && line[first] == u'[' && line[last] == u']' && last > first + 1) {
-            decls.named.emplace_back(Lower(platform::EncodeUtf8(line.substr(first + 1, last - first - 1))),
+            decls.named.emplace_back(platform::EncodeUtf8(line.substr(first + 1, last - first - 1)),
                                      DeclarationLines());
             current = &decls.named.back().second;
             continue;
@@ -143,13 +151,14 @@ Declarations SplitDeclarations(const std::string& path, const std::u16string& te
     return decls;
 }
 
-// The set a script runs with, by its file name.
-const DeclarationLines& DeclarationsFor(const Declarations& decls, const std::string& script)
+// The set a script runs with, by its file name; null for the story's.
+const std::pair<std::string, DeclarationLines>* NamedDeclarationsFor(const Declarations& decls,
+                                                                      const std::string& script)
 {
     const std::string name = Lower(FileName(script));
-    for (const auto& [named, lines] : decls.named)
-        if (named == name) return lines;
-    return decls.story;
+    for (const auto& named : decls.named)
+        if (Lower(named.first) == name) return &named;
+    return nullptr;
 }
 
 bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::string& path,
@@ -177,6 +186,35 @@ std::string StoppedAt(const VexaEngine& engine, std::string& func_name)
     return line > 0 ? std::to_string(line) + ": " : std::string();
 }
 
+// A script checked against the story's commands that calls commands of a data script: a data
+// script's commands are picked by its file name alone, which this one does not have (a copy under
+// another name, the build's "Music.CPP.in").
+void SayWhoseCommandsAreMissing(const Declarations& decls, const VexaEngine& engine, const std::string& path)
+{
+    std::vector<const String*> unknown;
+    for (const VexaCompileNote& note : engine.compile_notes)
+        if (note.kind == VexaCompileNoteKind::UnknownCall) unknown.push_back(&note.name);
+    if (unknown.empty()) return;
+    for (const auto& [file, lines] : decls.named) {
+        VexaRecorder recorder(stdout);
+        VexaEngine data;
+        std::string error;
+        for (const auto& line : lines) recorder.BindLine(data, line.second, error);
+        std::vector<std::string> names;
+        for (const String* name : unknown) {
+            const std::string text = platform::EncodeUtf8(std::u16string_view(name->GetText(), size_t(name->GetLength())));
+            if (data.FindFuncMap(*name) != nullptr && std::find(names.begin(), names.end(), text) == names.end())
+                names.push_back(text);
+        }
+        if (names.empty()) continue;
+        std::string list;
+        for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+        Complain(path + ": " + list + (names.size() > 1 ? " are commands" : " is a command") + " of the data script " +
+                 file + ": a script is checked against them only under that file name (this one was checked "
+                 "against the story's commands)");
+    }
+}
+
 // Compiles the script alone into an engine of its own and runs its main as the game does: not
 // after a failed compile (the game ends the story there), also when parts were left out.
 int CheckScript(const Declarations& decls, int64_t max_commands, const std::string& path)
@@ -194,12 +232,17 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
     }
     VexaRecorder recorder(stdout);  // outlives the engine, which calls its functions
     std::unique_ptr<VexaEngine> engine(static_cast<VexaEngine*>(CreateVexaEngine()));
-    if (!BindDeclarations(*engine, recorder, decls.path, DeclarationsFor(decls, path))) return exit_usage;
+    const auto* named = NamedDeclarationsFor(decls, path);
+    if (!BindDeclarations(*engine, recorder, decls.path, named != nullptr ? named->second : decls.story))
+        return exit_usage;
 
     const bool compiled = engine->AddScript(text.c_str(), int(text.size()));
     const bool whole = compiled && engine->compile_note_count == 0;
     // The notes come before the run: a main that waits in a loop runs until it is stopped.
-    for (const std::string& line : DescribeCompileNotes(*engine, path)) Complain(line);
+    const std::u16string path_text = platform::DecodeUtf8(path);
+    for (const String& line : DescribeCompileNotes(*engine, String(path_text.c_str(), int(path_text.size()))))
+        Complain(platform::EncodeUtf8(std::u16string_view(line.GetText(), size_t(line.GetLength()))));
+    if (named == nullptr) SayWhoseCommandsAreMissing(decls, *engine, path);
     if (!compiled) {
         Complain(path + ": compiling failed: main does not run (the game ends the story here)");
         return exit_failed;
@@ -213,7 +256,11 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
         return exit_failed;
     }
     if (!ran) Complain(path + ": running main failed");
-    if (!whole) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
+    // A goto to a missing label leaves nothing out: its note says that it fails when it runs.
+    const bool left_out = engine->compile_note_count > int64_t(engine->compile_notes.size()) ||
+                          std::any_of(engine->compile_notes.begin(), engine->compile_notes.end(),
+                                      [](const VexaCompileNote& note) { return note.kind != VexaCompileNoteKind::MissingLabel; });
+    if (left_out) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
     if (engine->run_budget_spent) {
         std::string func_name;
         const std::string line = StoppedAt(*engine, func_name);

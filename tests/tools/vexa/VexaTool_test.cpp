@@ -242,6 +242,18 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
         {"missing }", "func main()\n{\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n\tMES(\"b\");\n}\n", 1,
          {"main.vx:1: the function main: the text ends before the \"}\" that closes its body",
           "main.vx: compiling failed"}, {}},
+        {"quotes lost around a text", "func main()\n{\n\tMES(\xE4\xB8\x89\xE3\x80\x82);\n\tMES(\"b\");\n}\n", 1,
+         {"main.vx:3: \"\xE4\xB8\x89\" (U+4E09) is no part of the language",
+          "main.vx:3: \"\xE3\x80\x82\" (U+3002) is no part of the language",
+          "main.vx:3: MES: the arguments do not fit \"void MES(string)\": the call is left out",
+          "main.vx: compiled with parts left out: main ran without them"}, {"MES(\"b\")"}},
+        {"more arguments than declared", "func main()\n{\n\tMES(\"a\", 3);\n}\n", 1,
+         {"main.vx:3: MES: more arguments than \"void MES(string)\" takes: those after its parameters are passed "
+          "over, and the call runs without them"}, {"MES(\"a\")"}},
+        {"a call given to a script function", "func Route()\n{\n\tMES(\"r\");\n}\nfunc main()\n{\n\tRoute(MES(\"a\"));\n}\n",
+         1, {"main.vx:7: Route: a function of the script takes no arguments: what stands between its parentheses (up "
+             "to the \")\" on line 7) is not given to it but read as the statements after the call"},
+         {"MES(\"r\")", "MES(\"a\")"}},
         {"missing } after a note", "func main()\n{\n\tMSE(\"a\");\n\tif (RGET(\"FL_A\") >= 1) {\n\t\tMES(\"a\");\n}\n", 1,
          {"main.vx:3: MSE: no command of that name",
           "main.vx:1: the function main: the text ends before the \"}\" that closes its body",
@@ -266,6 +278,22 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
         }
         EXPECT_EQ(result.out, c.out);
     }
+}
+
+// Every goto's label is looked for in its function when the script compiles, also on a branch the
+// run does not take: the line of the goto, and status 1, though nothing was left out and main ran
+// to its end.
+TEST_F(VexaTool, NamesAGotoWithoutItsLabelWithoutTakingIt)
+{
+    const std::string story = (tool.parent_path() / "story.decls").string();
+    const std::string script = Write("main.vx",
+        "func Route()\n{\n\tgoto Done;\nDone:\n}\nfunc main()\n{\n\tif (RGET(\"FL_A\") == 1) {\n"
+        "\t\tgoto Later;\n\t} else {\n\t\tMES(\"a\");\n\t}\n\tGameEnd();\nlater:\n}\n");
+    Result result = Run("--decls \"" + story + "\" \"" + script + "\"");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, (Lines{"RGET(\"FL_A\")", "MES(\"a\")", "GameEnd()"}));
+    EXPECT_EQ(result.err, "vexa: " + script + ":9: goto Later: the function main has no label Later: the jump fails "
+                          "when it runs, and the story ends there\n");
 }
 
 // The bound of a run can be set; each script of a check is bounded on its own.
@@ -299,6 +327,18 @@ TEST_F(VexaTool, PicksTheDeclarationsByTheScriptsName)
     EXPECT_EQ(story_command.status, 1);
     EXPECT_NE(story_command.err.find("TABLE.CPP:3: MES: no command of that name"), std::string::npos)
         << story_command.err;
+    // Under another name (a copy, the build's template of a data script) a script is checked
+    // against the story's commands: the tool says whose commands it calls.
+    const std::string renamed = Write("Table.CPP.in", "func main()\n{\n\tRow(\"a\", 1);\n}\n");
+    Result template_of = Run("--decls \"" + decl_file + "\" \"" + renamed + "\"");
+    EXPECT_EQ(template_of.status, 1);
+    EXPECT_NE(template_of.err.find(renamed + ":3: Row: no command of that name"), std::string::npos) << template_of.err;
+    EXPECT_NE(template_of.err.find(renamed + ": Row is a command of the data script Table.CPP: a script is checked "
+                                             "against them only under that file name (this one was checked against "
+                                             "the story's commands)\n"),
+              std::string::npos)
+        << template_of.err;
+    EXPECT_EQ(story_command.err.find("of the data script"), std::string::npos) << story_command.err;
     // A declaration of a named set that cannot be bound stops before any script.
     EXPECT_EQ(Run("--decls \"" + Write("bad.txt", "void MES(string)\n[T.CPP]\nvoid F(\n") + "\" \"" + story + "\"").status,
               2);
@@ -330,6 +370,14 @@ TEST_F(VexaTool, TheSampleScriptsCheckWhole)
     EXPECT_EQ(result.err, "");
     EXPECT_NE(std::find(result.out.begin(), result.out.end(), "SetCharacter(\"MI\", \"\xE6\x9E\x97\xE7\xBE\x8E\xE7\xBB\xAA\", 2)"),
               result.out.end());
+    // The music table's source as it stands has another name than the table: the tool says whose
+    // commands it calls.
+    const std::string music_in = (scripts / "Music.CPP.in").string();
+    Result template_of = Run("--decls \"" + story + "\" \"" + music_in + "\"");
+    EXPECT_EQ(template_of.status, 1);
+    EXPECT_NE(template_of.err.find(music_in + ": SetMusic is a command of the data script Music.CPP: "),
+              std::string::npos)
+        << template_of.err;
 }
 
 // The set-up the README starts with builds the declarations the documents' check reads.
@@ -359,6 +407,14 @@ TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
     Result missing = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" + (folder / "missing.vx").string() + "\"");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("missing.vx: cannot be read"), std::string::npos);
+    // Text in another code page (Latin-1 here) is refused as the converter of the game's texts
+    // refuses it, not checked with its characters replaced.
+    Result latin = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" +
+                       Write("latin.vx", "func main() { MES(\"caf\xE9\"); }") + "\"");
+    EXPECT_EQ(latin.status, 2);
+    EXPECT_EQ(latin.out, Lines{});
+    EXPECT_NE(latin.err.find("latin.vx: not UTF-8 text, nor UTF-16LE with a byte-order mark"), std::string::npos)
+        << latin.err;
     Result no_decls = Run("--decls \"" + (folder / "missing.txt").string() + "\" \"" +
                           Write("main.vx", "func main() {}") + "\"");
     EXPECT_EQ(no_decls.status, 2);

@@ -1,5 +1,6 @@
 // What the story unit gives a saved game and takes back from one besides its managers' nodes:
-// where a load goes on (the save decides, the load follows) and the captions on the stage.
+// where a load goes on (the save decides, the load follows), with a pending jump's target, and
+// the captions on the stage.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameUnit.h"
 #include "game/story/SaveGame.h"
+#include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 
 namespace avg {
@@ -35,8 +37,11 @@ bool GameUnit::IsLineWaiting() const {
 LoadResume GameUnit::GetLoadResume(float* wait_left) const {
     *wait_left = 0;
     // The script has been made current and its main has not run yet (the quick save of a call).
-    if (step.GetFunction() == decltype(step)::Bind<&GameUnit::StartScript>(const_cast<GameUnit*>(this)).GetFunction())
-        return LoadResume::Main;
+    if (StepIs<&GameUnit::StartScript>()) return LoadResume::Main;
+    // A change of script waits for its step: what stands on the stage is the old script's.
+    if (StepIs<&GameUnit::ReturnScriptStep>()) return LoadResume::Return;
+    if (StepIs<&GameUnit::NextScriptStep>()) return LoadResume::Call;
+    if (StepIs<&GameUnit::GotoFlagStep>()) return LoadResume::Goto;
     if (state == gsSelect && select_unit->IsChoiceOpen()) return LoadResume::Choice;
     if (IsLineWaiting()) return LoadResume::Line;
     if (state == gsWait) {
@@ -60,6 +65,16 @@ void GameUnit::ResumeLoadedScript(LoadResume how, float wait_left) {
             break;
         case LoadResume::Frames:
             break;
+        // The step runs at the next frame as it would have in the frame of the save.
+        case LoadResume::Return:
+            step = decltype(step)::Bind<&GameUnit::ReturnScriptStep>(this);
+            return;
+        case LoadResume::Call:
+            step = decltype(step)::Bind<&GameUnit::NextScriptStep>(this);
+            return;
+        case LoadResume::Goto:
+            step = decltype(step)::Bind<&GameUnit::GotoFlagStep>(this);
+            return;
     }
     // The loaded frames go on at the next frame, or once the rest of the wait has passed; a line
     // or a choice that could not come back (a damaged node) is passed, as nothing stands for it.
@@ -68,6 +83,22 @@ void GameUnit::ResumeLoadedScript(LoadResume how, float wait_left) {
         wait_duration = qel::GetDoubleTime() + std::min(wait_left, kMaxWaitLeft);
         SetState(gsWait);
     }
+}
+
+void GameUnit::SaveGotoTarget(qel::TDFNode* root) const {
+    if (root == nullptr) return;
+    root->SetString(kGotoScriptNode, goto_script);
+    root->SetString(kGotoLabelNode, goto_label);
+}
+
+bool GameUnit::LoadGotoTarget(const qel::TDFNode* root) {
+    qel::String script, label;
+    if (root == nullptr || !root->GetString(kGotoScriptNode, script) || !root->GetString(kGotoLabelNode, label) ||
+        !IsStoryScript(script))
+        return false;
+    goto_script = script;
+    goto_label = label;
+    return true;
 }
 
 void GameUnit::SaveCaptions(qel::TDFNode* root) const {

@@ -18,6 +18,7 @@
 #include "game/story/GameStateControl.h"
 
 namespace qel {
+class Stream;
 class TDFNode;
 }
 namespace qel::gui {
@@ -122,6 +123,10 @@ public:
     // goes on from the loaded frames, after the wait's rest; Main starts the script's main;
     // Return, Call and Goto take up the step of the change of script at the next frame.
     void ResumeLoadedScript(LoadResume how, float wait_left);
+    // The engine takes frames saved from it (LoadState; false when they do not fit the script).
+    // Frames whose bottom one is not main are those of a jump's function (ResumeAt): once that
+    // function ends, main runs, also when the frames come back from a caller's record or a save.
+    bool LoadFrames(qel::Stream& frames);
     // The target of the jump an ExitGotoFlag left to the next frame, for a save of LoadResume
     // Goto; and back, false (nothing kept) when the save names none or no story script.
     void SaveGotoTarget(qel::TDFNode* root) const;
@@ -304,6 +309,7 @@ private:
     // The current script's main was said to have come to its end.
     bool main_end_noted = false;
     // The bottom frame is the function a jump entered (ResumeAt), not main: main runs after it.
+    // Set by the jump and by every load of frames (LoadFrames), from their bottom frame.
     bool jump_entry = false;
     bool shake_pushed = false;
     bool loading_save = false;

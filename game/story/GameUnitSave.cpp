@@ -1,15 +1,18 @@
 // What the story unit gives a saved game and takes back from one besides its managers' nodes:
-// where a load goes on (the save decides, the load follows), with a pending jump's target, and
-// the captions on the stage.
+// where a load goes on (the save decides, the load follows), with a pending jump's target, the
+// frames a load gives the engine, and the captions on the stage.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/script/VexaVM.h"
 #include "game/story/FadingLabel.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameUnit.h"
+#include "game/story/LittleEndian.h"
 #include "game/story/SaveGame.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
@@ -27,7 +30,25 @@ constexpr int32_t kMaxCaptions = 16;
 // The longest rest of a WAIT a load waits out: a day (a longer one in a file is no wait of ours).
 constexpr float kMaxWaitLeft = 24.0f * 60 * 60;
 
+// The function of the engine's bottom frame (where its run began); empty with no frame.
+qel::String BottomFunction(const qel::VexaVM& engine) {
+    qel::MemStream frames;
+    uint8_t count[4] = {};
+    qel::String function;
+    if (!engine.SaveState(frames) || frames.GetSize() < 4) return function;
+    frames.SetPosition(0);
+    if (frames.Read(count, 4) != 4 || ReadInt32LE(count) <= 0 || frames.ReadString(function) < 0) function.Clear();
+    return function;
+}
+
 }  // namespace
+
+bool GameUnit::LoadFrames(qel::Stream& frames) {
+    const bool loaded = vm->LoadState(frames);
+    const qel::String bottom = loaded ? BottomFunction(*vm) : qel::String();
+    jump_entry = !bottom.IsEmpty() && bottom.Compare(u"main") != 0;
+    return loaded;
+}
 
 bool GameUnit::IsLineWaiting() const {
     const bool message_state = state == gsMessage || state == gsMessageFixed || state == gsWindowHidden;

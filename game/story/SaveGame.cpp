@@ -286,7 +286,7 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     if (const qel::TDFNode* state = root.FindChild(qel::String(kScriptStateNode))) {
         qel::MemStream frames;
         CopyValue(*state, frames);
-        if (!unit.vm->LoadState(frames)) {
+        if (!unit.LoadFrames(frames)) {
             unit.ForgetScript();
             return RefuseLoad(path, u"脚本状态与脚本不符");
         }

@@ -389,5 +389,44 @@ TEST_F(LoadResumeTest, ASaveOfAJumpWithoutItsTargetIsRefused) {
     }
 }
 
+// A jump into the story at a function (a shortcut's) goes on into main once the function ends,
+// also when the function called a script and was returned into, and after a save made inside it
+// or inside the called script.
+TEST_F(LoadResumeTest, AJumpsFunctionGoesOnIntoMainAcrossACallAndASave) {
+    const std::u16string jump = u"func main() { MSG(\"main\"); HOLD(); }\n"
+                                u"func go() { MSG(\"in go\"); EXT_CALLX(\"recap\"); MSG(\"after recap\"); }\n"
+                                u"func plain() { MSG(\"in plain\"); }";
+    const std::vector<std::u16string> called = {u"in go", u"recap", u"after recap", u"main"};
+    const std::vector<std::u16string> alone = {u"in plain", u"main"};
+    struct Case {
+        const char16_t* function;
+        const std::vector<std::u16string>& lines;
+        std::u16string saved_at;  // none when empty
+    };
+    const Case cases[] = {
+        {u"go", called, u""},         {u"go", called, u"in go"}, {u"go", called, u"recap"},
+        {u"go", called, u"after recap"}, {u"plain", alone, u"in plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(std::u16string(c.function) + u", saved at " + c.saved_at));
+        Start({{u"shortcutgoto", jump}, {u"recap", u"func main() { MSG(\"recap\"); RET(); }"}});
+        ASSERT_TRUE(unit_->ResumeAt(qel::String(c.function)));
+        for (const std::u16string& line : c.lines) {
+            for (int i = 0; i < 10 && Message() != line; ++i) Frame();
+            EXPECT_EQ(Message(), line);
+            if (Message() != line) break;
+            if (line == c.saved_at) {
+                ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"45"), false, false));
+                flow_.reset();
+                ASSERT_TRUE(Load(u"45"));
+                Frames(3);
+            }
+            Unit()->Advance();
+        }
+        EXPECT_EQ(Text(Unit()->script_name), u"shortcutgoto");
+        flow_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace story_test

@@ -808,7 +808,7 @@ void GameUnit::ReturnScriptStep() {
     record->state.SetPosition(0);
     // Frames that no longer fit the script are refused, and a record of none has nothing to go
     // on with: the caller then starts from main.
-    if (vm->LoadState(record->state) && HasCallStack(*vm)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
+    if (LoadFrames(record->state) && HasCallStack(*vm)) step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
 }
 
 void GameUnit::GotoFlagStep() {

@@ -18,6 +18,7 @@
 #include "game/story/GameStateControl.h"
 
 namespace qel {
+class Stream;
 class TDFNode;
 }
 namespace qel::gui {
@@ -114,12 +115,22 @@ public:
     // then ends as any story that cannot go on (FailStory), once the unit is handed over.
     bool ResumeAt(const qel::String& function);
     // Where a load of a save made now is to go on (SaveGame.h, LoadResume), and for Frames the
-    // seconds left of the WAIT the story waits out (0 for none).
+    // seconds left of the WAIT the story waits out (0 for none). A step that changes the script
+    // (after RET, EXT_CALLX, ExitGotoFlag) decides it before anything the stage shows.
     LoadResume GetLoadResume(float* wait_left) const;
     // After a saved game's stage is back: the story goes on as the save decided. Line and Choice
     // wait on what the stage brought back (when it could not, the engine's frames go on); Frames
-    // goes on from the loaded frames, after the wait's rest; Main starts the script's main.
+    // goes on from the loaded frames, after the wait's rest; Main starts the script's main;
+    // Return, Call and Goto take up the step of the change of script at the next frame.
     void ResumeLoadedScript(LoadResume how, float wait_left);
+    // The engine takes frames saved from it (LoadState; false when they do not fit the script).
+    // Frames whose bottom one is not main are those of a jump's function (ResumeAt): once that
+    // function ends, main runs, also when the frames come back from a caller's record or a save.
+    bool LoadFrames(qel::Stream& frames);
+    // The target of the jump an ExitGotoFlag left to the next frame, for a save of LoadResume
+    // Goto; and back, false (nothing kept) when the save names none or no story script.
+    void SaveGotoTarget(qel::TDFNode* root) const;
+    bool LoadGotoTarget(const qel::TDFNode* root);
     // A line waits for its advance (also behind the window the player holds down).
     bool IsLineWaiting() const;
     // The chapter titles and dates on the stage, with the alpha each has reached; and back, each
@@ -229,6 +240,11 @@ public:
     void GotoFlagStep();
 
 private:
+    // The step now set is the unit's Step.
+    template <auto Step>
+    bool StepIs() const {
+        return step.GetFunction() == decltype(step)::Bind<Step>(const_cast<GameUnit*>(this)).GetFunction();
+    }
     // The window rectangle of each moving part, back to front; false when a still object drawn
     // after one of them lies over it.
     bool GetMovingParts(std::vector<qel::ClipRect>* parts) const;
@@ -293,6 +309,7 @@ private:
     // The current script's main was said to have come to its end.
     bool main_end_noted = false;
     // The bottom frame is the function a jump entered (ResumeAt), not main: main runs after it.
+    // Set by the jump and by every load of frames (LoadFrames), from their bottom frame.
     bool jump_entry = false;
     bool shake_pushed = false;
     bool loading_save = false;

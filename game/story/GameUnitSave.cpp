@@ -1,15 +1,20 @@
 // What the story unit gives a saved game and takes back from one besides its managers' nodes:
-// where a load goes on (the save decides, the load follows) and the captions on the stage.
+// where a load goes on (the save decides, the load follows), with a pending jump's target, the
+// frames a load gives the engine, and the captions on the stage.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
+#include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
+#include "engine/script/VexaVM.h"
 #include "game/story/FadingLabel.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/GameUnit.h"
+#include "game/story/LittleEndian.h"
 #include "game/story/SaveGame.h"
+#include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 
 namespace avg {
@@ -25,7 +30,25 @@ constexpr int32_t kMaxCaptions = 16;
 // The longest rest of a WAIT a load waits out: a day (a longer one in a file is no wait of ours).
 constexpr float kMaxWaitLeft = 24.0f * 60 * 60;
 
+// The function of the engine's bottom frame (where its run began); empty with no frame.
+qel::String BottomFunction(const qel::VexaVM& engine) {
+    qel::MemStream frames;
+    uint8_t count[4] = {};
+    qel::String function;
+    if (!engine.SaveState(frames) || frames.GetSize() < 4) return function;
+    frames.SetPosition(0);
+    if (frames.Read(count, 4) != 4 || ReadInt32LE(count) <= 0 || frames.ReadString(function) < 0) function.Clear();
+    return function;
+}
+
 }  // namespace
+
+bool GameUnit::LoadFrames(qel::Stream& frames) {
+    const bool loaded = vm->LoadState(frames);
+    const qel::String bottom = loaded ? BottomFunction(*vm) : qel::String();
+    jump_entry = !bottom.IsEmpty() && bottom.Compare(u"main") != 0;
+    return loaded;
+}
 
 bool GameUnit::IsLineWaiting() const {
     const bool message_state = state == gsMessage || state == gsMessageFixed || state == gsWindowHidden;
@@ -35,8 +58,11 @@ bool GameUnit::IsLineWaiting() const {
 LoadResume GameUnit::GetLoadResume(float* wait_left) const {
     *wait_left = 0;
     // The script has been made current and its main has not run yet (the quick save of a call).
-    if (step.GetFunction() == decltype(step)::Bind<&GameUnit::StartScript>(const_cast<GameUnit*>(this)).GetFunction())
-        return LoadResume::Main;
+    if (StepIs<&GameUnit::StartScript>()) return LoadResume::Main;
+    // A change of script waits for its step: what stands on the stage is the old script's.
+    if (StepIs<&GameUnit::ReturnScriptStep>()) return LoadResume::Return;
+    if (StepIs<&GameUnit::NextScriptStep>()) return LoadResume::Call;
+    if (StepIs<&GameUnit::GotoFlagStep>()) return LoadResume::Goto;
     if (state == gsSelect && select_unit->IsChoiceOpen()) return LoadResume::Choice;
     if (IsLineWaiting()) return LoadResume::Line;
     if (state == gsWait) {
@@ -60,6 +86,16 @@ void GameUnit::ResumeLoadedScript(LoadResume how, float wait_left) {
             break;
         case LoadResume::Frames:
             break;
+        // The step runs at the next frame as it would have in the frame of the save.
+        case LoadResume::Return:
+            step = decltype(step)::Bind<&GameUnit::ReturnScriptStep>(this);
+            return;
+        case LoadResume::Call:
+            step = decltype(step)::Bind<&GameUnit::NextScriptStep>(this);
+            return;
+        case LoadResume::Goto:
+            step = decltype(step)::Bind<&GameUnit::GotoFlagStep>(this);
+            return;
     }
     // The loaded frames go on at the next frame, or once the rest of the wait has passed; a line
     // or a choice that could not come back (a damaged node) is passed, as nothing stands for it.
@@ -68,6 +104,22 @@ void GameUnit::ResumeLoadedScript(LoadResume how, float wait_left) {
         wait_duration = qel::GetDoubleTime() + std::min(wait_left, kMaxWaitLeft);
         SetState(gsWait);
     }
+}
+
+void GameUnit::SaveGotoTarget(qel::TDFNode* root) const {
+    if (root == nullptr) return;
+    root->SetString(kGotoScriptNode, goto_script);
+    root->SetString(kGotoLabelNode, goto_label);
+}
+
+bool GameUnit::LoadGotoTarget(const qel::TDFNode* root) {
+    qel::String script, label;
+    if (root == nullptr || !root->GetString(kGotoScriptNode, script) || !root->GetString(kGotoLabelNode, label) ||
+        !IsStoryScript(script))
+        return false;
+    goto_script = script;
+    goto_label = label;
+    return true;
 }
 
 void GameUnit::SaveCaptions(qel::TDFNode* root) const {

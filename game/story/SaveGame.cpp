@@ -151,7 +151,7 @@ LoadResume LegacyLoadResume(bool has_frame, bool page_back, bool choice_back) {
     return LoadResume::Frames;
 }
 
-bool IsLoadResume(int32_t value) { return value >= int32_t(LoadResume::Line) && value <= int32_t(LoadResume::Main); }
+bool IsLoadResume(int32_t value) { return value >= int32_t(LoadResume::Line) && value <= int32_t(LoadResume::Goto); }
 
 bool RefuseLoad(const qel::String& path, const char16_t* why) {
     qel::LogInfo(u"存档<%s>无法继续游戏：%s", path.GetText(), why);
@@ -207,16 +207,19 @@ bool SaveGame(GameUnit& unit, const qel::String& name, bool with_thumbnail, bool
         root.SetString(kMusicNode, qel::String(music));
     SaveSoundChannel(root, kSoundNode0, 0);
     SaveSoundChannel(root, kSoundNode1, 1);
-    {
+    float wait_left = 0;
+    const LoadResume resume = unit.GetLoadResume(&wait_left);
+    // While a call waits for its start the engine still holds the caller's frames, which are the
+    // caller's record already: the called script has none yet.
+    if (resume != LoadResume::Call) {
         qel::MemStream frames;
         unit.vm->SaveState(frames);
         SetStreamData(root, kScriptStateNode, frames);
     }
     SaveScriptStack(unit, root);
-    float wait_left = 0;
-    const LoadResume resume = unit.GetLoadResume(&wait_left);
     root.SetInt32(kResumeNode, int32_t(resume));
     if (wait_left > 0) root.SetFloat(kWaitLeftNode, wait_left);
+    if (resume == LoadResume::Goto) unit.SaveGotoTarget(&root);
     unit.back_manage->SaveBackgrounds(&root);
     unit.char_manage->SaveCharacters(&root);
     unit.dialog_box->SaveDialogState(&root, resume == LoadResume::Line);
@@ -270,6 +273,10 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     qel::String script;
     if (!root.GetString(kScriptNode, script)) return RefuseLoad(path, u"没有脚本");
     if (!CallersAreScripts(root)) return RefuseLoad(path, u"脚本堆栈中的脚本不存在");
+    int32_t resume_value = 0;
+    const bool decided = root.GetInt32(kResumeNode, resume_value) && IsLoadResume(resume_value);
+    LoadResume resume = decided ? LoadResume(resume_value) : LoadResume::Frames;
+    if (resume == LoadResume::Goto && !unit.LoadGotoTarget(&root)) return RefuseLoad(path, u"跳转的目标脚本不存在");
     // Until the call stack is known to fit the script, nothing that outlives the unit changes:
     // the chapter is marked seen and the define script runs only for a load that goes on.
     if (!unit.ReadGameScript(script)) {
@@ -279,7 +286,7 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     if (const qel::TDFNode* state = root.FindChild(qel::String(kScriptStateNode))) {
         qel::MemStream frames;
         CopyValue(*state, frames);
-        if (!unit.vm->LoadState(frames)) {
+        if (!unit.LoadFrames(frames)) {
             unit.ForgetScript();
             return RefuseLoad(path, u"脚本状态与脚本不符");
         }
@@ -289,9 +296,6 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     unit.EnterGameScript(true, false);
     unit.vm->Pause();
     const bool has_frame = HasFrame(*unit.vm);
-    int32_t resume_value = 0;
-    const bool decided = root.GetInt32(kResumeNode, resume_value) && IsLoadResume(resume_value);
-    LoadResume resume = decided ? LoadResume(resume_value) : LoadResume::Frames;
 
     qel::String music;
     if (root.GetString(kMusicNode, music)) {

@@ -26,10 +26,16 @@ class GameUnit;
 //   Frames: the engine goes on from its saved frames at the next frame (after what was left of
 //           a WAIT the story was waiting out); with no frame left it stands still;
 //   Main:   the script had not started (the quick save of a call): its main runs from its start.
+// A change of script that a command left to the next frame goes on from the load as it would have
+// there, when the save came in between (a screen opened in that frame):
+//   Return: a RET's return into the top caller;
+//   Call:   an EXT_CALLX's start of the called script (the save holds no frames: the caller's are
+//           its record on the script stack);
+//   Goto:   an ExitGotoFlag's jump, to the script and label the save names beside the value.
 // Whatever the player saw stays as it stood in every case: a line that no longer waits is shown
 // without waiting. A file without the value (written before it was added) is judged from what
 // came back (LegacyLoadResume).
-enum class LoadResume : int32_t { Line = 1, Choice = 2, Frames = 3, Main = 4 };
+enum class LoadResume : int32_t { Line = 1, Choice = 2, Frames = 3, Main = 4, Return = 5, Call = 6, Goto = 7 };
 
 // The node names of the tree, in the order SaveGame adds them.
 inline constexpr char16_t kSaveTimeNode[] = u"存档时间";
@@ -48,6 +54,9 @@ inline constexpr char16_t kPlayTimeNode[] = u"游戏时间";
 // and, while the story waited out a WAIT, the seconds the wait had left (float).
 inline constexpr char16_t kResumeNode[] = u"Resume";
 inline constexpr char16_t kWaitLeftNode[] = u"WaitLeft";
+// For Goto: the script the jump goes to and the label of its main it goes on at (strings).
+inline constexpr char16_t kGotoScriptNode[] = u"GotoScript";
+inline constexpr char16_t kGotoLabelNode[] = u"GotoLabel";
 // The chapter title and the date that stood on the stage, each with the alpha it had reached.
 inline constexpr char16_t kCaptionsNode[] = u"Captions";
 
@@ -72,7 +81,8 @@ bool SaveGame(GameUnit& unit, const qel::String& name, bool with_thumbnail, bool
 
 // Reads "<name>.save" into a freshly constructed unit. False, with system sound 19 and a message,
 // when the file is missing, is no tree, or holds no story that can run: no script, a script that
-// reads nothing, or a call stack the engine refuses. These refusals all come before anything that
+// reads nothing, a call stack the engine refuses, or a jump left to the next frame (Goto) whose
+// target is missing or names no story script. These refusals all come before anything that
 // outlives the unit changes: the music, the sounds, the chapter's seen mark and the define
 // script. A quick save asked for while loading (a reopened choice) is written at the
 // end, after a successful load only. System sound 18 follows a load.

@@ -2,12 +2,14 @@
 // back with it: the picture message, the chapter title and the date, the rest of a wait.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/TDFNode.h"
 #include "game/story/ChapterTable.h"
+#include "game/story/GameScreenMakers.h"
 #include "game/story/FadingLabel.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/MessageOverlays.h"
@@ -312,6 +314,118 @@ TEST_F(LoadResumeTest, TheChapterTitleShowsWhereAChapterBeginsAndComesBackOnlyAs
     Frames(3);
     ASSERT_EQ(Text(Unit()->script_name), u"next");
     EXPECT_EQ(Captions(), (Shown{{u"Chapter Two", 2.0}}));
+}
+
+// A change of script that a command leaves to the next frame (RET, EXT_CALLX, ExitGotoFlag), saved
+// from the menu opened in that frame (its events come before its update): the load takes the
+// change up, and the story goes on from it.
+TEST_F(LoadResumeTest, ASaveBeforeAChangeOfScriptLoadsIntoThatChange) {
+    struct Case {
+        const char* what;
+        std::u16string main, sub;
+        // The line whose advance runs the command; the lines after the load, one advance each; the
+        // script the last one stands in.
+        std::u16string before;
+        avg::LoadResume resume;
+        std::vector<std::u16string> after;
+        std::u16string script;
+    };
+    const std::u16string called = u"func main() { MSG(\"in sub\"); RET(); }";
+    const Case cases[] = {
+        {"a return", u"func main() { EXT_CALLX(\"sub\"); MSG(\"back\"); HOLD(); }", called, u"in sub",
+         avg::LoadResume::Return, {u"back"}, u"main"},
+        {"a call", u"func main() { MSG(\"a\"); EXT_CALLX(\"sub\"); MSG(\"back\"); HOLD(); }", called, u"a",
+         avg::LoadResume::Call, {u"in sub", u"back"}, u"main"},
+        {"a flag jump", u"func main() { MSG(\"a\"); ExitGotoFlag(\"Sub\", \"X\"); }",
+         u"func main() { MSG(\"not at X\"); F_X: MSG(\"at X\"); HOLD(); }", u"a", avg::LoadResume::Goto, {u"at X"},
+         u"sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({{u"main", c.main}, {u"sub", c.sub}});
+        avg::ScreenMakers.menu_form = [](avg::GameUnit*) { return new qel::FlowObject; };
+        for (int i = 0; i < 10 && Message() != c.before; ++i) Frame();
+        ASSERT_EQ(Message(), c.before);
+        unit_->Advance();
+        unit_->Proc_KeyDown(1);
+        Frame();
+        ASSERT_NE(flow_->GetActiveObject(), unit_);
+        ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"42"), false, false));
+        EXPECT_EQ(SavedResume("42.save"), int32_t(c.resume));
+        flow_.reset();
+
+        ASSERT_TRUE(Load(u"42"));
+        for (const std::u16string& line : c.after) {
+            Frames(4);
+            EXPECT_EQ(Message(), line);
+            Unit()->Advance();
+        }
+        EXPECT_EQ(Text(Unit()->script_name), c.script);
+        EXPECT_EQ(Unit()->script_stack.GetCount(), 0);
+        flow_.reset();
+    }
+}
+
+// The jump's target is what the save names beside its decision: one it names not whole, or one
+// that reads no script, cannot go on, and the load is refused.
+TEST_F(LoadResumeTest, ASaveOfAJumpWithoutItsTargetIsRefused) {
+    Start({{u"main", u"func main() { MSG(\"a\"); ExitGotoFlag(\"sub\", \"X\"); }"},
+           {u"sub", u"func main() { F_X: MSG(\"at X\"); HOLD(); }"}});
+    Frame();
+    unit_->Advance();
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"43"), false, false));
+    ASSERT_EQ(SavedResume("43.save"), int32_t(avg::LoadResume::Goto));
+    const std::pair<const char*, std::function<void(qel::TDFNode&)>> damages[] = {
+        {"no script", [](qel::TDFNode& root) { Drop(root, avg::kGotoScriptNode); }},
+        {"no label", [](qel::TDFNode& root) { Drop(root, avg::kGotoLabelNode); }},
+        {"a script not there", [](qel::TDFNode& root) { root.SetString(avg::kGotoScriptNode, qel::String(u"gone")); }},
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        auto root = ReadTree("43.save");
+        damage(*root);
+        WriteTree("44.save", *root);
+        EXPECT_FALSE(Load(u"44"));
+    }
+}
+
+// A jump into the story at a function (a shortcut's) goes on into main once the function ends,
+// also when the function called a script and was returned into, and after a save made inside it
+// or inside the called script.
+TEST_F(LoadResumeTest, AJumpsFunctionGoesOnIntoMainAcrossACallAndASave) {
+    const std::u16string jump = u"func main() { MSG(\"main\"); HOLD(); }\n"
+                                u"func go() { MSG(\"in go\"); EXT_CALLX(\"recap\"); MSG(\"after recap\"); }\n"
+                                u"func plain() { MSG(\"in plain\"); }";
+    const std::vector<std::u16string> called = {u"in go", u"recap", u"after recap", u"main"};
+    const std::vector<std::u16string> alone = {u"in plain", u"main"};
+    struct Case {
+        const char16_t* function;
+        const std::vector<std::u16string>& lines;
+        std::u16string saved_at;  // none when empty
+    };
+    const Case cases[] = {
+        {u"go", called, u""},         {u"go", called, u"in go"}, {u"go", called, u"recap"},
+        {u"go", called, u"after recap"}, {u"plain", alone, u"in plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(std::u16string(c.function) + u", saved at " + c.saved_at));
+        Start({{u"shortcutgoto", jump}, {u"recap", u"func main() { MSG(\"recap\"); RET(); }"}});
+        ASSERT_TRUE(unit_->ResumeAt(qel::String(c.function)));
+        for (const std::u16string& line : c.lines) {
+            for (int i = 0; i < 10 && Message() != line; ++i) Frame();
+            EXPECT_EQ(Message(), line);
+            if (Message() != line) break;
+            if (line == c.saved_at) {
+                ASSERT_TRUE(avg::SaveGame(*Unit(), qel::String(u"45"), false, false));
+                flow_.reset();
+                ASSERT_TRUE(Load(u"45"));
+                Frames(3);
+            }
+            Unit()->Advance();
+        }
+        EXPECT_EQ(Text(Unit()->script_name), u"shortcutgoto");
+        flow_.reset();
+    }
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // every screen of the extras page opened, and every run left through the title's exit button. What
 // the runs did is read back through the game's own files (the seen lists and flags of the
 // cross-save file, the read-message records, the settings file, the saved games, the log), from
-// the window's pixels, and from the mix, which OpenAL writes into a wave file in each run. A run of its own moves the pointer in jumps over the title's strips.
+// the window's pixels, and from the mix, which OpenAL writes into a wave file in each run. A run of its own moves the pointer in jumps over the title's strips;
+// another takes the title's shortcut into the third chapter.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -719,6 +720,63 @@ TEST_F(PlayThroughTest, PlaysEveryRouteWithSavesLoadedFromTheMenuAndTheTitle) {
         EXPECT_GT(total, 0);
         EXPECT_EQ(read, total);
     }
+}
+
+// The shortcut that the true ending opens starts the third chapter on the route its choice took
+// there (C), reached as a player does: LOAD, SHORTCUT, the third row. The route's first line tells
+// of the evening after the rain: the sky above the platform under it is the evening's, lit and
+// warm, not the dark blue of the rainy night at the station of the chapter before.
+TEST_F(PlayThroughTest, TheThirdChaptersShortcutOpensOnTheClearEvening) {
+    ASSERT_NO_FATAL_FAILURE(WriteQuietSettings());
+    avg::LoadSystemFlag();
+    for (const char16_t* flag : {u"SF_OMAKE_ENA", u"SF_END_C"}) avg::SetSystemFlag(flag, 1);
+    ASSERT_TRUE(avg::SaveSystemFlag());
+    ASSERT_NO_FATAL_FAILURE(StartToTitle());
+    PressTitleButton(kLoadButton);
+    ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
+    PressTitleButton(1);  // the shortcut screen, left of the selected load button
+    // The shortcut screen's rows, 26 pixels apart from y 216; the focused one lies on a gold bar.
+    const auto focused_row = [&] {
+        std::vector<unsigned long> pixels;
+        int width = 0, height = 0;
+        if (!driver_->ReadPixels(pixels, width, height) || width < 800 || height < 600) return -1;
+        for (int row = 0; row < 3; ++row) {
+            int warm = 0;
+            for (int y = 216 + 26 * row; y < 240 + 26 * row; ++y)
+                for (int x = 20; x < 760; ++x) {
+                    const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
+                    warm += int(pixel >> 16 & 0xFF) > int(pixel & 0xFF) + 60;
+                }
+            if (warm > 1000) return row;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return focused_row() == 0; })) << "the shortcut screen did not open";
+    for (int row = 1; row <= 2; ++row) {
+        driver_->Tap(XK_Down);
+        ASSERT_TRUE(WaitUntil([&] { return focused_row() == row; })) << "the focus did not move down";
+    }
+    driver_->Tap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return ChapterTitleShows() && MessageTextPixels() > 200; }))
+        << "the jump shows no chapter title and line";
+    Pause(300ms);
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(driver_->ReadPixels(pixels, width, height));
+    ASSERT_GE(height, 600);
+    double red = 0, green = 0, blue = 0;
+    for (int y = 100; y < 290; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
+            red += double(pixel >> 16 & 0xFF);
+            green += double(pixel >> 8 & 0xFF);
+            blue += double(pixel & 0xFF);
+        }
+    const double count = 190.0 * 800.0;
+    red /= count, green /= count, blue /= count;
+    EXPECT_GT((red + green + blue) / 3, 100) << "the sky is dark: " << red << ", " << green << ", " << blue;
+    EXPECT_GT(red, blue + 10) << "the sky is not the evening's: " << red << ", " << green << ", " << blue;
+    driver_->Kill();
 }
 
 // One motion of the pointer from a strip of the title straight onto another, as a touch screen, a

@@ -83,8 +83,7 @@ bool GLWindow::InitGL() {
     // The loader's start asks the display for the window system's GL words: a call into the
     // driver on the display, which the display's loss cuts short.
     GLenum loader = GLEW_ERROR_NO_GL_VERSION;
-    auto start_loader = [](void* result) { *static_cast<GLenum*>(result) = InitGLLoader(); };
-    if (!IsOpen() || !host_.MakeCurrent() || !host_.CallDriver(start_loader, &loader) || loader != GLEW_OK) {
+    if (!IsOpen() || !host_.MakeCurrent() || !host_.CallDriver([&] { loader = InitGLLoader(); }) || loader != GLEW_OK) {
         LogError(u"初始化OpenGL失败！");
         return false;
     }

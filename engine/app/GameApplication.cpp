@@ -128,6 +128,14 @@ void GameApplication::CountTurn() {
     }
 }
 
+void GameApplication::WaitInactive() {
+    if (quit_after_frames_ > 0) {
+        platform::WaitWindowMessage(static_cast<int>(GetFrameInterval() * 1000.0));
+    } else {
+        platform::WaitWindowMessage();
+    }
+}
+
 void GameApplication::SetDrawEveryFrame(bool every) { still_frames_->SetDrawEveryFrame(every); }
 
 bool GameApplication::ShouldDraw() const { return active_ || !no_draw_inactive || exposed_; }
@@ -180,7 +188,7 @@ bool GameApplication::RunLoopSleep() {
             if (elapsed < GetFrameInterval())
                 platform::SleepMilliseconds(static_cast<uint32_t>((GetFrameInterval() - elapsed) * 1000.0));
         }
-        if (!active_ && wait_inactive) platform::WaitWindowMessage();
+        if (!active_ && wait_inactive) WaitInactive();
     }
 }
 
@@ -202,7 +210,7 @@ bool GameApplication::RunLoopLimitDraw() {
             last_draw = current_time_;
         }
         CountTurn();
-        if (!active_ && wait_inactive) platform::WaitWindowMessage();
+        if (!active_ && wait_inactive) WaitInactive();
     }
 }
 

@@ -127,11 +127,15 @@ private:
 
     // Counts a turn of the main loop (an update, drawn or not) for KESTRIN_QUIT_AFTER_FRAMES.
     void CountTurn();
+    // The wait of an inactive window for the next message; in a run of counted turns a frame's
+    // time at most, so that the turns go on and the count ends the run.
+    void WaitInactive();
 
     int run_mode_ = 1;
     // KESTRIN_QUIT_AFTER_FRAMES (for tests and benchmarks): the quit message is posted after this
     // many turns of the main loop, each an update whether it drew (or left a frame standing) or
-    // not, so that a run whose window is not drawn (without the focus) ends too; 0 never.
+    // not, so that a run whose window is not drawn (without the focus) ends too, also where the
+    // loop waits while the window is inactive (WaitInactive); 0 never.
     long quit_after_frames_ = 0;
     long turns_ = 0;
     bool quit_posted_ = false;  // the quit of KESTRIN_QUIT_AFTER_FRAMES is posted

@@ -64,7 +64,10 @@ public:
     // open display is still reported as a crash. False when cut short, when the display was lost
     // before, or when no window is open; true when it ran whole. The call must hold nothing that
     // needs undoing when cut short (no lock, no log line).
-    bool CallDriver(void (*call)(void* data), void* data);
+    template <typename Call>
+    bool CallDriver(Call call) {
+        return CallDriverWith([](void* data) { (*static_cast<Call*>(data))(); }, &call);
+    }
     // Shows the back buffer; without vsync under a virtual display.
     void SwapBuffers();
     // 1 waits for the display's refresh, 0 does not; false when the host refuses.
@@ -114,6 +117,8 @@ public:
 private:
     // Open on a display that is still there: the window system answers its calls.
     bool IsUsable() const;
+    // CallDriver's work, over the call's type.
+    bool CallDriverWith(void (*call)(void* data), void* data);
     void FreeCursor();
     bool Create(const std::string& title, int width, int height, const WindowStyle& style,
                 const PixelFormatRequest& request, int samples);

@@ -70,8 +70,9 @@ constexpr int64_t PackWords(int low, int high) {
 // next host event that makes one (events that mean nothing to the window are skipped). False
 // when nothing is waiting. Never blocks.
 bool PeekWindowMessage(WindowMessage& message);
-// Blocks until a message is waiting (returns at once when one is).
-void WaitWindowMessage();
+// Blocks until a message is waiting (returns at once when one is); with longest_ms of 0 or more,
+// for that many milliseconds at most.
+void WaitWindowMessage(int longest_ms = -1);
 // Asks the loop to end: the next PeekWindowMessage without queued messages gives WM_QUIT.
 void PostQuitMessage();
 // Queues a message behind those waiting, as if the host had sent it.

@@ -2,9 +2,11 @@
 // child process on an X server of its own, which the test stops under it. A fault inside a call
 // while the display is there (a plain fault, a fault sent, a stack overflow) reaches the handler
 // there was before; a fault on a connection the server has closed, or the library's own report
-// of the loss, cuts the call short and marks the display lost; the loss note comes once, after
-// the call, with the handler before back in place; and the window's calls into the GL driver
-// after the loss return.
+// of the loss, cuts the call short and marks the display lost; the loss note comes once, as the
+// call that found the loss returns; each of the window's calls into the driver that asks the
+// display finds the loss itself and returns. The fault handler is set once as the video starts:
+// calls leave it, and a handler set after it stays; another thread's fault during a call goes to
+// the handler before and leaves the call its own way back.
 #include "engine/platform/sdl/DisplayLoss.h"
 
 #include <GL/gl.h>
@@ -15,11 +17,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/platform/GLWindow.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/platform/sdl/CutShortCall.h"
 #include "support/OwnXServer.h"
 
@@ -30,8 +36,10 @@ namespace {
 constexpr int kHandlerBefore = 42;  // the handler set before the call took the fault
 constexpr int kCutShort = 10;       // the call was cut short and the display marked lost
 constexpr int kRanWhole = 11;
-constexpr int kNoteWrong = 12;      // the loss note came other than once, after the call
+constexpr int kNoteWrong = 12;      // the loss note came other than once, as the call returned
 constexpr int kNoStart = 13;
+constexpr int kHandlerChanged = 14;  // the process's fault handler is not the one expected
+constexpr int kFaultsWrong = 15;     // the handler before took other faults than another thread's
 
 void OnFaultBefore(int) { _exit(kHandlerBefore); }
 
@@ -45,23 +53,30 @@ void SetHandlerBefore() {
     sigaction(SIGSEGV, &before, nullptr);
 }
 
-bool IsHandlerBefore() {
+// The process's fault handler now.
+void* FaultHandler() {
     struct sigaction now {};
-    return sigaction(SIGSEGV, nullptr, &now) == 0 && now.sa_handler == &OnFaultBefore;
+    if (sigaction(SIGSEGV, nullptr, &now) != 0) return nullptr;
+    return (now.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*>(now.sa_sigaction)
+                                             : reinterpret_cast<void*>(now.sa_handler);
 }
 
 // A page that cannot be touched: a fault without undefined behaviour before it.
 int* Untouchable() {
-    static void* const page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return static_cast<int*>(page);
+    return static_cast<int*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
 }
 
-void Fault(void*) {
-    int* volatile page = Untouchable();
-    *page = 1;
+void Touch(int* page) {
+    int* volatile at = page;
+    *at = 1;
 }
 
-void SendFault(void*) { raise(SIGSEGV); }
+void Fault() {
+    static int* const page = Untouchable();
+    Touch(page);
+}
+
+void SendFault() { raise(SIGSEGV); }
 
 volatile int depth_limit = -1;
 
@@ -72,7 +87,7 @@ int Deeper(int depth) {
     return Deeper(depth + 1) + room[0];
 }
 
-void OverflowTheStack(void*) { Deeper(0); }
+void OverflowTheStack() { Deeper(0); }
 
 // What the loss note saw.
 int notes = 0;
@@ -80,15 +95,15 @@ bool note_inside = false;
 
 void RecordingNote() {
     ++notes;
-    if (!IsHandlerBefore() || CutShortCall::IsRunningHere()) note_inside = true;
+    if (CutShortCall::IsRunningHere()) note_inside = true;
 }
 
 void FaultingNote() {
     ++notes;
-    Fault(nullptr);
+    Fault();
 }
 
-// Whether the note came once, after the call, with the handler before in place.
+// Whether the note came once, outside the call.
 bool NotedOnceAfter() { return notes == 1 && !note_inside; }
 
 // How a child ended: its exit code, or the signal that ended it.
@@ -143,7 +158,7 @@ End RunInChild(kestrin_test::OwnXServer& server, const std::function<int(const s
 TEST(DisplayLoss, AFaultWithTheDisplayThereReachesTheHandlerBefore) {
     struct Case {
         const char* what;
-        void (*call)(void*);
+        void (*call)();
         bool handler_before;
         End end;
     };
@@ -152,6 +167,9 @@ TEST(DisplayLoss, AFaultWithTheDisplayThereReachesTheHandlerBefore) {
         {"a fault sent to the process", &SendFault, true, End{kHandlerBefore, 0}},
         {"a stack overflow", &OverflowTheStack, true, End{kHandlerBefore, 0}},
         {"a fault without a handler before", &Fault, false, End{-1, SIGSEGV}},
+        {"a fault sent without a handler before", &SendFault, false, End{-1, SIGSEGV}},
+        // Outside any call, after the video started.
+        {"a fault outside a call", nullptr, true, End{kHandlerBefore, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,33 +182,149 @@ TEST(DisplayLoss, AFaultWithTheDisplayThereReachesTheHandlerBefore) {
                 signal(SIGSEGV, SIG_DFL);
             }
             if (!StartVideo()) return kNoStart;
-            return CallVideo(c.call, nullptr) ? kRanWhole : kCutShort;
+            if (c.call == nullptr) {
+                Fault();
+                return kRanWhole;
+            }
+            return CallVideo(c.call) ? kRanWhole : kCutShort;
         });
         EXPECT_EQ(end.code, c.end.code);
         EXPECT_EQ(end.signal, c.end.signal);
     }
 }
 
+// The handler the video's start sets is the process's from then on: a call neither sets nor takes
+// off a handler, and one set by another (a library inside a call, or the program between calls)
+// stays as it was set.
+TEST(DisplayLoss, TheFaultHandlerIsSetOnceAsTheVideoStarts) {
+    struct Case {
+        const char* what;
+        // Runs after the video's start, whose handler is watching: true when the process has the
+        // handler the case expects at its end.
+        bool (*run)(void* watching);
+    };
+    const Case cases[] = {
+        {"calls and waits",
+         [](void* watching) {
+             void* inside = nullptr;
+             SDL_Event event;
+             CallVideo([&] { inside = FaultHandler(); });
+             NextEvent(&event, 0);
+             NextEvent(&event, 20);
+             return watching != reinterpret_cast<void*>(SIG_DFL) && inside == watching && FaultHandler() == watching;
+         }},
+        {"a handler set inside a call",
+         [](void*) {
+             CallVideo([] { SetHandlerBefore(); });
+             return FaultHandler() == reinterpret_cast<void*>(&OnFaultBefore);
+         }},
+        {"a handler set between calls",
+         [](void*) {
+             SetHandlerBefore();
+             SDL_Event event;
+             NextEvent(&event, 20);
+             return FaultHandler() == reinterpret_cast<void*>(&OnFaultBefore);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kestrin_test::OwnXServer server;
+        ASSERT_FALSE(server.Display().empty());
+        const End end = RunInChild(server, [&](const std::function<void()>&) {
+            signal(SIGSEGV, SIG_DFL);
+            if (!StartVideo()) return kNoStart;
+            return c.run(FaultHandler()) ? kRanWhole : kHandlerChanged;
+        });
+        EXPECT_EQ(end.code, kRanWhole);
+        EXPECT_EQ(end.signal, 0);
+    }
+}
+
+// The faults another thread made, each taken by the handler before, which makes the page
+// touchable and lets the thread go on.
+std::atomic<int> faults_before{0};
+
+void OnRecoverableFault(int, siginfo_t* info, void*) {
+    ++faults_before;
+    const auto page = reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(4095);
+    mprotect(reinterpret_cast<void*>(page), 4096, PROT_READ | PROT_WRITE);
+}
+
+// Another thread faults while the main thread's call runs, on a connection the server has closed:
+// that fault is not the call's, and goes to the handler before; the call's own fault after it is
+// still the loss, and cuts the call short; the process's handler is the video's throughout.
+TEST(DisplayLoss, AnotherThreadsFaultDuringACallIsNotTheCalls) {
+    kestrin_test::OwnXServer server;
+    ASSERT_FALSE(server.Display().empty());
+    const End end = RunInChild(server, [](const std::function<void()>& lose) {
+        struct sigaction before {};
+        before.sa_sigaction = &OnRecoverableFault;
+        before.sa_flags = SA_SIGINFO;
+        sigemptyset(&before.sa_mask);
+        sigaction(SIGSEGV, &before, nullptr);
+        SetDisplayLossNote(&RecordingNote);
+        if (!StartVideo()) return kNoStart;
+        void* const watching = FaultHandler();
+        int* const theirs = Untouchable();
+        const bool whole = CallVideo([&] {
+            lose();
+            std::thread([theirs] { Touch(theirs); }).join();
+            Fault();
+        });
+        if (faults_before != 1) return kFaultsWrong;
+        if (FaultHandler() != watching) return kHandlerChanged;
+        if (whole || !IsDisplayLost()) return kRanWhole;
+        return NotedOnceAfter() ? kCutShort : kNoteWrong;
+    });
+    EXPECT_EQ(end.code, kCutShort);
+    EXPECT_EQ(end.signal, 0);
+}
+
+// The first call after the loss that asks the display finds it: it is cut short, the display is
+// marked lost and the note given as the call returns, before anything else asks; the process's
+// handler is still the video's; nothing more is asked of the display after.
 TEST(DisplayLoss, TheLossCutsTheCallShortAndIsNotedAfterIt) {
     struct Case {
         const char* what;
-        std::function<bool()> call;  // true when it ran whole
+        std::function<bool()> call;  // true when it ran whole (a call without a result: false)
+        void (*before)();            // before the loss (null: nothing)
     };
+    static SDL_Window* doomed = nullptr;
     const Case cases[] = {
         // The GL driver reads through an answer that never came.
-        {"a fault on the closed connection", [] { return CallVideo(&Fault, nullptr); }},
+        {"a fault on the closed connection", [] { return CallVideo(&Fault); }, nullptr},
         // The library finds the connection closed and calls the display's exit handler.
         {"the library finds the loss",
          [] {
              SDL_Event event;
-             return NextEvent(&event, 0) != 0 || !IsDisplayLost();
-         }},
+             return NextEvent(&event, 0) != 0;
+         },
+         nullptr},
+        {"a wait finds the loss",
+         [] {
+             SDL_Event event;
+             return NextEvent(&event, 250) != 0;
+         },
+         nullptr},
         {"the window's making finds the loss",
          [] {
              GLWindow window;
              const bool opened = window.Open(u"lost", 64, 48, WindowStyle{}, PixelFormatRequest{});
              return opened || window.ErrorText() != u"the display was lost";
-         }},
+         },
+         nullptr},
+        {"a window's destroying finds the loss",
+         [] {
+             DestroyWindowQuietly(doomed);
+             return false;
+         },
+         [] { doomed = SDL_CreateWindow("doomed", 0, 0, 16, 16, SDL_WINDOW_HIDDEN); }},
+        {"a message box's making finds the loss",
+         [] {
+             unsetenv("KESTRIN_NO_MESSAGE_BOX");
+             return ShowErrorMessageBox(u"lost", u"the display is gone");
+         },
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,12 +334,16 @@ TEST(DisplayLoss, TheLossCutsTheCallShortAndIsNotedAfterIt) {
             SetHandlerBefore();
             SetDisplayLossNote(&RecordingNote);
             if (!StartVideo()) return kNoStart;
+            void* const watching = FaultHandler();
+            if (c.before != nullptr) c.before();
             lose();
-            if (c.call()) return kRanWhole;
-            if (!IsDisplayLost()) return kRanWhole;
-            if (!NotedOnceAfter() || !IsHandlerBefore()) return kNoteWrong;
+            const bool whole = c.call();
+            const int told = notes;
+            if (whole || !IsDisplayLost()) return kRanWhole;
+            if (told != 1 || !NotedOnceAfter()) return kNoteWrong;
+            if (FaultHandler() != watching) return kHandlerChanged;
             // Nothing more is asked of the lost display, and the note is not given again.
-            if (CallVideo(&Fault, nullptr) || notes != 1) return kNoteWrong;
+            if (CallVideo(&Fault) || notes != 1) return kNoteWrong;
             return kCutShort;
         });
         EXPECT_EQ(end.code, kCutShort);
@@ -229,25 +367,54 @@ TEST(DisplayLoss, AFaultInTheLossNoteReachesTheHandlerBefore) {
     EXPECT_EQ(end.code, kHandlerBefore);
 }
 
-// The window is made and its first frame drawn; then the display goes, and the next call into the
-// GL driver on it finds the loss: it returns, the display lost and the loss noted once.
+// The window is made and its first frame drawn; then the display goes. A call that asks the
+// display finds the loss itself, the first time: it returns, its result (where it has one) tells
+// of the loss, the display is marked lost and the note given as the call returns. The driver
+// answers a few calls from what it holds, without asking the display: the loss is then found by
+// the next poll, and those calls return too.
 TEST(DisplayLoss, TheWindowsCallsIntoTheDriverReturnAfterTheLoss) {
     struct Case {
         const char* what;
-        void (*call)(GLWindow& window);
+        bool asks_display;
+        // True when its result tells of the loss (a call without a result: true).
+        bool (*call)(GLWindow& window);
+        // Before the loss: what the call needs to have to do (null: nothing).
+        void (*prepare)(GLWindow& window, GLWindow& other);
     };
     const Case cases[] = {
-        {"making the context current", [](GLWindow& window) { window.MakeCurrent(); }},
-        {"setting the swap interval", [](GLWindow& window) { window.SetSwapInterval(1); }},
-        {"the extension words", [](GLWindow& window) { window.GetWindowSystemExtensions(); }},
-        {"showing a frame",
+        {"making the context current after another's", true,
+         [](GLWindow& window) { return !window.MakeCurrent() && window.ErrorText() == u"the display was lost"; },
+         [](GLWindow&, GLWindow& other) { other.Open(u"other", 32, 32, WindowStyle{}, PixelFormatRequest{}); }},
+        {"showing a frame", true,
          [](GLWindow& window) {
-             glClear(GL_COLOR_BUFFER_BIT);
              window.SwapBuffers();
-         }},
-        {"showing a part", [](GLWindow& window) { window.ShowPart(0, 0, 8, 8); }},
-        {"a call of the caller's", [](GLWindow& window) { window.CallDriver(&Fault, nullptr); }},
-        {"showing the window", [](GLWindow& window) { window.Show(); }},
+             return true;
+         },
+         nullptr},
+        {"showing a part", true,
+         [](GLWindow& window) {
+             window.ShowPart(0, 0, 8, 8);
+             return true;
+         },
+         nullptr},
+        {"a call of the caller's", true, [](GLWindow& window) { return !window.CallDriver([] { Fault(); }); },
+         nullptr},
+        {"showing the window", true,
+         [](GLWindow& window) {
+             window.Show();
+             return true;
+         },
+         nullptr},
+        {"hiding the window", true,
+         [](GLWindow& window) {
+             window.Hide();
+             return true;
+         },
+         [](GLWindow& window, GLWindow&) { window.Show(); }},
+        {"making the context current again", false, [](GLWindow& window) { return window.MakeCurrent(); }, nullptr},
+        {"setting the swap interval", false, [](GLWindow& window) { return window.SetSwapInterval(1); }, nullptr},
+        {"the extension words", false,
+         [](GLWindow& window) { return window.GetWindowSystemExtensions() != nullptr; }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,22 +423,29 @@ TEST(DisplayLoss, TheWindowsCallsIntoTheDriverReturnAfterTheLoss) {
         const End end = RunInChild(server, [&](const std::function<void()>& lose) {
             SetHandlerBefore();
             SetDisplayLossNote(&RecordingNote);
-            GLWindow window;
+            GLWindow window, other;
             if (!window.Open(u"first frame", 64, 48, WindowStyle{}, PixelFormatRequest{})) return kNoStart;
             window.CanShowPart();
             glClear(GL_COLOR_BUFFER_BIT);
             window.SwapBuffers();
             glFinish();
+            if (c.prepare != nullptr) c.prepare(window, other);
             lose();
-            // A few times over: the connection's end may be read by a later call than the first.
-            for (int again = 0; again < 3 && !IsDisplayLost(); ++again) {
-                c.call(window);
-                if (!IsDisplayLost()) {
-                    SDL_Event event;
-                    NextEvent(&event, 0);
+            if (c.asks_display) {
+                const bool result_tells = c.call(window);
+                const int told = notes;
+                if (!IsDisplayLost()) return kRanWhole;
+                if (told != 1 || !result_tells) return kNoteWrong;
+            } else {
+                for (int again = 0; again < 3 && !IsDisplayLost(); ++again) {
+                    c.call(window);
+                    if (!IsDisplayLost()) {
+                        SDL_Event event;
+                        NextEvent(&event, 0);
+                    }
                 }
+                if (!IsDisplayLost()) return kRanWhole;
             }
-            if (!IsDisplayLost()) return kRanWhole;
             c.call(window);  // nothing more reaches the display
             return NotedOnceAfter() ? kCutShort : kNoteWrong;
         });

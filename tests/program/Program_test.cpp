@@ -1,10 +1,10 @@
 // The kestrin program of build/bin on a game folder made in code (no voices, no logo): it starts,
 // shows the title, ends cleanly when told to quit after a number of frames and leaves the user
-// files behind, also when its X server goes away under it (a message box up or not); without a
-// game folder it fails at once with status 1, when the game cannot start it says why and where the
-// log is, an option or a second argument gets the usage line, and a story script that cannot go on
-// ends it with status 3 and a line that names the script (one whose main comes to its end is said
-// on the console).
+// files behind, also when its window lost the focus (whatever the settings do without it) or its X
+// server goes away under it (a message box up or not); without a game folder it fails at once with
+// status 1, when the game cannot start it says why and where the log is, an option or a second
+// argument gets the usage line, and a story script that cannot go on ends it with status 3 and a
+// line that names the script (one whose main comes to its end is said on the console).
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -306,6 +306,58 @@ TEST_F(ProgramTest, LosingTheXServerWithAMessageBoxUpEndsTheGame) {
         qel::platform::FileLock lock;
         EXPECT_TRUE(lock.Take(folder_.EnginePath("appdata/Larkwood/Kestrin/Game.TDF.lock")));
         qel::platform::FileLock::SetAttempts(400);
+    }
+}
+
+// The window loses the focus to a window of another client once it had it, under each setting of
+// what the game does without the focus ("WaitActive": wait for the next message, "BackNotDraw":
+// leave the window undrawn): the counted turns go on all the same, and the run ends with status 0.
+// The test sends the game nothing after the focus went.
+TEST_F(ProgramTest, QuitAfterFramesEndsARunWhoseWindowLostTheFocus) {
+    const std::filesystem::path config = folder_.Path() / "appdata" / "Larkwood" / "Kestrin" / "Config.TDF";
+    ASSERT_EQ(RunCommand(Command("'" + game_.string() + "'")), 0);
+    struct Case {
+        bool wait_active;
+        bool back_not_draw;
+    };
+    const Case cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.wait_active ? "WaitActive" : "") + (c.back_not_draw ? " BackNotDraw" : ""));
+        qel::TDFNode settings;
+        ASSERT_TRUE(settings.LoadFromFile(qel::platform::ToEnginePath(config.string()).c_str()));
+        settings.FindChild(u"Graphics")->SetBool(u"WaitActive", c.wait_active);
+        settings.FindChild(u"Graphics")->SetBool(u"BackNotDraw", c.back_not_draw);
+        ASSERT_TRUE(settings.SaveToFile(qel::platform::ToEnginePath(config.string()).c_str()));
+        OwnXServer server;
+        ASSERT_FALSE(server.Display().empty());
+        // Turns enough that the window is still up, turning at most at the frame rate, when it
+        // loses the focus.
+        std::string command = Command("'" + game_.string() + "'");
+        command.replace(command.find("KESTRIN_QUIT_AFTER_FRAMES=30"), 28, "KESTRIN_QUIT_AFTER_FRAMES=300");
+        const pid_t program = StartCommand("export DISPLAY=" + server.Display() + "; " + command);
+        ASSERT_GT(program, 0);
+        XSetErrorHandler(&IgnoreError);
+        Display* display = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(display, nullptr);
+        // The game's window takes the focus as it shows.
+        Window focus = None;
+        int revert = 0;
+        for (int wait = 0; wait < 6000 && focus <= PointerRoot; ++wait) {
+            XGetInputFocus(display, &focus, &revert);
+            if (focus <= PointerRoot) usleep(10000);
+        }
+        EXPECT_GT(focus, Window(PointerRoot));
+        const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+        XMapWindow(display, other);
+        XSync(display, False);
+        XSetInputFocus(display, other, RevertToParent, CurrentTime);
+        XSync(display, False);
+        XGetInputFocus(display, &focus, &revert);
+        EXPECT_EQ(focus, other);
+        int status = 0;
+        EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "the run ended before its window lost the focus";
+        EXPECT_EQ(ExitStatusUnlessHung(program), 0);
+        XCloseDisplay(display);
     }
 }
 

@@ -1,117 +1,130 @@
 #include "engine/platform/sdl/CutShortCall.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
+#include <csetjmp>
 #include <cstddef>
 
 namespace qel::platform {
 
 namespace {
 
-// The call whose fault handler is set, from the handler's setting to its removal: the handler
-// finds the handler before and the way back through it.
-std::atomic<CutShortCall*> armed_call{nullptr};
+// A call running on a thread: its way back, and whether that is set (from the jump's setting to
+// the call's end).
+struct Armed {
+    sigjmp_buf back;
+    volatile sig_atomic_t running = 0;
+};
 
-// The alternate stack of a thread that has none of its own (one thread at a time makes calls).
+// The call armed on this thread, or null: what the fault handler finds on the faulting thread. The
+// program's own thread-local data is made with the thread, so that reading it in the handler
+// allocates nothing.
+thread_local Armed* armed_here = nullptr;
+
+// Both set once, as the handler is set, and read by it.
+struct sigaction fault_before {};
+std::atomic<CutShortCall::FaultIsLoss> fault_is_loss{nullptr};
+
+// The alternate stack of the thread that sets the handler, where it has none of its own.
 constexpr std::size_t kFaultStackSize = 128 * 1024;
 alignas(16) char fault_stack[kFaultStackSize];
 
-}  // namespace
-
-bool CutShortCall::SetFaultHandler() {
-    if (sigaction(SIGSEGV, nullptr, &fault_before_) != 0) return false;
-    own_stack_ = false;
-    if (sigaltstack(nullptr, &stack_before_) == 0 && (stack_before_.ss_flags & SS_DISABLE) != 0) {
-        stack_t own{};
-        own.ss_sp = fault_stack;
-        own.ss_size = sizeof fault_stack;
-        own_stack_ = sigaltstack(&own, nullptr) == 0;
+// The fault goes to the handler before as its delivery would have taken it there: that handler
+// runs with its own mask, and the default action ends the process with the fault (ours gives way
+// to it, and the faulting instruction makes the fault again once this returns; a fault sent is
+// sent again, taken once this returns, the signal being blocked until then).
+void PassOn(int signal, siginfo_t* info, void* context) {
+    const struct sigaction& before = fault_before;
+    const bool sent = info == nullptr || info->si_code <= 0;
+    if ((before.sa_flags & SA_SIGINFO) == 0 && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)) {
+        // A fault sent where it is ignored stays ignored; one the processor makes ends the process
+        // whatever the setting.
+        if (sent && before.sa_handler == SIG_IGN) return;
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        sigemptyset(&by_default.sa_mask);
+        sigaction(SIGSEGV, &by_default, nullptr);
+        if (sent) raise(SIGSEGV);
+        return;
     }
-    struct sigaction on_fault {};
-    on_fault.sa_sigaction = &CutShortCall::OnFault;
-    on_fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&on_fault.sa_mask);
-    if (sigaction(SIGSEGV, &on_fault, nullptr) == 0) return true;
-    if (own_stack_) {
-        stack_t none{};
-        none.ss_flags = SS_DISABLE;
-        sigaltstack(&none, nullptr);
-        own_stack_ = false;
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &before.sa_mask, &mask);
+    if ((before.sa_flags & SA_SIGINFO) != 0) {
+        before.sa_sigaction(signal, info, context);
+    } else {
+        before.sa_handler(signal);
     }
-    return false;
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
-void CutShortCall::Restore() {
-    if (handler_set_) {
-        sigaction(SIGSEGV, &fault_before_, nullptr);
-        handler_set_ = false;
+void OnFault(int signal, siginfo_t* info, void* context) {
+    Armed* call = armed_here;
+    const CutShortCall::FaultIsLoss is_loss = fault_is_loss.load();
+    if (call != nullptr && call->running != 0 && is_loss != nullptr && is_loss()) {
+        call->running = 0;
+        siglongjmp(call->back, 1);
     }
-    if (own_stack_) {
-        stack_t none{};
-        none.ss_flags = SS_DISABLE;
-        sigaltstack(&none, nullptr);
-        own_stack_ = false;
-    }
-    armed_call = nullptr;
+    PassOn(signal, info, context);
+}
+
+}  // namespace
+
+bool CutShortCall::WatchFaults(FaultIsLoss loss) {
+    static const bool set = [loss] {
+        fault_is_loss = loss;
+        struct sigaction on_fault {};
+        on_fault.sa_sigaction = &OnFault;
+        on_fault.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&on_fault.sa_mask);
+        // The handler before is taken as ours is set, in one step: none set meanwhile is lost.
+        if (sigaction(SIGSEGV, &on_fault, &fault_before) != 0) return false;
+        stack_t stack{};
+        if (sigaltstack(nullptr, &stack) == 0 && (stack.ss_flags & SS_DISABLE) != 0) {
+            stack_t own{};
+            own.ss_sp = fault_stack;
+            own.ss_size = sizeof fault_stack;
+            sigaltstack(&own, nullptr);
+        }
+        return true;
+    }();
+    return set;
 }
 
 // Between the jump's setting and the call's return only the call's own frames lie, and nothing
-// of this frame changes after the setting but the object's own fields: the jump back leaves
-// nothing undone here. The signal mask is saved with the jump, so that a fault handler left by
-// the jump leaves no signal blocked.
-bool CutShortCall::Run(void (*call)(void* data), void* data, FaultIsLoss fault_is_loss) {
-    if (armed_call != nullptr) {
-        // Part of the call already running on this thread, whose way back serves it too; on
-        // another thread (never: one thread at a time) it runs without one.
+// of this frame changes after the setting but the armed call's flag (volatile): the jump back
+// leaves nothing undone here. The signal mask is saved with the jump, so that a fault handler
+// left by the jump leaves no signal blocked.
+bool CutShortCall::RunCall(void (*call)(void* data), void* data) {
+    if (armed_here != nullptr) {
+        // Part of the call already running on this thread, whose way back serves it too.
         call(data);
         return true;
     }
-    thread_ = pthread_self();
-    fault_is_loss_ = fault_is_loss;
-    running_ = false;
-    // Armed before the handler is set: a fault in between finds the handler before.
-    armed_call = this;
-    handler_set_ = SetFaultHandler();
-    if (sigsetjmp(back_, 1) != 0) {
-        Restore();
+    Armed armed;
+    armed_here = &armed;
+    if (sigsetjmp(armed.back, 1) != 0) {
+        armed_here = nullptr;
         return false;
     }
-    running_ = true;
+    armed.running = 1;
     call(data);
-    running_ = false;
-    Restore();
+    armed.running = 0;
+    armed_here = nullptr;
     return true;
 }
 
 void CutShortCall::CutShortHere() {
-    CutShortCall* call = armed_call;
-    if (call == nullptr || !call->running_ || !pthread_equal(call->thread_, pthread_self())) return;
-    call->running_ = false;
-    siglongjmp(call->back_, 1);
+    Armed* call = armed_here;
+    if (call == nullptr || call->running == 0) return;
+    call->running = 0;
+    siglongjmp(call->back, 1);
 }
 
 bool CutShortCall::IsRunningHere() {
-    CutShortCall* call = armed_call;
-    return call != nullptr && call->running_ && pthread_equal(call->thread_, pthread_self());
-}
-
-void CutShortCall::OnFault(int, siginfo_t* info, void*) {
-    CutShortCall* call = armed_call;
-    if (call != nullptr && call->running_ && pthread_equal(call->thread_, pthread_self()) &&
-        call->fault_is_loss_ != nullptr && call->fault_is_loss_()) {
-        call->running_ = false;
-        siglongjmp(call->back_, 1);
-    }
-    // Not the loss: the handler before takes the fault, which the faulting instruction makes
-    // again once this returns; a fault sent from outside is sent again, to be taken once this
-    // returns (the signal is blocked until then).
-    if (call != nullptr) {
-        sigaction(SIGSEGV, &call->fault_before_, nullptr);
-    } else {
-        signal(SIGSEGV, SIG_DFL);
-    }
-    if (info == nullptr || info->si_code <= 0) raise(SIGSEGV);
+    const Armed* call = armed_here;
+    return call != nullptr && call->running != 0;
 }
 
 }  // namespace qel::platform

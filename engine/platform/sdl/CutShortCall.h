@@ -3,23 +3,21 @@
 // jump buffer), armed on the calling thread for the call's length. Two things take that way back:
 // a handler of a library the call entered that reports the loss (CutShortHere, from the window
 // system's exit handler), and a memory fault on that thread while the loss is there to see (the
-// fault test given to Run). Any other fault goes on to the handler there was before the call,
-// which then reports it as it would have without the call. While the call runs the fault handler
-// takes the thread's alternate signal stack (one of the call's own when the thread has none), so
-// that a stack overflow inside the call still reaches that handler. Both are as they were when
-// Run returns.
+// fault test given to WatchFaults).
+//
+// The fault handler is the process's, set once (WatchFaults) and never taken off: a call arms
+// only its own thread, and sets and puts back nothing of the process. A fault the handler does
+// not take (on a thread with no armed call, or not the loss) goes on to the handler there was
+// before it was set, which then reports it as it would have without ours. A handler that someone
+// sets after ours, during a call or between calls, stays; faults then reach ours only through it.
+// The handler runs on the faulting thread's alternate signal stack: the thread that sets it gets
+// one of its own when it has none, so that a stack overflow inside a call there still reaches the
+// handler before. Any thread may make calls, each its own; a call made inside another on the same
+// thread runs as part of the outer one.
 //
 // Nothing runs after the jump in the call's own frames: the call must hold nothing that needs
 // undoing when cut short (a lock, a half-made list), and what it made is left as it is. Whatever
 // tells of the loss (a log line) is told by the caller after Run, never from inside the call.
-// One thread of the process at a time makes these calls (the alternate stack is shared); a call
-// made inside another on the same thread runs as part of the outer one.
-#include <pthread.h>
-#include <signal.h>
-
-#include <atomic>
-#include <csetjmp>
-
 namespace qel::platform {
 
 class CutShortCall {
@@ -28,12 +26,19 @@ public:
     // nothing the fault may have damaged.
     using FaultIsLoss = bool (*)();
 
-    CutShortCall() = default;
-    CutShortCall(const CutShortCall&) = delete;
-    CutShortCall& operator=(const CutShortCall&) = delete;
+    CutShortCall() = delete;
 
-    // Runs call(data): true when it ran whole, false when the loss cut it short.
-    bool Run(void (*call)(void* data), void* data, FaultIsLoss fault_is_loss);
+    // Sets the process's fault handler, and the calling thread's alternate stack where it has
+    // none, for the rest of the process; the first call sets them, a later one changes nothing.
+    // False when the handler could not be set: calls then run without the fault's way back (the
+    // library's report still cuts them short).
+    static bool WatchFaults(FaultIsLoss fault_is_loss);
+
+    // Runs call(): true when it ran whole, false when the loss cut it short.
+    template <typename Call>
+    static bool Run(Call call) {
+        return RunCall([](void* armed) { (*static_cast<Call*>(armed))(); }, &call);
+    }
 
     // From inside a call running on this thread: jumps back to its Run, which returns false.
     // Returns when no call runs on this thread.
@@ -42,23 +47,7 @@ public:
     static bool IsRunningHere();
 
 private:
-    static void OnFault(int signal, siginfo_t* info, void* context);
-    // Sets the fault handler and, where the thread has none, the alternate stack for the call;
-    // false when the handler cannot be set (the call then runs without the fault's way back, and
-    // nothing was changed).
-    bool SetFaultHandler();
-    // The handler and the stack as they were, and no call armed.
-    void Restore();
-
-    sigjmp_buf back_;
-    pthread_t thread_{};
-    FaultIsLoss fault_is_loss_ = nullptr;
-    // True while the call runs: the way back is set.
-    std::atomic<bool> running_{false};
-    bool handler_set_ = false;
-    struct sigaction fault_before_ {};
-    stack_t stack_before_{};
-    bool own_stack_ = false;
+    static bool RunCall(void (*call)(void* data), void* data);
 };
 
 }  // namespace qel::platform

@@ -120,6 +120,7 @@ bool StartVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     started = true;
     video_thread = std::this_thread::get_id();
+    CutShortCall::WatchFaults(&IsSocketClosed);
     WatchDisplay();
     return !display_lost;
 }
@@ -128,7 +129,7 @@ bool StartVideo() {
 // it reads through the one that never came. A fault on the video thread inside a call, on a
 // connection the server has closed, is that loss, and cuts the call short too; any other fault
 // goes on to the handler there was before.
-bool CallVideo(void (*call)(void* data), void* data) {
+bool CallVideoWith(void (*call)(void* data), void* data) {
     if (display_lost) {
         TellLoss();
         return false;
@@ -137,23 +138,15 @@ bool CallVideo(void (*call)(void* data), void* data) {
         call(data);  // no display of this thread's to lose
         return true;
     }
-    CutShortCall guarded;
-    if (!guarded.Run(call, data, &IsSocketClosed)) display_lost = true;
+    if (!CutShortCall::Run([&] { call(data); })) display_lost = true;
     TellLoss();
     return !display_lost;
 }
 
 int NextEvent(SDL_Event* event, int timeout_ms) {
-    struct Taking {
-        SDL_Event* event;
-        int timeout_ms;
-        int taken;
-    } taking{event, timeout_ms, 0};
-    auto take = [](void* data) {
-        auto* t = static_cast<Taking*>(data);
-        t->taken = t->timeout_ms > 0 ? SDL_WaitEventTimeout(t->event, t->timeout_ms) : SDL_PollEvent(t->event);
-    };
-    return CallVideo(take, &taking) ? taking.taken : 0;
+    int taken = 0;
+    const auto take = [&] { taken = timeout_ms > 0 ? SDL_WaitEventTimeout(event, timeout_ms) : SDL_PollEvent(event); };
+    return CallVideo(take) ? taken : 0;
 }
 
 bool IsDisplayLost() {
@@ -165,11 +158,10 @@ void SetDisplayLossNote(void (*note)()) { loss_note = note; }
 
 void DestroyWindowQuietly(SDL_Window* window) {
     if (window == nullptr) return;
-    auto destroy = [](void* data) {
-        auto* doomed = static_cast<SDL_Window*>(data);
+    CallVideo([window] {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (select_input != nullptr && SDL_GetWindowWMInfo(doomed, &info) && info.subsystem == SDL_SYSWM_X11) {
+        if (select_input != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
             // The rest of its events stay: SDL waits for the one that tells the window is hidden.
             XWindowAttributes attributes{};
             if (get_attributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
@@ -177,9 +169,8 @@ void DestroyWindowQuietly(SDL_Window* window) {
                              attributes.your_event_mask & ~PropertyChangeMask);
             }
         }
-        SDL_DestroyWindow(doomed);
-    };
-    CallVideo(destroy, window);
+        SDL_DestroyWindow(window);
+    });
 }
 
 }  // namespace qel::platform

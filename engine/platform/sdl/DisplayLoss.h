@@ -12,24 +12,29 @@ namespace qel::platform {
 // Starts SDL's video subsystem, once for the life of the process (shut down and started again,
 // the host's driver at times fails to come back: "x11 not available"), and watches its display
 // from this first connection on: its loss is recorded rather than ending the process, also while
-// no window of the game exists yet. A host library without the means to survive the loss is left
-// as it is. False when the video cannot start, and once its display is lost: nothing more is
-// asked of it then. Main thread, the first call before any other thread starts (the start may
-// fork a helper: GetDisplayNames).
+// no window of the game exists yet. The fault handler that tells the loss inside a call is set
+// here too, for the video's life, which is the rest of the process (CutShortCall::WatchFaults). A
+// host library without the means to survive the loss is left as it is. False when the video
+// cannot start, and once its display is lost: nothing more is asked of it then. Main thread, the
+// first call before any other thread starts (the start may fork a helper: GetDisplayNames).
 bool StartVideo();
-// Runs a call into SDL's video, unless the display is lost: false when it was lost before the
+// Runs call() into SDL's video, unless the display is lost: false when it was lost before the
 // call, or during it on the main thread, which the loss then cuts short (SDL's handling of what it
 // had read, or its wait for a window to show, is not carried on against a server that no longer
 // answers). The call may enter the GL driver: the driver does not look at the answers it reads
 // from the display, and a loss while it runs makes it read through a missing one; that fault, on
 // the main thread on a connection the server has closed, is taken as the loss and cuts the call
 // short too (the driver's own state of the display is then left as it is, and the GL is not asked
-// again); any other fault inside the call goes to the handler there was before (CutShortCall). The
-// call must hold nothing that needs undoing when cut short. A wait cut short leaves SDL's wake-up
-// armed: an event added to SDL's queue after the loss would send it through a second connection,
-// unwatched, whose loss ends the process; none is added then. The loss note is given after the
-// call, outside it. True when it ran whole.
-bool CallVideo(void (*call)(void* data), void* data);
+// again); any other fault goes to the handler there was before the video started (CutShortCall).
+// The call must hold nothing that needs undoing when cut short. A wait cut short leaves SDL's
+// wake-up armed: an event added to SDL's queue after the loss would send it through a second
+// connection, unwatched, whose loss ends the process; none is added then. The loss note is given
+// after the call, outside it. True when it ran whole. CallVideoWith is the same for call(data).
+bool CallVideoWith(void (*call)(void* data), void* data);
+template <typename Call>
+bool CallVideo(Call call) {
+    return CallVideoWith([](void* data) { (*static_cast<Call*>(data))(); }, &call);
+}
 // SDL's next event: polled (timeout 0) or waited for up to the timeout; 1 with the event, 0
 // without one, also when the display is lost meanwhile (IsDisplayLost then tells). Main thread.
 int NextEvent(SDL_Event* event, int timeout_ms);

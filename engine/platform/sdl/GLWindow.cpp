@@ -82,42 +82,35 @@ bool GLWindow::Create(const std::string& title, int width, int height, const Win
     // Showing the window waits for the window system to show it, a wait that the display's loss
     // must be able to end; the first GL window also starts the GL driver on the display, and the
     // context is made (and made current) by the driver on the display: neither may the loss crash.
-    struct Making {
-        const char* title;
-        int x, y, width, height;
-        Uint32 flags;
-        bool full_screen;
-        SDL_DisplayMode mode;
-        int samples;
-        SDL_Window* window;
-        SDL_GLContext context;
-    } making{title.c_str(), x, y, width, height, WindowFlags(style), style.full_screen,
-             SDL_DisplayMode{SDL_PIXELFORMAT_UNKNOWN, width, height, style.refresh_rate, nullptr}, 0, nullptr, nullptr};
-    auto make = [](void* data) {
-        auto* m = static_cast<Making*>(data);
-        m->window = SDL_CreateWindow(m->title, m->x, m->y, m->width, m->height, m->flags);
-        if (m->window == nullptr) return;
-        if (m->full_screen) SDL_SetWindowDisplayMode(m->window, &m->mode);
-        m->context = SDL_GL_CreateContext(m->window);
-        if (m->context != nullptr) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &m->samples);
+    const Uint32 flags = WindowFlags(style);
+    SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, width, height, style.refresh_rate, nullptr};
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    int made_samples = 0;
+    const auto make = [&] {
+        window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        if (window == nullptr) return;
+        if (style.full_screen) SDL_SetWindowDisplayMode(window, &mode);
+        context = SDL_GL_CreateContext(window);
+        if (context != nullptr) SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &made_samples);
     };
-    if (!CallVideo(make, &making)) {
+    if (!CallVideo(make)) {
         // What was made on the lost display is forgotten with it.
         error_text_ = u"the display was lost";
         return false;
     }
-    if (making.window == nullptr) {
+    if (window == nullptr) {
         Fail("SDL_CreateWindow");
         return false;
     }
-    if (making.context == nullptr) {
+    if (context == nullptr) {
         Fail("SDL_GL_CreateContext");
-        DestroyWindowQuietly(making.window);
+        DestroyWindowQuietly(window);
         return false;
     }
-    window_ = making.window;
-    context_ = making.context;
-    samples_ = samples > 1 ? making.samples : 0;
+    window_ = window;
+    context_ = context;
+    samples_ = samples > 1 ? made_samples : 0;
     return true;
 }
 
@@ -153,20 +146,12 @@ void GLWindow::Fail(const char* what) {
 // words go to the GL driver on the display: calls the display's loss cuts short (CallVideo).
 bool GLWindow::MakeCurrent() {
     if (window_ == nullptr) return false;
-    struct Making {
-        SDL_Window* window;
-        SDL_GLContext context;
-        int result;
-    } making{AsWindow(window_), static_cast<SDL_GLContext>(context_), -1};
-    auto make = [](void* data) {
-        auto* m = static_cast<Making*>(data);
-        m->result = SDL_GL_MakeCurrent(m->window, m->context);
-    };
-    if (!CallVideo(make, &making)) {
+    int result = -1;
+    if (!CallVideo([&] { result = SDL_GL_MakeCurrent(AsWindow(window_), static_cast<SDL_GLContext>(context_)); })) {
         error_text_ = u"the display was lost";
         return false;
     }
-    if (making.result != 0) {
+    if (result != 0) {
         Fail("SDL_GL_MakeCurrent");
         return false;
     }
@@ -174,35 +159,31 @@ bool GLWindow::MakeCurrent() {
 }
 
 void GLWindow::SwapBuffers() {
-    if (IsUsable()) CallVideo([](void* window) { SDL_GL_SwapWindow(AsWindow(window)); }, window_);
+    if (IsUsable()) CallVideo([this] { SDL_GL_SwapWindow(AsWindow(window_)); });
 }
 
 bool GLWindow::SetSwapInterval(int interval) {
     if (!IsUsable()) return false;
-    int result[2] = {interval, -1};
-    auto set = [](void* data) {
-        auto* r = static_cast<int*>(data);
-        r[1] = SDL_GL_SetSwapInterval(r[0]);
-    };
-    return CallVideo(set, result) && result[1] == 0;
+    int result = -1;
+    return CallVideo([&] { result = SDL_GL_SetSwapInterval(interval); }) && result == 0;
 }
 
-bool GLWindow::CallDriver(void (*call)(void* data), void* data) { return IsUsable() && CallVideo(call, data); }
+bool GLWindow::CallDriverWith(void (*call)(void* data), void* data) { return IsUsable() && CallVideoWith(call, data); }
 
 // Showing and hiding wait for the window system to map or unmap the window, waits that the
 // display's loss must be able to end.
 void GLWindow::Show() {
     if (!IsUsable()) return;
-    auto show = [](void* window) {
-        SDL_ShowWindow(AsWindow(window));
-        SDL_RaiseWindow(AsWindow(window));
-        SDL_SetWindowInputFocus(AsWindow(window));
-    };
-    CallVideo(show, window_);
+    SDL_Window* window = AsWindow(window_);
+    CallVideo([window] {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    });
 }
 
 void GLWindow::Hide() {
-    if (IsUsable()) CallVideo([](void* window) { SDL_HideWindow(AsWindow(window)); }, window_);
+    if (IsUsable()) CallVideo([this] { SDL_HideWindow(AsWindow(window_)); });
 }
 
 void GLWindow::SetTitle(std::u16string_view title) {
@@ -398,18 +379,10 @@ bool GLWindow::CanShowPart() {
 void GLWindow::ShowPart(int x, int y, int width, int height) {
     if (window_ == nullptr || copy_part_ == nullptr || width <= 0 || height <= 0) return;
     if (IsDisplayLost()) return;
-    struct Showing {
-        const GLWindow* window;
-        int x, y, width, height;
-    } showing{this, x, y, width, height};
-    auto show = [](void* data) {
-        auto* s = static_cast<Showing*>(data);
-        using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
-        reinterpret_cast<CopySubBuffer>(s->window->copy_part_)(static_cast<Display*>(s->window->copy_display_),
-                                                               GLXDrawable(s->window->copy_window_), s->x, s->y,
-                                                               s->width, s->height);
-    };
-    CallVideo(show, &showing);
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    const auto copy = reinterpret_cast<CopySubBuffer>(copy_part_);
+    Display* display = static_cast<Display*>(copy_display_);
+    CallVideo([&] { copy(display, GLXDrawable(copy_window_), x, y, width, height); });
 }
 
 const char* GLWindow::GetWindowSystemExtensions() const {
@@ -421,16 +394,9 @@ const char* GLWindow::GetWindowSystemExtensions() const {
     using QueryExtensions = const char* (*)(Display*, int);
     auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
     if (query == nullptr) return nullptr;
-    struct Asking {
-        QueryExtensions query;
-        Display* display;
-        const char* words;
-    } asking{query, info.info.x11.display, nullptr};
-    auto ask = [](void* data) {
-        auto* a = static_cast<Asking*>(data);
-        a->words = a->query(a->display, DefaultScreen(a->display));
-    };
-    return CallVideo(ask, &asking) ? asking.words : nullptr;
+    Display* display = info.info.x11.display;
+    const char* words = nullptr;
+    return CallVideo([&] { words = query(display, DefaultScreen(display)); }) ? words : nullptr;
 }
 
 }  // namespace qel::platform

@@ -223,31 +223,24 @@ bool ShowErrorMessageBox(std::u16string_view caption, std::u16string_view text) 
     SDL_GLContext gl_context = SDL_GL_GetCurrentContext();
     // Made hidden and shown apart: showing waits for the window system to show it, a wait that
     // the display's loss must be able to end.
-    struct Showing {
-        const char* title;
-        const BoxLayout* layout;
-        SDL_Window* window;
-    } showing{title.c_str(), &layout, nullptr};
-    auto make = [](void* data) {
-        auto* s = static_cast<Showing*>(data);
-        s->window = SDL_CreateWindow(s->title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s->layout->width,
-                                     s->layout->height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+    SDL_Window* window = nullptr;
+    const auto make = [&] {
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout.width,
+                                  layout.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     };
-    if (!CallVideo(make, &showing) || showing.window == nullptr) {
+    if (!CallVideo(make) || window == nullptr) {
         if (gl_window != nullptr && gl_context != nullptr && !IsDisplayLost()) SDL_GL_MakeCurrent(gl_window, gl_context);
         return false;
     }
-    SDL_Window* window = showing.window;
     // The input plug-in leaves this window's keys alone: Enter on the box is not the game's.
     SDL_SetWindowData(window, kMessageBoxWindowData, window);
-    auto show = [](void* data) {
-        auto* s = static_cast<Showing*>(data);
-        SDL_ShowWindow(s->window);
-        SDL_RaiseWindow(s->window);
-        SDL_SetWindowInputFocus(s->window);
-        Paint(s->window, *s->layout);
+    const auto show = [&] {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+        Paint(window, layout);
     };
-    const bool shown = CallVideo(show, &showing);
+    const bool shown = CallVideo(show);
     // The box's close button asks to close the box, not the program: SDL would add its quit when
     // the box is the only window (a box raised before the game's window exists).
     const char* quit_on_close = SDL_GetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -215,14 +216,21 @@ bool PeekWindowMessage(WindowMessage& message) {
     return TakeQueued(message);  // the poll may have found the display lost
 }
 
-void WaitWindowMessage() {
+void WaitWindowMessage(int longest_ms) {
     Pump& pump = GetPump();
     if (!pump.queue.empty() || pump.quit || !StartEvents()) return;
+    const Uint64 end = longest_ms >= 0 ? SDL_GetTicks64() + static_cast<Uint64>(longest_ms) : 0;
     // A signal does not end SDL's wait: the wait wakes now and then to look for one.
     SDL_Event event;
     // A lost display is reported by the next peek; waiting for it would not end.
     while (pump.queue.empty() && !pump.quit && !HasQuitSignal() && !IsDisplayLost()) {
-        if (NextEvent(&event, 250) != 0) Translate(event);
+        int slice = 250;
+        if (longest_ms >= 0) {
+            const Uint64 now = SDL_GetTicks64();
+            if (now >= end) return;
+            slice = static_cast<int>(std::min<Uint64>(end - now, 250));
+        }
+        if (NextEvent(&event, slice) != 0) Translate(event);
     }
 }
 

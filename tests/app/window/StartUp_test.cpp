@@ -240,29 +240,33 @@ public:
 };
 
 // A window without the focus is not drawn (the default, no_draw_inactive): the limit counts the
-// turns of the loop all the same, in every mode that has a loop. The screen would end the run at
-// its 200th update: a run that ignored the limit ends there, not in a hang.
+// turns of the loop all the same, in every mode that has a loop, also where the loop waits for a
+// message while the window is inactive (wait_inactive) and none comes. The screen would end the
+// run at its 200th update: a run that ignored the limit ends there, not in a hang.
 TEST_F(StartUp, QuitAfterFramesEndsARunWhoseWindowIsNotDrawn) {
     info.no_draw_inactive = true;
     info.graphics.frame_rate = 200;
-    for (int mode : {1, 2, 3, 5}) {
-        SCOPED_TRACE(mode);
-        info.run_mode = mode;
-        setenv("KESTRIN_QUIT_AFTER_FRAMES", "5", 1);
-        ASSERT_TRUE(StartEngine(&info));
-        unsetenv("KESTRIN_QUIT_AFTER_FRAMES");
-        int draws = 0, updates = 0;
-        SetStartFlowObject(new UnfocusedScreen(200, &draws, &updates));
-        GetFlowControl()->flow_state = FlowObject::fosRun;
-        RunMainLoop();
-        EXPECT_FALSE(app->IsActive());
-        EXPECT_EQ(updates, 5);
-        // Run mode 3 draws whatever the focus; the others only the frame that shows the window
-        // again once the X server exposes it.
-        if (mode == 3) EXPECT_EQ(draws, 5);
-        else EXPECT_LE(draws, 1);
-        app->Shutdown();
-        platform::ClearWindowMessages();
+    for (bool wait : {false, true}) {
+        for (int mode : {1, 2, 3, 5}) {
+            SCOPED_TRACE(std::to_string(mode) + (wait ? ", waiting while inactive" : ""));
+            info.run_mode = mode;
+            info.wait_inactive = wait;
+            setenv("KESTRIN_QUIT_AFTER_FRAMES", "5", 1);
+            ASSERT_TRUE(StartEngine(&info));
+            unsetenv("KESTRIN_QUIT_AFTER_FRAMES");
+            int draws = 0, updates = 0;
+            SetStartFlowObject(new UnfocusedScreen(200, &draws, &updates));
+            GetFlowControl()->flow_state = FlowObject::fosRun;
+            RunMainLoop();
+            EXPECT_FALSE(app->IsActive());
+            EXPECT_EQ(updates, 5);
+            // Run mode 3 draws whatever the focus; the others only the frame that shows the window
+            // again once the X server exposes it.
+            if (mode == 3) EXPECT_EQ(draws, 5);
+            else EXPECT_LE(draws, 1);
+            app->Shutdown();
+            platform::ClearWindowMessages();
+        }
     }
 }
 

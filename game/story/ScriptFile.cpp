@@ -1,5 +1,7 @@
 #include "game/story/ScriptFile.h"
 
+#include <vector>
+
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Stream.h"
 #include "engine/core/String.h"
@@ -56,17 +58,42 @@ bool IsStoryScript(const qel::String& name) {
     return ReadScriptText(file.GetText(), text) > 0;
 }
 
+namespace {
+
+// The notes that say why a failed compile stopped: the last one, which ends it (a function left
+// unclosed or defined twice, or one that failed of its own), and for the last the note just
+// before it, of what failed it (an if's condition, a label twice, a character of no token). None
+// when the engine kept no such last note (past the notes it keeps).
+std::vector<size_t> CompileStopNotes(const std::vector<qel::VexaCompileNote>& notes) {
+    using Kind = qel::VexaCompileNoteKind;
+    if (notes.empty()) return {};
+    const size_t last = notes.size() - 1;
+    const Kind kind = notes[last].kind;
+    if (kind != Kind::FunctionFailed && kind != Kind::FunctionUnclosed && kind != Kind::DuplicateFunction)
+        return {};
+    if (kind == Kind::FunctionFailed && last > 0) return {last - 1, last};
+    return {last};
+}
+
+}  // namespace
+
 void LogCompileNotes(const qel::VexaVM& vm, const qel::String& path, bool failed) {
     const auto* engine = dynamic_cast<const qel::VexaEngine*>(&vm);
     if (engine == nullptr) return;
-    bool first = true;
-    for (const qel::String& line : qel::DescribeCompileNotes(*engine, path)) {
-        if (first && failed) {
-            qel::LogNotice(u"%s", line);
+    // Line i is the engine's note i (a last line may count the notes not kept).
+    const std::vector<qel::String> lines = qel::DescribeCompileNotes(*engine, path);
+    std::vector<bool> shown(lines.size(), false);
+    if (failed && !lines.empty()) {
+        shown[0] = true;
+        for (size_t index : CompileStopNotes(engine->compile_notes))
+            if (index < shown.size()) shown[index] = true;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (shown[i]) {
+            qel::LogNotice(u"%s", lines[i]);
         } else {
-            qel::LogInfo(u"%s", line);
+            qel::LogInfo(u"%s", lines[i]);
         }
-        first = false;
     }
 }
 

@@ -26,9 +26,10 @@ bool IsStoryScript(const qel::String& name);
 
 // Writes what the engine's last compile of the script at `path` ("Script\main00.CPP") left out
 // or will fail on into the log, one line a note in the script checker's words
-// ("Script\main00.CPP:3: MES: no ")" closes the call: ..."): the first also on the console when
-// the compile failed, the one line that tells an author where. Nothing for an engine that keeps
-// no notes.
+// ("Script\main00.CPP:3: MES: no ")" closes the call: ..."). When the compile failed, the first
+// note is also put on the console, and so are the notes that say where and why the compile
+// stopped, when the first is not one of them (a call left out above the place that failed it).
+// Nothing for an engine that keeps no notes.
 void LogCompileNotes(const qel::VexaVM& engine, const qel::String& path, bool failed);
 
 // Compiles the script into the engine and runs its "main" from an empty call stack: the result

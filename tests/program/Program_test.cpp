@@ -528,30 +528,41 @@ std::string ReadOutput(kestrin_test::GameDriver& driver) {
 // that never waits): the program is played to START, and it ends with status 3, the error line
 // that names the script on the console and in the log, on standard error that line and where the
 // log is, and the player's files written. A compile that fails says where, with the first of its
-// notes, on the console and in the log.
+// notes and those that say why it stopped (when a call left out comes first), on the console and
+// in the log, in that order.
 TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
     struct Case {
         const char* what;
         Scripts scripts;
         std::u16string line;
-        std::u16string note;  // the compile's first note, when it failed
+        std::vector<std::u16string> notes;  // on the console, when the compile failed
     };
     const std::u16string unclosed =
         u":1: the function main: the text ends before the \"}\" that closes its body: the function is left out and "
         u"compiling stops";
+    const std::u16string left_out =
+        u"Script\\main00.CPP:3: MSE: no command of that name, nor a function defined above: the call is left out";
     const Case cases[] = {
-        {"first missing", {}, u"剧情脚本<Script\\main00.CPP>不存在或为空，游戏结束", u""},
+        {"first missing", {}, u"剧情脚本<Script\\main00.CPP>不存在或为空，游戏结束", {}},
         {"first broken", {{"MAIN00.CPP", "func main()\n{\n\tMES(\"a\");\n"}},
-         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束", u"Script\\main00.CPP" + unclosed},
+         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束", {u"Script\\main00.CPP" + unclosed}},
+        {"broken below a call left out", {{"MAIN00.CPP", "func main()\n{\n\tMSE(\"a\");\n\tMES(\"b\");\n"}},
+         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束", {left_out, u"Script\\main00.CPP" + unclosed}},
+        {"an if that fails below a call left out",
+         {{"MAIN00.CPP", "func main()\n{\n\tMSE(\"a\");\n\tif (X) MES(\"b\");\n}\n"}},
+         u"剧情脚本<Script\\main00.CPP>编译失败，游戏结束",
+         {left_out,
+          u"Script\\main00.CPP:4: the if's condition cannot be read: it is one comparison of two terms in parentheses",
+          u"Script\\main00.CPP:1: the function main does not compile: it is left out and compiling stops here"}},
         {"jump into a missing one", {{"MAIN00.CPP", "func main() { EXT_GOTO(\"MAIN01\"); }"}},
-         u"剧情脚本<Script\\main01.CPP>不存在或为空，游戏结束", u""},
+         u"剧情脚本<Script\\main01.CPP>不存在或为空，游戏结束", {}},
         {"call into a broken one",
          {{"MAIN00.CPP", "func main() { EXT_CALLX(\"SUB00\"); }"}, {"SUB00.CPP", "func main() { MES(\"a\");"}},
-         u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束", u"Script\\sub00.CPP" + unclosed},
+         u"剧情脚本<Script\\sub00.CPP>编译失败，游戏结束", {u"Script\\sub00.CPP" + unclosed}},
         {"a failing jump after a wait", {{"MAIN00.CPP", "func main() { WAIT(0.2); goto Nowhere; }"}},
-         u"剧情脚本<Script\\main00.CPP>的main在第1行无法运行，游戏结束", u""},
+         u"剧情脚本<Script\\main00.CPP>的main在第1行无法运行，游戏结束", {}},
         {"a loop that never waits, after a wait", {{"MAIN00.CPP", "func main()\n{\n\tWAIT(0.2);\nL:\tgoto L;\n}"}},
-         u"剧情脚本<Script\\main00.CPP>的main在第4行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束", u""},
+         u"剧情脚本<Script\\main00.CPP>的main在第4行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束", {}},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -568,9 +579,14 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         EXPECT_NE(output.find("kestrin: the story stopped: " + line + "\n"), std::string::npos) << output;
         EXPECT_NE(output.find("kestrin: the log is " + driver->LogPath().string() + "\n"), std::string::npos)
             << output;
-        if (!c.note.empty()) {
-            EXPECT_TRUE(HasLine(driver->LogLines(), c.note));
-            EXPECT_NE(output.find(qel::platform::EncodeUtf8(c.note) + "\n"), std::string::npos) << output;
+        size_t said = 0;
+        for (const std::u16string& note : c.notes) {
+            EXPECT_TRUE(HasLine(driver->LogLines(), note));
+            said = output.find(qel::platform::EncodeUtf8(note) + "\n", said);
+            EXPECT_NE(said, std::string::npos) << output;
+        }
+        if (!c.notes.empty()) {
+            EXPECT_LT(said, output.find(line + "\n")) << output;
         }
         EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Game.TDF"));
         EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Config.TDF"));

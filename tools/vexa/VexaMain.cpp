@@ -20,9 +20,10 @@
 // function whose body does not end, a goto to a label its function lacks ...).
 // "main" runs as the game runs it: also when parts were left out, not when the compile failed.
 // Exit status: 0 when every script compiled whole and its "main" ran to its end, 1 when a
-// compile failed or left something out, the script has no main, running failed or was stopped
-// at the bound, 2 for a usage error (no --decls among them), a file that cannot be read (or is
-// neither UTF-8 nor UTF-16LE with its mark) or a declaration that cannot be bound.
+// compile failed or left something out, the script has no main, running failed (named with the
+// line of the command that failed) or was stopped at the bound, 2 for a usage error (no --decls
+// among them), a file that cannot be read (or is neither UTF-8 nor UTF-16LE with its mark) or a
+// declaration that cannot be bound.
 
 #include <algorithm>
 #include <charconv>
@@ -175,15 +176,17 @@ bool BindDeclarations(VexaEngine& engine, VexaRecorder& recorder, const std::str
     return true;
 }
 
-// Where a bounded run stopped: "LINE: " of the command it stopped before, and its function.
-std::string StoppedAt(const VexaEngine& engine, std::string& func_name)
+// Where a run stood, "PATH:LINE: " of the command `back` commands before the next one (0: the one
+// a bounded run stopped before; 1: the one that failed, which the frame already points past), and
+// its function; "PATH: " without a frame or a line.
+std::string StoodAt(const VexaEngine& engine, const std::string& path, int back, std::string& func_name)
 {
     String name;
     int index = 0;
-    if (!engine.GetPosition(name, index)) return std::string();
+    if (!engine.GetPosition(name, index)) return path + ": ";
     func_name = platform::EncodeUtf8(std::u16string_view(name.GetText(), size_t(name.GetLength())));
-    const int32_t line = engine.GetCommandLine(name, index);
-    return line > 0 ? std::to_string(line) + ": " : std::string();
+    const int32_t line = engine.GetCommandLine(name, index - back);
+    return line > 0 ? path + ":" + std::to_string(line) + ": " : path + ": ";
 }
 
 // A script checked against the story's commands that calls commands of a data script: a data
@@ -255,7 +258,14 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
         Complain(path + ": it has no function main: nothing runs (the game ends the story here)");
         return exit_failed;
     }
-    if (!ran) Complain(path + ": running main failed");
+    if (!ran) {
+        // As the game names it: the line of the command that failed, and its function.
+        std::string func_name;
+        const std::string place = StoodAt(*engine, path, 1, func_name);
+        Complain(place + "running main failed" +
+                 (func_name.empty() ? std::string() : ", in the function " + func_name) +
+                 " (the game ends the story here)");
+    }
     // A goto to a missing label leaves nothing out: its note says that it fails when it runs.
     const bool left_out = engine->compile_note_count > int64_t(engine->compile_notes.size()) ||
                           std::any_of(engine->compile_notes.begin(), engine->compile_notes.end(),
@@ -263,8 +273,8 @@ int CheckScript(const Declarations& decls, int64_t max_commands, const std::stri
     if (left_out) Complain(path + ": compiled with parts left out: main ran without them, as in the game");
     if (engine->run_budget_spent) {
         std::string func_name;
-        const std::string line = StoppedAt(*engine, func_name);
-        Complain(path + ":" + line + "stopped after " + std::to_string(max_commands) + " commands, in the function " +
+        const std::string place = StoodAt(*engine, path, 0, func_name);
+        Complain(place + "stopped after " + std::to_string(max_commands) + " commands, in the function " +
                  func_name + ": main did not come to its end (a loop with no way out?); --max-commands N runs more");
         return exit_failed;
     }

@@ -167,6 +167,9 @@ TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
          "\xE5\x87\xBD\xE6\x95\xB0<main>\nvexa: "},  // "没有找到起始函数<main>"
         {"failed jump", decls, "func main() { MES(\"before\"); goto Nowhere; MES(\"after\"); }",
          1, {"MES(\"before\")"}, "<main><1>\n"},
+        {"failed jump in a function main calls", decls,
+         "func Route()\n{\n\tgoto Nowhere;\n}\nfunc main()\n{\n\tMES(\"before\");\n\tRoute();\n}", 1,
+         {"MES(\"before\")"}, "main.vx:3: running main failed, in the function Route (the game ends the story here)\n"},
         {"value that is no number", "int Count() = many\n", "func main() {}", 2, {},
          "decls.txt:1:"},
         {"value out of range", "int8 Small = 300\n", "func main() {}", 2, {}, "decls.txt:1:"},

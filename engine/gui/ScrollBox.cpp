@@ -225,6 +225,9 @@ bool ScrollBox::OfferBarsFirst(Call call) {
 }
 
 bool ScrollBox::Proc_MouseMove(int x, int y, uint32_t state) {
+    pointer_x_ = x;
+    pointer_y_ = y;
+    pointer_heard_ = true;
     LifeWatch watch(*this);
     // The box's own hover first: a bar or child that takes the move would leave it behind.
     const bool hover = GUIObject::Proc_MouseMove(x, y, state);
@@ -239,9 +242,21 @@ bool ScrollBox::Proc_MouseWheel(int x, int y, int delta) {
     const int32_t step = static_cast<int32_t>(wheel_step);
     if (delta < 0) vertical_bar.Position = vertical_bar.GetPosition() + step;
     else if (delta > 0) vertical_bar.Position = vertical_bar.GetPosition() - step;
+    wheel_scroll_ = true;
     (void)x;
     (void)y;
     return true;
+}
+
+void ScrollBox::Update() {
+    Panel::Update();
+    // The view moves in the drawing: the hover is brought up to date once it stands, at the place
+    // it is drawn at, so that the rows it passes on the way take no hover of their own.
+    if (!wheel_scroll_ || current_x_ != target_x_ || current_y_ != target_y_) return;
+    wheel_scroll_ = false;
+    if (!pointer_heard_ || !IsEnabled() || !IsMouseOver()) return;
+    PlaceChildren();
+    ObjectControl::Proc_MouseMove(pointer_x_, pointer_y_, 0);
 }
 
 bool ScrollBox::Proc_MouseLeftDown(int x, int y, uint32_t state) {
@@ -259,6 +274,7 @@ bool ScrollBox::Proc_MouseLeftUp(int x, int y, uint32_t state) {
 }
 
 bool ScrollBox::Proc_JoystickDown(int button) {
+    wheel_scroll_ = false;
     LifeWatch watch(*this);
     if (ObjectControl::Proc_JoystickDown(button) || !watch.Alive()) return true;
     const float page_y = float(vertical_bar.PageStep), page_x = float(horizontal_bar.PageStep);
@@ -272,6 +288,7 @@ bool ScrollBox::Proc_JoystickDown(int button) {
 }
 
 bool ScrollBox::Proc_KeyDown(int key) {
+    wheel_scroll_ = false;
     LifeWatch watch(*this);
     if (ObjectControl::Proc_KeyDown(key) || !watch.Alive()) return true;
     const float page_y = float(vertical_bar.PageStep), page_x = float(horizontal_bar.PageStep);
@@ -285,6 +302,7 @@ bool ScrollBox::Proc_KeyDown(int key) {
 }
 
 bool ScrollBox::Proc_JoystickPress(int button) {
+    wheel_scroll_ = false;
     LifeWatch watch(*this);
     if (ObjectControl::Proc_JoystickPress(button) || !watch.Alive()) return true;
     Proc_JoystickDown(button);
@@ -292,6 +310,7 @@ bool ScrollBox::Proc_JoystickPress(int button) {
 }
 
 bool ScrollBox::Proc_KeyPress(int key) {
+    wheel_scroll_ = false;
     LifeWatch watch(*this);
     if (ObjectControl::Proc_KeyPress(key) || !watch.Alive()) return true;
     return Proc_KeyDown(key);

@@ -2,7 +2,9 @@
 // qel::gui::ScrollBox: a panel whose children form a client area larger than the box, shown
 // through the box and scrolled smoothly by two scroll bars of its own (members, not children),
 // the wheel, the arrow keys and pad buttons. A child that gains the focus wholly outside the view
-// is brought into it. Main thread only.
+// is brought into it. Once a scroll the wheel started has come to rest, the children hear a move
+// where the pointer stands, so that the hover is on the child under it and not on the one the
+// scroll carried away. Main thread only.
 #include "engine/gui/Panel.h"
 #include "engine/gui/ScrollBar.h"
 
@@ -13,6 +15,7 @@ public:
     ScrollBox(float left, float top, float width, float height);
     ~ScrollBox() override;
 
+    // Also remembers where the pointer stands.
     bool Proc_MouseMove(int x, int y, uint32_t state) override;
     bool Proc_MouseWheel(int x, int y, int delta) override;
     bool Proc_MouseLeftDown(int x, int y, uint32_t state) override;
@@ -21,6 +24,10 @@ public:
     bool Proc_JoystickPress(int button) override;
     bool Proc_KeyDown(int key) override;
     bool Proc_KeyPress(int key) override;
+    // The container's update; then, when a scroll the wheel started stands at its target and the
+    // pointer is still over the box, the children hear a move where it stands. A key or pad
+    // button the box hears meanwhile leaves the hover to the pointer's own moves.
+    void Update() override;
     // A child that leaves changes the client area: the layout is redone.
     bool Unlink(Object* object) override;
     // The container's layout, then the scroll ranges from the children's extent.
@@ -64,6 +71,11 @@ private:
     float current_x_ = 0, current_y_ = 0;
     float speed_x_ = 1, speed_y_ = 1;
     float extent_x_, extent_y_;
+    // Where the last move the box heard put the pointer (window pixels), once one came.
+    int pointer_x_ = 0, pointer_y_ = 0;
+    bool pointer_heard_ = false;
+    // A wheel scrolled the box and the children have not heard where the pointer stands since.
+    bool wheel_scroll_ = false;
 };
 
 }  // namespace qel::gui

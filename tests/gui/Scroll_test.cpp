@@ -251,6 +251,58 @@ TEST(ScrollBox, WheelAndKeysScroll) {
     EXPECT_FALSE(s.box->Proc_MouseWheel(600, 500, -120));
 }
 
+// Rows 40 high that take the focus on hover, the pointer standing on the second (content y 60):
+// once a scroll the wheel started stands, the row under the pointer has the hover and the focus,
+// and no row it passed on the way took them; a key heard by the box, before or after the wheel,
+// leaves the hover where the pointer's last move put it.
+TEST(ScrollBox, TheHoverFollowsAWheelScrollOnceItStands) {
+    enum Input { Wheel, Key, WheelThenKey };
+    struct Case {
+        const char* name;
+        Input input;
+        int hovered;  // the row with the hover and the focus once the view stands
+    } cases[] = {
+        {"wheel", Wheel, 3},  // 96 pixels down: content y 156
+        {"key", Key, 1},
+        {"wheel, then a key", WheelThenKey, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxScreen s;
+        std::vector<GUIObject*> rows;
+        std::vector<GUIObject*> entered;
+        for (int i = 0; i < 20; ++i) {
+            GUIObject* row = s.AddChild(0, float(40 * i), 200, 40);
+            row->focus_on_hover = true;
+            row->OnMouseEnter = MethodBinding<void(GUIObject*)>(
+                [](void* seen, GUIObject* sender) { static_cast<std::vector<GUIObject*>*>(seen)->push_back(sender); },
+                &entered);
+            rows.push_back(row);
+        }
+        s.Update();
+        s.flow.Proc_MouseMove(100, 110, 0);
+        ASSERT_TRUE(rows[1]->IsMouseOver());
+        entered.clear();
+        if (c.input != Key) {
+            for (int notch = 0; notch < 3; ++notch) s.flow.Proc_MouseWheel(100, 110, -120);
+        }
+        if (c.input != Wheel) s.box->Proc_KeyDown(82);
+        for (int frame = 0; frame < 200 && s.box->GetOffsetY() != s.box->GetTargetY(); ++frame) {
+            s.box->StepScroll();
+            s.Update();
+        }
+        s.Update();
+        ASSERT_EQ(s.box->GetOffsetY(), s.box->GetTargetY());
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(rows[size_t(i)]->IsMouseOver(), i == c.hovered) << "row " << i;
+            EXPECT_EQ(rows[size_t(i)]->IsFocused(), i == c.hovered) << "row " << i;
+        }
+        const std::vector<GUIObject*> wanted = c.hovered == 1 ? std::vector<GUIObject*>{}
+                                                              : std::vector<GUIObject*>{rows[size_t(c.hovered)]};
+        EXPECT_EQ(entered, wanted);
+    }
+}
+
 struct TrackCase {
     float width;
     int drag_to;  // pixels right of the bar's left edge

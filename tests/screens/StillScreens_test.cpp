@@ -27,8 +27,10 @@
 #include "game/screens/RecordScreens.h"
 #include "game/screens/TitleScreenEntries.h"
 #include "game/screens/VT3Button.h"
+#include "game/screens/VT3Select.h"
 #include "game/story/MessageSkin.h"
 #include "game/story/PictureBuffer.h"
+#include "game/story/SaveGame.h"
 #include "graphics/FakeGlyphSource.h"
 #include "screens/StoryScreenFixture.h"
 #include "support/GLContext.h"
@@ -231,6 +233,49 @@ TEST_F(StillScreensTest, TheMenuAndItsScreensOverTheStory) {
     // The menu once darkened, the save screen once its list has scrolled, the log once darkened.
     scene.standing = {{60, 160}, {190, 280}, {340, 380}, {395, 430}};
     ExpectSamePictures(scene);
+}
+
+// Questions over screens over the story's waiting message: the save screen over the menu, an
+// occupied slot's row clicked and its overwrite question left standing, then left by Esc; the
+// list scrolled by the wheel under the pointer; back to the menu, its title-return question
+// asked, left standing and left by Esc; the message log over the menu. The save screen's
+// background lets the menu and the story show through, or hides them.
+TEST_F(StillScreensTest, QuestionsOverScreensOverTheStory) {
+    for (const char16_t* line : {u"IsOverRecord\tOverwrite %d?", u"OverRecord\tYes", u"NoOverRecord\tNo",
+                                 u"IsReMainMenu\tTo the title?", u"ReturnMainMenu\tYes", u"ReturnGame\tNo"})
+        system_texts.push_back(line);
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque save screen" : "save screen seen through");
+        Scene scene;
+        scene.opaque_record_background = opaque;
+        scene.frames = 490;
+        scene.actions = {
+            {10, [this] { EXPECT_TRUE(avg::SaveGame(*unit_, avg::RecordUnit::SlotName(2), false, false)); }},
+            {30, [this] { Key(qel::KeyEscape); }},
+            {90, [this] { Click(*Menu()->buttons[avg::MenuForm::SaveButton]); }},
+            {130, [this] {
+                 Click(*Row(1));
+                 EXPECT_NE(ActiveAs<avg::VT3Select>(), nullptr) << "no overwrite question";
+             }},
+            {210, [this] { Key(qel::KeyEscape); }},
+            {215, [this] { PointAt(*Row(2)); }},
+            {220, [this] {
+                 const qel::GUIObject& row = *Row(2);
+                 Active()->Proc_MouseWheel(int(row.GetAbsLeft() + row.GetWidth() / 2),
+                                           int(row.GetAbsTop() + row.GetHeight() / 2), -120);
+             }},
+            {250, [this] { Key(qel::KeyEscape); }},
+            {280, [this] {
+                 Click(*Menu()->buttons[avg::MenuForm::TitleButton]);
+                 EXPECT_NE(ActiveAs<avg::VT3Select>(), nullptr) << "no title-return question";
+             }},
+            {360, [this] { Key(qel::KeyEscape); }},
+            {390, [this] { Click(*Menu()->buttons[avg::MenuForm::HistoryButton]); }},
+        };
+        // The questions once darkened, the log once darkened.
+        scene.standing = {{170, 210}, {320, 360}, {430, 490}};
+        ExpectSamePictures(scene);
+    }
 }
 
 // The save screen with an opaque background over the menu over the story's waiting message,

@@ -5,21 +5,8 @@
 # bench/play.
 if(TARGET kestrin AND TARGET game_data AND TARGET kestrin_game_driver AND TARGET bench_bare_loop)
   set(bench_game ${CMAKE_BINARY_DIR}/bench-game)
-  set(bench_local ${CMAKE_BINARY_DIR}/bench-game-work/Local)
   set(sample_game ${CMAKE_BINARY_DIR}/game)
-  add_custom_command(OUTPUT ${bench_game}/Local.KAR
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${bench_local}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${bench_game}
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/game-work/stage/Local ${bench_local}
-    COMMAND textconv ${CMAKE_CURRENT_SOURCE_DIR}/game/MAIN00.CPP ${bench_local}/Script/MAIN00.CPP
-    COMMAND karpack pack ${bench_local} ${bench_game}/Local.KAR
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/Data.KAR ${bench_game}/Data.KAR
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/Voice.KAR ${bench_game}/Voice.KAR
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/GUI ${bench_game}/GUI
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/Icon ${bench_game}/Icon
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/game/MAIN00.CPP ${sample_game}/Local.KAR game_data textconv karpack
-    VERBATIM)
-  add_custom_target(bench_game DEPENDS ${bench_game}/Local.KAR)
+  kestrin_scene_game(bench_game ${bench_game} ${CMAKE_CURRENT_SOURCE_DIR}/game/MAIN00.CPP)
   kestrin_bench(bench_play PlayBench.cpp LIBS kestrin_game_driver)
   target_include_directories(bench_play PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   get_property(plugins GLOBAL PROPERTY KESTRIN_PLUGIN_TARGETS)

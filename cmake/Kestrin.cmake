@@ -228,6 +228,27 @@ function(kestrin_own_display)
   endforeach()
 endfunction()
 
+# kestrin_scene_game(TARGET GAME_DIR SCRIPT): a small game made from the sample game (build/game):
+# its archives, with the first story script "MAIN00.CPP" replaced by SCRIPT (UTF-8 source), in
+# GAME_DIR, built by TARGET.
+function(kestrin_scene_game target game_dir script)
+  set(local ${game_dir}-work/Local)
+  set(sample_game ${CMAKE_BINARY_DIR}/game)
+  add_custom_command(OUTPUT ${game_dir}/Local.KAR
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${local}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${game_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/game-work/stage/Local ${local}
+    COMMAND textconv ${script} ${local}/Script/MAIN00.CPP
+    COMMAND karpack pack ${local} ${game_dir}/Local.KAR
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/Data.KAR ${game_dir}/Data.KAR
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/Voice.KAR ${game_dir}/Voice.KAR
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/GUI ${game_dir}/GUI
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${sample_game}/Icon ${game_dir}/Icon
+    DEPENDS ${script} ${sample_game}/Local.KAR game_data textconv karpack
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${game_dir}/Local.KAR)
+endfunction()
+
 # kestrin_bench(NAME SOURCES... LIBS ...): a benchmark program, built with the rest, run on demand.
 function(kestrin_bench name)
   cmake_parse_arguments(arg "" "" "LIBS" ${ARGN})

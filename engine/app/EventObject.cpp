@@ -1,5 +1,6 @@
 #include "engine/app/EventObject.h"
 
+#include "engine/app/HeldPresses.h"
 #include "engine/app/ObjectControl.h"
 
 namespace qel {
@@ -10,6 +11,7 @@ EventObject::EventObject() {
 }
 
 EventObject::~EventObject() {
+    HeldPresses::Forget(this);
     for (LifeWatch* watch = watches_; watch != nullptr; watch = watch->next_) watch->object_ = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/app/InputPlugIn.h"
 
 #include "engine/app/EventObject.h"
+#include "engine/app/HeldPresses.h"
 #include "engine/app/InputCodes.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/PlugInRegistry.h"
@@ -13,10 +14,28 @@ InputPlugInInterface* current_table = nullptr;
 EventObject* receiver = nullptr;
 long forwarded_events = 0;
 
-// The six callbacks handed to the plug-in: each forwards its code to the receiver's operation.
-template <bool (EventObject::*Operation)(int)>
+// The held keys and joystick buttons, and the receivers their presses went to.
+HeldPresses& KeyPresses() {
+    static HeldPresses presses;
+    return presses;
+}
+HeldPresses& JoystickPresses() {
+    static HeldPresses presses;
+    return presses;
+}
+
+// The six callbacks handed to the plug-in: each forwards its code to the receiver's operation;
+// a press or a release is noted first (presses, null for a repeat).
+template <bool (EventObject::*Operation)(int), HeldPresses& (*Presses)(), bool Down>
 bool Forward(int32_t code) {
     ++forwarded_events;
+    if constexpr (Presses != nullptr) {
+        if constexpr (Down) {
+            Presses().Pressed(code, receiver);
+        } else {
+            Presses().Released(code, receiver);
+        }
+    }
     return receiver != nullptr && (receiver->*Operation)(code);
 }
 
@@ -44,11 +63,12 @@ bool StartInputPlugIn(void* window, int32_t value) {
     current_table = LoadKeyboardPlugIn(u"DirectInput");
     // The instance handle of a Windows program has no counterpart here: the plug-in gets none.
     if (current_table == nullptr || current_table->Init == nullptr ||
-        !current_table->Init(nullptr, window, &Forward<&EventObject::Proc_KeyDown>,
-                             &Forward<&EventObject::Proc_KeyPress>, &Forward<&EventObject::Proc_KeyUp>,
-                             &Forward<&EventObject::Proc_JoystickDown>,
-                             &Forward<&EventObject::Proc_JoystickPress>,
-                             &Forward<&EventObject::Proc_JoystickUp>)) {
+        !current_table->Init(nullptr, window, &Forward<&EventObject::Proc_KeyDown, &KeyPresses, true>,
+                             &Forward<&EventObject::Proc_KeyPress, nullptr, true>,
+                             &Forward<&EventObject::Proc_KeyUp, &KeyPresses, false>,
+                             &Forward<&EventObject::Proc_JoystickDown, &JoystickPresses, true>,
+                             &Forward<&EventObject::Proc_JoystickPress, nullptr, true>,
+                             &Forward<&EventObject::Proc_JoystickUp, &JoystickPresses, false>)) {
         current_table = nullptr;
         LogError(u"初始化输入插件失败！");
         return false;
@@ -73,7 +93,19 @@ void CloseInputPlugIn() {
 
 InputPlugInInterface* GetInputPlugIn() { return current_table; }
 
-void SetInputReceiver(EventObject* object) { receiver = object; }
+void SetInputReceiver(EventObject* object) {
+    receiver = object;
+    if (object == nullptr) return;
+    // The keys and buttons let go while another receiver had the input, as their ups.
+    for (int key : KeyPresses().TakeOwed(object)) {
+        ++forwarded_events;
+        object->Proc_KeyUp(key);
+    }
+    for (int button : JoystickPresses().TakeOwed(object)) {
+        ++forwarded_events;
+        object->Proc_JoystickUp(button);
+    }
+}
 
 EventObject* GetInputReceiver() { return receiver; }
 

@@ -30,7 +30,9 @@ void CloseInputPlugIn();
 // The current table; null before StartInputPlugIn succeeded and after CloseInputPlugIn.
 InputPlugInInterface* GetInputPlugIn();
 
-// The object the callbacks forward to; null drops them (they return false).
+// The object the callbacks forward to; null drops them (they return false). A key or joystick
+// button whose press went to object and that was let go while another object had the input is
+// handed to it now as its up (HeldPresses).
 void SetInputReceiver(EventObject* object);
 EventObject* GetInputReceiver();
 // How many key and joystick events the plug-in has forwarded so far (the main loop redraws after

@@ -70,6 +70,22 @@ uint32_t EventBit(uint32_t message) {
     }
 }
 
+// The release message of a button's press, release or double click; 0 for any other message.
+uint32_t ReleaseOf(uint32_t message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK: return WM_LBUTTONUP;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MBUTTONDBLCLK: return WM_MBUTTONUP;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK: return WM_RBUTTONUP;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 WinWindow::WinWindow(const char16_t* title) {
@@ -161,12 +177,28 @@ void WinWindow::TellPlace() {
     receiver->Proc_MouseMove(place_x_, place_y_, 0);
 }
 
-bool WinWindow::DeliverMouse(uint32_t message, int x, int y, uint32_t state) {
+void WinWindow::OnReceiverChange() {
+    place_heard_ = !place_known_;
+    if (receiver == nullptr) return;
+    // The buttons let go while another receiver had the mouse, as their ups where the pointer is.
+    for (int release : button_presses_.TakeOwed(receiver))
+        DeliverMouse(uint32_t(release), place_x_, place_y_, EventBit(uint32_t(release)), false);
+}
+
+bool WinWindow::DeliverMouse(uint32_t message, int x, int y, uint32_t state, bool noted) {
     mouse_x_ = x;
     mouse_y_ = y;
     place_known_ = true;
     place_x_ = x;
     place_y_ = y;
+    if (noted) {
+        const uint32_t release = ReleaseOf(message);
+        if (release == message) {
+            button_presses_.Released(int(release), receiver);
+        } else if (release != 0) {
+            button_presses_.Pressed(int(release), receiver);
+        }
+    }
     if (receiver == nullptr) return false;
     if (message == WM_MOUSEMOVE) place_heard_ = true;
     TellPlace();

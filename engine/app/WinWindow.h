@@ -6,6 +6,7 @@
 // platform; GLWindow, derived, sets the context up. Main thread only.
 #include <cstdint>
 
+#include "engine/app/HeldPresses.h"
 #include "engine/app/SystemInitInfo.h"
 #include "engine/core/MethodBinding.h"
 #include "engine/core/String.h"
@@ -53,8 +54,10 @@ public:
     int GetMouseY() const { return mouse_y_; }
     // The receiver is another object now: when the pointer's place in the window is known (from
     // a move or a button message), a move there is given to it before a button or the wheel
-    // reaches it, unless a move has told it since.
-    void OnReceiverChange() { place_heard_ = !place_known_; }
+    // reaches it, unless a move has told it since. A button whose press went to it and that was
+    // let go while another receiver had the mouse is handed to it now as its up, where the pointer
+    // was last (HeldPresses).
+    void OnReceiverChange();
     bool IsFullScreen() const { return full_screen_; }
     bool IsDragging() const { return dragging_; }
     const String& GetTitle() const { return title_; }
@@ -98,7 +101,8 @@ protected:
 
 private:
     // Remembers the pointer and calls the receiver; true when it took the event.
-    bool DeliverMouse(uint32_t message, int x, int y, uint32_t state);
+    // noted: the message is the window's own, and its press or release is noted.
+    bool DeliverMouse(uint32_t message, int x, int y, uint32_t state, bool noted = true);
     // Tells a receiver that has not heard where the pointer stands.
     void TellPlace();
     void DragTo(int x, int y);
@@ -124,6 +128,8 @@ private:
     int place_x_ = 0;
     int place_y_ = 0;
     bool full_screen_ = false;
+    // The held mouse buttons, by their release messages.
+    HeldPresses button_presses_;
 };
 
 // Asks the display for a full-screen mode of that size, colour bits and refresh rate: true when

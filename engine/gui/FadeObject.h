@@ -1,8 +1,9 @@
 #pragma once
 // qel::FadeObject<T>: any visual object T that moves its Alpha from one value to another over a
-// time of the engine clock on every draw, then (unless told otherwise) has its owner delete it
-// and reports the end once. With the default range 2 to 0 the object shows fully for the first
-// half of the time and fades out over the second; alphas above 1 are passed on as they are.
+// time of the engine clock (or of the clock a derived object reads, ReadClock) on every draw, then
+// (unless told otherwise) has its owner delete it and reports the end once. With the default
+// range 2 to 0 the object shows fully for the first half of the time and fades out over the
+// second; alphas above 1 are passed on as they are.
 // A fading GUI object does not rest (GUIObject::IsResting) until its fade has run out.
 // Main thread only.
 #include <limits>
@@ -36,7 +37,7 @@ public:
     // Starts the fade now; -1 keeps the duration.
     virtual void StartFade(double duration) {
         if (duration != -1) duration_ = duration;
-        Start(GetDoubleTime());
+        Start(ReadClock());
     }
 
     void Draw() override {
@@ -44,7 +45,7 @@ public:
             DrawAt(from_);
             return;
         }
-        const double now = GetDoubleTime();
+        const double now = ReadClock();
         // Waiting has a flag of its own: the engine clock reads 0 at its first call, so a start
         // time of 0 is a real start.
         if (waiting_) {
@@ -69,7 +70,7 @@ public:
     // rests. (For a T that is no GUI object this overrides nothing and nobody asks it.)
     bool IsResting(std::vector<ClipRect>* moving) const {
         if (!(drawn_alpha_ == to_)) return false;
-        if (from_ != to_ && (waiting_ || report_pending_ || (duration_ != 0 && GetDoubleTime() < end_time_)))
+        if (from_ != to_ && (waiting_ || report_pending_ || (duration_ != 0 && ReadClock() < end_time_)))
             return false;
         if constexpr (requires(const T& object, std::vector<ClipRect>* areas) { object.IsResting(areas); })
             return T::IsResting(moving);
@@ -90,6 +91,10 @@ public:
     // When set, the owner deletes the object at its next update after the end.
     bool delete_when_done = true;
     MethodBinding<void(FadeObject* sender)> OnFadeEnd;
+
+protected:
+    // The clock the fade runs on: the engine's seconds clock.
+    virtual double ReadClock() const { return GetDoubleTime(); }
 
 private:
     void DrawAt(double alpha) {

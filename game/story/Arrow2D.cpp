@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/RenderState.h"
 #include "game/story/EffectView.h"
 #include "game/story/StagePoint.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -58,7 +58,7 @@ void Arrow2D::Spawn(int32_t slot) {
 
 void Arrow2D::Update() {
     if (!running || !array) return;
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if ((!spawned || now - last_spawn > interval) && count < max) {
         Spawn(count);
         ++count;

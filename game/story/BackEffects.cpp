@@ -6,12 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
 #include "engine/graphics/RenderState.h"
 #include "game/story/PictureLoaders.h"
 #include "game/story/StagePoint.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -42,7 +42,7 @@ qel::DrawArray* BeginQuads(std::unique_ptr<qel::DrawArray>& array, int32_t quads
 // ---- SparkFire
 
 SparkFire::SparkFire(int32_t count_value) : count(std::max(count_value, 0)) {
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     sparks.resize(size_t(count));
     for (Spark& spark : sparks) Spawn(spark, now);
     wind_time = now;
@@ -91,7 +91,7 @@ void SparkFire::Advance(double now) {
 }
 
 void SparkFire::Update() {
-    Advance(qel::GetDoubleTime());
+    Advance(GetStoryTime());
     WriteQuads();
 }
 
@@ -124,7 +124,7 @@ Sonar::Sonar(float centre_x_value, float centre_y_value)
     : picture(LoadTexture2D(u"BGI\\SONAR.TEX", 0)), centre_x(centre_x_value), centre_y(centre_y_value) {}
 
 void Sonar::Advance() {
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if (!started) {
         started = true;
         start_time = now;
@@ -159,7 +159,7 @@ LensFlare::LensFlare() {
 }
 
 void LensFlare::Advance() {
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     for (Element& element : elements) {
         if (!element.started) {
             element.started = true;
@@ -199,7 +199,7 @@ Radiation::Radiation(int32_t count_value, const char16_t* picture_name) : count(
     path += picture_name != nullptr ? picture_name : u"";
     path += u".TEX";
     picture = LoadTexture2D(path.GetText(), 0);
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     particles.resize(size_t(count));
     for (Particle& particle : particles) Spawn(particle, now);
 }
@@ -257,7 +257,7 @@ void Radiation::Advance(double now) {
 }
 
 void Radiation::Update() {
-    Advance(qel::GetDoubleTime());
+    Advance(GetStoryTime());
     WriteQuads();
 }
 

@@ -4,12 +4,12 @@
 // hexagons drifting to the lower left) and Radiation (sparkles streaming from beyond the edges to
 // the centre). None ends by itself; the manager updates each once per frame and deletes it.
 //
-// Times come from GetDoubleTime, random numbers from GetRandom (remainders taken unsigned, drawn
-// in the order the fields are listed), the canvas size is read when used. Advance is the
-// simulation alone (no OpenGL); Update is Advance and, for the particle effects, the vertices
-// written into the draw array, which is made on first use. An effect draws nothing before its
-// first Update (the array is still unwritten), and a picture that did not load draws nothing.
-// Main thread only; Update and Draw need the context current.
+// Times come from the story's clock (StoryClock.h), random numbers from GetRandom (remainders
+// taken unsigned, drawn in the order the fields are listed), the canvas size is read when used.
+// Advance is the simulation alone (no OpenGL); Update is Advance and, for the particle effects,
+// the vertices written into the draw array, which is made on first use. An effect draws nothing
+// before its first Update (the array is still unwritten), and a picture that did not load draws
+// nothing. Main thread only; Update and Draw need the context current.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Random.h"
 #include "engine/core/TDFNode.h"
@@ -16,6 +15,7 @@
 #include "game/story/BackEffects.h"
 #include "game/story/GameStateControl.h"
 #include "game/story/SkipMode.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -127,7 +127,7 @@ void BackManage::SetBackgroundAngle(int32_t i, float start, float end) {
 void BackManage::SetBackgroundFlutter(int32_t i, int32_t mode) {
     if (!CheckLayer(i, u"SetBackgroundFlutter")) return;
     flutter_modes[i] = mode;
-    flutter_start[i] = mode > 0 ? qel::GetDoubleTime() : 0.0;
+    flutter_start[i] = mode > 0 ? GetStoryTime() : 0.0;
 }
 
 void BackManage::SetBackgroundColor(int32_t i, int32_t r, int32_t g, int32_t b) {
@@ -265,7 +265,7 @@ void BackManage::AnimateLayer(Picture* picture, const qel::RectScope& start_rect
                               float alpha_from, float alpha_to, float angle_from, float angle_to) {
     // The picture's own update comes first, so that the callback is the step's last act.
     picture->Update();
-    picture->Animate(qel::GetDoubleTime(), [&](const FadeStep& step) {
+    picture->Animate(GetStoryTime(), [&](const FadeStep& step) {
         picture->left = step.Lerp(start_rect.Left, end_rect.Left);
         picture->top = step.Lerp(start_rect.Top, end_rect.Top);
         picture->width = step.Lerp(start_rect.Width, end_rect.Width);
@@ -290,7 +290,7 @@ void BackManage::Update() {
         AnimateLayer(incoming, start_rects[k], end_rects[k], start_alpha[k], end_alpha[k], start_angle[k],
                      end_angle[k]);
     }
-    const double t = qel::GetDoubleTime();
+    const double t = GetStoryTime();
     for (int i = 0; i < kLayerCount; ++i) {
         const double s = t - flutter_start[i];
         switch (flutter_modes[i]) {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Clock.h"
 #include "engine/graphics/KPT.h"
 #include "engine/graphics/RenderState.h"
 #include "game/story/StagePoint.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -109,7 +109,7 @@ void BackPic::DrawPicture(const qel::Vertex2f corners[4]) {
     qel::KPT* kpt = picture.Get();
     if (kpt == nullptr) return;
     qel::Vertex2f moved[4] = {corners[0], corners[1], corners[2], corners[3]};
-    ApplyFlutter(qel::GetDoubleTime(), qel::GetCanvasWidth(), qel::GetCanvasHeight(), moved);
+    ApplyFlutter(GetStoryTime(), qel::GetCanvasWidth(), qel::GetCanvasHeight(), moved);
     kpt->DrawQuad(moved);
 }
 

@@ -14,6 +14,7 @@
 #include "game/story/Rotate3D.h"
 #include "game/story/SkipMode.h"
 #include "game/story/SpeedLine.h"
+#include "game/story/StoryClock.h"
 #include "game/story/TextureFly.h"
 
 namespace avg {
@@ -136,7 +137,7 @@ void CharManage::SetCharacterFlutter(int32_t s, int32_t mode) {
     if (!CheckSlot(s, u"SetCharacterFlutter")) return;
     if (mode > 0) {
         flutter_on[s] = true;
-        flutter_start[s] = qel::GetDoubleTime();
+        flutter_start[s] = GetStoryTime();
     } else {
         flutter_on[s] = false;
         flutter_offsets[s] = qel::Vertex2f(0, 0);
@@ -366,7 +367,7 @@ void CharManage::AnimatePicture(Picture* picture, int32_t s, float alpha_from, f
     const qel::Vertex2f to = end_positions[s];
     const float sx0 = start_scale_x[s], sx1 = end_scale_x[s];
     const float sy0 = start_scale_y[s], sy1 = end_scale_y[s];
-    picture->Animate(qel::GetDoubleTime(), [&](const FadeStep& step) {
+    picture->Animate(GetStoryTime(), [&](const FadeStep& step) {
         float left = step.Lerp(from.x - 0.5f, to.x - 0.5f);
         float top = step.Lerp(from.y - 0.5f, to.y - 0.5f);
         float width = 1;
@@ -390,7 +391,7 @@ void CharManage::AnimatePicture(Picture* picture, int32_t s, float alpha_from, f
 
 void CharManage::Update() {
     StageRetire::UpdateScope scope(retire_);
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     for (int32_t s = kSlotCount - 1; s >= 0; --s) {
         // Each place is read afresh: a callback may have replaced or emptied it.
         if (incoming[s] != nullptr) {

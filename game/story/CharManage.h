@@ -171,6 +171,8 @@ public:
     Rotate3D* rotate3d = nullptr;       // owned
     TextureFly* texture_fly = nullptr;  // owned
     Arrow2D* arrow = nullptr;           // owned
+    // When the last voice's mouth closes, on the engine's clock: a voice goes on sounding under a
+    // screen, while the story's clock stands.
     double voice_end_time = 0;
 
 private:

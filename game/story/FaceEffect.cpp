@@ -2,13 +2,13 @@
 
 #include <GL/glew.h>
 
-#include "engine/core/Clock.h"
 #include "engine/core/TDFNode.h"
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/Texture2D.h"
 #include "game/story/PictureLoaders.h"
 #include "game/story/SkipMode.h"
 #include "game/story/StagePoint.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -140,7 +140,7 @@ void FaceEffect::Clear() {
 
 void FaceEffect::Update() {
     if (!running) return;
-    const double t = qel::GetDoubleTime();
+    const double t = GetStoryTime();
     if (start_time <= 0) {
         start_time = t;
         progress = 0;

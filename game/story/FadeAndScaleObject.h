@@ -4,7 +4,7 @@
 // their pictures in this form and work out the animated values once per frame with the timing
 // rule, from start and end values they keep themselves.
 //
-// The timing rule, at time t (the managers pass GetDoubleTime):
+// The timing rule, at time t (the managers pass the story's clock, StoryClock.h):
 //   1. not started (start_time <= 0) and duration > 0: start_time := t, the start values;
 //   2. reached (start_time + duration <= t) or duration <= 0: the end values, and on the first
 //      such step done := true and on_done is called with the picture;

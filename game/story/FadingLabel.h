@@ -3,7 +3,8 @@
 // its time (its alpha, running from 2 to 0, draws as 1 while above it) and fades out over the
 // second. While it fades the story draws it as a moving part, over the still layers and apart from
 // them: the unit marks it moving once a frame (GameUnit::IsStill), and a drawing of the still
-// layers (qel::IsDrawingStillLayer) leaves it out then. Main thread only.
+// layers (qel::IsDrawingStillLayer) leaves it out then. It fades on the story's clock
+// (StoryClock.h): under a screen called over the story it stands. Main thread only.
 #include "engine/gui/FadeObject.h"
 #include "engine/gui/Label.h"
 
@@ -23,6 +24,9 @@ public:
     bool IsFadingAt(double now) const { return !IsWaiting() && GetAlphaAt(now) < 1.0; }
 
     bool moving = false;
+
+protected:
+    double ReadClock() const override;
 };
 
 }  // namespace avg

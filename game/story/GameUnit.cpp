@@ -34,6 +34,7 @@
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
 #include "game/story/SkipMode.h"
+#include "game/story/StoryClock.h"
 #include "game/story/StoryFailure.h"
 #include "game/story/SystemFlag.h"
 
@@ -71,6 +72,7 @@ bool HasCallStack(const qel::VexaVM& engine) {
 }  // namespace
 
 GameUnit::GameUnit() {
+    EnterStoryClock();
     InstallInputHandlers();
     vm = qel::CreateVexaEngine();
     StoryEngine(vm).run_budget = kCommandsPerFrame;
@@ -129,11 +131,25 @@ GameUnit::~GameUnit() {
     effect_manage = nullptr;
     delete game_value;
     game_value = nullptr;
+    // A unit deleted under a screen (a load from the menu replaces it) lets the story's time go.
+    if (stacked) ReleaseStoryTime();
+    stacked = false;
+    LeaveStoryClock();
+}
+
+void GameUnit::UpdateObject() {
+    // Under a screen the story stands: nothing of the stage moves (what moves by the frame, as the
+    // picture message's cells, as much as what the story's clock times), and no completion
+    // resumes the script, so that the stage a save made there holds is the one that stood.
+    if (stacked) {
+        Update();
+        return;
+    }
+    qel::FlowObject::UpdateObject();
 }
 
 void GameUnit::Update() {
-    // Every frame gives the story its commands afresh, also under a screen called over it, where
-    // the managers' callbacks go on with it.
+    // Every frame gives the story its commands afresh.
     StoryEngine(vm).run_budget = kCommandsPerFrame;
     // The flow control leaves a caller's state at 2 or 3 while the screen it called runs: the
     // unit is the active flow object only while its own state is 0 or 1.
@@ -319,7 +335,7 @@ bool GameUnit::HasMovingParts() const {
 bool GameUnit::MarkMovingLabels(bool* moves, bool* waits, std::vector<qel::ClipRect>* areas) {
     // Back to front, as the container draws: a label moves while it fades, and also while it is
     // held over a moving part drawn before it, so that it stays over that part.
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     std::vector<std::pair<const FadingLabel*, bool>> labels;
     std::vector<qel::ClipRect> moving;
     qel::ClipRect area;
@@ -452,12 +468,16 @@ void GameUnit::DrawMoving() {
 }
 
 qel::FlowObject* GameUnit::GetNextObject() {
-    if (flow_state == fosCall || flow_state == fosCallOverlay) stacked = true;
+    if ((flow_state == fosCall || flow_state == fosCallOverlay) && !stacked) {
+        stacked = true;
+        HoldStoryTime();
+    }
     return qel::FlowObject::GetNextObject();
 }
 
 void GameUnit::ObjectReturn(qel::FlowObject* object) {
     qel::FlowObject::ObjectReturn(object);
+    if (stacked) ReleaseStoryTime();
     stacked = false;
     if (next_object != nullptr) {
         if (kept_successor != next_object) delete kept_successor;
@@ -499,7 +519,7 @@ void GameUnit::OnStateChange(GameState value) {
             step = decltype(step)::Bind<&GameUnit::FadeOutStep>(this);
             // A unit that has never been on screen (a jump that goes on in another script before
             // the unit is shown) has nothing to fade: it is replaced at its first update.
-            wait_start = qel::GetDoubleTime();
+            wait_start = GetStoryTime();
             wait_duration = on_stage ? 3.0 : 0.0;
             wait_deadline = wait_start + wait_duration;
             break;
@@ -746,12 +766,13 @@ void GameUnit::WaitMessageStep() {
             // Automatic play switched off meanwhile (the menu) drops the wait it had begun.
             if (!ConfigGlobals.audio.auto_continue) {
                 wait_duration = 0;
-            } else if (qel::GetDoubleTime() > wait_deadline) {
+            } else if (GetStoryTime() > wait_deadline) {
                 Advance();
             }
         } else if (ConfigGlobals.audio.auto_continue) {
-            const double now = qel::GetDoubleTime();
-            if (now > char_manage->voice_end_time) {
+            // The voice is heard on the engine's clock; the wait after it is the story's.
+            if (qel::GetDoubleTime() > char_manage->voice_end_time) {
+                const double now = GetStoryTime();
                 wait_start = now;
                 wait_duration = ConfigGlobals.graphics.end_wait_time;
                 wait_deadline = now + ConfigGlobals.graphics.end_wait_time;
@@ -762,11 +783,11 @@ void GameUnit::WaitMessageStep() {
 }
 
 void GameUnit::WaitTimerStep() {
-    if (SkipMode || qel::GetDoubleTime() > wait_duration) ResumeStory(vm);
+    if (SkipMode || GetStoryTime() > wait_duration) ResumeStory(vm);
 }
 
 void GameUnit::FadeOutStep() {
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if (now > wait_deadline || wait_duration <= 0) {
         flow_state = fosReplace;
         return;

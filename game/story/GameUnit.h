@@ -43,6 +43,9 @@ public:
     // control), then deletes the variables, the effects and the engine.
     ~GameUnit() override;
 
+    // The step and the managers; under a screen called over the unit nothing but the budget of
+    // the script's commands (the story stands, StoryClock.h).
+    void UpdateObject() override;
     // The step, only while the unit is the active flow object.
     void Update() override;
     // The 2D projection and, while shaking, the pushed and moved model-view matrix.
@@ -71,11 +74,12 @@ public:
     // updated in the container.
     bool OnlyManagersInside() const;
 
-    // A screen called over the unit is handed over: from now on the unit lies stacked under it.
+    // A screen called over the unit is handed over: from now on the unit lies stacked under it,
+    // and the story's clock stands.
     qel::FlowObject* GetNextObject() override;
-    // The screen called over the unit returns. The flow control then forgets the unit's successor
-    // and sets its state to 1; a successor and a flow state the story set meanwhile (its managers
-    // keep updating under an overlay screen) are kept and applied by the next update.
+    // The screen called over the unit returns, and the story's clock goes on. The flow control
+    // then forgets the unit's successor and sets its state to 1; a successor and a flow state the
+    // story set meanwhile are kept and applied by the next update.
     void ObjectReturn(qel::FlowObject* object) override;
 
     void OnStateChange(GameState value) override;

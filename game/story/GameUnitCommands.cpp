@@ -17,6 +17,7 @@
 #include "game/story/Music.h"
 #include "game/story/SkipMode.h"
 #include "game/story/SoundEffect.h"
+#include "game/story/StoryClock.h"
 #include "game/story/SystemFlag.h"
 #include "game/story/Voice.h"
 
@@ -33,7 +34,7 @@ const char16_t* OrEmpty(const char16_t* text) { return text != nullptr ? text : 
 void GameUnit::WAIT(float seconds) {
     if (!(seconds > 0)) return;
     vm->Pause();
-    wait_duration = qel::GetDoubleTime() + seconds;
+    wait_duration = GetStoryTime() + seconds;
     SetState(gsWait);
 }
 

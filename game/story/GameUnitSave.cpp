@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/MemStream.h"
 #include "engine/core/TDFNode.h"
@@ -16,6 +15,7 @@
 #include "game/story/SaveGame.h"
 #include "game/story/ScriptFile.h"
 #include "game/story/SelectUnit.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -66,7 +66,7 @@ LoadResume GameUnit::GetLoadResume(float* wait_left) const {
     if (state == gsSelect && select_unit->IsChoiceOpen()) return LoadResume::Choice;
     if (IsLineWaiting()) return LoadResume::Line;
     if (state == gsWait) {
-        const double left = wait_duration - qel::GetDoubleTime();
+        const double left = wait_duration - GetStoryTime();
         if (left > 0) *wait_left = float(std::min<double>(left, kMaxWaitLeft));
     }
     return LoadResume::Frames;
@@ -101,7 +101,7 @@ void GameUnit::ResumeLoadedScript(LoadResume how, float wait_left) {
     // or a choice that could not come back (a damaged node) is passed, as nothing stands for it.
     step = decltype(step)::Bind<&GameUnit::ResumeScript>(this);
     if (std::isfinite(wait_left) && wait_left > 0) {
-        wait_duration = qel::GetDoubleTime() + std::min(wait_left, kMaxWaitLeft);
+        wait_duration = GetStoryTime() + std::min(wait_left, kMaxWaitLeft);
         SetState(gsWait);
     }
 }
@@ -124,7 +124,7 @@ bool GameUnit::LoadGotoTarget(const qel::TDFNode* root) {
 
 void GameUnit::SaveCaptions(qel::TDFNode* root) const {
     if (root == nullptr) return;
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     qel::TDFNode* captions = nullptr;
     int32_t count = 0;
     const auto& inside = objects.GetObjects();

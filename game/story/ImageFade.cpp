@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/core/Clock.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/String.h"
 #include "engine/core/StringList.h"
@@ -10,6 +9,7 @@
 #include "engine/graphics/RenderState.h"
 #include "engine/graphics/VSBitmap.h"
 #include "game/story/GameData.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -100,7 +100,7 @@ void ImageFade::Start(bool soft_edge_value, bool cover_value, double seconds, Do
 
 void ImageFade::Update() {
     if (!running) return;
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if (!started) {
         started = true;
         start_time = now;

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
 #include "engine/graphics/KPT.h"
 #include "engine/graphics/RenderState.h"
 #include "game/story/PictureLoaders.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -40,7 +40,7 @@ void Filter::Update() {
     if (from_alpha == to_alpha) {
         a = to_alpha;
     } else {
-        const double now = qel::GetDoubleTime();
+        const double now = GetStoryTime();
         bool at_end = true;
         if (!started) {
             started = true;
@@ -84,7 +84,7 @@ void FrameAnimation::Update() {
     const qel::KPT* kpt = picture.Get();
     if (!running || kpt == nullptr) return;
     opacity = std::min(opacity + 0.05f, 1.0f);
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if (has_frame_time) {
         // A microsecond's grace: a step of exactly one interval shows the next frame.
         if (now - last_frame_time < double(interval) - 1e-6) return;
@@ -123,7 +123,7 @@ CocktailLight::CocktailLight() {
 void CocktailLight::NewPause() { pause = float(qel::GetRandom() % 41) * 0.01f + 0.2f; }
 
 void CocktailLight::Update() {
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if (!started) {
         started = true;
         start_time = now;

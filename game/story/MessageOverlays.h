@@ -3,8 +3,8 @@
 // opacity fades over time: tints, fades to and from black), FrameAnimation (a layered picture
 // played frame by frame over the canvas), CocktailLight (a flashing light in a random colour) and
 // ImageMessage (a picture revealed in vertical cells). The box owns them, updates them once per
-// frame and deletes them. Times come from GetDoubleTime; the clock's first reading is 0, so "not
-// started" is a flag of its own. Main thread only; drawing needs the context current.
+// frame and deletes them. Times come from the story's clock (StoryClock.h), which may read 0, so
+// "not started" is a flag of its own. Main thread only; drawing needs the context current.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/Clock.h"
 #include "engine/core/String.h"
 #include "engine/graphics/RenderState.h"
 #include "game/story/EffectView.h"
 #include "game/story/PictureLoaders.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -28,7 +28,7 @@ Rotate3D::Rotate3D(const char16_t* picture_name, float x, float y, float z, floa
 Rotate3D::~Rotate3D() = default;
 
 void Rotate3D::Update() {
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if (!started) {
         started = true;
         clock = now;

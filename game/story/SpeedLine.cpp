@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/RenderState.h"
 #include "game/story/EffectView.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -54,12 +54,12 @@ void SpeedLine::ResetLine(SpeedLineRecord& line) {
     line.color[3] = std::clamp(0.8f + 0.05f * float(qel::GetRandom() % 4), 0.0f, 1.0f);
     // Up to three seconds ahead: the first update moves the line back along its path, so the
     // lines enter at staggered times.
-    line.clock = qel::GetDoubleTime() + 0.1 * double(qel::GetRandom() % 31);
+    line.clock = GetStoryTime() + 0.1 * double(qel::GetRandom() % 31);
 }
 
 void SpeedLine::Update() {
     if (!array) return;
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     array->Begin(GL_WRITE_ONLY);
     for (int32_t i = 0; i < count; ++i) {
         SpeedLineRecord& line = lines[i];

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Clock.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/Random.h"
@@ -11,6 +10,7 @@
 #include "engine/graphics/RenderState.h"
 #include "game/story/EffectView.h"
 #include "game/story/PictureLoaders.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -75,7 +75,7 @@ void TextureFly::Spawn(int32_t slot, double now) {
 
 void TextureFly::Update() {
     if (!running || !array) return;
-    const double now = qel::GetDoubleTime();
+    const double now = GetStoryTime();
     if ((!spawned || now - last_spawn > interval) && count < max) {
         Spawn(count, now);
         ++count;

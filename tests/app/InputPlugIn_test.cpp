@@ -111,6 +111,47 @@ TEST_F(InputBridge, StartsTheDirectInputPlugInAndForwardsToTheReceiver) {
     EXPECT_EQ(fixture->updates, 1);
 }
 
+// A key or joystick button held down on one receiver and let go while another has the input is up
+// for the first as well, once it has the input again: the screen called over a story takes the
+// keys, and the key held on the story and let go under the screen is up for the story when the
+// screen has gone. Released where it went down, it is up there alone.
+TEST_F(InputBridge, AReleaseWhileAnotherReceiverHasTheInputIsUpForTheOneItWentDownTo) {
+    UseFolder("works");
+    int window = 0;
+    ASSERT_TRUE(StartInputPlugIn(&window, 100));
+    InputFixture* fixture = Fixture();
+    ASSERT_NE(fixture, nullptr);
+    struct Case {
+        const char* what;
+        int down, up;  // the callbacks
+    } cases[] = {{"key up", 0, 2}, {"joystick up", 3, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string up = std::string(c.what) + " " + std::to_string(KeySpace);
+        CodeReceiver story, screen;
+        SetInputReceiver(&story);
+        fixture->callbacks[c.down](KeySpace);
+        fixture->callbacks[c.down](KeyEnter);
+        SetInputReceiver(&screen);
+        fixture->callbacks[c.up](KeySpace);
+        EXPECT_EQ(screen.calls.back(), up);  // the receiver that has the input hears it, as before
+        EXPECT_EQ(story.calls.size(), 2u);
+        story.calls.clear();
+        SetInputReceiver(&story);
+        EXPECT_EQ(story.calls, std::vector<std::string>{up});
+        // Once; and the key still held (Enter) is not let go by the change.
+        SetInputReceiver(&screen);
+        SetInputReceiver(&story);
+        EXPECT_EQ(story.calls, std::vector<std::string>{up});
+        story.calls.clear();
+        fixture->callbacks[c.up](KeyEnter);
+        SetInputReceiver(&screen);
+        SetInputReceiver(&story);
+        EXPECT_EQ(story.calls, std::vector<std::string>{std::string(c.what) + " " + std::to_string(KeyEnter)});
+        SetInputReceiver(nullptr);
+    }
+}
+
 TEST_F(InputBridge, AnOldOrRefusingPlugInFailsTheStart) {
     struct Case {
         const char* folder;

@@ -252,6 +252,26 @@ int GameDriver::CountPixelsNear(const std::vector<unsigned long>& pixels, int wi
     return count;
 }
 
+std::vector<int> GameDriver::CountPixelsInBands(int left, int top, int right, int bottom, int band_width,
+                                                unsigned long rgb, int tolerance) {
+    std::vector<int> bands;
+    std::vector<unsigned long> pixels;
+    int width = 0, height = 0;
+    if (band_width < 1 || !ReadPixels(pixels, width, height)) return bands;
+    for (int band = left; band + band_width <= right; band += band_width)
+        bands.push_back(CountPixelsNear(pixels, width, height, band, top, band + band_width, bottom, rgb, tolerance));
+    return bands;
+}
+
+double GameDriver::BandsApart(const std::vector<int>& a, const std::vector<int>& b) {
+    double apart = 0, sum = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        apart += std::abs(a[i] - b[i]);
+        sum += a[i] + b[i];
+    }
+    return sum > 0 ? apart / sum : 1.0;
+}
+
 double GameDriver::Likeness(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance) {
     if (a.empty() || a.size() != b.size()) return 0;
     std::size_t alike = 0;

@@ -78,6 +78,13 @@ public:
     // The same, in a picture read before (ReadPixels).
     static int CountPixelsNear(const std::vector<unsigned long>& pixels, int width, int height, int left, int top,
                                int right, int bottom, unsigned long rgb, int tolerance);
+    // The pixels near the colour in each band of band_width columns of the rectangle, from left
+    // to right, counted in one picture of the window; empty when the window cannot be read.
+    std::vector<int> CountPixelsInBands(int left, int top, int right, int bottom, int band_width, unsigned long rgb,
+                                        int tolerance);
+    // The bands' difference as a share of their sum (0 for the same counts, 1 for none in common
+    // or no pixels at all).
+    static double BandsApart(const std::vector<int>& a, const std::vector<int>& b);
     // The share (0 to 1) of grid cells whose colours lie within tolerance of each other, channel
     // by channel; 0 for glances of different sizes.
     static double Likeness(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,

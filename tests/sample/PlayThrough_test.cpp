@@ -401,21 +401,11 @@ protected:
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
     // The same in bands of 20 columns from left to right, about a character each: lines of about
     // the same length still differ here.
-    std::vector<int> MessageTextBands() {
-        std::vector<int> bands;
-        for (int left = 30; left + 20 <= 770; left += 20)
-            bands.push_back(driver_->CountPixelsNear(left, 488, left + 20, 560, 0xFFFFFF, 24));
-        return bands;
-    }
+    std::vector<int> MessageTextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
     // The bands' difference as a share of their sum: below a hundredth for one line drawn twice,
     // a quarter for the flashback's first line and its promise, the two nearest alike.
     static double BandsApart(const std::vector<int>& a, const std::vector<int>& b) {
-        double apart = 0, sum = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            apart += std::abs(a[i] - b[i]);
-            sum += a[i] + b[i];
-        }
-        return sum > 0 ? apart / sum : 1.0;
+        return GameDriver::BandsApart(a, b);
     }
 
     // The game saved through the in-game menu into the empty slot of that row, and both screens

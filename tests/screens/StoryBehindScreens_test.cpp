@@ -1,6 +1,6 @@
-// The story keeps running under the in-game menu and the message log: what its script does there
-// (the end of the game, a jump to another script, a pop-up) happens once the screen closes, and
-// the stacked screens go with the story on a load or a title return.
+// The story stands under the in-game menu and the message log and goes on once the screen closes:
+// what its script does then (the end of the game, a jump to another script, a pop-up) follows,
+// and the stacked screens go with the story on a load or a title return.
 #include <GL/glew.h>
 
 #include "engine/gui/ScrollBox.h"
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(StoryBehindScreensTest, WhatTheStoryDidUnderAScreenFollowsItsClose) {
+TEST_F(StoryBehindScreensTest, TheStoryStandsUnderAScreenAndGoesOnOnceItCloses) {
     enum Ending { TheEnd, Jump, PopUp };
     struct Case {
         const char* name;
@@ -57,13 +57,19 @@ TEST_F(StoryBehindScreensTest, WhatTheStoryDidUnderAScreenFollowsItsClose) {
             ASSERT_EQ(unit_->GetState(), avg::gsBackground);
             qel::FlowObject* screen = Cover(menu);
             ASSERT_NE(screen, nullptr);
-            // The fade ends under the screen and the script goes on there; the screen stays.
+            // The fade stands under the screen, and the script with it; the screen stays.
             Frames(90);
             EXPECT_EQ(Active(), screen);
             EXPECT_EQ(flow_->GetStackedObject(0), unit_);
+            EXPECT_EQ(unit_->GetState(), avg::gsBackground);
 
+            // The rest of the fade, then what follows it (a jump fades the story out over 3
+            // seconds first).
             Key(qel::KeyEscape);
-            Frames(3 * 60 + 10);  // a jump fades the story out over 3 seconds first
+            Frames(50);
+            EXPECT_EQ(Active(), unit_);
+            EXPECT_EQ(unit_->GetState(), avg::gsBackground);
+            Frames(10 + 3 * 60 + 10);
             switch (c.ending) {
                 case TheEnd:
                     EXPECT_NE(ActiveAs<avg::StartMenu>(), nullptr);

@@ -40,6 +40,7 @@ public:
     bool Proc_MouseLeftUp(int x, int y, uint32_t state) override { return Mouse("left up", x, y, state, true); }
     bool Proc_MouseLeftDoubleClick(int x, int y, uint32_t state) override { return Mouse("left double", x, y, state, true); }
     bool Proc_MouseRightDown(int x, int y, uint32_t state) override { return Mouse("right down", x, y, state, true); }
+    bool Proc_MouseRightUp(int x, int y, uint32_t state) override { return Mouse("right up", x, y, state, true); }
     bool Proc_MouseMidUp(int x, int y, uint32_t state) override { return Mouse("mid up", x, y, state, true); }
     bool Proc_KeyDown(int key) override { return Code("key down", key); }
     bool Proc_KeyPress(int key) override { return Code("key press", key); }

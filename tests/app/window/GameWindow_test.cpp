@@ -185,6 +185,44 @@ TEST_F(GameWindow, AScreenComeUpUnderAStillPointerHearsItsPlaceFirst) {
     }
 }
 
+// A button held on one screen and let go while a screen called over it has the mouse is up for
+// the first as well once it is back, where the pointer was last (told first where that is), with
+// no button or key held in its state word.
+TEST_F(GameWindow, AButtonLetGoUnderAnotherScreenIsUpForTheScreenItWentDownOn) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> over_journal;
+    auto* over = new test::InputJournalFlow(&over_journal);
+    int phase = 0;
+    flow->on_update = [&](int) {
+        if (phase == 0) {
+            // The press has been handled: the other screen comes over this one.
+            phase = 1;
+            GetFlowControl()->CallOverlayObject(over);
+        } else if (phase == 3) {
+            flow->flow_state = FlowObject::fosExit;
+        }
+    };
+    over->on_update = [&](int) {
+        if (phase == 1) {
+            phase = 2;
+            PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 60, 1);
+            SDL_PumpEvents();
+        } else if (phase == 2) {
+            phase = 3;
+            over->flow_state = FlowObject::fosReturn;
+        }
+    };
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 30, 40, 1);
+    SDL_PumpEvents();
+    RunMainLoop();
+    ASSERT_EQ(phase, 3);
+    std::vector<std::string> mouse;
+    for (const std::string& line : journal)
+        if (line.find(',') != std::string::npos) mouse.push_back(line);
+    EXPECT_EQ(mouse, (std::vector<std::string>{"right down 30,40 0x3010", "move 50,60 0", "right up 50,60 0x4000"}));
+    EXPECT_EQ(over_journal, (std::vector<std::string>{"move 50,60 0", "right up 50,60 0x4010"}));
+}
+
 TEST_F(GameWindow, TypedTextAndControlKeysBecomeCharacters) {
     ASSERT_TRUE(Start());
     SDL_Event text{};

@@ -143,32 +143,42 @@ bool AudioPlayer::OpenDecoder() {
     return true;
 }
 
-// Decodes the next chunk into the buffer and describes it in `decoded`. At the end of the data a
-// looping sound goes on from its beginning in the same buffer, so that on the source's queue the
-// next pass follows the last sample of this one: the source never stops at a wrap. False at the
-// end of a sound that does not loop, for a sound that decodes nothing from its beginning, and on
-// an AL error.
+// Decodes the next chunk into the buffer and describes it in `decoded`. The buffer is filled
+// whole while there is sound: at the end of the data a looping sound reads on from its beginning
+// into the rest of the same buffer, so that on the source's queue the next pass follows the last
+// sample of this one and a wrap holds as much sound queued as any other moment. Short only at the
+// end of a sound that does not loop, or where a looping one decodes nothing from its beginning.
+// False when it holds nothing (the end of a sound that does not loop, a looping sound that
+// decodes nothing from its beginning) and on an AL error. first_of_pass: the decoder has just been
+// restarted.
 bool AudioPlayer::DecodeChunk(ALuint buffer, bool first_of_pass) {
     const auto room = static_cast<int32_t>(chunk_size);
-    int32_t count = decoder->Read(handle, chunk.get(), room);
-    bool starts_pass = first_of_pass;
-    if (count <= 0 && loop && !first_of_pass) {
+    int32_t filled = 0;
+    bool at_beginning = first_of_pass;
+    while (filled < room) {
+        int32_t count = decoder->Read(handle, chunk.get() + filled, room - filled);
+        if (count > room - filled) count = room - filled;
+        if (count > 0) {
+            filled += count;
+            pass_decoded += count;
+            at_beginning = false;
+            continue;
+        }
+        if (!loop || at_beginning) break;
+        if (pass_decoded > 0) pass_bytes = pass_decoded;
+        pass_decoded = 0;
         decoder->Restart(handle);
-        starts_pass = true;
-        count = decoder->Read(handle, chunk.get(), room);
+        at_beginning = true;
     }
-    if (count <= 0) return false;
-    if (count > room) count = room;
+    if (filled <= 0) return false;
     OpenALScope scope;
-    AL.alBufferData(buffer, format, chunk.get(), count, frequency);
+    AL.alBufferData(buffer, format, chunk.get(), filled, frequency);
     if (QEL_CHECK_AL_ERROR() != nullptr) return false;
-    decoded = QueuedChunk{buffer, count, starts_pass};
+    decoded = QueuedChunk{buffer, filled};
     return true;
 }
 
 void AudioPlayer::Enqueue(const QueuedChunk& queued) {
-    // A pass that begins on an empty queue (the source ran dry) begins with this buffer.
-    if (queue_count == 0 && queued.starts_pass) played_bytes = 0;
     if (queue_count == kBufferCount) return;
     queue[(queue_head + queue_count) % kBufferCount] = queued;
     ++queue_count;
@@ -179,13 +189,8 @@ AudioPlayer::QueuedChunk AudioPlayer::Dequeue() {
     QueuedChunk finished = queue[queue_head];
     queue_head = (queue_head + 1) % kBufferCount;
     --queue_count;
-    // The buffer that plays now is of the current pass: when it begins a new one, what was
-    // played of the last pass no longer counts.
-    if (queue_count > 0 && queue[queue_head].starts_pass) {
-        played_bytes = 0;
-    } else {
-        played_bytes += finished.bytes;
-    }
+    played_bytes += finished.bytes;
+    if (pass_bytes > 0) played_bytes %= pass_bytes;
     return finished;
 }
 
@@ -211,6 +216,8 @@ bool AudioPlayer::Restart() {
     UnqueueAll();
     decoder->Restart(handle);
     played_bytes = 0;
+    pass_bytes = 0;
+    pass_decoded = 0;
     if (!DecodeChunk(buffers[0], true)) {
         state = AudioPlayerStopRequested;
         return false;
@@ -401,18 +408,14 @@ double AudioPlayer::GetPlayTime() {
             OpenALScope scope;
             AL.alGetSourcei(source_index, AL_BYTE_OFFSET, &offset);
         }
-        // The offset counts from the oldest buffer still queued, finished ones too: when a pass
-        // begins at or before the mixer's place in the queue, the time counts from there.
-        played = int64_t{played_bytes} + offset;
-        int64_t begun = 0;
-        for (int i = 0; i < queue_count; ++i) {
-            const QueuedChunk& queued = queue[(queue_head + i) % kBufferCount];
-            if (begun > offset) break;
-            if (queued.starts_pass) played = offset - begun;
-            begun += queued.bytes;
-        }
+        // The offset counts from the oldest buffer still queued, finished ones too. Every pass
+        // decodes to the same bytes: where the mixer stands in the pass in progress is what it
+        // has played since the (re)start, less the whole passes.
+        played = played_bytes + offset;
+        if (pass_bytes > 0) played %= pass_bytes;
     }
-    return played > 0 ? GetAudioTime(static_cast<int32_t>(played), format, frequency) : 0.0;
+    const int64_t per_second = int64_t{GetAudioFrameSize(format)} * frequency;
+    return played > 0 && per_second > 0 ? static_cast<double>(played) / static_cast<double>(per_second) : 0.0;
 }
 
 void AudioPlayer::AutoGain(float target, double seconds) {

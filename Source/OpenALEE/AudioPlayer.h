@@ -90,12 +90,10 @@ public:
 private:
     static constexpr int kBufferCount = 3;
 
-    // One buffer on the source's queue: the bytes it holds, and whether a pass of the sound (the
-    // first, or a loop's next) begins with it.
+    // One buffer on the source's queue and the bytes it holds.
     struct QueuedChunk {
         ALuint buffer = 0;
         int32_t bytes = 0;
-        bool starts_pass = false;
     };
 
     bool OpenDecoder();
@@ -122,8 +120,13 @@ private:
     double length = 0.0;
     std::unique_ptr<uint8_t[]> chunk;
     uint32_t chunk_size = 0;
-    // Bytes of the finished (unqueued) buffers of the current pass.
-    int32_t played_bytes = 0;
+    // Bytes of the finished (unqueued) buffers since the (re)start, less the whole passes among
+    // them once a pass's length is known.
+    int64_t played_bytes = 0;
+    // The bytes of one whole pass, known once the decoder has come to the end of the data (0
+    // before), and the bytes decoded so far of the pass being decoded.
+    int64_t pass_bytes = 0;
+    int64_t pass_decoded = 0;
     // The source's queue, oldest first, as the player queued it: queue_count entries from
     // queue_head on, in a ring.
     QueuedChunk queue[kBufferCount] = {};

@@ -153,16 +153,19 @@ std::vector<uint8_t> MarkedLoop(size_t frames) {
     return gen::EncodeVorbis(samples.data(), frames, 1, kRate, 0.4f);
 }
 
-// A loop whose length is no whole number of the player's tenth-of-a-second buffers (its last
-// buffer of each pass is part-filled), and one shorter than a buffer. Each pass follows the last
-// sample of the one before: the bursts come round at the loop's length to the sample, not a
-// little early because the end of the pass was cut. The play time counts the pass in progress.
+// A loop whose length is no whole number of the player's tenth-of-a-second buffers, one shorter
+// than a buffer and one of 10 ms, ten passes to a buffer. Each pass follows the last sample of
+// the one before: the bursts come round at the loop's length to the sample, never early because
+// the end of a pass was cut nor late because the queue ran short at a wrap. The play time counts
+// the pass in progress.
 TEST_F(AudioPlayerMix, LoopComesRoundAtItsLength) {
-    for (size_t frames : {size_t(15435), size_t(3000)}) {
+    for (size_t frames : {size_t(15435), size_t(3000), size_t(441)}) {
         SCOPED_TRACE(frames);
         const std::vector<uint8_t> file = MarkedLoop(frames);
         ASSERT_FALSE(file.empty());
         const double seconds = 2.5;
+        // The device's clock once the sound is queued, and before it stops.
+        double played = 0.0, stopping = 0.0;
         {
             MemStream stream;
             stream.Write(file.data(), static_cast<int32_t>(file.size()));
@@ -170,39 +173,40 @@ TEST_F(AudioPlayerMix, LoopComesRoundAtItsLength) {
             AudioPlayer player(nullptr, nullptr);
             ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
             ASSERT_NEAR(player.Length, double(frames) / kRate, 1e-9);
-            const double begun = clock_.Seconds();
             player.Play(true);
+            played = clock_.Seconds();
             double longest = 0.0;
             int wraps = 0;
             double last = 0.0;
-            while (clock_.Seconds() < begun + seconds) {
+            while (clock_.Seconds() < played + seconds) {
                 const double now = player.GetPlayTime();
                 if (now > longest) longest = now;
                 if (now + 1e-6 < last) ++wraps;
                 last = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
             }
+            stopping = clock_.Seconds();
             player.Stop();
             EXPECT_LE(longest, player.Length + 1e-9);
-            if (frames > 8820) {
+            if (frames >= 3000) {
                 EXPECT_GE(wraps, 3);
             }
         }
         const std::vector<float> mix = CloseAndReadMix();
         ASSERT_GT(mix.size(), size_t(kRate * 2));
         const std::vector<size_t> bursts = FindBursts(mix, 0.05f, std::min(frames / 2, size_t(1000)));
-        ASSERT_GE(bursts.size(), size_t(seconds * kRate / double(frames)) - 1);
-        // A pass whose end was cut comes round early. A worker held up past the queued sound on a
-        // busy machine (the source runs dry until its next step) makes one come round late, never
-        // early: such a pass is let by, and most passes come round exactly.
-        size_t exact = 0;
+        ASSERT_FALSE(bursts.empty());
+        // Heard from the mixer's next update after Play on, to the stop; in between a pass whose
+        // end was cut comes round early, one after a queue that ran dry, late.
+        EXPECT_LE(bursts.front(), size_t((played + 0.1) * kRate));
+        EXPECT_GE(bursts.back() + frames + 16, size_t(stopping * kRate));
+        size_t off = 0;
         for (size_t i = 1; i < bursts.size(); ++i) {
-            SCOPED_TRACE(i);
-            const double interval = double(bursts[i] - bursts[i - 1]);
-            EXPECT_GE(interval, double(frames) - 2.0);
-            exact += interval <= double(frames) + 2.0;
+            const size_t interval = bursts[i] - bursts[i - 1];
+            if (interval + 2 >= frames && interval <= frames + 2) continue;
+            if (++off <= 5) ADD_FAILURE() << "burst " << i << " came " << interval << " samples after the one before";
         }
-        EXPECT_GE(exact * 2, bursts.size());
+        EXPECT_EQ(off, 0u) << "of " << bursts.size() - 1 << " wraps";
         ASSERT_TRUE(InitOpenAL(nullptr, nullptr));  // a fresh capture for the next loop
         ASSERT_TRUE(clock_.Open());
     }

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Source/OpenALEE/OpenAL.h"
 #include "engine/core/MemStream.h"
@@ -247,6 +249,55 @@ TEST_F(AudioPlayers, PlayAfterAFailedRestartKeepsSounding) {
     player.Play(false);  // the second restart decodes nothing
     ASSERT_TRUE(WaitUntil([&] { return Ended(player); }));
     ExpectAWholePassAfterPlay(player);
+}
+
+// What the player hands OpenAL, buffer by buffer, recorded through the table.
+std::mutex buffered_lock;
+std::vector<std::vector<uint8_t>> buffered;
+decltype(AL.alBufferData) forwarded_buffer_data = nullptr;
+
+void RecordingBufferData(ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency) {
+    {
+        std::lock_guard<std::mutex> lock(buffered_lock);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        buffered.emplace_back(bytes, bytes + size);
+    }
+    forwarded_buffer_data(buffer, format, data, size, frequency);
+}
+
+// A looping sound fills every buffer whole, reading on from its beginning into the rest of the
+// buffer that holds the end of a pass: shorter than a buffer (several passes in one), longer but
+// no whole number of buffers, and exactly two. What is queued is the sound over and over, no
+// sample left out or doubled at a wrap.
+TEST_F(AudioPlayers, LoopFillsEveryBufferAcrossItsWraps) {
+    for (uint32_t frames : {700u, 3000u, 4410u}) {
+        SCOPED_TRACE(frames);
+        AudioPlayer player(nullptr, nullptr);
+        Load(player, AL_FORMAT_MONO16, 22050, frames);
+        const uint32_t chunk = player.GetChunkSize();
+        buffered.clear();
+        forwarded_buffer_data = AL.alBufferData;
+        AL.alBufferData = RecordingBufferData;
+        player.Play(true);
+        const size_t wanted = 3 * frames * 2 / chunk + 4;
+        EXPECT_TRUE(WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(buffered_lock);
+            return buffered.size() >= wanted;
+        }));
+        player.Stop();
+        AL.alBufferData = forwarded_buffer_data;
+        const uint32_t pass = frames * 2;
+        uint64_t at = 0;
+        for (size_t i = 0; i < buffered.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(buffered[i].size(), chunk);
+            for (uint8_t byte : buffered[i]) {
+                ASSERT_EQ(byte, uint8_t(at % pass + 1)) << "at byte " << at;
+                ++at;
+            }
+        }
+        EXPECT_FALSE(LoggedALError());
+    }
 }
 
 // The worker asks for the processed buffers once each time it wakes: counted through the table.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
@@ -14,10 +15,11 @@ using qel::test::SoundBytes;
 
 class SounddumpTest : public ::testing::Test {
 protected:
-    int Run(const std::string& arguments) {
+    // before: shell commands to run first, each followed by "&&".
+    int Run(const std::string& arguments, const std::string& before = "") {
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/sounddump' " + arguments + " 2>'" +
-                              (temp.Path() / "err.txt").string() + "'";
+        std::string command = before + "'" + std::string(bin != nullptr ? bin : ".") + "/sounddump' " + arguments +
+                              " 2>'" + (temp.Path() / "err.txt").string() + "'";
         return std::system(command.c_str());
     }
     std::string Path(const std::string& name) const { return "'" + (temp.Path() / name).string() + "'"; }
@@ -73,6 +75,24 @@ TEST_F(SounddumpTest, MissingDamagedAndUnsupportedFilesFail) {
     EXPECT_NE(Run(Path("Data") + ":..\\\\x.wav " + Path("out.wav")), 0);
     EXPECT_NE(Run(Path("in.wav")), 0);
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "out.wav"));
+}
+
+// The file is held once, as the file system or the archive gave it: 64 MiB of a file (no Ogg, so
+// refused as damaged once read) are taken by a tool that may hold no more than 40 MiB of data
+// beside them (the sanitizers' shadow memory needs more, so there the limit is left out).
+TEST_F(SounddumpTest, HoldsTheFileOnce) {
+    constexpr size_t kSize = size_t(64) << 20;
+    Write("Data/big.ogg", SoundBytes(kSize));
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -d " + std::to_string((kSize >> 10) + (40 << 10)) + " && ";
+#endif
+    for (const std::string& input : {Path("Data/big.ogg"), Path("Data") + ":big.ogg"}) {
+        SCOPED_TRACE(input);
+        EXPECT_NE(Run(input + " " + Path("out.wav"), limit), 0);
+        EXPECT_NE(Errors().find("is damaged"), std::string::npos) << Errors();
+    }
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ public:
     // nested more than kMaxBoundedRunDepth deep in host calls that run the engine again (each
     // inside the last: a loop of such calls would end the program's stack before its budget). A
     // checker of scripts ends a main that never comes to its end this way, and the game a story
-    // that runs on between two frames without waiting (it gives each frame a budget).
+    // that runs on between two frames without waiting (it gives each frame a budget) and a data
+    // script whose one run does not come to its end.
     int64_t run_budget = -1;
     bool run_budget_spent = false;
     static constexpr int kMaxBoundedRunDepth = 200;

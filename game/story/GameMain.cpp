@@ -86,9 +86,9 @@ qel::TheoraMovie* MakeLogoMovie() {
 
 int GameMain(int /*count*/, char16_t** /*arguments*/) {
     using namespace avg;
-    // A script that never waits keeps the main loop from its next turn, where a request to end
-    // the program is taken: its run stops at once instead (and the story's at the bound of a
-    // frame's commands).
+    // A script that runs without waiting keeps the main loop from its next turn, where a request
+    // to end the program is taken: its run stops at once instead (and in any case at the bound of
+    // a frame's commands).
     qel::SetVexaRunInterrupt(&qel::platform::IsQuitSignalled);
     if (!CreateUserFolders()) return kExitCannotStart;
     RemoveStaleUserTemporaries();

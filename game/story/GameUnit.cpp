@@ -42,13 +42,6 @@ namespace avg {
 
 namespace {
 
-// The commands the story may run between two frames. What an author writes between two waits
-// runs in one frame: a few to a few hundred commands (variables, flags, the stage set up, a
-// counting loop); a loop that never waits runs on until it is stopped. A million lies far above
-// any such stretch and still stops a loop within about a frame's time (a command takes some tens
-// of nanoseconds): the story then fails, naming the line, instead of freezing the game.
-constexpr int64_t kCommandsPerFrame = 1000000;
-
 // The unit's own engine, made by CreateVexaEngine in the constructor.
 qel::VexaEngine& StoryEngine(qel::VexaVM* vm) { return *static_cast<qel::VexaEngine*>(vm); }
 

@@ -102,9 +102,31 @@ bool RunScriptFile(qel::VexaVM& engine, const char16_t* name) {
     int32_t count = ReadScriptText(name, text);
     if (count < 1) return false;
     const bool compiled = engine.AddScript(text.get(), count);
-    LogCompileNotes(engine, u"Script\\" + qel::String(name), !compiled);
+    const qel::String path = u"Script\\" + qel::String(name);
+    LogCompileNotes(engine, path, !compiled);
     if (!compiled) return false;
-    return engine.Resume(u"main");
+    auto* bounded = dynamic_cast<qel::VexaEngine*>(&engine);
+    if (bounded == nullptr) return engine.Resume(u"main");
+    // Bounded for this run only: a caller that keeps the engine gets it back as it gave it.
+    const int64_t budget = bounded->run_budget;
+    bounded->run_budget = kCommandsPerFrame;
+    bounded->run_budget_spent = false;
+    const bool ran = engine.Resume(u"main");
+    bounded->run_budget = budget;
+    if (!bounded->run_budget_spent) return ran;
+    bounded->run_budget_spent = false;
+    // The frame stands at the command it stopped before; nothing resumes the run.
+    qel::String function;
+    int index = 0;
+    const int32_t at = engine.GetPosition(function, index) ? bounded->GetCommandLine(function, index) : 0;
+    if (at > 0) {
+        qel::LogError(u"数据脚本<%s>的%s在第%d行停下：运行了太多命令而没有运行完（没有出口的循环？），后面的命令不再运行",
+                      path, function, at);
+    } else {
+        qel::LogError(u"数据脚本<%s>停下：运行了太多命令而没有运行完（没有出口的循环？），后面的命令不再运行", path);
+    }
+    engine.Stop();
+    return false;
 }
 
 bool RunDataScript(const char16_t* name, DataScriptBinder bind) {

@@ -32,9 +32,20 @@ bool IsStoryScript(const qel::String& name);
 // Nothing for an engine that keeps no notes.
 void LogCompileNotes(const qel::VexaVM& engine, const qel::String& path, bool failed);
 
+// The commands a script may run between two frames: the story in each frame, a data script in
+// its one run. What an author writes between two waits runs in one frame: a few to a few hundred
+// commands (variables, flags, the stage set up, a counting loop), and a data script one command
+// an entry of its table (hundreds, a few thousand in a large game); a loop that never waits runs on until it is stopped. A million lies far above
+// any such stretch and still stops a loop within about a frame's time (a command takes some tens
+// of nanoseconds): the run then fails, naming the line, instead of freezing the game.
+inline constexpr int64_t kCommandsPerFrame = 1000000;
+
 // Compiles the script into the engine and runs its "main" from an empty call stack: the result
 // of that run. False when nothing was read or the script does not compile (the engine logs why,
-// and the notes of the compile are logged); a script that does not compile is not run.
+// and the notes of the compile are logged); a script that does not compile is not run. The run
+// executes kCommandsPerFrame commands at most: a main that has not come to its end by then (a
+// loop with no way out) is stopped there, with an error line that names the script, the function
+// and the line where it stood, and the result is false; what it did before stays done.
 bool RunScriptFile(qel::VexaVM& engine, const char16_t* name);
 
 // Binds the script's commands into the engine; false when a binding is refused.

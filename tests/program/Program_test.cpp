@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -516,6 +517,20 @@ std::unique_ptr<kestrin_test::GameDriver> StartStory(const std::filesystem::path
     return driver;
 }
 
+// Waits for a log line of the story that StartStory asked for; on a busy machine the title may
+// have taken START's key before its menu was up, so it is asked again until the line comes. The
+// index of the line, or -1.
+int WaitForStoryLine(kestrin_test::GameDriver& driver, const std::u16string& part) {
+    for (int ask = 0; ask < 4; ++ask) {
+        const int at = driver.WaitForLogLine(part, std::chrono::seconds(8));
+        if (at >= 0) return at;
+        driver.Tap(XK_Shift_L);
+        usleep(500000);
+        driver.Tap(XK_Return);
+    }
+    return -1;
+}
+
 std::string ReadOutput(kestrin_test::GameDriver& driver) {
     std::ifstream in(driver.OutputPath());
     std::stringstream output;
@@ -594,8 +609,8 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
 }
 
 // A termination ends the game at any moment, as its close box does: while the story waits, and
-// while a script it runs loops without a wait (the define script that each story script runs,
-// whose engine has no bound), with status 0, the player's files written and the log closed.
+// while it runs on for ever, a wait in a loop that never ends, after the define script's loop was
+// stopped, with status 0, the player's files written and the log closed.
 TEST_F(ProgramTest, ATerminationEndsTheGameAtAnyMoment) {
     struct Case {
         const char* what;
@@ -604,11 +619,10 @@ TEST_F(ProgramTest, ATerminationEndsTheGameAtAnyMoment) {
     };
     const Case cases[] = {
         {"a wait", {{"MAIN00.CPP", "func main() { MUS_STA(\"NONE\"); WAIT(1000); }"}}, u"BGM\\none.ogg"},
-        // The call the compile leaves out is said as the script is made current, before the define
-        // script runs.
-        {"a loop of the define script",
-         {{"MAIN00.CPP", "func main() { MSE(\"x\"); WAIT(1000); }"}, {"Define.CPP", "func main()\n{\nL:\tgoto L;\n}"}},
-         u"<MSE>"},
+        {"a loop with a wait, after a loop of the define script",
+         {{"MAIN00.CPP", "func main()\n{\nL:\tWAIT(0.05);\n\tgoto L;\n}"},
+          {"Define.CPP", "func main()\n{\nL:\tgoto L;\n}"}},
+         u"数据脚本<Script\\Define.CPP>的main在第3行停下"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -616,17 +630,7 @@ TEST_F(ProgramTest, ATerminationEndsTheGameAtAnyMoment) {
         std::unique_ptr<kestrin_test::GameDriver> driver =
             StartStory(program_.parent_path(), folder_.Path(), "term" + std::to_string(run++), c.scripts);
         ASSERT_NE(driver, nullptr);
-        // On a busy machine the title may have taken START's key before its menu was up: asked
-        // again until the story is there.
-        bool there = false;
-        for (int ask = 0; ask < 4 && !there; ++ask) {
-            there = driver->WaitForLogLine(c.before, std::chrono::seconds(8)) >= 0;
-            if (there) break;
-            driver->Tap(XK_Shift_L);
-            usleep(500000);
-            driver->Tap(XK_Return);
-        }
-        ASSERT_TRUE(there);
+        ASSERT_GE(WaitForStoryLine(*driver, c.before), 0);
         usleep(300000);
         ASSERT_TRUE(driver->IsRunning());
         kill(driver->Pid(), SIGTERM);
@@ -636,6 +640,45 @@ TEST_F(ProgramTest, ATerminationEndsTheGameAtAnyMoment) {
         const std::vector<std::u16string> lines = driver->LogLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), u"关闭日志!");
+    }
+}
+
+// A define script that fails as it runs is said and passed over, as each data script's failure
+// is: one whose goto finds no label and one that never comes to its end (stopped where it stands)
+// both leave the story going on (here to the end of its main), the line on the console and in
+// the log before the story's.
+TEST_F(ProgramTest, ADefineScriptThatFailsOrNeverEndsLeavesTheStoryGoingOn) {
+    struct Case {
+        const char* what;
+        const char* define;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {"a goto to no label", "func main()\n{\n\tgoto Nowhere;\n}", u"在函数<main>没有找到跳转标识<Nowhere>"},
+        {"a loop that never waits", "func main()\n{\n\tset(\"SF_A\", 1);\nL:\tgoto L;\n}",
+         u"数据脚本<Script\\Define.CPP>的main在第4行停下：运行了太多命令而没有运行完（没有出口的循环？），后面的命令不再运行"},
+    };
+    const std::u16string end = u"剧情脚本<Script\\main00.CPP>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET";
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<kestrin_test::GameDriver> driver =
+            StartStory(program_.parent_path(), folder_.Path(), "define" + std::to_string(run++),
+                       {{"MAIN00.CPP", "func main() { WAIT(0.2); }"}, {"Define.CPP", c.define}});
+        ASSERT_NE(driver, nullptr);
+        const int ended = WaitForStoryLine(*driver, end);
+        ASSERT_GE(ended, 0);
+        EXPECT_TRUE(driver->IsRunning());
+        const std::vector<std::u16string> lines = driver->LogLines();
+        const auto said = std::find(lines.begin(), lines.end(), c.line);
+        EXPECT_LT(said - lines.begin(), ended);
+        const std::string output = ReadOutput(*driver);
+        const size_t line_said = output.find(qel::platform::EncodeUtf8(c.line) + "\n");
+        const size_t end_said = output.find(qel::platform::EncodeUtf8(end) + "\n");
+        EXPECT_NE(line_said, std::string::npos) << output;
+        EXPECT_NE(end_said, std::string::npos) << output;
+        EXPECT_LT(line_said, end_said) << output;
+        driver->Kill();
     }
 }
 

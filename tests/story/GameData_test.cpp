@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/core/Stream.h"
 #include "engine/script/VexaVM.h"
@@ -183,6 +184,45 @@ TEST_F(GameDataTest, DataScriptsRunInAFreshEngine) {
     EXPECT_FALSE(avg::RunDataScript(u"Missing.CPP", &BindPut));
     EXPECT_FALSE(avg::RunDataScript(u"Good.CPP", [](qel::VexaVM&) { return false; }));
     EXPECT_TRUE(puts.empty());
+}
+
+// A script whose main never comes to its end (a loop with no way out, in main or in a function it
+// calls) is stopped where it stands, in an engine of its own as in one its caller keeps (a
+// screen's): the run fails, what it set before the loop is kept, nothing after it runs, and the
+// error line names the script, the function and the line of the command it stopped before.
+TEST_F(GameDataTest, ADataScriptThatNeverEndsIsStoppedNamingItsLine) {
+    struct Case {
+        const char* what;
+        const char16_t* name;
+        const char16_t* text;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {"a loop of main", u"Loop.CPP", u"func main()\n{\n\tPut(\"a\", 1);\nL:\tgoto L;\n\tPut(\"b\", 2);\n}",
+         u"数据脚本<Script\\Loop.CPP>的main在第4行停下：运行了太多命令而没有运行完（没有出口的循环？），后面的命令不再运行"},
+        {"a loop of a called function", u"Call.CPP",
+         u"func fill()\n{\nL:\tgoto L;\n}\nfunc main()\n{\n\tPut(\"a\", 1);\n\tfill();\n\tPut(\"b\", 2);\n}",
+         u"数据脚本<Script\\Call.CPP>的fill在第3行停下：运行了太多命令而没有运行完（没有出口的循环？），后面的命令不再运行"},
+    };
+    ArchiveFiles local;
+    for (const Case& c : cases) local.Script(c.name, c.text);
+    OpenGame(local);
+    for (const Case& c : cases) {
+        for (bool own_engine : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (own_engine ? ", its own engine" : ", the caller's engine"));
+            puts.clear();
+            qel::test::LogRecorder log;
+            if (own_engine) {
+                EXPECT_FALSE(avg::RunDataScript(c.name, &BindPut));
+            } else {
+                std::unique_ptr<qel::VexaVM> engine(qel::CreateVexaEngine());
+                ASSERT_TRUE(BindPut(*engine));
+                EXPECT_FALSE(avg::RunScriptFile(*engine, c.name));
+            }
+            EXPECT_EQ(puts, (std::vector<std::pair<std::u16string, int32_t>>{{u"a", 1}}));
+            EXPECT_EQ(log.Errors(), std::vector<std::u16string>{c.line});
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "support/ToolRunner.h"
 
 namespace {
 
@@ -14,11 +15,9 @@ using qel::test::SoundBytes;
 
 class SounddumpTest : public ::testing::Test {
 protected:
-    int Run(const std::string& arguments) {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = "'" + std::string(bin != nullptr ? bin : ".") + "/sounddump' " + arguments + " 2>'" +
-                              (temp.Path() / "err.txt").string() + "'";
-        return std::system(command.c_str());
+    kestrin_test::ProgramEnd Run(const std::string& arguments) {
+        return kestrin_test::RunShell(kestrin_test::ToolRunner::Tool("sounddump") + " " + arguments,
+                                      temp.Path() / "err.txt");
     }
     std::string Path(const std::string& name) const { return "'" + (temp.Path() / name).string() + "'"; }
     std::string Errors() const {
@@ -38,7 +37,7 @@ TEST_F(SounddumpTest, WaveComesBackAsTheSameWaveBothWays) {
     Write("in.wav", wave);
     for (const char* mode : {"", " --stream"}) {
         SCOPED_TRACE(mode);
-        ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.wav") + mode), 0) << Errors();
+        ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.wav") + mode), 0);
         EXPECT_EQ(temp.ReadBytes("out.wav"), wave);
     }
 }
@@ -46,8 +45,8 @@ TEST_F(SounddumpTest, WaveComesBackAsTheSameWaveBothWays) {
 TEST_F(SounddumpTest, OggFromAnArchiveDecodesAlikeWholeAndStreamed) {
     SoundBytes ogg = qel::test::EncodeVorbis(qel::test::MakeTone(11025, 1, 11025), 1, 11025);
     Write("Data/BGM/Song.ogg", ogg);
-    ASSERT_EQ(Run(Path("Data") + ":BGM\\\\song.OGG " + Path("whole.wav")), 0) << Errors();
-    ASSERT_EQ(Run(Path("Data/BGM/Song.ogg") + " " + Path("streamed.wav") + " --stream"), 0) << Errors();
+    ASSERT_EQ(Run(Path("Data") + ":BGM\\\\song.OGG " + Path("whole.wav")), 0);
+    ASSERT_EQ(Run(Path("Data/BGM/Song.ogg") + " " + Path("streamed.wav") + " --stream"), 0);
     SoundBytes whole = temp.ReadBytes("whole.wav");
     EXPECT_EQ(whole, temp.ReadBytes("streamed.wav"));
     SoundBytes expected_header = qel::test::MakeWave(1, 16, 11025, SoundBytes(11025 * 2));
@@ -65,13 +64,13 @@ TEST_F(SounddumpTest, MissingDamagedAndUnsupportedFilesFail) {
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         for (const char* mode : {"", " --stream"}) {
-            EXPECT_NE(Run(Path(input) + " " + Path("out.wav") + mode), 0);
+            EXPECT_EQ(Run(Path(input) + " " + Path("out.wav") + mode), 1);
             EXPECT_NE(Errors().find("sounddump:"), std::string::npos);
         }
     }
-    EXPECT_NE(Run(Path("Data") + ":missing.wav " + Path("out.wav")), 0);
-    EXPECT_NE(Run(Path("Data") + ":..\\\\x.wav " + Path("out.wav")), 0);
-    EXPECT_NE(Run(Path("in.wav")), 0);
+    EXPECT_EQ(Run(Path("Data") + ":missing.wav " + Path("out.wav")), 1);
+    EXPECT_EQ(Run(Path("Data") + ":..\\\\x.wav " + Path("out.wav")), 1);
+    EXPECT_EQ(Run(Path("in.wav")), 2);
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "out.wav"));
 }
 

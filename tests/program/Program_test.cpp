@@ -46,16 +46,23 @@ bool HasLine(const std::vector<std::u16string>& lines, const std::u16string& tex
     return false;
 }
 
-// A command of the shell, started and not waited for, its standard error to the file.
-pid_t StartCommand(const std::string& command, const std::filesystem::path& errors_file) {
+// A command of the shell, started and not waited for, its standard error to the descriptor.
+pid_t StartCommand(const std::string& command, int errors) {
     pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);  // a group of its own: a hung child and what it forked end together
-        const int errors = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (errors >= 0) dup2(errors, 2);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    return child;
+}
+
+// The same with its standard error to the file.
+pid_t StartCommand(const std::string& command, const std::filesystem::path& errors_file) {
+    const int errors = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t child = StartCommand(command, errors);
+    if (errors >= 0) close(errors);
     return child;
 }
 
@@ -309,6 +316,18 @@ TEST_F(ProgramTest, FailsWithStatusOneWithoutAGameFolder) {
     std::filesystem::create_directories(folder_.Path() / "empty");
     EXPECT_EQ(RunCommand(Command("'" + (folder_.Path() / "empty").string() + "'")), 1);
     EXPECT_EQ(RunCommand(Command("'" + (folder_.Path() / "missing").string() + "'")), 1);
+}
+
+// Standard error a pipe that nobody reads any more (the console went): the lines for it are lost,
+// and the program still ends its own way.
+TEST_F(ProgramTest, AConsoleThatWentDoesNotEndTheProgram) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t program = ::StartCommand(Command("'" + (folder_.Path() / "missing").string() + "'"), ends[1]);
+    close(ends[1]);
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(EndUnlessHung(program), 1);
 }
 
 TEST_F(ProgramTest, TheTerminalIsGivenHostPaths) {

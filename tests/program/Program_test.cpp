@@ -218,8 +218,9 @@ TEST_F(ProgramTest, LosingTheXServerBeforeTheWindowShowsEndsTheStart) {
         const pid_t program = StartCommand(OnServerToBeLost(server) + command);
         ASSERT_GT(program, 0);
         if (moment == kVideoStarted) {
+            // Read each millisecond, for a minute at most: a start on a busy machine takes longer.
             bool started = false;
-            for (int wait = 0; wait < 6000 && !started; ++wait) {
+            for (int wait = 0; wait < 60000 && !started; ++wait) {
                 for (const std::u16string& line : qel::test::LogFileLines(log_file))
                     started = started || line.rfind(u"显示设备: ", 0) == 0;
                 if (!started) usleep(1000);

@@ -142,7 +142,6 @@ protected:
                ":print_suppressions=0'; ";
     }
 
-
     kestrin_test::TempFolder folder_;
     std::filesystem::path program_;
     std::filesystem::path game_;

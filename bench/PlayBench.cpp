@@ -136,9 +136,9 @@ bool KestrinFirstFrame(double* milliseconds) {
     GameDriver driver(KESTRIN_BIN_DIR, KESTRIN_GAME_DIR, folder.Path());
     driver.SetEnvironment("KESTRIN_QUIT_AFTER_FRAMES", "1");
     driver.Start(10s);  // the window may be gone before it is seen
-    const int status = driver.WaitForExit(20s);
+    const bool ended = driver.WaitForExit(20s) == 0;
     *milliseconds = Milliseconds(Clock::now() - driver.StartTime());
-    return status == 0;
+    return ended;
 }
 
 // Waits until the title screen shows (its version text); the time since the program started, or

@@ -12,6 +12,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/core/LogPlugIn.h"
 #include "engine/core/SystemPaths.h"
+#include "engine/platform/BrokenPipes.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Heap.h"
 #include "engine/platform/HostPath.h"
@@ -105,6 +106,7 @@ int RunGame(int count, char16_t** arguments) {
 
 int main(int argc, char** argv) {
     qel::platform::KeepLargeBlocksApart();
+    qel::platform::FailWritesToBrokenPipes();
     if (argc > 1 && argv[1] != nullptr && argv[1][0] == '-') {
         std::string option = argv[1];
         if (option == "-h" || option == "--help") return Usage(nullptr);

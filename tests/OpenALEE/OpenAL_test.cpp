@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "engine/platform/HostPath.h"
 #include "engine/platform/Utf8.h"
 #include "support/LogRecorder.h"
+#include "support/ProgramEnd.h"
 #include "support/TempFolder.h"
 
 using namespace qel;
@@ -120,11 +117,8 @@ TEST_F(OpenALBinding, TheSystemLibraryIsSearchedForByTheLoaderFirst) {
     std::string command = "KESTRIN_STAND_IN_FOLDER='" + temp.Path().string() + "' LD_LIBRARY_PATH='" +
                           temp.Path().string() + "' '" + std::filesystem::read_symlink("/proc/self/exe").string() +
                           "' --gtest_also_run_disabled_tests --gtest_filter=OpenALBinding.DISABLED_LoaderSearchChild"
-                          " >'" + (temp.Path() / "child.txt").string() + "' 2>&1";
-    int status = std::system(command.c_str());
-    std::ifstream output(temp.Path() / "child.txt");
-    std::string text{std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+                          " >&2";
+    EXPECT_EQ(kestrin_test::RunShell(command, temp.Path() / "child.txt"), 0);
 }
 
 TEST_F(OpenALBinding, ConfiguredDeviceThatFailsFallsBackToTheDefault) {

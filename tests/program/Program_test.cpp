@@ -7,6 +7,7 @@
 // line that names the script (one whose main comes to its end is said on the console).
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "sample/GameDriver.h"
 #include "support/LogFile.h"
 #include "support/OwnXServer.h"
+#include "support/ProgramEnd.h"
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
 
@@ -45,19 +47,23 @@ bool HasLine(const std::vector<std::u16string>& lines, const std::u16string& tex
     return false;
 }
 
-int RunCommand(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A command of the shell, started and not waited for.
-pid_t StartCommand(const std::string& command) {
+// A command of the shell, started and not waited for, its standard error to the descriptor.
+pid_t StartCommand(const std::string& command, int errors) {
     pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);  // a group of its own: a hung child and what it forked end together
+        if (errors >= 0) dup2(errors, 2);
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    return child;
+}
+
+// The same with its standard error to the file.
+pid_t StartCommand(const std::string& command, const std::filesystem::path& errors_file) {
+    const int errors = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t child = StartCommand(command, errors);
+    if (errors >= 0) close(errors);
     return child;
 }
 
@@ -84,17 +90,18 @@ bool HasWindow(Display* display, const std::string& title) {
     return found;
 }
 
-// Waits for the child's end, a minute at most (a guard that only a hang reaches: then it is
-// killed). Its exit status, -1 when it hung or did not exit.
-int ExitStatusUnlessHung(pid_t child) {
+// Waits for the end of a child of StartCommand, a minute at most (a guard that only a hang
+// reaches: then it is killed). How it ended (status -1 when it hung or did not exit), with the
+// standard error that the file holds.
+kestrin_test::ProgramEnd EndUnlessHung(pid_t child, const std::filesystem::path& errors_file) {
     for (int wait = 0; wait < 6000; ++wait) {
         int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (waitpid(child, &status, WNOHANG) == child) return kestrin_test::EndOf(status, errors_file);
         usleep(10000);
     }
     kill(-child, SIGKILL);
     waitpid(child, nullptr, 0);
-    return -1;
+    return kestrin_test::EndWith(-1, errors_file);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -108,10 +115,18 @@ protected:
         std::filesystem::create_directories(game_ / "Local.KAR");
     }
 
+    // The program's command, its standard output to nowhere.
     std::string Command(const std::string& arguments) const {
         return "cd '" + folder_.Path().string() + "' && XDG_DATA_HOME='" + (folder_.Path() / "appdata").string() +
-               "' KESTRIN_QUIT_AFTER_FRAMES=30 '" + program_.string() + "' " + arguments + " >/dev/null 2>&1";
+               "' KESTRIN_QUIT_AFTER_FRAMES=30 '" + program_.string() + "' " + arguments + " >/dev/null";
     }
+    // The file of the standard error of the commands run below.
+    std::filesystem::path ErrorsFile() const { return folder_.Path() / "stderr.txt"; }
+    kestrin_test::ProgramEnd RunCommand(const std::string& command) const {
+        return kestrin_test::RunShell(command, ErrorsFile());
+    }
+    pid_t StartCommand(const std::string& command) const { return ::StartCommand(command, ErrorsFile()); }
+    kestrin_test::ProgramEnd EndUnlessHung(pid_t child) const { return ::EndUnlessHung(child, ErrorsFile()); }
 
     // The start of the command of a program whose X server the test stops under it: its display,
     // and the leak checker's suppressions of the sanitizer build with those of what the loss
@@ -126,19 +141,6 @@ protected:
         }
         return "export DISPLAY=" + server.Display() + " LSAN_OPTIONS='suppressions=" + both.string() +
                ":print_suppressions=0'; ";
-    }
-
-    // Runs with the arguments; the exit status, and what standard error said into *error.
-    int RunCapturingErrors(const std::string& arguments, std::string* error) const {
-        const std::filesystem::path file = folder_.Path() / "stderr.txt";
-        std::string command = Command(arguments);
-        command.resize(command.size() - std::string(" >/dev/null 2>&1").size());
-        int status = RunCommand(command + " >/dev/null 2>'" + file.string() + "'");
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        *error = text.str();
-        return status;
     }
 
     kestrin_test::TempFolder folder_;
@@ -186,7 +188,7 @@ TEST_F(ProgramTest, LosingTheXServerEndsTheGameAsAQuitDoes) {
     }
     EXPECT_TRUE(playing);
     server.Stop();
-    EXPECT_EQ(ExitStatusUnlessHung(program), 0);
+    EXPECT_EQ(EndUnlessHung(program), 0);
     const std::filesystem::path user = folder_.Path() / "appdata" / "Larkwood" / "Kestrin";
     EXPECT_TRUE(std::filesystem::exists(user / "Config.TDF"));
     EXPECT_TRUE(std::filesystem::exists(user / "Game.TDF"));
@@ -216,8 +218,9 @@ TEST_F(ProgramTest, LosingTheXServerBeforeTheWindowShowsEndsTheStart) {
         const pid_t program = StartCommand(OnServerToBeLost(server) + command);
         ASSERT_GT(program, 0);
         if (moment == kVideoStarted) {
+            // Read each millisecond, for a minute at most: a start on a busy machine takes longer.
             bool started = false;
-            for (int wait = 0; wait < 6000 && !started; ++wait) {
+            for (int wait = 0; wait < 60000 && !started; ++wait) {
                 for (const std::u16string& line : qel::test::LogFileLines(log_file))
                     started = started || line.rfind(u"显示设备: ", 0) == 0;
                 if (!started) usleep(1000);
@@ -227,8 +230,8 @@ TEST_F(ProgramTest, LosingTheXServerBeforeTheWindowShowsEndsTheStart) {
             usleep(useconds_t(moment) * 1000);
         }
         server.Stop();
-        const int status = ExitStatusUnlessHung(program);
-        EXPECT_TRUE(status == 0 || status == 1) << status;
+        const kestrin_test::ProgramEnd end = EndUnlessHung(program);
+        EXPECT_TRUE(end == 0 || end == 1) << end;
         if (moment == kVideoStarted) {
             std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
             ASSERT_FALSE(lines.empty());
@@ -248,7 +251,7 @@ TEST_F(ProgramTest, StartsWhereNoSessionBusIsNamed) {
                                            folder_.Path().string() + "' TMPDIR='" + folder_.Path().string() +
                                            "'; " + Command("'" + game_.string() + "'"));
         ASSERT_GT(program, 0);
-        ASSERT_EQ(ExitStatusUnlessHung(program), 0);
+        ASSERT_EQ(EndUnlessHung(program), 0);
     }
 }
 
@@ -298,7 +301,7 @@ TEST_F(ProgramTest, LosingTheXServerWithAMessageBoxUpEndsTheGame) {
         XCloseDisplay(display);
         EXPECT_TRUE(box);
         server.Stop();
-        EXPECT_EQ(ExitStatusUnlessHung(program), c.status);
+        EXPECT_EQ(EndUnlessHung(program), c.status);
         for (const char* file : c.files) EXPECT_TRUE(std::filesystem::exists(user / file)) << file;
         std::vector<std::u16string> lines = qel::test::LogFileLines(log_file);
         ASSERT_FALSE(lines.empty());
@@ -368,6 +371,18 @@ TEST_F(ProgramTest, FailsWithStatusOneWithoutAGameFolder) {
     EXPECT_EQ(RunCommand(Command("'" + (folder_.Path() / "missing").string() + "'")), 1);
 }
 
+// Standard error a pipe that nobody reads any more (the console went): the lines for it are lost,
+// and the program still ends its own way.
+TEST_F(ProgramTest, AConsoleThatWentDoesNotEndTheProgram) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const pid_t program = ::StartCommand(Command("'" + (folder_.Path() / "missing").string() + "'"), ends[1]);
+    close(ends[1]);
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(EndUnlessHung(program), 1);
+}
+
 TEST_F(ProgramTest, TheTerminalIsGivenHostPaths) {
     // The program alone in a folder of its own, started from an empty folder: neither the current
     // folder nor "game" beside the program's folder is a game.
@@ -378,12 +393,10 @@ TEST_F(ProgramTest, TheTerminalIsGivenHostPaths) {
     if (error_code) std::filesystem::copy_file(program_, bin / "kestrin");
     const std::filesystem::path empty = folder_.Path() / "empty";
     std::filesystem::create_directories(empty);
-    const std::filesystem::path file = folder_.Path() / "stderr.txt";
-    EXPECT_EQ(RunCommand("cd '" + empty.string() + "' && '" + (bin / "kestrin").string() + "' 2>'" + file.string() + "'"), 1);
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string error = text.str();
+    const kestrin_test::ProgramEnd end =
+        RunCommand("cd '" + empty.string() + "' && '" + (bin / "kestrin").string() + "'");
+    EXPECT_EQ(end, 1);
+    const std::string& error = end.errors;
     const std::filesystem::path real = std::filesystem::canonical(folder_.Path());
     EXPECT_NE(error.find("the current folder <" + (real / "empty").string() + ">"), std::string::npos) << error;
     EXPECT_NE(error.find("<" + (real / "alone" / "game").string() + ">"), std::string::npos) << error;
@@ -395,21 +408,21 @@ TEST_F(ProgramTest, OptionsAndASecondArgumentGetTheUsageLine) {
     const std::vector<std::string> cases = {"--help", "-h", "--fullscreen", "-", "--help " + game, game + " " + game};
     for (const std::string& arguments : cases) {
         SCOPED_TRACE(arguments);
-        std::string error;
-        EXPECT_EQ(RunCapturingErrors(arguments, &error), 2);
-        EXPECT_NE(error.find("usage: kestrin [GAME-FOLDER]"), std::string::npos) << error;
+        const kestrin_test::ProgramEnd end = RunCommand(Command(arguments));
+        EXPECT_EQ(end, 2);
+        EXPECT_NE(end.errors.find("usage: kestrin [GAME-FOLDER]"), std::string::npos) << end;
     }
-    std::string error;
-    RunCapturingErrors("--fullscreen", &error);
-    EXPECT_NE(error.find("unknown option --fullscreen"), std::string::npos) << error;
+    const kestrin_test::ProgramEnd end = RunCommand(Command("--fullscreen"));
+    EXPECT_NE(end.errors.find("unknown option --fullscreen"), std::string::npos) << end;
 }
 
 TEST_F(ProgramTest, AFailedStartSaysWhyAndWhereTheLogIs) {
     // An archive that is no archive: the game folder is taken, the archives fail to open.
     std::filesystem::remove(game_ / "Data.KAR");
     std::ofstream(game_ / "Data.KAR") << "not an archive";
-    std::string error;
-    ASSERT_EQ(RunCapturingErrors("'" + game_.string() + "'", &error), 1);
+    const kestrin_test::ProgramEnd failed = RunCommand(Command("'" + game_.string() + "'"));
+    ASSERT_EQ(failed, 1);
+    const std::string& error = failed.errors;
     EXPECT_NE(error.find("kestrin: the game could not start:\n  "), std::string::npos) << error;
     // The log is beside the program (numbered when another run holds the plain name).
     const std::string prefix = "kestrin: the log is ";
@@ -471,8 +484,7 @@ TEST_F(ProgramTest, AWindowSizeNoWindowCanHaveDoesNotStopTheStart) {
             save(u"ScreenHeight", 480, config);
             if (good_copy) std::filesystem::copy_file(config, user / "Config.TDF.previous");
             save(c.key, c.value, config);
-            std::string error;
-            EXPECT_EQ(RunCapturingErrors("'" + game_.string() + "'", &error), 0) << error;
+            EXPECT_EQ(RunCommand(Command("'" + game_.string() + "'")), 0);
             // What the run wrote back at its end is what it ran on.
             EXPECT_EQ(stored_size(), good_copy ? "640x480" : "800x600");
             EXPECT_TRUE(std::filesystem::exists(user / "Config.TDF.damaged"));

@@ -295,13 +295,13 @@ bool GameDriver::IsRunning() {
     return done == 0;
 }
 
-int GameDriver::WaitForExit(std::chrono::milliseconds deadline) {
+ProgramEnd GameDriver::WaitForExit(std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     while (IsRunning()) {
-        if (Clock::now() >= end) return -2;
+        if (Clock::now() >= end) return EndWith(-2, OutputPath());
         Pause(kPoll);
     }
-    return ended_ ? status_ : -1;
+    return EndWith(ended_ ? status_ : -1, OutputPath());
 }
 
 void GameDriver::Kill() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramEnd.h"
+
 struct _XDisplay;
 
 namespace kestrin_test {
@@ -40,8 +42,9 @@ public:
     // The running program's process id; -1 before a start.
     int Pid() const { return pid_; }
     // Waits for the program to end: its exit status, -1 when it was ended by a signal, -2 when
-    // it is still running at the deadline (it keeps running).
-    int WaitForExit(std::chrono::milliseconds deadline);
+    // it is still running at the deadline (it keeps running); with what it wrote so far
+    // (OutputPath: standard output and error together) as its standard error.
+    ProgramEnd WaitForExit(std::chrono::milliseconds deadline);
     void Kill();
 
     // Log lines (the whole file, read again each call).

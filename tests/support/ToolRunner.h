@@ -2,11 +2,9 @@
 // Runs a tool of the build's bin folder (KESTRIN_BIN_DIR) with arguments that the caller has
 // quoted, in a temporary folder of the test's; keeps what it wrote on standard error.
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/ProgramEnd.h"
 #include "support/TempFolder.h"
 
 namespace kestrin_test {
@@ -15,24 +13,23 @@ class ToolRunner {
 public:
     explicit ToolRunner(const TempFolder& temp) : temp_(temp) {}
 
-    // The tool's exit status (-1 when it did not exit normally). Standard output goes to the file
-    // output of the temporary folder, or nowhere.
-    int Run(const std::string& tool, const std::string& arguments, const std::string& output = {}) {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string err = (temp_.Path() / "tool-errors.txt").string();
-        std::string command = "cd '" + temp_.Path().string() + "' && '" + std::string(bin != nullptr ? bin : ".") +
-                              "/" + tool + "' " + arguments + " >" + (output.empty() ? "/dev/null" : Quoted(output)) +
-                              " 2>'" + err + "'";
-        int status = std::system(command.c_str());
-        std::ifstream in(err);
-        std::stringstream text;
-        text << in.rdbuf();
-        errors_ = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // How the tool ended. Standard output goes to the file output of the temporary folder, or
+    // nowhere.
+    ProgramEnd Run(const std::string& tool, const std::string& arguments, const std::string& output = {}) {
+        std::string command = "cd '" + temp_.Path().string() + "' && " + Tool(tool) + " " + arguments + " >" +
+                              (output.empty() ? "/dev/null" : Quoted(output));
+        ProgramEnd end = RunShell(command, temp_.Path() / "tool-errors.txt");
+        errors_ = end.errors;
+        return end;
     }
     const std::string& Errors() const { return errors_; }
     // A path inside the temporary folder, quoted for the shell.
     std::string Quoted(const std::string& name) const { return "'" + (temp_.Path() / name).string() + "'"; }
+    // The tool of the bin folder, quoted for the shell.
+    static std::string Tool(const std::string& name) {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        return "'" + std::string(bin != nullptr ? bin : ".") + "/" + name + "'";
+    }
 
 private:
     const TempFolder& temp_;

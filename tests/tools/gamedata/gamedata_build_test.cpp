@@ -8,12 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/core/KAR.h"
 #include "engine/platform/HostPath.h"
+#include "support/ProgramEnd.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -39,9 +38,9 @@ protected:
                            "add_subdirectory(\"" KESTRIN_REPOSITORY "/tools/gamedata\" gamedata)\n");
     }
 
-    // Configures the build for the source (when given) and builds it; the exit status, with what
-    // the build printed in output.
-    int Build(const std::string& source = {}) {
+    // Configures the build for the source (when given) and builds it; how it ended, with all that
+    // the build printed (standard output too) as its standard error and in output.
+    kestrin_test::ProgramEnd Build(const std::string& source = {}) {
         const std::string log = (temp.Path() / "build.log").string();
         const std::string build = (temp.Path() / "build").string();
         std::string command = "true";
@@ -49,13 +48,10 @@ protected:
             command = "'" KESTRIN_CMAKE "' -S '" + (temp.Path() / "project").string() + "' -B '" + build +
                       "' -G '" KESTRIN_GENERATOR "' -DCMAKE_MAKE_PROGRAM='" KESTRIN_MAKE_PROGRAM
                       "' -DKESTRIN_GAME_SOURCE='" + (temp.Path() / source).string() + "'";
-        command = "{ " + command + " && '" KESTRIN_CMAKE "' --build '" + build + "'; } >'" + log + "' 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        command = "{ " + command + " && '" KESTRIN_CMAKE "' --build '" + build + "'; } >&2";
+        const kestrin_test::ProgramEnd end = kestrin_test::RunShell(command, log);
+        output = end.errors;
+        return end;
     }
 
     // Whether the last build configured again or ran a step.
@@ -82,7 +78,7 @@ TEST_F(GameDataBuildTest, WhatTheSourceNoLongerMakesLeavesTheGameFolder) {
         temp.WriteFile(std::string("first/") + file, file);
     for (const char* file : {"Data/Kept.txt", "Data/New.txt", "Icon/new.txt"})
         temp.WriteFile(std::string("second/") + file, file);
-    ASSERT_EQ(Build("first"), 0) << output;
+    ASSERT_EQ(Build("first"), 0);
     for (const char* made : {"Data.KAR", "Voice.KAR", "GUI/TideGUI.KAR", "Icon/old.txt", "Extra/read.txt"})
         EXPECT_TRUE(fs::exists(Game(made))) << made;
     // What the game and the player put there is not the build's, an archive of a name the build
@@ -90,7 +86,7 @@ TEST_F(GameDataBuildTest, WhatTheSourceNoLongerMakesLeavesTheGameFolder) {
     for (const char* own : {"ScreenShot/shot.png", "notes.txt", "Icon/mine.txt", "Local.KAR"})
         temp.WriteFile(std::string("build/game/") + own, own);
 
-    ASSERT_EQ(Build("second"), 0) << output;
+    ASSERT_EQ(Build("second"), 0);
     for (const char* gone : {"Voice.KAR", "GUI", "Icon/old.txt", "Extra"}) EXPECT_FALSE(fs::exists(Game(gone))) << gone;
     for (const char* kept : {"ScreenShot/shot.png", "notes.txt", "Icon/mine.txt", "Icon/new.txt", "Local.KAR"})
         EXPECT_TRUE(fs::exists(Game(kept))) << kept;
@@ -98,16 +94,16 @@ TEST_F(GameDataBuildTest, WhatTheSourceNoLongerMakesLeavesTheGameFolder) {
     EXPECT_EQ(Holds("Data.KAR", u"New.txt"), "yes");
     EXPECT_EQ(Holds("Data.KAR", u"Old.txt"), "no");
 
-    ASSERT_EQ(Build(), 0) << output;
+    ASSERT_EQ(Build(), 0);
     EXPECT_FALSE(DidWork()) << output;
 
     // A source removed from a folder that stays: its archive is packed again without it, and the
     // build after that does nothing again.
     fs::remove(temp.Path() / "second/Data/New.txt");
-    ASSERT_EQ(Build(), 0) << output;
+    ASSERT_EQ(Build(), 0);
     EXPECT_EQ(Holds("Data.KAR", u"New.txt"), "no");
     EXPECT_EQ(Holds("Data.KAR", u"Kept.txt"), "yes");
-    ASSERT_EQ(Build(), 0) << output;
+    ASSERT_EQ(Build(), 0);
     EXPECT_FALSE(DidWork()) << output;
 }
 
@@ -118,13 +114,13 @@ TEST_F(GameDataBuildTest, AFilePutOverABuiltOneStays) {
     for (const char* file : {"Data/A.txt", "Local/B.txt", "Voice/C.txt", "Icon/mine.txt", "Icon/built.txt"})
         temp.WriteFile(std::string("first/") + file, file);
     temp.WriteFile("second/Data/A.txt", "Data/A.txt");
-    ASSERT_EQ(Build("first"), 0) << output;
+    ASSERT_EQ(Build("first"), 0);
     for (const char* made : {"Local.KAR", "Voice.KAR", "Icon/mine.txt", "Icon/built.txt"})
         ASSERT_TRUE(fs::exists(Game(made))) << made;
     temp.WriteFile("build/game/Local.KAR", "an archive of the author's");
     temp.WriteFile("build/game/Icon/mine.txt", "the author's own");
 
-    ASSERT_EQ(Build("second"), 0) << output;
+    ASSERT_EQ(Build("second"), 0);
     std::ifstream archive(Game("Local.KAR"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(archive), {}), "an archive of the author's");
     std::ifstream icon(Game("Icon/mine.txt"));
@@ -142,20 +138,20 @@ TEST_F(GameDataBuildTest, AnOldBuildFoldersArchivesGoWhenTheSourceNoLongerMakesT
     for (const char* file : {"Data/A.txt", "Voice/A001.txt", "Icon/built.txt", "Icon/mine.txt"})
         temp.WriteFile(std::string("first/") + file, file);
     temp.WriteFile("second/Data/A.txt", "Data/A.txt");
-    ASSERT_EQ(Build("first"), 0) << output;
+    ASSERT_EQ(Build("first"), 0);
     for (const char* made : {"Voice.KAR", "Icon/built.txt"}) ASSERT_TRUE(fs::exists(Game(made))) << made;
     fs::remove_all(temp.Path() / "build" / "game-work" / "written");
     temp.WriteFile("build/game/notes.txt", "the player's");
     temp.WriteFile("build/game/Icon/mine.txt", "the author's own");
 
-    ASSERT_EQ(Build("second"), 0) << output;
+    ASSERT_EQ(Build("second"), 0);
     const bool logged = std::string(KESTRIN_GENERATOR).find("Ninja") != std::string::npos;
     for (const char* made : {"Voice.KAR", "Icon/built.txt"}) EXPECT_NE(fs::exists(Game(made)), logged) << made;
     EXPECT_TRUE(fs::exists(Game("notes.txt")));
     std::ifstream icon(Game("Icon/mine.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(icon), {}), "the author's own");
     EXPECT_EQ(Holds("Data.KAR", u"A.txt"), "yes");
-    ASSERT_EQ(Build(), 0) << output;
+    ASSERT_EQ(Build(), 0);
     EXPECT_FALSE(DidWork()) << output;
 }
 

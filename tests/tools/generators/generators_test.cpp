@@ -42,8 +42,8 @@ TEST_F(GeneratorsTest, PicgenDrawsTheSameBytesEveryRun) {
                    "ellipse 24 16 6 6 radial 24 16 6 #FF0000 #FF000000 soft 4\n"
                    "polygon #00FF00 4 28 10 20 16 28\n"
                    "text 24 2 1 #000000 \"OK\" align center\n");
-    ASSERT_EQ(tool.Run("picgen", tool.Quoted("frame.txt") + " " + tool.Quoted("a.png")), 0) << tool.Errors();
-    ASSERT_EQ(tool.Run("picgen", tool.Quoted("frame.txt") + " " + tool.Quoted("b.png")), 0) << tool.Errors();
+    ASSERT_EQ(tool.Run("picgen", tool.Quoted("frame.txt") + " " + tool.Quoted("a.png")), 0);
+    ASSERT_EQ(tool.Run("picgen", tool.Quoted("frame.txt") + " " + tool.Quoted("b.png")), 0);
     EXPECT_EQ(temp.ReadBytes("a.png"), temp.ReadBytes("b.png"));
     gen::Image image;
     std::string error;
@@ -62,7 +62,7 @@ TEST_F(GeneratorsTest, PicgenDrawsTheSameBytesEveryRun) {
 
 TEST_F(GeneratorsTest, PicgenWritesTheAskedLayoutAndRefusesBadLines) {
     temp.WriteFile("ramp.txt", "size 256 2\nformat grey\nfill linear 0 0 256 0 #000000 #FFFFFF\n");
-    ASSERT_EQ(tool.Run("picgen", tool.Quoted("ramp.txt") + " " + tool.Quoted("ramp.png")), 0) << tool.Errors();
+    ASSERT_EQ(tool.Run("picgen", tool.Quoted("ramp.txt") + " " + tool.Quoted("ramp.png")), 0);
     Bytes png = temp.ReadBytes("ramp.png");
     ASSERT_GT(png.size(), 26u);
     EXPECT_EQ(png[25], 0);  // PNG colour type 0: grey
@@ -101,8 +101,8 @@ TEST_F(GeneratorsTest, SoundgenFileDecodesToItsLengthAndRate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         temp.WriteFile("sound.txt", c.description);
-        ASSERT_EQ(tool.Run("soundgen", tool.Quoted("sound.txt") + " " + tool.Quoted("sound.ogg")), 0) << tool.Errors();
-        ASSERT_EQ(tool.Run("sounddump", tool.Quoted("sound.ogg") + " " + tool.Quoted("sound.wav")), 0) << tool.Errors();
+        ASSERT_EQ(tool.Run("soundgen", tool.Quoted("sound.txt") + " " + tool.Quoted("sound.ogg")), 0);
+        ASSERT_EQ(tool.Run("sounddump", tool.Quoted("sound.ogg") + " " + tool.Quoted("sound.wav")), 0);
         Bytes wave = temp.ReadBytes("sound.wav");
         ASSERT_GE(wave.size(), 44u);
         EXPECT_EQ(wave[22], c.channels);
@@ -119,14 +119,13 @@ TEST_F(GeneratorsTest, TextconvFillsLengthFieldsFromTheSoundsItNames) {
     temp.WriteFile("BGM/short.txt", "rate 11025\nlength 0.4\nclick 0\n");
     for (const char* name : {"long", "short"}) {
         const std::string sound = std::string("BGM/") + name;
-        ASSERT_EQ(tool.Run("soundgen", tool.Quoted(sound + ".txt") + " " + tool.Quoted(sound + ".ogg")), 0) << tool.Errors();
+        ASSERT_EQ(tool.Run("soundgen", tool.Quoted(sound + ".txt") + " " + tool.Quoted(sound + ".ogg")), 0);
     }
     temp.WriteFile("table.in",
                    "SetMusic(\"A\", ${length BGM/long.ogg}, \"\xE5\xBF\x83\");\n"
                    "SetMusic(\"B\", ${length BGM/short.ogg}, \"B\"); ${length BGM/short.ogg}\n");
     const std::string folder = tool.Quoted(".");
-    ASSERT_EQ(tool.Run("textconv", tool.Quoted("table.in") + " " + tool.Quoted("table.CPP") + " --lengths " + folder), 0)
-        << tool.Errors();
+    ASSERT_EQ(tool.Run("textconv", tool.Quoted("table.in") + " " + tool.Quoted("table.CPP") + " --lengths " + folder), 0);
     const std::u16string expected = u"SetMusic(\"A\", 1, 15, \"\u5FC3\");\nSetMusic(\"B\", 0, 0, \"B\"); 0, 0\n";
     Bytes written = temp.ReadBytes("table.CPP");
     ASSERT_EQ(written.size(), 2 + expected.size() * 2);
@@ -144,7 +143,7 @@ TEST_F(GeneratorsTest, TextconvFillsLengthFieldsFromTheSoundsItNames) {
     }
     // Without the option the fields stay as they are.
     temp.WriteFile("plain.in", "${length BGM/none.ogg}");
-    ASSERT_EQ(tool.Run("textconv", tool.Quoted("plain.in") + " " + tool.Quoted("plain.CPP")), 0) << tool.Errors();
+    ASSERT_EQ(tool.Run("textconv", tool.Quoted("plain.in") + " " + tool.Quoted("plain.CPP")), 0);
     EXPECT_EQ(temp.ReadBytes("plain.CPP").size(), 2 + 22 * 2u);
 }
 
@@ -191,13 +190,10 @@ TEST_F(GeneratorsTest, MoviegenPlaysThroughMoviedumpWithItsTrackBeside) {
                    "shape rect 40 10 #FFFFFF80 from 80 80 radius 4 during 1 2\n"
                    "title \"LOGO\" 3 #FFFFFF fadein 0.2 1 fadeout 1.6 2\n"
                    "sound track.txt\n");
-    ASSERT_EQ(tool.Run("moviegen", tool.Quoted("logo.txt") + " " + tool.Quoted("logo.ogv")), 0) << tool.Errors();
-    const char* bin = std::getenv("KESTRIN_BIN_DIR");
-    std::string command = "'" + std::string(bin) + "/moviedump' " + tool.Quoted("logo.ogv") + " " +
-                          tool.Quoted("frames") + " >" + tool.Quoted("dump.txt");
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(tool.Run("moviegen", tool.Quoted("logo.txt") + " " + tool.Quoted("logo.ogv")), 0);
+    ASSERT_EQ(tool.Run("moviedump", tool.Quoted("logo.ogv") + " " + tool.Quoted("frames"), "dump.txt"), 0);
     EXPECT_NE(Text("dump.txt").find("frames 48 size 160x96 fps 24"), std::string::npos) << Text("dump.txt");
-    ASSERT_EQ(tool.Run("sounddump", tool.Quoted("logo.ogg") + " " + tool.Quoted("logo.wav")), 0) << tool.Errors();
+    ASSERT_EQ(tool.Run("sounddump", tool.Quoted("logo.ogg") + " " + tool.Quoted("logo.wav")), 0);
     EXPECT_EQ(U32(temp.ReadBytes("logo.wav"), 40), 44100u * 2);
 
     temp.WriteFile("odd.txt", "size 161 96\nlength 1\n");

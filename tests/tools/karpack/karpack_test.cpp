@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/ArchiveFixtures.h"
+#include "support/ToolRunner.h"
 
 namespace {
 
@@ -15,13 +16,12 @@ namespace fs = std::filesystem;
 
 class KarpackTest : public ::testing::Test {
 protected:
-    // Runs the tool with the arguments (already quoted); the exit status, 0 on success.
-    // A shell command may come first (limits for the tool's run).
-    int Run(const std::string& arguments, const std::string& before = "") {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = before + "'" + std::string(bin != nullptr ? bin : ".") + "/karpack' " + arguments + " >'" +
-                              (temp.Path() / "out.txt").string() + "' 2>'" + (temp.Path() / "err.txt").string() + "'";
-        return std::system(command.c_str());
+    // Runs the tool with the arguments (already quoted); standard output to out.txt, standard
+    // error to err.txt. A shell command may come first (limits for the tool's run).
+    kestrin_test::ProgramEnd Run(const std::string& arguments, const std::string& before = "") {
+        return kestrin_test::RunShell(before + kestrin_test::ToolRunner::Tool("karpack") + " " + arguments + " >'" +
+                                          (temp.Path() / "out.txt").string() + "'",
+                                      temp.Path() / "err.txt");
     }
     std::string Output(const char* name = "out.txt") const {
         std::ifstream in(temp.Path() / name);
@@ -50,10 +50,10 @@ TEST_F(KarpackTest, PacksListsAndExtractsATree) {
         fs::path archive = temp.Path() / "out.kar";
         fs::path target = temp.Path() / "extracted";
         fs::remove_all(target);
-        ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive) + method), 0) << Output("err.txt");
-        ASSERT_EQ(Run("list " + Quoted(archive)), 0) << Output("err.txt");
+        ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive) + method), 0);
+        ASSERT_EQ(Run("list " + Quoted(archive)), 0);
         EXPECT_EQ(Output(), "script\\main00 11\nbgm\\track 01.ogg 70000\n中文.txt 3\nzero.bin 0\n") << method;
-        ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0) << Output("err.txt");
+        ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0);
         EXPECT_EQ(ReadHost(target / "script" / "main00"), TextBytes("main script"));
         EXPECT_EQ(ReadHost(target / "bgm" / "track 01.ogg"), Pattern(70000));
         EXPECT_EQ(ReadHost(target / "中文.txt"), TextBytes("abc"));
@@ -70,16 +70,25 @@ TEST_F(KarpackTest, FailsWithAMessage) {
     ASSERT_EQ(Run("pack " + Quoted(source) + " " + Quoted(archive)), 0);
     fs::resize_file(archive, fs::file_size(archive) - 6);
 
-    for (const std::string& arguments :
-         {"list " + Quoted(archive), "extract " + Quoted(archive) + " " + Quoted(temp.Path() / "x"),
-          "list " + Quoted(temp.Path() / "missing.kar"), "list " + Quoted(source),
-          "pack " + Quoted(source) + " " + Quoted(temp.Path() / "m.kar") + " --method NoSuchMethod",
-          "pack " + Quoted(temp.Path() / "missing") + " " + Quoted(temp.Path() / "m.kar"), std::string("unpack a b")}) {
-        EXPECT_NE(Run(arguments), 0) << arguments;
-        EXPECT_FALSE(Output("err.txt").empty()) << arguments;
+    struct Case {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"list " + Quoted(archive), 1},
+        {"extract " + Quoted(archive) + " " + Quoted(temp.Path() / "x"), 1},
+        {"list " + Quoted(temp.Path() / "missing.kar"), 1},
+        {"list " + Quoted(source), 1},
+        {"pack " + Quoted(source) + " " + Quoted(temp.Path() / "m.kar") + " --method NoSuchMethod", 1},
+        {"pack " + Quoted(temp.Path() / "missing") + " " + Quoted(temp.Path() / "m.kar"), 1},
+        {"unpack a b", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(Run(c.arguments), c.status);
+        EXPECT_FALSE(Output("err.txt").empty());
     }
     // An archive into a folder that does not exist: the system's reason, not the size limit.
-    EXPECT_NE(Run("pack " + Quoted(source) + " " + Quoted(temp.Path() / "no-folder" / "a.kar")), 0);
+    EXPECT_EQ(Run("pack " + Quoted(source) + " " + Quoted(temp.Path() / "no-folder" / "a.kar")), 1);
     EXPECT_NE(Output("err.txt").find("no-folder/a.kar: No such file or directory"), std::string::npos)
         << Output("err.txt");
 }
@@ -129,7 +138,7 @@ TEST_F(KarpackTest, ExtractCopiesAStoredEntryInPieces) {
 #else
     const std::string limit = "ulimit -v 65536 && ";
 #endif
-    ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(temp.Path() / "out"), limit), 0) << Output("err.txt");
+    ASSERT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(temp.Path() / "out"), limit), 0);
     ASSERT_EQ(fs::file_size(temp.Path() / "out" / "big.bin"), kSize);
     const std::vector<uint8_t> extracted = ReadHost(temp.Path() / "out" / "big.bin");
     EXPECT_EQ(extracted[4096 * 7], 7);
@@ -150,7 +159,7 @@ TEST_F(KarpackTest, ExtractRefusesNamesThatLeaveTheFolder) {
         fs::path archive = temp.Path() / "evil.kar";
         ASSERT_TRUE(writer.WriteFile(archive.string()));
         fs::path target = temp.Path() / "deep" / "target";
-        EXPECT_NE(Run("extract " + Quoted(archive) + " " + Quoted(target)), 0) << c.what;
+        EXPECT_EQ(Run("extract " + Quoted(archive) + " " + Quoted(target)), 1) << c.what;
         EXPECT_NE(Output("err.txt").find("refused"), std::string::npos) << c.what;
         EXPECT_FALSE(fs::exists(temp.Path() / "deep" / "escape")) << c.what;
         EXPECT_FALSE(fs::exists(target / "a")) << c.what;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugins/cinevra/MovieFixtures.h"
+#include "support/ProgramEnd.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -25,20 +26,20 @@ protected:
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
         tool = fs::path(bin != nullptr ? bin : ".") / "moviedump";
     }
-    // Runs tool on the movie with the options; its exit status, with standard output and error in
-    // out and err.
-    int Run(const Bytes& movie, const std::string& options, const fs::path& program = {}) {
+    // Runs tool on the movie with the options; how it ended, with standard output and error in out
+    // and err.
+    kestrin_test::ProgramEnd Run(const Bytes& movie, const std::string& options, const fs::path& program = {}) {
         temp.WriteBytes("in.ogv", movie);
         return RunOn((folder / "in.ogv").string(), options, program);
     }
-    int RunOn(const std::string& movie, const std::string& options, const fs::path& program = {}) {
+    kestrin_test::ProgramEnd RunOn(const std::string& movie, const std::string& options,
+                                   const fs::path& program = {}) {
         std::string command = "env -u TALVO " + (program.empty() ? tool : program).string() + " " + movie + " " +
-                              (folder / "frames").string() + " " + options + " >" + (folder / "out").string() +
-                              " 2>" + (folder / "err").string();
-        int status = std::system(command.c_str());
+                              (folder / "frames").string() + " " + options + " >" + (folder / "out").string();
+        kestrin_test::ProgramEnd end = kestrin_test::RunShell(command, folder / "err");
         out = Slurp(folder / "out");
-        err = Slurp(folder / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        err = end.errors;
+        return end;
     }
     static std::string Slurp(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -84,7 +85,7 @@ TEST_F(MovieDump, WritesTheChosenFramesAsTheyDecode) {
     for (const DumpCase& c : cases) {
         SCOPED_TRACE(c.options);
         fs::remove_all(folder / "frames");
-        ASSERT_EQ(Run(movie, c.options), 0) << err;
+        ASSERT_EQ(Run(movie, c.options), 0);
         EXPECT_EQ(out, "frames " + std::to_string(c.count) + " size 63x37 fps 30\n");
         std::vector<std::string> expected;
         for (int i = c.first; i < c.first + c.count; ++i) {
@@ -100,7 +101,7 @@ TEST_F(MovieDump, WritesTheChosenFramesAsTheyDecode) {
 TEST_F(MovieDump, AFileCutShortGivesTheFramesBeforeTheCut) {
     const Bytes whole = cinevra_test::EncodeMovie(cinevra_test::SizedMovie(160, 120, 30, 63));
     const std::vector<Bytes> reference = cinevra_test::ReferenceFrames(whole);
-    ASSERT_EQ(Run(Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)), ""), 0) << err;
+    ASSERT_EQ(Run(Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)), ""), 0);
     const size_t written = Pictures().size();
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, reference.size());
@@ -143,11 +144,10 @@ TEST_F(MovieDump, FailsWithAMessageWithoutThePlugIn) {
     const Bytes movie = cinevra_test::EncodeMovie(MovieRecipe{});
     temp.WriteBytes("in.ogv", movie);
     std::string command = "cd " + (folder / "alone").string() + " && env -u TALVO ./moviedump " +
-                          (folder / "in.ogv").string() + " " + (folder / "frames").string() + " 2>" +
-                          (folder / "err").string();
-    int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_NE(Slurp(folder / "err").find("cannot load the movie plug-in Cinevra"), std::string::npos);
+                          (folder / "in.ogv").string() + " " + (folder / "frames").string();
+    const kestrin_test::ProgramEnd end = kestrin_test::RunShell(command, folder / "err");
+    EXPECT_EQ(end, 1);
+    EXPECT_NE(end.errors.find("cannot load the movie plug-in Cinevra"), std::string::npos) << end;
     EXPECT_TRUE(Pictures().empty());
 }
 

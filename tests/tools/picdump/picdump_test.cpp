@@ -12,6 +12,7 @@
 #include "support/KPTTrees.h"
 #include "support/PeakMemory.h"
 #include "support/TempFolder.h"
+#include "support/ToolRunner.h"
 #include "tools/karpack/KarWriter.h"
 
 namespace {
@@ -56,13 +57,12 @@ KPTLayerRecipe Solid(int32_t left, int32_t top, int32_t w, int32_t h, int8_t typ
 
 class PicdumpTest : public ::testing::Test {
 protected:
-    // The environment, when given, is put before the command ("NAME=value ").
-    int Run(const std::string& arguments, const std::string& environment = {}) {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = environment + "'" + std::string(bin != nullptr ? bin : ".") + "/picdump' " +
-                              arguments + " >'" + (temp.Path() / "out.txt").string() + "' 2>'" +
-                              (temp.Path() / "err.txt").string() + "'";
-        return std::system(command.c_str());
+    // Standard output to out.txt, standard error to err.txt. The environment, when given, is put
+    // before the command ("NAME=value ").
+    kestrin_test::ProgramEnd Run(const std::string& arguments, const std::string& environment = {}) {
+        return kestrin_test::RunShell(environment + kestrin_test::ToolRunner::Tool("picdump") + " " + arguments +
+                                          " >'" + (temp.Path() / "out.txt").string() + "'",
+                                      temp.Path() / "err.txt");
     }
     std::string Output(const char* name = "out.txt") const {
         std::ifstream in(temp.Path() / name);
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(PicdumpTest, DrawsEveryVisibleLayerOverTransparentBlack) {
     const fs::path kpt = Write("pic.KPT", TwoLayerPicture());
-    ASSERT_EQ(Run(Quoted(kpt) + " " + Quoted(temp.Path() / "out.png")), 0) << Output("err.txt");
+    ASSERT_EQ(Run(Quoted(kpt) + " " + Quoted(temp.Path() / "out.png")), 0);
     Image image = ReadPNG(temp.Path() / "out.png");
     ASSERT_EQ(image.width, 4);
     ASSERT_EQ(image.height, 2);
@@ -103,7 +103,7 @@ TEST_F(PicdumpTest, DrawsEveryVisibleLayerOverTransparentBlack) {
 
     // --same draws every layer as a variant of layer 0: layer 1 is the composed picture, clipped to
     // the base, and layer 2's own visibility does not count.
-    ASSERT_EQ(Run("--same " + Quoted(kpt) + " " + Quoted(temp.Path() / "same.png")), 0) << Output("err.txt");
+    ASSERT_EQ(Run("--same " + Quoted(kpt) + " " + Quoted(temp.Path() / "same.png")), 0);
     image = ReadPNG(temp.Path() / "same.png");
     ASSERT_EQ(image.width, 4);
     EXPECT_EQ(image.At(1, 1), (std::array<int, 4>{255, 0, 0, 255}));
@@ -124,8 +124,7 @@ TEST_F(PicdumpTest, ManyVariantsAreDrawnInTheMemoryOfAFew) {
     const int variants[2] = {2, 100};
     for (int run = 0; run < 2; ++run) {
         const fs::path kpt = Write("figure.kpt", figure(variants[run]));
-        ASSERT_EQ(Run("--same " + Quoted(kpt) + " " + Quoted(temp.Path() / "figure.png"), environment), 0)
-            << Output("err.txt");
+        ASSERT_EQ(Run("--same " + Quoted(kpt) + " " + Quoted(temp.Path() / "figure.png"), environment), 0);
         peaks[run] = kestrin_test::PeakChildResidentBytes();
     }
     EXPECT_LT(peaks[1] - peaks[0], int64_t(32) << 20) << peaks[0] << " then " << peaks[1];
@@ -138,7 +137,7 @@ TEST_F(PicdumpTest, ManyVariantsAreDrawnInTheMemoryOfAFew) {
 
 TEST_F(PicdumpTest, InfoListsTheLayers) {
     const fs::path kpt = Write("pic.kpt", TwoLayerPicture());
-    ASSERT_EQ(Run("--info " + Quoted(kpt)), 0) << Output("err.txt");
+    ASSERT_EQ(Run("--info " + Quoted(kpt)), 0);
     EXPECT_EQ(Output(), "4 2\n"
                         "0\t层\t0\t0\t4\t2\t3\t255\t1\tnorm\n"
                         "1\t脸\t2\t0\t2\t2\t4\t255\t1\ta\\x01z\\x5C\n"
@@ -151,9 +150,9 @@ TEST_F(PicdumpTest, InfoListsTheLayers) {
     const Bytes pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255};
     tex.SetData(u"象素数据", pixels.data(), int32_t(pixels.size()));
     const fs::path tex_path = Write("pic.Tex", qel::test::TreeToBytes(tex));
-    ASSERT_EQ(Run("--info " + Quoted(tex_path)), 0) << Output("err.txt");
+    ASSERT_EQ(Run("--info " + Quoted(tex_path)), 0);
     EXPECT_EQ(Output(), "3 1\n3\n");
-    ASSERT_EQ(Run(Quoted(tex_path) + " " + Quoted(temp.Path() / "tex.png")), 0) << Output("err.txt");
+    ASSERT_EQ(Run(Quoted(tex_path) + " " + Quoted(temp.Path() / "tex.png")), 0);
     const Image image = ReadPNG(temp.Path() / "tex.png");
     ASSERT_EQ(image.width, 3);
     EXPECT_EQ(image.At(1, 0), (std::array<int, 4>{0, 255, 0, 255}));
@@ -163,16 +162,15 @@ TEST_F(PicdumpTest, ReadsEntriesOfArchivesAndMappedFolders) {
     karpack::KarWriter writer;
     ASSERT_TRUE(writer.AddFile(u"pics\\face.kpt", TwoLayerPicture()));
     ASSERT_TRUE(writer.WriteFile((temp.Path() / "data.kar").string()));
-    ASSERT_EQ(Run(Quoted(temp.Path() / "data.kar") + ":pics\\\\face.kpt " + Quoted(temp.Path() / "a.png")), 0)
-        << Output("err.txt");
+    ASSERT_EQ(Run(Quoted(temp.Path() / "data.kar") + ":pics\\\\face.kpt " + Quoted(temp.Path() / "a.png")), 0);
     EXPECT_EQ(ReadPNG(temp.Path() / "a.png").At(0, 0), (std::array<int, 4>{255, 0, 0, 255}));
 
     fs::create_directories(temp.Path() / "mapped" / "pics");
     Write("mapped/pics/face.kpt", TwoLayerPicture());
-    ASSERT_EQ(Run("--info " + Quoted(temp.Path() / "mapped") + ":pics\\\\face.kpt"), 0) << Output("err.txt");
+    ASSERT_EQ(Run("--info " + Quoted(temp.Path() / "mapped") + ":pics\\\\face.kpt"), 0);
     EXPECT_EQ(Output().substr(0, 4), "4 2\n");
 
-    EXPECT_NE(Run(Quoted(temp.Path() / "data.kar") + ":pics\\\\none.kpt " + Quoted(temp.Path() / "b.png")), 0);
+    EXPECT_EQ(Run(Quoted(temp.Path() / "data.kar") + ":pics\\\\none.kpt " + Quoted(temp.Path() / "b.png")), 1);
     EXPECT_FALSE(fs::exists(temp.Path() / "b.png"));
 }
 
@@ -180,10 +178,10 @@ TEST_F(PicdumpTest, DamagedPicturesFailWithoutAPNG) {
     Bytes bytes = TwoLayerPicture();
     bytes.resize(bytes.size() / 2);
     const fs::path cut = Write("cut.kpt", bytes);
-    EXPECT_NE(Run(Quoted(cut) + " " + Quoted(temp.Path() / "cut.png")), 0);
+    EXPECT_EQ(Run(Quoted(cut) + " " + Quoted(temp.Path() / "cut.png")), 1);
     EXPECT_FALSE(fs::exists(temp.Path() / "cut.png"));
     EXPECT_FALSE(Output("err.txt").empty());
-    EXPECT_NE(Run("--info " + Quoted(cut)), 0);
+    EXPECT_EQ(Run("--info " + Quoted(cut)), 1);
     // 700 bytes that claim one 8192 x 16384 layer of packed pixels: refused before unpacking.
     qel::test::KPTLayerRecipe huge;
     huge.width = 8192, huge.height = 16384, huge.color_type = 3;
@@ -191,14 +189,14 @@ TEST_F(PicdumpTest, DamagedPicturesFailWithoutAPNG) {
     auto bomb_tree = qel::test::MakeKPTTree(8192, 16384, {huge});
     bomb_tree->FindChild(qel::String(u"第0层"))->SetString(u"压缩算法", qel::String(u"Bzip2"));
     const fs::path bomb = Write("bomb.kpt", qel::test::TreeToBytes(*bomb_tree));
-    EXPECT_NE(Run("--info " + Quoted(bomb)), 0);
+    EXPECT_EQ(Run("--info " + Quoted(bomb)), 1);
     EXPECT_NE(Output("err.txt").find("damaged picture"), std::string::npos);
-    EXPECT_NE(Run(Quoted(bomb) + " " + Quoted(temp.Path() / "bomb.png")), 0);
+    EXPECT_EQ(Run(Quoted(bomb) + " " + Quoted(temp.Path() / "bomb.png")), 1);
     EXPECT_FALSE(fs::exists(temp.Path() / "bomb.png"));
-    EXPECT_NE(Run(Quoted(Write("pic.txt", TwoLayerPicture())) + " " + Quoted(temp.Path() / "x.png")), 0);
+    EXPECT_EQ(Run(Quoted(Write("pic.txt", TwoLayerPicture())) + " " + Quoted(temp.Path() / "x.png")), 1);
     const fs::path good = Write("good.kpt", TwoLayerPicture());
-    EXPECT_NE(Run(Quoted(good) + " " + Quoted(temp.Path() / "no" / "x.png")), 0);
-    EXPECT_NE(Run(""), 0);
+    EXPECT_EQ(Run(Quoted(good) + " " + Quoted(temp.Path() / "no" / "x.png")), 1);
+    EXPECT_EQ(Run(""), 2);
 }
 
 // The highest alpha of a band of rows.
@@ -212,7 +210,7 @@ int BandAlpha(const Image& image, int first_row, int rows) {
 TEST_F(PicdumpTest, WrappedTextGivesThreeLines) {
     // Two ideographs wide at 14 pixels (each advances 14, the line gap is 2).
     const fs::path out = temp.Path() / "text.png";
-    ASSERT_EQ(Run("--text '你好，世界' --face 黑体 --size 14 --width 28 " + Quoted(out)), 0) << Output("err.txt");
+    ASSERT_EQ(Run("--text '你好，世界' --face 黑体 --size 14 --width 28 " + Quoted(out)), 0);
     const Image image = ReadPNG(out);
     EXPECT_EQ(image.width, 28);
     EXPECT_EQ(image.height, 16 + 16 + 14) << "three lines: 你 / 好， / 世界";
@@ -227,8 +225,7 @@ TEST_F(PicdumpTest, WrappedTextGivesThreeLines) {
 
 TEST_F(PicdumpTest, TextWithLineFeedsAndStyles) {
     const fs::path out = temp.Path() / "text.png";
-    ASSERT_EQ(Run("--text 'AB\nC' --face 'DejaVu Sans' --size 20 --bold --italic " + Quoted(out)), 0)
-        << Output("err.txt");
+    ASSERT_EQ(Run("--text 'AB\nC' --face 'DejaVu Sans' --size 20 --bold --italic " + Quoted(out)), 0);
     const Image image = ReadPNG(out);
     // em 26, gap 3: two lines of 20 with a gap of 3.
     EXPECT_EQ(image.height, 43);
@@ -251,8 +248,7 @@ TEST_F(PicdumpTest, TextCommandLineAndWriteFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        int status = Run(c.arguments);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+        EXPECT_EQ(Run(c.arguments), c.status);
         const std::string err = Output("err.txt");
         EXPECT_FALSE(err.empty());
         if (c.status == 2) {
@@ -297,7 +293,7 @@ TEST_F(PicdumpTest, MessagePagesAreListedAndInkedWhereTheyLie) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const fs::path out = temp.Path() / "page.png";
-        ASSERT_EQ(Run(c.arguments + " " + Quoted(out)), 0) << Output("err.txt");
+        ASSERT_EQ(Run(c.arguments + " " + Quoted(out)), 0);
         const auto lines = Words(Output());
         ASSERT_GE(lines.size(), 4u);
         std::string head;
@@ -342,7 +338,7 @@ TEST_F(PicdumpTest, MessagePagesAreListedAndInkedWhereTheyLie) {
 
 TEST_F(PicdumpTest, AnEmptyMessageIsTransparentAndBadMessagesAreRefused) {
     const fs::path out = temp.Path() / "empty.png";
-    ASSERT_EQ(Run("--message '' " + Quoted(out)), 0) << Output("err.txt");
+    ASSERT_EQ(Run("--message '' " + Quoted(out)), 0);
     const auto lines = Words(Output());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], (std::vector<std::string>{"horizontal", "0", "1", "Normal"}));
@@ -364,8 +360,7 @@ TEST_F(PicdumpTest, AnEmptyMessageIsTransparentAndBadMessagesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        int status = Run(c.arguments);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status);
+        EXPECT_EQ(Run(c.arguments), c.status);
         EXPECT_FALSE(Output("err.txt").empty());
         EXPECT_FALSE(fs::exists(temp.Path() / "refused.png"));
     }

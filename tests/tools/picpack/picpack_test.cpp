@@ -59,7 +59,7 @@ protected:
         std::string error;
         ASSERT_TRUE(gen::WritePng((temp.Path() / name).string(), image, error)) << error;
     }
-    int Pack(const std::string& description, const std::string& output) {
+    kestrin_test::ProgramEnd Pack(const std::string& description, const std::string& output) {
         temp.WriteFile("picture.txt", description);
         return tool.Run("picpack", tool.Quoted("picture.txt") + " " + tool.Quoted(output));
     }
@@ -85,7 +85,7 @@ TEST_F(PicpackTest, TexReadsBackPixelForPixelInEveryTypeStoredAndPacked) {
             SCOPED_TRACE(std::string(c.name) + " " + method);
             std::string description = "file in.png\ntype " + std::string(c.name) + "\n";
             if (*method != 0) description += "compress " + std::string(method) + "\n";
-            ASSERT_EQ(Pack(description, "out.TEX"), 0) << tool.Errors();
+            ASSERT_EQ(Pack(description, "out.TEX"), 0);
             qel::TDFNode tree(temp.EnginePath("out.TEX").c_str());
             qel::String stored;
             tree.GetString(u"压缩算法", stored);
@@ -110,7 +110,7 @@ TEST_F(PicpackTest, TexKeepsTheColourKeyAndTheRecommendedFormat) {
     image.height = 1;
     image.pixels = {255, 0, 255, 255, 1, 2, 3, 255};
     WritePng("in.png", image);
-    ASSERT_EQ(Pack("file in.png\ntype rgb\nkey 255 0 255\nformat 0x8058\n", "Keyed.tex"), 0) << tool.Errors();
+    ASSERT_EQ(Pack("file in.png\ntype rgb\nkey 255 0 255\nformat 0x8058\n", "Keyed.tex"), 0);
     uint32_t format = 0;
     int32_t width = 0, height = 0;
     qel::ColorType type = qel::ColorTypeNone;
@@ -130,8 +130,7 @@ TEST_F(PicpackTest, KptHoldsEveryLayerWithItsSettingsAndPixels) {
                    "layer mouth open\nfile mouth.png\nposition 5 7\nopacity 128\nvisible no\ntype luma\ncompress Zip\n"
                    "layer glow\nfile glow.png\nposition -2 25\nblend hLit\ntype rgb\nformat 0x8051\n",
                    "face.KPT"),
-              0)
-        << tool.Errors();
+              0);
     qel::TDFNode tree(temp.EnginePath("face.KPT").c_str());
     int32_t width = 0, height = 0, count = 0;
     EXPECT_TRUE(tree.GetInt32(u"宽", width));
@@ -239,8 +238,8 @@ TEST_F(PicpackTest, PicdumpDrawsWhatPicpackWroteInEveryTypeStoredAndPacked) {
             description += "file in" + std::to_string(i) + ".png\ntype " + cases[i].name + "\n";
             if (!d.method.empty()) description += "compress " + d.method + "\n";
         }
-        ASSERT_EQ(Pack(description, d.picture), 0) << tool.Errors();
-        ASSERT_EQ(tool.Run("picdump", tool.Quoted(d.picture) + " " + tool.Quoted("drawn.png")), 0) << tool.Errors();
+        ASSERT_EQ(Pack(description, d.picture), 0);
+        ASSERT_EQ(tool.Run("picdump", tool.Quoted(d.picture) + " " + tool.Quoted("drawn.png")), 0);
         gen::Image drawn;
         std::string error;
         ASSERT_TRUE(gen::ReadPng((temp.Path() / "drawn.png").string(), drawn, error)) << error;
@@ -275,17 +274,15 @@ TEST_F(PicpackTest, PicdumpShowsTheLayersOfAComposedPicture) {
                    "layer mouth 1\nfile mouth.png\nposition 2 3\ncompress Zip\n"
                    "layer mouth 2\nfile shut.png\nposition 4 1\nvisible no\nopacity 128\nblend dark\n",
                    "face.KPT"),
-              0)
-        << tool.Errors();
-    ASSERT_EQ(tool.Run("picdump", "--info " + tool.Quoted("face.KPT"), "info.txt"), 0)
-        << tool.Errors();
+              0);
+    ASSERT_EQ(tool.Run("picdump", "--info " + tool.Quoted("face.KPT"), "info.txt"), 0);
     std::ifstream in(temp.Path() / "info.txt");
     std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(info, "8 6\n"
                     "0\tface\t0\t0\t8\t6\t3\t255\t1\tnorm\n"
                     "1\tmouth 1\t2\t3\t3\t2\t4\t255\t1\tnorm\n"
                     "2\tmouth 2\t4\t1\t3\t2\t4\t128\t0\tdark\n");
-    ASSERT_EQ(tool.Run("picdump", tool.Quoted("face.KPT") + " " + tool.Quoted("face.png")), 0) << tool.Errors();
+    ASSERT_EQ(tool.Run("picdump", tool.Quoted("face.KPT") + " " + tool.Quoted("face.png")), 0);
     gen::Image drawn;
     std::string error;
     ASSERT_TRUE(gen::ReadPng((temp.Path() / "face.png").string(), drawn, error)) << error;

@@ -8,6 +8,7 @@
 
 #include "support/SoundFixtures.h"
 #include "support/TempFolder.h"
+#include "support/ToolRunner.h"
 
 namespace {
 
@@ -16,11 +17,9 @@ using qel::test::SoundBytes;
 class SounddumpTest : public ::testing::Test {
 protected:
     // before: shell commands to run first, each followed by "&&".
-    int Run(const std::string& arguments, const std::string& before = "") {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        std::string command = before + "'" + std::string(bin != nullptr ? bin : ".") + "/sounddump' " + arguments +
-                              " 2>'" + (temp.Path() / "err.txt").string() + "'";
-        return std::system(command.c_str());
+    kestrin_test::ProgramEnd Run(const std::string& arguments, const std::string& before = "") {
+        return kestrin_test::RunShell(before + kestrin_test::ToolRunner::Tool("sounddump") + " " + arguments,
+                                      temp.Path() / "err.txt");
     }
     std::string Path(const std::string& name) const { return "'" + (temp.Path() / name).string() + "'"; }
     std::string Errors() const {
@@ -40,7 +39,7 @@ TEST_F(SounddumpTest, WaveComesBackAsTheSameWaveBothWays) {
     Write("in.wav", wave);
     for (const char* mode : {"", " --stream"}) {
         SCOPED_TRACE(mode);
-        ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.wav") + mode), 0) << Errors();
+        ASSERT_EQ(Run(Path("in.wav") + " " + Path("out.wav") + mode), 0);
         EXPECT_EQ(temp.ReadBytes("out.wav"), wave);
     }
 }
@@ -48,8 +47,8 @@ TEST_F(SounddumpTest, WaveComesBackAsTheSameWaveBothWays) {
 TEST_F(SounddumpTest, OggFromAnArchiveDecodesAlikeWholeAndStreamed) {
     SoundBytes ogg = qel::test::EncodeVorbis(qel::test::MakeTone(11025, 1, 11025), 1, 11025);
     Write("Data/BGM/Song.ogg", ogg);
-    ASSERT_EQ(Run(Path("Data") + ":BGM\\\\song.OGG " + Path("whole.wav")), 0) << Errors();
-    ASSERT_EQ(Run(Path("Data/BGM/Song.ogg") + " " + Path("streamed.wav") + " --stream"), 0) << Errors();
+    ASSERT_EQ(Run(Path("Data") + ":BGM\\\\song.OGG " + Path("whole.wav")), 0);
+    ASSERT_EQ(Run(Path("Data/BGM/Song.ogg") + " " + Path("streamed.wav") + " --stream"), 0);
     SoundBytes whole = temp.ReadBytes("whole.wav");
     EXPECT_EQ(whole, temp.ReadBytes("streamed.wav"));
     SoundBytes expected_header = qel::test::MakeWave(1, 16, 11025, SoundBytes(11025 * 2));
@@ -67,13 +66,13 @@ TEST_F(SounddumpTest, MissingDamagedAndUnsupportedFilesFail) {
     for (const char* input : inputs) {
         SCOPED_TRACE(input);
         for (const char* mode : {"", " --stream"}) {
-            EXPECT_NE(Run(Path(input) + " " + Path("out.wav") + mode), 0);
+            EXPECT_EQ(Run(Path(input) + " " + Path("out.wav") + mode), 1);
             EXPECT_NE(Errors().find("sounddump:"), std::string::npos);
         }
     }
-    EXPECT_NE(Run(Path("Data") + ":missing.wav " + Path("out.wav")), 0);
-    EXPECT_NE(Run(Path("Data") + ":..\\\\x.wav " + Path("out.wav")), 0);
-    EXPECT_NE(Run(Path("in.wav")), 0);
+    EXPECT_EQ(Run(Path("Data") + ":missing.wav " + Path("out.wav")), 1);
+    EXPECT_EQ(Run(Path("Data") + ":..\\\\x.wav " + Path("out.wav")), 1);
+    EXPECT_EQ(Run(Path("in.wav")), 2);
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "out.wav"));
 }
 
@@ -90,7 +89,7 @@ TEST_F(SounddumpTest, HoldsTheFileOnce) {
 #endif
     for (const std::string& input : {Path("Data/big.ogg"), Path("Data") + ":big.ogg"}) {
         SCOPED_TRACE(input);
-        EXPECT_NE(Run(input + " " + Path("out.wav"), limit), 0);
+        EXPECT_EQ(Run(input + " " + Path("out.wav"), limit), 1);
         EXPECT_NE(Errors().find("is damaged"), std::string::npos) << Errors();
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramEnd.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -39,16 +40,16 @@ protected:
         const char* bin = std::getenv("KESTRIN_BIN_DIR");
         tool = std::filesystem::path(bin ? bin : ".") / "tdfdump";
     }
-    // Runs the tool on bytes; its exit status, with standard output and error in out and err.
-    int Run(const Bytes& bytes, const std::string& option = {}) {
+    // Runs the tool on bytes; how it ended, with standard output and error in out and err.
+    kestrin_test::ProgramEnd Run(const Bytes& bytes, const std::string& option = {}) {
         std::ofstream(folder / "in.TDF", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         std::string command = tool.string() + " " + option + " " + (folder / "in.TDF").string() + " >" +
-                              (folder / "out").string() + " 2>" + (folder / "err").string();
-        int status = std::system(command.c_str());
+                              (folder / "out").string();
+        kestrin_test::ProgramEnd end = kestrin_test::RunShell(command, folder / "err");
         out = Slurp("out");
-        err = Slurp("err");
-        return status;
+        err = end.errors;
+        return end;
     }
     std::string Slurp(const char* name) const {
         std::ifstream in(folder / name, std::ios::binary);
@@ -69,7 +70,7 @@ TEST_F(TdfDump, PrintsOneNodeALine) {
     for (const Bytes& child : {Record(u"blob", blob, 0), Record(u"Volume", int16, 0), Record(u"Name", text, 1),
                                Record(u"子", {7}, 0)})
         tree.insert(tree.end(), child.begin(), child.end());
-    ASSERT_EQ(Run(tree), 0) << err;
+    ASSERT_EQ(Run(tree), 0);
     EXPECT_EQ(out,
               "Config [0]\n"
               "  blob [20] 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f ...\n"
@@ -90,11 +91,11 @@ TEST_F(TdfDump, FullPrintsLongValuesWhole) {
         std::snprintf(two, sizeof two, " %02x", unsigned(b));
         hex += two;
     }
-    ASSERT_EQ(Run(tree, "--full"), 0) << err;
+    ASSERT_EQ(Run(tree, "--full"), 0);
     EXPECT_EQ(out, "Event [40]" + hex + "\n");
-    ASSERT_EQ(Run(tree), 0) << err;
+    ASSERT_EQ(Run(tree), 0);
     EXPECT_EQ(out, "Event [40]" + hex.substr(0, 16 * 3) + " ...\n");
-    EXPECT_EQ(Run(tree, "--wrong"), 2 << 8);
+    EXPECT_EQ(Run(tree, "--wrong"), 2);
 }
 
 // The stored form of a string: its unit count, then the UTF-16LE units.
@@ -164,9 +165,9 @@ TEST_F(TdfDump, WholeTextsPrintAsTextAndTheRestAsBytes) {
         SCOPED_TRACE(c.what);
         const Bytes tree = Record(u"Event", c.value, 0);
         const std::string head = "Event [" + std::to_string(c.value.size()) + "]";
-        ASSERT_EQ(Run(tree, "--full"), 0) << err;
+        ASSERT_EQ(Run(tree, "--full"), 0);
         EXPECT_EQ(out, head + c.full + "\n");
-        ASSERT_EQ(Run(tree), 0) << err;
+        ASSERT_EQ(Run(tree), 0);
         EXPECT_EQ(out, head + (c.short_form.empty() ? c.full : c.short_form) + "\n");
     }
 }
@@ -177,7 +178,7 @@ TEST_F(TdfDump, RefusesWhatIsNotOneWholeTree) {
     Bytes longer = whole;
     longer.push_back(0);
     for (const Bytes& bytes : {cut, longer, Bytes{}}) {
-        EXPECT_NE(Run(bytes), 0);
+        EXPECT_EQ(Run(bytes), 1);
         EXPECT_TRUE(out.empty());
         EXPECT_FALSE(err.empty());
     }

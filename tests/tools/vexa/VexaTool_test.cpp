@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramEnd.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::vector<std::string> out;  // lines of standard output
-    std::string err;               // standard error as it stands
+// How the tool ended (compared with a status, a mismatch shows its standard error), with the lines
+// of its standard output.
+struct Result : kestrin_test::ProgramEnd {
+    std::vector<std::string> out;
 };
 
 class VexaTool : public ::testing::Test {
@@ -48,12 +49,10 @@ protected:
     // Runs the tool with `arguments` (already quoted where needed).
     Result Run(const std::string& arguments)
     {
-        fs::path out = folder / "out", err = folder / "err", status = folder / "status";
-        std::string command = "\"" + tool.string() + "\" " + arguments + " >\"" + out.string() +
-                              "\" 2>\"" + err.string() + "\"; echo $? >\"" + status.string() + "\"";
-        std::system(command.c_str());
+        fs::path out = folder / "out";
+        std::string command = "\"" + tool.string() + "\" " + arguments + " >\"" + out.string() + "\"";
         Result result;
-        result.status = std::atoi(Read(status).c_str());
+        static_cast<kestrin_test::ProgramEnd&>(result) = kestrin_test::RunShell(command, folder / "err");
         std::string text = Read(out);
         for (size_t start = 0; start < text.size();) {
             size_t end = text.find('\n', start);
@@ -61,7 +60,6 @@ protected:
             result.out.push_back(text.substr(start, end - start));
             start = end + 1;
         }
-        result.err = Read(err);
         return result;
     }
 
@@ -99,7 +97,7 @@ TEST_F(VexaTool, PrintsEveryHostCallWithItsArguments)
         "  MES(\"\xE4\xBD\xA0\xE5\xA5\xBD\");\n"
         "  MES(\"\");\n"
         "}\n");
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(result.out, (Lines{
         "Show(-7, 4294967295, 0.1, true)",
         "Show(0, 1, 3, false)",
@@ -108,7 +106,7 @@ TEST_F(VexaTool, PrintsEveryHostCallWithItsArguments)
         "MES(\"\xE4\xBD\xA0\xE5\xA5\xBD\")",
         "MES(\"\")",
     }));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.errors, "");
 }
 
 TEST_F(VexaTool, AnswersAndVariablesSteerTheScript)
@@ -121,7 +119,7 @@ TEST_F(VexaTool, AnswersAndVariablesSteerTheScript)
         "  if (Ready() == true) { MES(\"ready\"); }\n"
         "  if (Zero() == 0) { MES(\"zero\"); }\n"
         "}\n");
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(result.out, (Lines{"Count()", "MES(\"count\")", "MES(\"flag\")", "Ready()",
                                  "MES(\"ready\")", "Zero()", "MES(\"zero\")"}));
 }
@@ -142,11 +140,11 @@ TEST_F(VexaTool, ChecksEachScriptAloneInEitherEncoding)
     std::string other = Write("other.vx", "func main() {\n\tGreet();\n}");
     std::string decl_file = Write("decls.txt", decls);
     Result result = Run("--decls \"" + decl_file + "\" \"" + greet + "\" \"" + main + "\" \"" + other + "\"");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(result.out, (Lines{greet + ":", "MES(\"\xC3\xBC" "ber\")", main + ":", "MES(\"done\")", other + ":"}));
-    EXPECT_NE(result.err.find(other + ":2: Greet: no command of that name"), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("main.vx:"), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("greet.vx:"), std::string::npos) << result.err;
+    EXPECT_NE(result.errors.find(other + ":2: Greet: no command of that name"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("main.vx:"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("greet.vx:"), std::string::npos) << result.errors;
 }
 
 TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
@@ -180,9 +178,9 @@ TEST_F(VexaTool, FailuresGiveTheirStatusAndLogLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Result result = RunScript(c.decls, c.script);
-        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result, c.status);
         EXPECT_EQ(result.out, c.out);
-        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        EXPECT_NE(result.errors.find(c.err), std::string::npos) << result.errors;
     }
 }
 
@@ -265,19 +263,19 @@ TEST_F(VexaTool, ChecksStoryScriptsAgainstTheShippedDeclarations)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Result result = Run("--decls \"" + story + "\" \"" + Write("main.vx", c.script) + "\"");
-        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result, c.status);
         size_t at = 0;
         for (const std::string& part : c.err) {
-            at = result.err.find(part, at);
-            EXPECT_NE(at, std::string::npos) << part << "\n" << result.err;
+            at = result.errors.find(part, at);
+            EXPECT_NE(at, std::string::npos) << part << "\n" << result.errors;
             if (at == std::string::npos) break;
         }
         if (c.status == 0) {
-            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.errors, "");
         }
         // A line of its own that is true: nothing ran without a main, and a run was never both.
-        if (result.err.find("nothing runs") != std::string::npos) {
-            EXPECT_EQ(result.err.find("main ran"), std::string::npos) << result.err;
+        if (result.errors.find("nothing runs") != std::string::npos) {
+            EXPECT_EQ(result.errors.find("main ran"), std::string::npos) << result.errors;
         }
         EXPECT_EQ(result.out, c.out);
     }
@@ -293,9 +291,9 @@ TEST_F(VexaTool, NamesAGotoWithoutItsLabelWithoutTakingIt)
         "func Route()\n{\n\tgoto Done;\nDone:\n}\nfunc main()\n{\n\tif (RGET(\"FL_A\") == 1) {\n"
         "\t\tgoto Later;\n\t} else {\n\t\tMES(\"a\");\n\t}\n\tGameEnd();\nlater:\n}\n");
     Result result = Run("--decls \"" + story + "\" \"" + script + "\"");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(result.out, (Lines{"RGET(\"FL_A\")", "MES(\"a\")", "GameEnd()"}));
-    EXPECT_EQ(result.err, "vexa: " + script + ":9: goto Later: the function main has no label Later: the jump fails "
+    EXPECT_EQ(result.errors, "vexa: " + script + ":9: goto Later: the function main has no label Later: the jump fails "
                           "when it runs, and the story ends there\n");
 }
 
@@ -306,13 +304,13 @@ TEST_F(VexaTool, BoundsTheRunOfMain)
     const std::string loop = Write("loop.vx", "func main()\n{\nAgain:\n\tMES(\"a\");\n\tgoto Again;\n}\n");
     const std::string whole = Write("whole.vx", "func main()\n{\n\tMES(\"a\");\n\tMES(\"b\");\n}\n");
     Result result = Run("--decls \"" + story + "\" --max-commands 5 \"" + loop + "\" \"" + whole + "\"");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(result.out, (Lines{loop + ":", "MES(\"a\")", "MES(\"a\")", "MES(\"a\")", whole + ":", "MES(\"a\")",
                                  "MES(\"b\")"}));
-    EXPECT_NE(result.err.find(loop + ":5: stopped after 5 commands"), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find(whole), std::string::npos) << result.err;
+    EXPECT_NE(result.errors.find(loop + ":5: stopped after 5 commands"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find(whole), std::string::npos) << result.errors;
     for (const char* bad : {"0", "-1", "many", "5x"})
-        EXPECT_EQ(Run("--decls \"" + story + "\" --max-commands " + bad + " \"" + whole + "\"").status, 2) << bad;
+        EXPECT_EQ(Run("--decls \"" + story + "\" --max-commands " + bad + " \"" + whole + "\""), 2) << bad;
 }
 
 // A "[NAME]" line begins the declarations of the script of that file name (any case), which runs
@@ -324,26 +322,27 @@ TEST_F(VexaTool, PicksTheDeclarationsByTheScriptsName)
     const std::string story = Write("story.vx", "func main() { MES(\"a\"); }");
     const std::string mixed = Write("TABLE.CPP", "func main()\n{\n\tMES(\"a\");\n}\n");
     Result result = Run("--decls \"" + decl_file + "\" \"" + table + "\" \"" + story + "\"");
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(result.out, (Lines{table + ":", "Row(\"a\", 1)", story + ":", "MES(\"a\")"}));
     Result story_command = Run("--decls \"" + decl_file + "\" \"" + mixed + "\"");
-    EXPECT_EQ(story_command.status, 1);
-    EXPECT_NE(story_command.err.find("TABLE.CPP:3: MES: no command of that name"), std::string::npos)
-        << story_command.err;
+    EXPECT_EQ(story_command, 1);
+    EXPECT_NE(story_command.errors.find("TABLE.CPP:3: MES: no command of that name"), std::string::npos)
+        << story_command.errors;
     // Under another name (a copy, the build's template of a data script) a script is checked
     // against the story's commands: the tool says whose commands it calls.
     const std::string renamed = Write("Table.CPP.in", "func main()\n{\n\tRow(\"a\", 1);\n}\n");
     Result template_of = Run("--decls \"" + decl_file + "\" \"" + renamed + "\"");
-    EXPECT_EQ(template_of.status, 1);
-    EXPECT_NE(template_of.err.find(renamed + ":3: Row: no command of that name"), std::string::npos) << template_of.err;
-    EXPECT_NE(template_of.err.find(renamed + ": Row is a command of the data script Table.CPP: a script is checked "
+    EXPECT_EQ(template_of, 1);
+    EXPECT_NE(template_of.errors.find(renamed + ":3: Row: no command of that name"), std::string::npos)
+        << template_of.errors;
+    EXPECT_NE(template_of.errors.find(renamed + ": Row is a command of the data script Table.CPP: a script is checked "
                                              "against them only under that file name (this one was checked against "
                                              "the story's commands)\n"),
               std::string::npos)
-        << template_of.err;
-    EXPECT_EQ(story_command.err.find("of the data script"), std::string::npos) << story_command.err;
+        << template_of.errors;
+    EXPECT_EQ(story_command.errors.find("of the data script"), std::string::npos) << story_command.errors;
     // A declaration of a named set that cannot be bound stops before any script.
-    EXPECT_EQ(Run("--decls \"" + Write("bad.txt", "void MES(string)\n[T.CPP]\nvoid F(\n") + "\" \"" + story + "\"").status,
+    EXPECT_EQ(Run("--decls \"" + Write("bad.txt", "void MES(string)\n[T.CPP]\nvoid F(\n") + "\" \"" + story + "\""),
               2);
 }
 
@@ -369,18 +368,18 @@ TEST_F(VexaTool, TheSampleScriptsCheckWhole)
     arguments += " \"" + Write("Music.CPP", music) + "\"";
     EXPECT_GE(count, 11u);
     Result result = Run(arguments);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result.errors, "");
     EXPECT_NE(std::find(result.out.begin(), result.out.end(), "SetCharacter(\"MI\", \"\xE6\x9E\x97\xE7\xBE\x8E\xE7\xBB\xAA\", 2)"),
               result.out.end());
     // The music table's source as it stands has another name than the table: the tool says whose
     // commands it calls.
     const std::string music_in = (scripts / "Music.CPP.in").string();
     Result template_of = Run("--decls \"" + story + "\" \"" + music_in + "\"");
-    EXPECT_EQ(template_of.status, 1);
-    EXPECT_NE(template_of.err.find(music_in + ": SetMusic is a command of the data script Music.CPP: "),
+    EXPECT_EQ(template_of, 1);
+    EXPECT_NE(template_of.errors.find(music_in + ": SetMusic is a command of the data script Music.CPP: "),
               std::string::npos)
-        << template_of.err;
+        << template_of.errors;
 }
 
 // The set-up the README starts with builds the declarations the documents' check reads.
@@ -398,30 +397,30 @@ TEST_F(VexaTool, TheSetUpBuildsTheDeclarationsWithTheTool)
 
 TEST_F(VexaTool, UsageAndUnreadableFilesGiveStatusTwo)
 {
-    EXPECT_EQ(Run("").status, 2);
-    EXPECT_EQ(Run("--decls").status, 2);
-    EXPECT_EQ(Run("--bogus \"" + Write("main.vx", "func main() {}") + "\"").status, 2);
+    EXPECT_EQ(Run(""), 2);
+    EXPECT_EQ(Run("--decls"), 2);
+    EXPECT_EQ(Run("--bogus \"" + Write("main.vx", "func main() {}") + "\""), 2);
     // Without declarations every command would be unknown: the tool says how to check instead.
     Result no_decls_given = Run("\"" + Write("main.vx", "func main() { MES(\"a\"); }") + "\"");
-    EXPECT_EQ(no_decls_given.status, 2);
+    EXPECT_EQ(no_decls_given, 2);
     EXPECT_EQ(no_decls_given.out, Lines{});
-    EXPECT_NE(no_decls_given.err.find("vexa --decls build/bin/story.decls SCRIPT"), std::string::npos)
-        << no_decls_given.err;
+    EXPECT_NE(no_decls_given.errors.find("vexa --decls build/bin/story.decls SCRIPT"), std::string::npos)
+        << no_decls_given.errors;
     Result missing = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" + (folder / "missing.vx").string() + "\"");
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("missing.vx: cannot be read"), std::string::npos);
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(missing.errors.find("missing.vx: cannot be read"), std::string::npos);
     // Text in another code page (Latin-1 here) is refused as the converter of the game's texts
     // refuses it, not checked with its characters replaced.
     Result latin = Run("--decls \"" + Write("decls.txt", decls) + "\" \"" +
                        Write("latin.vx", "func main() { MES(\"caf\xE9\"); }") + "\"");
-    EXPECT_EQ(latin.status, 2);
+    EXPECT_EQ(latin, 2);
     EXPECT_EQ(latin.out, Lines{});
-    EXPECT_NE(latin.err.find("latin.vx: not UTF-8 text, nor UTF-16LE with a byte-order mark"), std::string::npos)
-        << latin.err;
+    EXPECT_NE(latin.errors.find("latin.vx: not UTF-8 text, nor UTF-16LE with a byte-order mark"), std::string::npos)
+        << latin.errors;
     Result no_decls = Run("--decls \"" + (folder / "missing.txt").string() + "\" \"" +
                           Write("main.vx", "func main() {}") + "\"");
-    EXPECT_EQ(no_decls.status, 2);
-    EXPECT_NE(no_decls.err.find("missing.txt"), std::string::npos) << no_decls.err;
+    EXPECT_EQ(no_decls, 2);
+    EXPECT_NE(no_decls.errors.find("missing.txt"), std::string::npos) << no_decls.errors;
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST_F(ProgramTest, QuitAfterFramesEndsARunWhoseWindowLostTheFocus) {
         EXPECT_EQ(focus, other);
         int status = 0;
         EXPECT_EQ(waitpid(program, &status, WNOHANG), 0) << "the run ended before its window lost the focus";
-        EXPECT_EQ(ExitStatusUnlessHung(program), 0);
+        EXPECT_EQ(EndUnlessHung(program), 0);
         XCloseDisplay(display);
     }
 }

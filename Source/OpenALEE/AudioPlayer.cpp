@@ -284,7 +284,9 @@ void AudioPlayer::Execute() {
         if (state == AudioPlayerPlaying) {
             if (RefillStep()) {
                 OpenALScope scope;
-                if (source.GetState() != AL_PLAYING) AL.alSourcePlay(source_index);
+                const int playing = source.GetState();
+                if (playing == AL_STOPPED) dry_runs.fetch_add(1, std::memory_order_relaxed);
+                if (playing != AL_PLAYING) AL.alSourcePlay(source_index);
             } else if (!loop) {
                 // Written under the lock, so a Play in between sees that no worker runs.
                 FinishWorker(AudioPlayerStopped);
@@ -324,6 +326,7 @@ void AudioPlayer::Play(bool looping) {
     if (!IsLoaded()) return;
     MutexLocker lock(*this);
     loop = looping;
+    dry_runs.store(0, std::memory_order_relaxed);
     if (state == AudioPlayerPaused) Thread::Resume();
     StartWorker();
     Restart();

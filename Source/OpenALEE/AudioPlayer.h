@@ -8,6 +8,7 @@
 // Every decoder call on the player's handle is made under the lock. Pausing is cooperative: the
 // worker stops at its next sleep, never inside its locked step. Without OpenAL, or while no sound
 // is loaded, every operation does nothing.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -75,6 +76,10 @@ public:
     // The worker's sleep between steps and the bytes decoded per buffer.
     double GetWakeInterval() const { return wake_interval; }
     uint32_t GetChunkSize() const { return chunk_size; }
+    // How often since the last Play the worker came to refill a source that had played every
+    // queued buffer and stopped, and started it again: each time the sound had a gap, the refill
+    // having come too late. A Resume's rewind is no such stop.
+    uint32_t GetDryRuns() const { return dry_runs.load(std::memory_order_relaxed); }
 
     Property<const ALuint> Index;
     Property<const double> Length;
@@ -135,6 +140,8 @@ private:
     // What the last DecodeChunk put into its buffer.
     QueuedChunk decoded;
     double wake_interval = 0.1;
+    // Written by the worker and by Play under the lock; read without it.
+    std::atomic<uint32_t> dry_runs{0};
     bool loop = false;
     int32_t state = AudioPlayerStopped;
     bool worker_active = false;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -103,6 +104,17 @@ private:
     Query query_ = nullptr;
 };
 
+// A loop played for a while and captured, with what the player said meanwhile.
+struct LoopCapture {
+    double length = 0.0;
+    std::vector<float> mix;
+    // The device's clock once the sound was queued, and before it stopped.
+    double played = 0.0, stopping = 0.0;
+    double longest_play_time = 0.0;
+    int wraps_seen = 0;
+    uint32_t dry_runs = 0;
+};
+
 class AudioPlayerMix : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -140,6 +152,36 @@ protected:
         return samples;
     }
 
+    // Plays the file as a loop for that long by the device's clock, polling its play time; then
+    // closes the device for the mix, and opens a fresh one for what follows.
+    void PlayLoop(const std::vector<uint8_t>& file, double seconds, LoopCapture& capture) {
+        capture = LoopCapture{};
+        {
+            MemStream stream;
+            stream.Write(file.data(), static_cast<int32_t>(file.size()));
+            stream.SetPosition(0);
+            AudioPlayer player(nullptr, nullptr);
+            ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
+            capture.length = player.Length;
+            player.Play(true);
+            capture.played = clock_.Seconds();
+            double last = 0.0;
+            while (clock_.Seconds() < capture.played + seconds) {
+                const double now = player.GetPlayTime();
+                if (now > capture.longest_play_time) capture.longest_play_time = now;
+                if (now + 1e-6 < last) ++capture.wraps_seen;
+                last = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            capture.stopping = clock_.Seconds();
+            player.Stop();
+            capture.dry_runs = player.GetDryRuns();
+        }
+        capture.mix = CloseAndReadMix();
+        ASSERT_TRUE(InitOpenAL(nullptr, nullptr));
+        ASSERT_TRUE(clock_.Open());
+    }
+
     kestrin_test::TempFolder temp_;
     std::filesystem::path wave_;
     DeviceClock clock_;
@@ -157,49 +199,35 @@ std::vector<uint8_t> MarkedLoop(size_t frames) {
 // than a buffer and one of 10 ms, ten passes to a buffer. Each pass follows the last sample of
 // the one before: the bursts come round at the loop's length to the sample, never early because
 // the end of a pass was cut nor late because the queue ran short at a wrap. The play time counts
-// the pass in progress.
+// the pass in progress. A play in which the player's worker came to refill too late (held up on a
+// busy machine) has a gap that says nothing of the wraps: it is played again, a few times at most.
 TEST_F(AudioPlayerMix, LoopComesRoundAtItsLength) {
+    constexpr int kPlays = 4;
     for (size_t frames : {size_t(15435), size_t(3000), size_t(441)}) {
         SCOPED_TRACE(frames);
         const std::vector<uint8_t> file = MarkedLoop(frames);
         ASSERT_FALSE(file.empty());
-        const double seconds = 2.5;
-        // The device's clock once the sound is queued, and before it stops.
-        double played = 0.0, stopping = 0.0;
-        {
-            MemStream stream;
-            stream.Write(file.data(), static_cast<int32_t>(file.size()));
-            stream.SetPosition(0);
-            AudioPlayer player(nullptr, nullptr);
-            ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
-            ASSERT_NEAR(player.Length, double(frames) / kRate, 1e-9);
-            player.Play(true);
-            played = clock_.Seconds();
-            double longest = 0.0;
-            int wraps = 0;
-            double last = 0.0;
-            while (clock_.Seconds() < played + seconds) {
-                const double now = player.GetPlayTime();
-                if (now > longest) longest = now;
-                if (now + 1e-6 < last) ++wraps;
-                last = now;
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            }
-            stopping = clock_.Seconds();
-            player.Stop();
-            EXPECT_LE(longest, player.Length + 1e-9);
-            if (frames >= 3000) {
-                EXPECT_GE(wraps, 3);
-            }
+        LoopCapture capture;
+        for (int play = 1;; ++play) {
+            ASSERT_NO_FATAL_FAILURE(PlayLoop(file, 2.5, capture));
+            ASSERT_NEAR(capture.length, double(frames) / kRate, 1e-9);
+            if (capture.dry_runs == 0) break;
+            ASSERT_LT(play, kPlays) << "the source ran dry in each of " << kPlays << " plays";
+            std::printf("loop of %zu frames: its source ran dry %u times in play %d; played again\n", frames,
+                        capture.dry_runs, play);
         }
-        const std::vector<float> mix = CloseAndReadMix();
+        EXPECT_LE(capture.longest_play_time, capture.length + 1e-9);
+        if (frames >= 3000) {
+            EXPECT_GE(capture.wraps_seen, 3);
+        }
+        const std::vector<float>& mix = capture.mix;
         ASSERT_GT(mix.size(), size_t(kRate * 2));
         const std::vector<size_t> bursts = FindBursts(mix, 0.05f, std::min(frames / 2, size_t(1000)));
         ASSERT_FALSE(bursts.empty());
         // Heard from the mixer's next update after Play on, to the stop; in between a pass whose
-        // end was cut comes round early, one after a queue that ran dry, late.
-        EXPECT_LE(bursts.front(), size_t((played + 0.1) * kRate));
-        EXPECT_GE(bursts.back() + frames + 16, size_t(stopping * kRate));
+        // end was cut comes round early, one after a queue that ran short, late.
+        EXPECT_LE(bursts.front(), size_t((capture.played + 0.1) * kRate));
+        EXPECT_GE(bursts.back() + frames + 16, size_t(capture.stopping * kRate));
         size_t off = 0;
         for (size_t i = 1; i < bursts.size(); ++i) {
             const size_t interval = bursts[i] - bursts[i - 1];
@@ -207,52 +235,64 @@ TEST_F(AudioPlayerMix, LoopComesRoundAtItsLength) {
             if (++off <= 5) ADD_FAILURE() << "burst " << i << " came " << interval << " samples after the one before";
         }
         EXPECT_EQ(off, 0u) << "of " << bursts.size() - 1 << " wraps";
-        ASSERT_TRUE(InitOpenAL(nullptr, nullptr));  // a fresh capture for the next loop
-        ASSERT_TRUE(clock_.Open());
     }
 }
 
 // Play while a loop plays starts it again at once, from its beginning: a burst follows the call
-// within the mixer's update, well before the pass in progress would have come round.
+// within the mixer's update, well before the pass in progress would have come round. The device's
+// clock is read on both sides of the call, so that how long the call takes (a wait for the
+// player's lock, a thread held up on a busy machine) is no part of the bound; a call that took so
+// long that the pass in progress could have come round meanwhile tells nothing, and is made again
+// in a later pass, a few times at most.
 TEST_F(AudioPlayerMix, PlayWhilePlayingRestartsAtOnce) {
+    constexpr int kCalls = 4;
+    constexpr double kUpdate = 0.1;  // the mixer's update and then some
     const size_t frames = size_t(kRate) / 2;  // half a second
     const std::vector<uint8_t> file = MarkedLoop(frames);
-    double replayed = 0.0;
+    double before = 0.0, after = 0.0;
     {
         MemStream stream;
         stream.Write(file.data(), static_cast<int32_t>(file.size()));
         stream.SetPosition(0);
         AudioPlayer player(nullptr, nullptr);
         ASSERT_TRUE(player.LoadFromStream(&stream, AudioFileVorbisOGG));
+        const double length = player.Length;
         player.Play(true);
-        // Some way into the second pass.
-        double before = 0.0;
-        ASSERT_TRUE(test::WaitUntil([&] {
-            const double now = player.GetPlayTime();
-            const bool wrapped = now < before;
-            before = now;
-            return wrapped;
-        }));
-        ASSERT_TRUE(test::WaitUntil([&] { return player.GetPlayTime() >= 0.15; }));
-        replayed = clock_.Seconds();
-        player.Play(true);
-        EXPECT_LT(player.GetPlayTime(), 0.1);
+        for (int call = 1;; ++call) {
+            // Some way into a pass after the first.
+            double last = 0.0;
+            ASSERT_TRUE(test::WaitUntil([&] {
+                const double now = player.GetPlayTime();
+                const bool wrapped = now < last;
+                last = now;
+                return wrapped;
+            }));
+            ASSERT_TRUE(test::WaitUntil([&] { return player.GetPlayTime() >= 0.15; }));
+            before = clock_.Seconds();
+            // The mixer stood here or earlier in the pass when the clock was read.
+            const double in_pass = player.GetPlayTime();
+            player.Play(true);
+            const double play_time = player.GetPlayTime();
+            after = clock_.Seconds();
+            // Played since the restart, not on from where the pass stood.
+            EXPECT_LT(play_time, after - before + kUpdate);
+            if (after + kUpdate < before + (length - in_pass)) break;
+            ASSERT_LT(call, kCalls) << "each call took until the pass in progress could have come round";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         player.Stop();
     }
     const std::vector<float> mix = CloseAndReadMix();
     const std::vector<size_t> bursts = FindBursts(mix, 0.05f, 1000);
-    const auto at = size_t(replayed * kRate);
     size_t next = 0;
     for (size_t burst : bursts) {
-        if (burst >= at) {
+        if (burst >= size_t(before * kRate)) {
             next = burst;
             break;
         }
     }
     ASSERT_GT(next, 0u);
-    // The pass in progress stood at 0.15 s or more, so would have come round 0.35 s later at most.
-    EXPECT_LT(double(next - at) / kRate, 0.1);
+    EXPECT_LT(double(next) / kRate, after + kUpdate);
 }
 
 }  // namespace

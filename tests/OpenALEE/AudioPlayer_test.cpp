@@ -185,6 +185,35 @@ TEST_F(AudioPlayers, PauseToggleStopAndResume) {
     EXPECT_TRUE(WaitUntil([&] { return player.State == AL_PLAYING; }));
 }
 
+// A worker kept out of its step until the source has played all it had queued finds it stopped:
+// the gap is counted and the sound goes on. A Resume's rewind is no gap, and Play counts afresh.
+// Each count is read with the mixer held, so that no other gap can come meanwhile.
+TEST_F(AudioPlayers, ARefillThatCameTooLateIsCountedAndTheSoundGoesOn) {
+    AudioPlayer player(nullptr, nullptr);
+    Load(player, AL_FORMAT_MONO16, 22050, 22050 * 60);
+    {
+        HeldMixer held;
+        ASSERT_TRUE(held.Holds());
+        player.Play(false);
+        player.Suspend();
+        player.Resume();
+        EXPECT_TRUE(WaitUntil([&] { return player.State == AL_PLAYING; }));
+        EXPECT_EQ(player.GetDryRuns(), 0u);
+    }
+    player.Lock();
+    const bool ran_dry = WaitUntil([&] { return player.State == AL_STOPPED; });
+    HeldMixer held;
+    player.Unlock();
+    ASSERT_TRUE(ran_dry);
+    ASSERT_TRUE(held.Holds());
+    EXPECT_TRUE(WaitUntil([&] { return player.State == AL_PLAYING; }));
+    EXPECT_EQ(player.GetDryRuns(), 1u);
+    EXPECT_EQ(player.GetPlayerState(), AudioPlayerPlaying);
+    player.Play(false);
+    EXPECT_EQ(player.GetDryRuns(), 0u);
+    player.Stop();
+}
+
 TEST_F(AudioPlayers, FadeEndsAtItsTarget) {
     AudioPlayer player(nullptr, nullptr);
     Load(player, AL_FORMAT_MONO16, 22050, 44100);

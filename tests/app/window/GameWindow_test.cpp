@@ -183,6 +183,9 @@ TEST_F(GameWindow, AScreenComeUpUnderAStillPointerHearsItsPlaceFirst) {
         EXPECT_EQ(mouse, (std::vector<std::string>{moved_first ? "move 33,44 0x1" : "move 31,41 0", wheel_line,
                                                    "left down 50,60 0x30"}));
     }
+    // Let go, so that a case after this one starts with no button held.
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 60, 1);
+    RunUntilHandled(flow);
 }
 
 // A button held on one screen and let go while a screen called over it has the mouse is up for
@@ -219,8 +222,8 @@ TEST_F(GameWindow, AButtonLetGoUnderAnotherScreenIsUpForTheScreenItWentDownOn) {
     std::vector<std::string> mouse;
     for (const std::string& line : journal)
         if (line.find(',') != std::string::npos) mouse.push_back(line);
-    EXPECT_EQ(mouse, (std::vector<std::string>{"right down 30,40 0x3010", "move 50,60 0", "right up 50,60 0x4000"}));
-    EXPECT_EQ(over_journal, (std::vector<std::string>{"move 50,60 0", "right up 50,60 0x4010"}));
+    EXPECT_EQ(mouse, (std::vector<std::string>{"right down 30,40 0x3000", "move 50,60 0", "right up 50,60 0x4000"}));
+    EXPECT_EQ(over_journal, (std::vector<std::string>{"move 50,60 0", "right up 50,60 0x4000"}));
 }
 
 TEST_F(GameWindow, TypedTextAndControlKeysBecomeCharacters) {

@@ -27,8 +27,8 @@ constexpr const char16_t* kImagePictureNode = u"Picture";
 constexpr const char16_t* kImageStripNode = u"Strip";
 constexpr const char16_t* kImageStateNode = u"CellState";
 constexpr int32_t kCellStateBytes = 5;
-// The frame animation: its picture's name, and int32 frame count, int32 frame, float32 opacity,
-// then one byte each for loop, backdrop and running.
+// The frame animation: its picture's name (none for an empty one), and int32 frame count, int32
+// frame, float32 opacity, then one byte each for loop, backdrop and running.
 constexpr const char16_t* kFrameAnimationNode = u"FrameAnimation";
 constexpr const char16_t* kFramePictureNode = u"Picture";
 constexpr const char16_t* kFrameStateNode = u"State";
@@ -224,7 +224,8 @@ void GameDialogBox::StopCocktailLight() { retire_.Retire(cocktail_light); }
 void GameDialogBox::SaveFrameAnimationState(qel::TDFNode* node) const {
     if (node == nullptr || frame_animation == nullptr) return;
     qel::TDFNode* child = node->AddChild(kFrameAnimationNode);
-    child->SetString(kFramePictureNode, frame_animation->name);
+    // An empty name (which finds no picture) is no child: the stored strings have no empty one.
+    if (!frame_animation->name.IsEmpty()) child->SetString(kFramePictureNode, frame_animation->name);
     uint8_t bytes[kFrameStateBytes];
     WriteInt32LE(frame_animation->frame_count, bytes);
     WriteInt32LE(frame_animation->frame, bytes + 4);
@@ -241,8 +242,8 @@ void GameDialogBox::LoadFrameAnimationState(const qel::TDFNode* node) {
     qel::String name;
     const qel::TDFNode* state = child->FindChild(kFrameStateNode);
     const uint8_t* bytes = state != nullptr ? state->GetValueBytes() : nullptr;
-    bool whole = child->GetString(kFramePictureNode, name) && bytes != nullptr &&
-                 state->GetValueSize() >= kFrameStateBytes;
+    const bool named = child->FindChild(kFramePictureNode) == nullptr || child->GetString(kFramePictureNode, name);
+    bool whole = named && bytes != nullptr && state->GetValueSize() >= kFrameStateBytes;
     int32_t frames = 0, frame = 0;
     float opacity = 0;
     if (whole) {

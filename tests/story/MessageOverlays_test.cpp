@@ -1,6 +1,6 @@
 // The message box's overlays over a scripted engine, stepped on the test clock and read back:
 // the filter's fades and their resuming, its save node, the frame animation, the cocktail light
-// and the picture message.
+// and their save nodes, and the picture message.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -325,7 +325,9 @@ TEST_F(MessageOverlaysTest, FrameAnimationAndCocktailLightNodesFromOldOrDamagedS
     } cases[] = {
         {"old save", {}, {}, false, false, false, 0, 0, 0, 0},
         {"both whole", {true}, {true}, true, true, false, 1, 0.5f, 0.5f, 0.3f},
-        {"no picture node", {true, nullptr}, {}, false, false, true, 0, 0, 0, 0},
+        // An empty name is stored as no name; a name that cannot be read is damage.
+        {"no picture node", {true, nullptr}, {}, true, false, false, 1, 0.5f, 0, 0},
+        {"unreadable picture name", {true, u"\u0001"}, {}, false, false, true, 0, 0, 0, 0},
         {"no state node", {true, u"ANIM", 3, 1, 0.5f, 0}, {}, false, false, true, 0, 0, 0, 0},
         {"short state", {true, u"ANIM", 3, 1, 0.5f, 14}, {}, false, false, true, 0, 0, 0, 0},
         {"negative count", {true, u"ANIM", -1, 0, 0.5f}, {}, false, false, true, 0, 0, 0, 0},
@@ -359,7 +361,12 @@ TEST_F(MessageOverlaysTest, FrameAnimationAndCocktailLightNodesFromOldOrDamagedS
         qel::TDFNode root;
         if (c.animation.node) {
             qel::TDFNode* child = root.AddChild(u"FrameAnimation");
-            if (c.animation.picture != nullptr) child->SetString(u"Picture", c.animation.picture);
+            if (c.animation.picture != nullptr && c.animation.picture == std::u16string(u"\u0001")) {
+                const uint8_t cut[3] = {9, 0, 0};
+                child->SetData(u"Picture", cut, 3);
+            } else if (c.animation.picture != nullptr) {
+                child->SetString(u"Picture", c.animation.picture);
+            }
             std::vector<uint8_t> state;
             int32(state, c.animation.frames);
             int32(state, c.animation.frame);
@@ -387,7 +394,8 @@ TEST_F(MessageOverlaysTest, FrameAnimationAndCocktailLightNodesFromOldOrDamagedS
             EXPECT_EQ(animation.frame, c.frame);
             EXPECT_EQ(animation.opacity, c.opacity);
             EXPECT_TRUE(animation.loop && animation.running && !animation.backdrop);
-            EXPECT_EQ(animation.picture.Get() != nullptr, c.animation.picture == std::u16string(u"ANIM"));
+            EXPECT_EQ(animation.picture.Get() != nullptr,
+                      c.animation.picture != nullptr && c.animation.picture == std::u16string(u"ANIM"));
         }
         if (c.light_back) {
             const avg::CocktailLight& light = *fresh.GetCocktailLight();

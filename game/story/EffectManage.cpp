@@ -179,7 +179,12 @@ void EffectManage::LoadEffects(const qel::TDFNode* parent) {
         const int32_t id = ReadInt32LE(bytes + 4 * slot);
         slot_ids[slot] = id >= 1 && id <= kMaxEffectId ? id : 0;
     }
-    for (int32_t id : slot_ids) StartById(id);
+    for (int32_t id : slot_ids) {
+        // The message box's own node brought its cocktail light back as it stood (the box loads
+        // before the effects); a light started afresh would lose its colour and its flash.
+        if (id == 8 && dialog != nullptr && dialog->GetCocktailLight() != nullptr) continue;
+        StartById(id);
+    }
 }
 
 void BindEffectFunctions(qel::VexaVM* engine, EffectManage* manager) {

@@ -50,7 +50,8 @@ public:
     bool SaveEffects(qel::TDFNode* parent) const;
     // Reads "Effect" back into the slots and starts each slot's effect again. A value under 12
     // bytes counts as absent (logged) and leaves the slots; an id outside 1-26 starts nothing and
-    // is kept as 0.
+    // is kept as 0. A cocktail light the message box already shows (brought back by its own
+    // save node) is kept, not started afresh.
     void LoadEffects(const qel::TDFNode* parent);
 
     // The effect id of a name, 0 when the table has none.

@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char16_t* kPageNode = u"对话";
 constexpr const char16_t* kLogNode = u"已读对话";
+// The text a page built up of several messages held before its last one (a stream string).
+constexpr const char16_t* kPageBeforeNode = u"对话前文";
 
 int32_t Units(const char16_t* text) {
     int32_t n = 0;
@@ -275,6 +277,11 @@ void GameDialogBox::SaveDialogState(qel::TDFNode* node, bool line_waits) const {
         PutUnits(page, colour_code, 2);
     }
     node->SetData(kPageNode, page.data(), int32_t(page.size()));
+    if (with_page && !page_before_last.IsEmpty()) {
+        std::vector<uint8_t> before;
+        PutString(before, page_before_last);
+        node->SetData(kPageBeforeNode, before.data(), int32_t(before.size()));
+    }
     if (message_log.GetCount() > 0) {
         std::vector<uint8_t> log(4);
         WriteInt32LE(message_log.GetCount(), log.data());
@@ -286,6 +293,8 @@ void GameDialogBox::SaveDialogState(qel::TDFNode* node, bool line_waits) const {
         node->SetData(kLogNode, log.data(), int32_t(log.size()));
     }
     SaveFilterState(node);
+    SaveFrameAnimationState(node);
+    SaveCocktailLightState(node);
     SaveImageMessageState(node);
 }
 
@@ -312,10 +321,22 @@ bool GameDialogBox::LoadDialogState(qel::TDFNode* node, bool wait_on_line) {
             reader.ReadUnits(code, 2);
             colour_code[0] = code[0];
             colour_code[1] = code[1];
-            new_page = true;
+            // The page's earlier lines stand whole, and the last message joins them as it did.
+            qel::String before;
+            if (const qel::TDFNode* earlier = node->FindChild(kPageBeforeNode)) {
+                ByteReader before_reader(earlier->GetValueBytes(), earlier->GetValueSize());
+                if (!before_reader.ReadString(before)) {
+                    qel::LogError(u"存档中的对话前文已损坏，只显示最后一句");
+                    before.Clear();
+                }
+            }
+            page_text = before;
+            new_page = before.IsEmpty();
             page_back = true;
             if (wait_on_line) {
                 ShowMessageLine(message);
+                const float typed = std::max(typed_count.value, float(before.GetLength()));
+                typed_count.value = std::min(typed, typed_count.GetMax());
             } else {
                 // As it stood: the window up and the page typed out; nothing waits on it.
                 message_id = history::GetMsgIndex(message);
@@ -342,6 +363,8 @@ bool GameDialogBox::LoadDialogState(qel::TDFNode* node, bool wait_on_line) {
         message_log_index = message_log.GetCount() - 1;
     }
     LoadFilterState(node);
+    LoadFrameAnimationState(node);
+    LoadCocktailLightState(node);
     LoadImageMessageState(node);
     return page_back;
 }

@@ -115,13 +115,16 @@ public:
     virtual void EndScriptHistory();
     // The record's read and total counts; -1 and -1 without a record.
     void GetMessageCounts(int32_t& read, int32_t& total) const;
-    // The page, the log, the filter and the picture message. The page is saved while it shows,
-    // and also behind a window the player holds down when line_waits (the save decided that the
-    // load waits on the line; it comes back with the window up).
+    // The page (its last message and, on a page built up of several, the text it held before
+    // that), the log and the overlays: the filter, the frame animation, the cocktail light and the
+    // picture message. The page is saved while it shows, and also behind a window the player
+    // holds down when line_waits (the save decided that the load waits on the line; it comes back
+    // with the window up).
     void SaveDialogState(qel::TDFNode* node, bool line_waits) const;
     // Back as saved. With wait_on_line a page that comes back is shown as MES shows it (the story
-    // waits on it, state 4); otherwise it is only shown, whole, and the story's state is left to
-    // the caller. True when a page came back.
+    // waits on it, state 4; the text it held before its last message stands whole and the last
+    // message types in); otherwise it is only shown, whole, and the story's state is left to the
+    // caller. True when a page came back.
     bool LoadDialogState(qel::TDFNode* node, bool wait_on_line);
     // The filter's child "Filter" (only while it shows), and back at once.
     void SaveFilterState(qel::TDFNode* node) const;
@@ -130,6 +133,14 @@ public:
     // it stood.
     void SaveImageMessageState(qel::TDFNode* node) const;
     void LoadImageMessageState(const qel::TDFNode* node);
+    // The frame animation's child "FrameAnimation" (while one exists), and back at the frame and
+    // opacity it stood at; its picture is looked up by name as the commands look it up.
+    void SaveFrameAnimationState(qel::TDFNode* node) const;
+    void LoadFrameAnimationState(const qel::TDFNode* node);
+    // The cocktail light's child "CocktailLight" (while one exists), and back in its colour and
+    // at the point of its flash it stood at.
+    void SaveCocktailLightState(qel::TDFNode* node) const;
+    void LoadCocktailLightState(const qel::TDFNode* node);
 
     // The compile-time hook: true for the message commands, which then run at once.
     bool ParseHook(const char16_t* name);
@@ -242,6 +253,8 @@ private:
     history::MsgIndex message_id{};
     qel::String speaker_name;
     qel::String page_text;
+    // What page_text held before the page's last message came (empty on a page of one message).
+    qel::String page_before_last;
     char16_t colour_code[3] = {u' ', u' ', 0};
     // The code the page on show is drawn with: colour_code as it was when the page's latest text
     // came, so a change made for the next line leaves the line that stands as it is.

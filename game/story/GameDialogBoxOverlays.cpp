@@ -1,6 +1,6 @@
 // The message box's overlays: the filter and picture-message commands, the effect dispatcher's
-// frame animation and cocktail light, their per-frame step and drawing, and the save nodes of the
-// filter and the picture message.
+// frame animation and cocktail light, their per-frame step and drawing, and their save nodes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "game/story/GameStateControl.h"
 #include "game/story/LittleEndian.h"
 #include "game/story/SkipMode.h"
+#include "game/story/StoryClock.h"
 
 namespace avg {
 
@@ -26,6 +27,16 @@ constexpr const char16_t* kImagePictureNode = u"Picture";
 constexpr const char16_t* kImageStripNode = u"Strip";
 constexpr const char16_t* kImageStateNode = u"CellState";
 constexpr int32_t kCellStateBytes = 5;
+// The frame animation: its picture's name (none for an empty one), and int32 frame count, int32
+// frame, float32 opacity, then one byte each for loop, backdrop and running.
+constexpr const char16_t* kFrameAnimationNode = u"FrameAnimation";
+constexpr const char16_t* kFramePictureNode = u"Picture";
+constexpr const char16_t* kFrameStateNode = u"State";
+constexpr int32_t kFrameStateBytes = 15;
+// The cocktail light: float32 r, g, b, brightness, pause and the seconds into its phase, then
+// int32 phase.
+constexpr const char16_t* kCocktailLightNode = u"CocktailLight";
+constexpr int32_t kCocktailLightBytes = 28;
 
 // A colour or an opacity from a save: into [0, 1], NaN as 0.
 float SavedUnit(float value) {
@@ -207,6 +218,102 @@ void GameDialogBox::StartCocktailLight() {
 }
 
 void GameDialogBox::StopCocktailLight() { retire_.Retire(cocktail_light); }
+
+// ---- the frame animation and the cocktail light's save nodes -----------------------------------
+
+void GameDialogBox::SaveFrameAnimationState(qel::TDFNode* node) const {
+    if (node == nullptr || frame_animation == nullptr) return;
+    qel::TDFNode* child = node->AddChild(kFrameAnimationNode);
+    // An empty name (which finds no picture) is no child: the stored strings have no empty one.
+    if (!frame_animation->name.IsEmpty()) child->SetString(kFramePictureNode, frame_animation->name);
+    uint8_t bytes[kFrameStateBytes];
+    WriteInt32LE(frame_animation->frame_count, bytes);
+    WriteInt32LE(frame_animation->frame, bytes + 4);
+    PutFloat(frame_animation->opacity, bytes + 8);
+    bytes[12] = frame_animation->loop ? 1 : 0;
+    bytes[13] = frame_animation->backdrop ? 1 : 0;
+    bytes[14] = frame_animation->running ? 1 : 0;
+    child->SetData(kFrameStateNode, bytes, kFrameStateBytes);
+}
+
+void GameDialogBox::LoadFrameAnimationState(const qel::TDFNode* node) {
+    const qel::TDFNode* child = node != nullptr ? node->FindChild(kFrameAnimationNode) : nullptr;
+    if (child == nullptr) return;
+    qel::String name;
+    const qel::TDFNode* state = child->FindChild(kFrameStateNode);
+    const uint8_t* bytes = state != nullptr ? state->GetValueBytes() : nullptr;
+    const bool named = child->FindChild(kFramePictureNode) == nullptr || child->GetString(kFramePictureNode, name);
+    bool whole = named && bytes != nullptr && state->GetValueSize() >= kFrameStateBytes;
+    int32_t frames = 0, frame = 0;
+    float opacity = 0;
+    if (whole) {
+        frames = ReadInt32LE(bytes);
+        frame = ReadInt32LE(bytes + 4);
+        opacity = GetFloat(bytes + 8);
+        // The frame lies within the count (a count of 0 is an animation without a picture, which
+        // never left its first frame).
+        whole = frames >= 0 && frame >= 0 && frame < std::max(frames, 1) && std::isfinite(opacity);
+    }
+    if (!whole) {
+        qel::LogError(u"存档中的帧动画数据已损坏，不播放帧动画");
+        return;
+    }
+    retire_.Retire(frame_animation);
+    // The name goes through the picture lookup of the commands, which keeps it inside the data.
+    frame_animation = new FrameAnimation(name.GetText(), frames, bytes[12] != 0, bytes[13] != 0);
+    const qel::KPT* kpt = frame_animation->picture.Get();
+    // A picture with fewer layers than when the game was saved plays from its first.
+    frame_animation->frame = kpt == nullptr || frame < kpt->GetLayerCount() ? frame : 0;
+    frame_animation->opacity = SavedUnit(opacity);
+    frame_animation->running = bytes[14] != 0;
+}
+
+void GameDialogBox::SaveCocktailLightState(qel::TDFNode* node) const {
+    if (node == nullptr || cocktail_light == nullptr) return;
+    const CocktailLight& light = *cocktail_light;
+    const double elapsed = light.started ? GetStoryTime() - light.start_time : 0;
+    uint8_t bytes[kCocktailLightBytes];
+    PutFloat(light.colour.r, bytes);
+    PutFloat(light.colour.g, bytes + 4);
+    PutFloat(light.colour.b, bytes + 8);
+    PutFloat(light.brightness, bytes + 12);
+    PutFloat(light.pause, bytes + 16);
+    PutFloat(float(std::max(elapsed, 0.0)), bytes + 20);
+    WriteInt32LE(light.phase, bytes + 24);
+    node->SetData(kCocktailLightNode, bytes, kCocktailLightBytes);
+}
+
+void GameDialogBox::LoadCocktailLightState(const qel::TDFNode* node) {
+    const qel::TDFNode* child = node != nullptr ? node->FindChild(kCocktailLightNode) : nullptr;
+    if (child == nullptr) return;
+    const uint8_t* bytes = child->GetValueBytes();
+    bool whole = bytes != nullptr && child->GetValueSize() >= kCocktailLightBytes;
+    float values[6] = {0, 0, 0, 0, 0, 0};
+    int32_t phase = 0;
+    if (whole) {
+        for (int i = 0; i < 6; ++i) {
+            values[i] = GetFloat(bytes + 4 * i);
+            whole = whole && std::isfinite(values[i]);
+        }
+        phase = ReadInt32LE(bytes + 24);
+        whole = whole && phase >= 1 && phase <= 3;
+    }
+    if (!whole) {
+        qel::LogError(u"存档中的彩灯数据已损坏，不显示彩灯");
+        return;
+    }
+    retire_.Retire(cocktail_light);
+    cocktail_light = new CocktailLight();
+    CocktailLight& light = *cocktail_light;
+    light.colour = qel::Color3f(SavedUnit(values[0]), SavedUnit(values[1]), SavedUnit(values[2]));
+    light.brightness = SavedUnit(values[3]);
+    light.pause = std::clamp(values[4], 0.2f, 0.6f);
+    light.phase = phase;
+    // Into its phase as far as it was, and no further than the phase lasts.
+    const double length = phase == 1 ? light.rise : phase == 2 ? light.fall : double(light.pause);
+    light.started = true;
+    light.start_time = GetStoryTime() - std::clamp(double(values[5]), 0.0, length);
+}
 
 // ---- per frame ----------------------------------------------------------------------------------
 

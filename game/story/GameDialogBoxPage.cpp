@@ -41,6 +41,7 @@ void GameDialogBox::ParseMessageText(const qel::String& message) {
     MessageParts parts = SplitMessage(ToU16(message));
     speaker_name = parts.has_speaker ? TranslateSpeakerName(FromU16(parts.speaker_key)) : qel::String();
     std::u16string page = new_page ? std::u16string() : ToU16(page_text);
+    page_before_last = FromU16(page);
     if (new_page) typed_count.value = typed_count.GetMin();
     page += parts.body;
     new_page = parts.ends_page;

@@ -75,7 +75,10 @@ void Filter::Draw() const {
 // ---- FrameAnimation
 
 FrameAnimation::FrameAnimation(const char16_t* picture_name, int32_t frames, bool loop_value, bool backdrop_value)
-    : picture(GetPictureByNameHeld(picture_name, true)), loop(loop_value), backdrop(backdrop_value) {
+    : picture(GetPictureByNameHeld(picture_name, true)),
+      name(picture_name != nullptr ? picture_name : u""),
+      loop(loop_value),
+      backdrop(backdrop_value) {
     const qel::KPT* kpt = picture.Get();
     frame_count = frames > 0 ? frames : kpt != nullptr ? kpt->GetLayerCount() : 0;
 }

@@ -51,6 +51,8 @@ public:
     void Draw();
 
     PictureHold picture;
+    // The picture's name as the command gave it, for a saved game.
+    qel::String name;
     qel::RectScope rect{0, 0, 1, 1};
     float opacity = 0;
     float interval = 0.05f;

@@ -1,6 +1,6 @@
 // The message box's overlays over a scripted engine, stepped on the test clock and read back:
 // the filter's fades and their resuming, its save node, the frame animation, the cocktail light
-// and the picture message.
+// and their save nodes, and the picture message.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/TDFNode.h"
+#include "game/story/EffectManage.h"
 #include "game/story/GameDialogBox.h"
 #include "game/story/PictureBuffer.h"
 #include "game/story/SkipMode.h"
@@ -233,6 +234,183 @@ TEST_F(MessageOverlaysTest, FrameAnimationBackdropHoldAndMissingPicture) {
     EXPECT_EQ(At(400, 300), (Pixel{255, 255, 255, 255}));
     box->EndFrameAnimation();
     EXPECT_EQ(box->GetFrameAnimation(), nullptr);
+}
+
+// A game saved over a looping frame animation and a cocktail light comes back with both as they
+// stood: the animation at its frame and opacity, the light in its colour and brightness, drawn
+// alike, and both going on from there.
+TEST_F(MessageOverlaysTest, FrameAnimationAndCocktailLightComeBackFromASave) {
+    qel::SetRandomSeed(5);
+    box->StartLoopFrameAnimation(u"ANIM", false);
+    box->StartCocktailLight();
+    for (int i = 0; i < 5; ++i) Frame(50, 0);
+    Frame(30, 0);  // within the frame's interval; the light part of the way into its fall
+    const avg::FrameAnimation& playing = *box->GetFrameAnimation();
+    ASSERT_EQ(playing.frame, 1);  // the fourth step passed the last layer and started again
+    ASSERT_GT(box->GetCocktailLight()->brightness, 0.1f);
+
+    qel::TDFNode saved;
+    box->SaveDialogState(&saved, false);
+    ScriptedVM other_vm;
+    avg::GameDialogBox fresh(&control, &other_vm, nullptr);
+    fresh.LoadDialogState(&saved, false);
+    // The light's slot in the effects' own node does not start it afresh over the one that came back.
+    avg::EffectManage effects(nullptr, nullptr, nullptr, &fresh);
+    const avg::CocktailLight* light = fresh.GetCocktailLight();
+    uint8_t slots[avg::EffectManage::kSlotCount * 4] = {8};
+    saved.SetData(u"Effect", slots, int32_t(sizeof(slots)));
+    effects.LoadEffects(&saved);
+    ASSERT_NE(fresh.GetFrameAnimation(), nullptr);
+    ASSERT_NE(fresh.GetCocktailLight(), nullptr);
+    EXPECT_EQ(fresh.GetCocktailLight(), light);
+    const avg::FrameAnimation& loaded = *fresh.GetFrameAnimation();
+    EXPECT_EQ(loaded.frame, playing.frame);
+    EXPECT_EQ(loaded.opacity, playing.opacity);
+    EXPECT_EQ(loaded.frame_count, 3);
+    EXPECT_TRUE(loaded.loop && loaded.running && !loaded.backdrop);
+    const avg::CocktailLight& shone = *box->GetCocktailLight();
+    EXPECT_EQ(fresh.GetCocktailLight()->colour.r, shone.colour.r);
+    EXPECT_EQ(fresh.GetCocktailLight()->colour.b, shone.colour.b);
+    EXPECT_EQ(fresh.GetCocktailLight()->brightness, shone.brightness);
+    EXPECT_EQ(fresh.GetCocktailLight()->phase, shone.phase);
+    // Drawn alike after an update of each that moves no clock.
+    box->Update();
+    fresh.Update();
+    ClearTo(0);
+    box->Draw();
+    const Pixel before = At(400, 300), corner = At(0, 0);
+    ClearTo(0);
+    fresh.Draw();
+    EXPECT_EQ(At(400, 300), before);
+    EXPECT_EQ(At(0, 0), corner);
+
+    // Both go on from there: the next layers after the interval, the light further into its fall.
+    const float brightness = shone.brightness;
+    for (int expected : {2, 0}) {
+        Step(50);
+        box->Update();
+        fresh.Update();
+        EXPECT_EQ(fresh.GetFrameAnimation()->frame, expected);
+        EXPECT_EQ(box->GetFrameAnimation()->frame, expected);
+        EXPECT_EQ(fresh.GetFrameAnimation()->opacity, box->GetFrameAnimation()->opacity);
+        EXPECT_NEAR(fresh.GetCocktailLight()->brightness, box->GetCocktailLight()->brightness, 1e-4f);
+    }
+    EXPECT_LT(fresh.GetCocktailLight()->brightness, brightness - 0.05f);
+}
+
+// The frame animation's and the cocktail light's nodes as a save may hold them: an old save without
+// them loads as before (neither comes), a damaged one is logged and brings none back.
+TEST_F(MessageOverlaysTest, FrameAnimationAndCocktailLightNodesFromOldOrDamagedSaves) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Animation {
+        bool node = false;
+        const char16_t* picture = u"ANIM";  // null: no picture node
+        int32_t frames = 3, frame = 1;
+        float opacity = 0.5f;
+        int size = 15;  // of the state node; 0: none
+    };
+    struct Light {
+        bool node = false;
+        float r = 1, brightness = 0.5f, pause = 0.3f, elapsed = 0.1f;
+        int32_t phase = 2;
+        int size = 28;
+    };
+    const struct Case {
+        const char* what;
+        Animation animation;
+        Light light;
+        bool animation_back, light_back, error;
+        int frame;
+        float opacity, brightness, pause;
+    } cases[] = {
+        {"old save", {}, {}, false, false, false, 0, 0, 0, 0},
+        {"both whole", {true}, {true}, true, true, false, 1, 0.5f, 0.5f, 0.3f},
+        // An empty name is stored as no name; a name that cannot be read is damage.
+        {"no picture node", {true, nullptr}, {}, true, false, false, 1, 0.5f, 0, 0},
+        {"unreadable picture name", {true, u"\u0001"}, {}, false, false, true, 0, 0, 0, 0},
+        {"no state node", {true, u"ANIM", 3, 1, 0.5f, 0}, {}, false, false, true, 0, 0, 0, 0},
+        {"short state", {true, u"ANIM", 3, 1, 0.5f, 14}, {}, false, false, true, 0, 0, 0, 0},
+        {"negative count", {true, u"ANIM", -1, 0, 0.5f}, {}, false, false, true, 0, 0, 0, 0},
+        {"frame past its count", {true, u"ANIM", 2, 2, 0.5f}, {}, false, false, true, 0, 0, 0, 0},
+        {"negative frame", {true, u"ANIM", 3, -1, 0.5f}, {}, false, false, true, 0, 0, 0, 0},
+        {"opacity NaN", {true, u"ANIM", 3, 1, nan}, {}, false, false, true, 0, 0, 0, 0},
+        {"opacity clamped", {true, u"ANIM", 3, 2, 7}, {}, true, false, false, 2, 1, 0, 0},
+        // A count past the picture's layers, and a frame past them: it plays from its first.
+        {"frame past the layers", {true, u"ANIM", 9, 5, 0.5f}, {}, true, false, false, 0, 0.5f, 0, 0},
+        // Names go only through the picture lookup, which finds nothing outside the data.
+        {"picture outside the data", {true, u"..\\..\\ANIM", 0, 0, 1}, {}, true, false, false, 0, 1, 0, 0},
+        {"short light", {}, {true, 1, 0.5f, 0.3f, 0.1f, 2, 27}, false, false, true, 0, 0, 0, 0},
+        {"phase 0", {}, {true, 1, 0.5f, 0.3f, 0.1f, 0}, false, false, true, 0, 0, 0, 0},
+        {"phase 4", {}, {true, 1, 0.5f, 0.3f, 0.1f, 4}, false, false, true, 0, 0, 0, 0},
+        {"colour NaN", {}, {true, nan}, false, false, true, 0, 0, 0, 0},
+        {"elapsed NaN", {}, {true, 1, 0.5f, 0.3f, nan}, false, false, true, 0, 0, 0, 0},
+        {"clamped light", {}, {true, 3, 2, 9, 1e30f, 3}, false, true, false, 0, 0, 1, 0.6f},
+    };
+    auto floats = [](std::vector<uint8_t>& bytes, std::initializer_list<float> values) {
+        for (float value : values) {
+            uint8_t four[4];
+            std::memcpy(four, &value, 4);
+            bytes.insert(bytes.end(), four, four + 4);
+        }
+    };
+    auto int32 = [](std::vector<uint8_t>& bytes, int32_t value) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qel::TDFNode root;
+        if (c.animation.node) {
+            qel::TDFNode* child = root.AddChild(u"FrameAnimation");
+            if (c.animation.picture != nullptr && c.animation.picture == std::u16string(u"\u0001")) {
+                const uint8_t cut[3] = {9, 0, 0};
+                child->SetData(u"Picture", cut, 3);
+            } else if (c.animation.picture != nullptr) {
+                child->SetString(u"Picture", c.animation.picture);
+            }
+            std::vector<uint8_t> state;
+            int32(state, c.animation.frames);
+            int32(state, c.animation.frame);
+            floats(state, {c.animation.opacity});
+            state.insert(state.end(), {1, 0, 1});
+            state.resize(size_t(c.animation.size));
+            if (c.animation.size > 0) child->SetData(u"State", state.data(), int32_t(state.size()));
+        }
+        if (c.light.node) {
+            std::vector<uint8_t> bytes;
+            floats(bytes, {c.light.r, 0.25f, 1, c.light.brightness, c.light.pause, c.light.elapsed});
+            int32(bytes, c.light.phase);
+            bytes.resize(size_t(c.light.size));
+            root.SetData(u"CocktailLight", bytes.data(), int32_t(bytes.size()));
+        }
+        ScriptedVM other_vm;
+        avg::GameDialogBox fresh(&control, &other_vm, nullptr);
+        qel::test::LogRecorder log;
+        fresh.LoadDialogState(&root, false);
+        EXPECT_EQ(!log.Errors().empty(), c.error);
+        ASSERT_EQ(fresh.GetFrameAnimation() != nullptr, c.animation_back);
+        ASSERT_EQ(fresh.GetCocktailLight() != nullptr, c.light_back);
+        if (c.animation_back) {
+            const avg::FrameAnimation& animation = *fresh.GetFrameAnimation();
+            EXPECT_EQ(animation.frame, c.frame);
+            EXPECT_EQ(animation.opacity, c.opacity);
+            EXPECT_TRUE(animation.loop && animation.running && !animation.backdrop);
+            EXPECT_EQ(animation.picture.Get() != nullptr,
+                      c.animation.picture != nullptr && c.animation.picture == std::u16string(u"ANIM"));
+        }
+        if (c.light_back) {
+            const avg::CocktailLight& light = *fresh.GetCocktailLight();
+            EXPECT_EQ(light.colour.r, 1);
+            EXPECT_EQ(light.colour.g, 0.25f);
+            EXPECT_EQ(light.brightness, c.brightness);
+            EXPECT_EQ(light.pause, c.pause);
+            EXPECT_EQ(light.phase, c.light.phase);
+        }
+        // Each stands up to a frame's update and drawing.
+        Step(50);
+        fresh.Update();
+        ClearTo(0);
+        fresh.Draw();
+    }
 }
 
 TEST_F(MessageOverlaysTest, CocktailLightPausesAndCorners) {

@@ -17,6 +17,7 @@
 #include "SaveGameFixture.h"
 #include "game/story/BackManage.h"
 #include "game/story/EffectManage.h"
+#include "game/story/GameDialogBox.h"
 #include "engine/graphics/Rain.h"
 #include "engine/gui/TheoraMovie.h"
 #include "story/StoryAudioFixture.h"
@@ -456,6 +457,28 @@ TEST_F(SaveGameTest, RunningEffectsAndTheFilterComeBack) {
     Frames(3);
     EXPECT_FLOAT_EQ(filter.a, 8.0f / 15.0f);
     EXPECT_EQ(Unit()->state, avg::gsMessage);
+}
+
+// The message box's overlays that a dispatcher's command started come back as they stood: the
+// cocktail light in its colour (its effect slot does not start another over it) and the looping
+// frame animation.
+TEST_F(SaveGameTest, TheCocktailLightAndTheFrameAnimationComeBackAsTheyStood) {
+    Start({{u"main", u"func main() { EFF_STA0(\"COCKTAILLIGHT\"); ALFrameAnimation(\"ANIM\"); MES(\"Lit.\"); }"}});
+    Frames(3);
+    ASSERT_NE(unit_->dialog_box->GetCocktailLight(), nullptr);
+    const qel::Color3f colour = unit_->dialog_box->GetCocktailLight()->colour;
+    ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"21"), false, false));
+
+    ASSERT_TRUE(Load(u"21"));
+    const avg::GameDialogBox& box = *Unit()->dialog_box;
+    EXPECT_EQ(Unit()->effect_manage->GetSlotId(0), 8);
+    ASSERT_NE(box.GetCocktailLight(), nullptr);
+    EXPECT_EQ(box.GetCocktailLight()->colour.r, colour.r);
+    EXPECT_EQ(box.GetCocktailLight()->colour.g, colour.g);
+    EXPECT_EQ(box.GetCocktailLight()->colour.b, colour.b);
+    ASSERT_NE(box.GetFrameAnimation(), nullptr);
+    EXPECT_TRUE(box.GetFrameAnimation()->loop);
+    EXPECT_EQ(Message(), u"Lit.");
 }
 
 TEST_F(SaveGameTest, ADamagedEffectNodeStartsNoEffectAndTheRestLoads) {

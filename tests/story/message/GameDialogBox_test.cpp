@@ -373,6 +373,21 @@ TEST_F(MessageBoxTest, TheCursorChangesFrameAfter150Milliseconds) {
     avg::CursorFrame = 0;
 }
 
+std::vector<uint8_t> StreamText(std::u16string_view text, int32_t count) {
+    std::vector<uint8_t> bytes = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
+    for (char16_t unit : text) {
+        bytes.push_back(uint8_t(unit));
+        bytes.push_back(uint8_t(unit >> 8));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 TEST_F(MessageBoxTest, APageAndTheLogSurviveASaveAndLoad) {
     box_->SetMessageColor(u"KA");
     box_->MES(u"first");
@@ -419,19 +434,74 @@ TEST_F(MessageBoxTest, APageAndTheLogSurviveASaveAndLoad) {
     EXPECT_TRUE(restored.GetPageText().IsEmpty());
 }
 
-std::vector<uint8_t> StreamText(std::u16string_view text, int32_t count) {
-    std::vector<uint8_t> bytes = {uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)};
-    for (char16_t unit : text) {
-        bytes.push_back(uint8_t(unit));
-        bytes.push_back(uint8_t(unit >> 8));
-    }
-    return bytes;
-}
+// A page built up of several messages comes back whole: its earlier lines stand as they were
+// laid out and the last one types in again where it waits (or stands typed out where it does
+// not), in columns or in the box as the last message lays the page out. A save without the
+// earlier text (an old one) or with it damaged brings the last line back alone, as before.
+TEST_F(MessageBoxTest, APageOfSeveralMessagesComesBackWithItsEarlierLines) {
+    const struct Case {
+        const char* what;
+        std::vector<std::u16string> messages;
+        std::u16string page;
+        bool vertical;
+        int earlier;  // units the page held before its last message
+        std::u16string next;  // the page once one more line has come
+    } cases[] = {
+        {"columns", {u"美衣%K%N", u"a\u2026%K%N", u"你好%K%N"}, u"美衣\na\uFE33\n你好\n", true, 6,
+         u"美衣\na\uFE33\n你好\nb\n"},
+        {"box", {u"美衣%K%N%N", u"hello"}, u"美衣\n\nhello", false, 4, u"b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        avg::GameDialogBox saving(&control_, nullptr, nullptr);
+        saving.SetSpeech(&speech_);
+        for (const std::u16string& message : c.messages) {
+            saving.MES(message.c_str());
+            if (&message != &c.messages.back()) saving.FinishTyping(true);
+        }
+        ASSERT_EQ(Text(saving.GetPageText()), c.page);
+        ASSERT_EQ(saving.GetTypedCount(), float(c.earlier));
+        qel::TDFNode node;
+        saving.SaveDialogState(&node, true);
+        const qel::Makeup& laid_out = saving.GetLayout();
 
-std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+        for (bool wait : {true, false}) {
+            SCOPED_TRACE(wait ? "waits" : "stands");
+            control_.states.clear();
+            avg::GameDialogBox loaded(&control_, nullptr, nullptr);
+            loaded.SetSpeech(&speech_);
+            EXPECT_TRUE(loaded.LoadDialogState(&node, wait));
+            EXPECT_EQ(Text(loaded.GetPageText()), c.page);
+            EXPECT_EQ(loaded.IsVertical(), c.vertical);
+            ASSERT_EQ(loaded.GetLayout().rects.GetCount(), laid_out.rects.GetCount());
+            for (int32_t i = 0; i < laid_out.rects.GetCount(); ++i) {
+                EXPECT_EQ(loaded.GetLayout().rects.GetItem(i)->Left, laid_out.rects.GetItem(i)->Left) << i;
+                EXPECT_EQ(loaded.GetLayout().rects.GetItem(i)->Top, laid_out.rects.GetItem(i)->Top) << i;
+            }
+            EXPECT_EQ(loaded.GetTypedCount(), wait ? float(c.earlier) : loaded.GetTypedMax());
+            EXPECT_EQ(control_.states, wait ? std::vector<int>{avg::gsMessage} : std::vector<int>{});
+            // The next message goes on with the page, or starts one, as it would have.
+            loaded.MES(u"b%K%N");
+            EXPECT_EQ(Text(loaded.GetPageText()), c.next);
+        }
+
+        // Without the earlier text, or with it cut short: the last line alone, as an old save.
+        const qel::TDFNode* page = node.FindChild(u"对话");
+        ASSERT_NE(page, nullptr);
+        const std::vector<uint8_t> cut = StreamText(u"ab", 9);
+        for (bool damaged : {false, true}) {
+            qel::TDFNode old;
+            old.SetData(u"对话", page->GetValueBytes(), page->GetValueSize());
+            if (damaged) old.SetData(u"对话前文", cut.data(), int32_t(cut.size()));
+            avg::GameDialogBox loaded(&control_, nullptr, nullptr);
+            loaded.SetSpeech(&speech_);
+            qel::test::LogRecorder log;
+            EXPECT_TRUE(loaded.LoadDialogState(&old, true));
+            EXPECT_EQ(Text(loaded.GetPageText()), c.page.substr(size_t(c.earlier)));
+            EXPECT_EQ(loaded.GetTypedCount(), 0);
+            EXPECT_EQ(!log.Errors().empty(), damaged);
+        }
+    }
 }
 
 TEST_F(MessageBoxTest, DamagedSaveNodesShowWhatFitsAndNoMore) {

@@ -1,0 +1,201 @@
+// The sample game's prologue saved at its third line through the in-game menu and loaded again
+// through it: the light motes of its frame animation turn again, and the page stands with its
+// earlier lines, as the stage stood when it was saved. What the story shows is read from the
+// window's pixels.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/SystemPaths.h"
+#include "engine/platform/Utf8.h"
+#include "game/story/Config.h"
+#include "support/TempFolder.h"
+#include "tests/sample/GameDriver.h"
+
+namespace prologue_test {
+namespace {
+
+using namespace std::chrono_literals;
+using kestrin_test::GameDriver;
+using kestrin_test::Pause;
+using Clock = std::chrono::steady_clock;
+
+// The bound of every wait on what the program shows: a guard against a program that hangs, never
+// one that is slow.
+constexpr std::chrono::milliseconds kGuard = 2min;
+// The in-game menu's entries, from the top: message log, save, load, ...
+constexpr int kMenuSave = 1;
+constexpr int kMenuLoad = 2;
+// The save and load lists: the second slot's row (the first lies against the list's border).
+constexpr int kSlotRowX = 100;
+constexpr int kSlotRowY = 246;
+
+class PrologueSaveLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("KESTRIN_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        driver_ = std::make_unique<GameDriver>(bin, KESTRIN_GAME_DIR, folder_.Path());
+        qel::SetSystemString(qel::AppDataFolder, folder_.EnginePath("appdata").c_str());
+        std::filesystem::create_directories(driver_->UserFolder());
+        // Fast text, no automatic advance, silence.
+        avg::LoadConfig();
+        avg::ConfigGlobals.audio.auto_continue = false;
+        avg::ConfigGlobals.graphics.text_speed = 2000;
+        avg::ConfigGlobals.audio.bgm = 0;
+        avg::ConfigGlobals.audio.voice = 0;
+        ASSERT_TRUE(avg::SaveConfig());
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            driver_->SavePicture(folder_.Path().parent_path() / "kestrin-prologue-failure.ppm");
+            for (const std::u16string& line : driver_->LogLines())
+                std::printf("log: %s\n", qel::platform::EncodeUtf8(line).c_str());
+            std::ifstream output(driver_->OutputPath());
+            for (std::string line; std::getline(output, line);) std::printf("output: %s\n", line.c_str());
+        }
+    }
+
+    template <typename Done>
+    bool WaitUntil(Done done) {
+        const auto end = Clock::now() + kGuard;
+        while (!done()) {
+            if (Clock::now() >= end || !driver_->IsRunning()) return false;
+            Pause(50ms);
+        }
+        return true;
+    }
+
+    // The prologue's page: its columns of white text on the right of the stage, in bands of 10
+    // columns (a column of text is some 30 wide), above where the end-of-page cursor bobs.
+    std::vector<int> PageBands() { return driver_->CountPixelsInBands(640, 55, 740, 325, 10, 0xFFFFFF, 24); }
+    static int Sum(const std::vector<int>& bands) {
+        int sum = 0;
+        for (int band : bands) sum += band;
+        return sum;
+    }
+    static double Apart(const std::vector<int>& a, const std::vector<int>& b) { return GameDriver::BandsApart(a, b); }
+    // Waits for a page that stands (the same a moment later) other than the one before.
+    bool WaitForPage(const std::vector<int>& before, std::vector<int>* page) {
+        return WaitUntil([&] {
+            *page = PageBands();
+            if (Sum(*page) < 100 || Apart(*page, before) < 0.12) return false;
+            Pause(300ms);
+            return Apart(PageBands(), *page) < 0.02;
+        });
+    }
+
+    // The light motes' warm glow left of the page (below the chapter's title), counted in cells
+    // of 100 x 100 pixels: how much of it shows, and where. Empty when the window cannot be read.
+    std::vector<int> Motes() {
+        std::vector<unsigned long> pixels;
+        int width = 0, height = 0;
+        if (!driver_->ReadPixels(pixels, width, height) || width < 800 || height < 600) return {};
+        std::vector<int> cells(6 * 5, 0);
+        for (int y = 100; y < 600; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const unsigned long pixel = pixels[size_t(y * width + x)];
+                const int red = int(pixel >> 16 & 0xFF), blue = int(pixel & 0xFF);
+                if (red > 40 && red > blue + 12) ++cells[size_t((y - 100) / 100 * 6 + x / 100)];
+            }
+        return cells;
+    }
+    // The motes turn: over a second their glow moves from cell to cell, and as much of it shows as
+    // did when the game was saved (each mote is some thousands of pixels).
+    bool MotesTurnAsSaved(int saved_glow) {
+        const std::vector<int> first = Motes();
+        bool moved = false;
+        for (int i = 0; i < 10 && !moved; ++i) {
+            Pause(110ms);
+            const std::vector<int> now = Motes();
+            if (now.empty() || first.empty()) return false;
+            moved = Apart(now, first) > 0.05;
+        }
+        const int glow = Sum(Motes());
+        return moved && glow > saved_glow * 3 / 4 && glow < saved_glow * 5 / 4;
+    }
+
+    // Opens the in-game menu and the screen of its entry.
+    void OpenMenuEntry(int entry) {
+        driver_->Tap(XK_Escape);
+        Pause(800ms);
+        for (int i = 0; i < entry; ++i) driver_->Tap(XK_Down);
+        Pause(200ms);
+        driver_->Tap(XK_Return);
+        Pause(1000ms);
+    }
+    // Each right click goes back one screen.
+    void GoBack(int screens) {
+        for (int i = 0; i < screens; ++i) {
+            driver_->Click(2, 2, 3);
+            Pause(800ms);
+        }
+    }
+
+    kestrin_test::TempFolder folder_;
+    std::unique_ptr<GameDriver> driver_;
+};
+
+TEST_F(PrologueSaveLoadTest, TheThirdLineComesBackWithTheMotesAndTheLinesBeforeIt) {
+    ASSERT_TRUE(driver_->Start()) << driver_->Error();
+    ASSERT_GE(driver_->WaitForLogLine(u"影片解码线程已退出！", kGuard), 0) << "the logo did not end";
+    Pause(2500ms);
+    driver_->MovePointer(2, 2);
+    driver_->Tap(XK_Shift_L);  // past the title's press-any-key stage
+    Pause(1000ms);
+    driver_->Tap(XK_Return);  // START
+    // The prologue's lines build up one page of columns over the turning motes.
+    std::vector<int> page;
+    for (int line = 0; line < 3; ++line) {
+        SCOPED_TRACE(line);
+        if (line > 0) driver_->Tap(XK_Return);
+        const std::vector<int> before = page;
+        ASSERT_TRUE(WaitForPage(before, &page)) << "the prologue's line did not come";
+    }
+    const int saved_glow = Sum(Motes());
+    ASSERT_GT(saved_glow, 5000) << "no motes turn under the prologue";
+
+    // Saved into the second slot and both screens left again: the page stands as it stood.
+    const std::filesystem::path slot = driver_->UserFolder() / "2.save";
+    OpenMenuEntry(kMenuSave);
+    driver_->Click(kSlotRowX, kSlotRowY);
+    ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), kGuard))
+        << "the save screen wrote no slot";
+    Pause(500ms);
+    GoBack(2);
+    ASSERT_TRUE(WaitUntil([&] { return Apart(PageBands(), page) < 0.06; })) << "the menu left another page";
+
+    // Read on past the prologue: its last line (in a fourth column, left of the bands), then the
+    // slope's morning without the motes or the page.
+    driver_->Tap(XK_Return);
+    Pause(1000ms);
+    driver_->Tap(XK_Return);
+    ASSERT_TRUE(WaitUntil([&] { return Sum(PageBands()) < 50; })) << "the story did not go on past the prologue";
+
+    // Loaded through the menu: the three lines stand in their columns as they were saved, the
+    // motes turn again, and the line waits as it did.
+    OpenMenuEntry(kMenuLoad);
+    driver_->Click(kSlotRowX, kSlotRowY);
+    Pause(1500ms);
+    EXPECT_TRUE(WaitUntil([&] { return Apart(PageBands(), page) < 0.06; }))
+        << "the loaded page differs from the saved one: " << Apart(PageBands(), page);
+    EXPECT_TRUE(MotesTurnAsSaved(saved_glow)) << "the loaded prologue shows no turning motes: " << Sum(Motes());
+    Pause(1000ms);
+    EXPECT_LT(Apart(PageBands(), page), 0.06) << "the loaded page did not wait";
+    // The last line joins the page: its column comes left of the bands, and the three stay.
+    driver_->Tap(XK_Return);
+    Pause(1000ms);
+    EXPECT_LT(Apart(PageBands(), page), 0.06) << "the last line did not join the loaded page";
+    driver_->Kill();
+}
+
+}  // namespace
+}  // namespace prologue_test

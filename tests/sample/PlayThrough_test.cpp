@@ -17,30 +17,25 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/SystemPaths.h"
 #include "engine/platform/Utf8.h"
 #include "game/story/Config.h"
 #include "game/story/MsgHistory.h"
 #include "game/story/SystemFlag.h"
-#include "support/TempFolder.h"
-#include "tests/sample/GameDriver.h"
+#include "tests/sample/DrivenGameTest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using kestrin_test::GameDriver;
+using kestrin_test::kGuard;
 using kestrin_test::Pause;
 using Clock = std::chrono::steady_clock;
 
-// The bound of every wait on what the program shows: a guard that catches a program that hangs,
-// never one that is slow (a loaded machine draws few frames a second, and the title's strips grow
-// in and its petals drift frame by frame).
-constexpr std::chrono::milliseconds kGuard = 2min;
-// The same for a play through the story from the title back to it.
+// The guard of a play through the story from the title back to it (a loaded machine draws few
+// frames a second, and the title's strips grow in and its petals drift frame by frame).
 constexpr std::chrono::milliseconds kPlayGuard = 5min;
 // The warm pixels of the selection's bar behind a title strip's caption, at the least.
 constexpr int kSelectedWarmPixels = 300;
@@ -117,25 +112,9 @@ enum class Pace {
     SkipRead,  // the skip-read-text key, and automatic advance for the rest
 };
 
-class PlayThroughTest : public ::testing::Test {
+class PlayThroughTest : public kestrin_test::DrivenGameTest {
 protected:
-    void SetUp() override {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        driver_ = std::make_unique<GameDriver>(bin, KESTRIN_GAME_DIR, folder_.Path());
-        // The test reads and writes the program's user files through the game's own code.
-        qel::SetSystemString(qel::AppDataFolder, folder_.EnginePath("appdata").c_str());
-        std::filesystem::create_directories(driver_->UserFolder());
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            driver_->SavePicture(folder_.Path().parent_path() / "kestrin-playthrough-failure.ppm");
-            for (const std::u16string& line : driver_->LogLines()) std::printf("log: %s\n", Utf8(line).c_str());
-            std::ifstream output(driver_->OutputPath());
-            for (std::string line; std::getline(output, line);) std::printf("output: %s\n", line.c_str());
-        }
-    }
+    PlayThroughTest() : DrivenGameTest(KESTRIN_GAME_DIR, "kestrin-playthrough-failure.ppm", 100ms) {}
 
     // Automatic advance with fast text and a short wait after each line.
     static void WriteFastSettings() {
@@ -272,16 +251,6 @@ protected:
         }
         return true;
     }
-    // Waits, while the program runs, until done holds; false once the guard has passed.
-    template <typename Done>
-    bool WaitUntil(Done done) {
-        const auto end = Clock::now() + kGuard;
-        while (!done()) {
-            if (Clock::now() >= end || !driver_->IsRunning()) return false;
-            Pause(100ms);
-        }
-        return true;
-    }
     // Waits until the title shows that many strips (a page change takes a moment).
     bool WaitForTitleStrips(int strips) {
         return WaitUntil([&] { return TitleStrips() == strips; });
@@ -361,22 +330,6 @@ protected:
         return false;
     }
 
-    // Opens the in-game menu and the screen of its entry (counted from the top).
-    void OpenMenuEntry(int entry) {
-        driver_->Tap(XK_Escape);
-        Pause(800ms);
-        for (int i = 0; i < entry; ++i) driver_->Tap(XK_Down);
-        Pause(200ms);
-        driver_->Tap(XK_Return);
-        Pause(1000ms);
-    }
-    // Each right click goes back one screen.
-    void GoBack(int screens) {
-        for (int i = 0; i < screens; ++i) {
-            driver_->Click(2, 2, 3);
-            Pause(800ms);
-        }
-    }
 
     // The glance's cells over the message box's text (rows 20 and 21 of the 25-pixel grid).
     static std::vector<unsigned char> MessageCells(const std::vector<unsigned char>& glance) {
@@ -607,8 +560,6 @@ protected:
         for (const std::u16string& line : FailureLines(lines)) ADD_FAILURE() << "log: " << Utf8(line);
     }
 
-    kestrin_test::TempFolder folder_;
-    std::unique_ptr<GameDriver> driver_;
     std::vector<unsigned char> saved_stage_;
     int quick_saves_ = 0;
 };

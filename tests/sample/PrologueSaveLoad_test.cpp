@@ -6,30 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/SystemPaths.h"
-#include "engine/platform/Utf8.h"
-#include "game/story/Config.h"
-#include "support/TempFolder.h"
-#include "tests/sample/GameDriver.h"
+#include "tests/sample/DrivenGameTest.h"
 
 namespace prologue_test {
 namespace {
 
 using namespace std::chrono_literals;
-using kestrin_test::GameDriver;
+using kestrin_test::kGuard;
 using kestrin_test::Pause;
-using Clock = std::chrono::steady_clock;
 
-// The bound of every wait on what the program shows: a guard against a program that hangs, never
-// one that is slow.
-constexpr std::chrono::milliseconds kGuard = 2min;
 // The in-game menu's entries, from the top: message log, save, load, ...
 constexpr int kMenuSave = 1;
 constexpr int kMenuLoad = 2;
@@ -37,52 +25,20 @@ constexpr int kMenuLoad = 2;
 constexpr int kSlotRowX = 100;
 constexpr int kSlotRowY = 246;
 
-class PrologueSaveLoadTest : public ::testing::Test {
+class PrologueSaveLoadTest : public kestrin_test::DrivenGameTest {
 protected:
+    PrologueSaveLoadTest() : DrivenGameTest(KESTRIN_GAME_DIR, "kestrin-prologue-failure.ppm", 50ms) {}
+
     void SetUp() override {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        driver_ = std::make_unique<GameDriver>(bin, KESTRIN_GAME_DIR, folder_.Path());
-        qel::SetSystemString(qel::AppDataFolder, folder_.EnginePath("appdata").c_str());
-        std::filesystem::create_directories(driver_->UserFolder());
-        // Fast text, no automatic advance, silence.
-        avg::LoadConfig();
-        avg::ConfigGlobals.audio.auto_continue = false;
-        avg::ConfigGlobals.graphics.text_speed = 2000;
-        avg::ConfigGlobals.audio.bgm = 0;
-        avg::ConfigGlobals.audio.voice = 0;
+        DrivenGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        LoadQuietSettings();
         ASSERT_TRUE(avg::SaveConfig());
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            driver_->SavePicture(folder_.Path().parent_path() / "kestrin-prologue-failure.ppm");
-            for (const std::u16string& line : driver_->LogLines())
-                std::printf("log: %s\n", qel::platform::EncodeUtf8(line).c_str());
-            std::ifstream output(driver_->OutputPath());
-            for (std::string line; std::getline(output, line);) std::printf("output: %s\n", line.c_str());
-        }
-    }
-
-    template <typename Done>
-    bool WaitUntil(Done done) {
-        const auto end = Clock::now() + kGuard;
-        while (!done()) {
-            if (Clock::now() >= end || !driver_->IsRunning()) return false;
-            Pause(50ms);
-        }
-        return true;
     }
 
     // The prologue's page: its columns of white text on the right of the stage, in bands of 10
     // columns (a column of text is some 30 wide), above where the end-of-page cursor bobs.
     std::vector<int> PageBands() { return driver_->CountPixelsInBands(640, 55, 740, 325, 10, 0xFFFFFF, 24); }
-    static int Sum(const std::vector<int>& bands) {
-        int sum = 0;
-        for (int band : bands) sum += band;
-        return sum;
-    }
-    static double Apart(const std::vector<int>& a, const std::vector<int>& b) { return GameDriver::BandsApart(a, b); }
     // Waits for a page that stands (the same a moment later) other than the one before.
     bool WaitForPage(const std::vector<int>& before, std::vector<int>* page) {
         return WaitUntil([&] {
@@ -122,36 +78,10 @@ protected:
         const int glow = Sum(Motes());
         return moved && glow > saved_glow * 3 / 4 && glow < saved_glow * 5 / 4;
     }
-
-    // Opens the in-game menu and the screen of its entry.
-    void OpenMenuEntry(int entry) {
-        driver_->Tap(XK_Escape);
-        Pause(800ms);
-        for (int i = 0; i < entry; ++i) driver_->Tap(XK_Down);
-        Pause(200ms);
-        driver_->Tap(XK_Return);
-        Pause(1000ms);
-    }
-    // Each right click goes back one screen.
-    void GoBack(int screens) {
-        for (int i = 0; i < screens; ++i) {
-            driver_->Click(2, 2, 3);
-            Pause(800ms);
-        }
-    }
-
-    kestrin_test::TempFolder folder_;
-    std::unique_ptr<GameDriver> driver_;
 };
 
 TEST_F(PrologueSaveLoadTest, TheThirdLineComesBackWithTheMotesAndTheLinesBeforeIt) {
-    ASSERT_TRUE(driver_->Start()) << driver_->Error();
-    ASSERT_GE(driver_->WaitForLogLine(u"影片解码线程已退出！", kGuard), 0) << "the logo did not end";
-    Pause(2500ms);
-    driver_->MovePointer(2, 2);
-    driver_->Tap(XK_Shift_L);  // past the title's press-any-key stage
-    Pause(1000ms);
-    driver_->Tap(XK_Return);  // START
+    ASSERT_NO_FATAL_FAILURE(StartTheStory());
     // The prologue's lines build up one page of columns over the turning motes.
     std::vector<int> page;
     for (int line = 0; line < 3; ++line) {

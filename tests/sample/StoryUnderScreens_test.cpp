@@ -7,77 +7,31 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/SystemPaths.h"
-#include "engine/platform/Utf8.h"
-#include "game/story/Config.h"
-#include "support/TempFolder.h"
-#include "tests/sample/GameDriver.h"
+#include "tests/sample/DrivenGameTest.h"
 
 namespace under_screens_test {
 namespace {
 
 using namespace std::chrono_literals;
-using kestrin_test::GameDriver;
 using kestrin_test::Pause;
-using Clock = std::chrono::steady_clock;
 
-// The bound of every wait on what the program shows: a guard against a program that hangs, never
-// one that is slow.
-constexpr std::chrono::milliseconds kGuard = 2min;
-
-class StoryUnderScreensTest : public ::testing::Test {
+class StoryUnderScreensTest : public kestrin_test::DrivenGameTest {
 protected:
+    StoryUnderScreensTest() : DrivenGameTest(KESTRIN_SCENE_GAME_DIR, "kestrin-under-screens-failure.ppm", 20ms) {}
+
     void SetUp() override {
-        const char* bin = std::getenv("KESTRIN_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        driver_ = std::make_unique<GameDriver>(bin, KESTRIN_SCENE_GAME_DIR, folder_.Path());
-        qel::SetSystemString(qel::AppDataFolder, folder_.EnginePath("appdata").c_str());
-        std::filesystem::create_directories(driver_->UserFolder());
-        // Fast text, no automatic advance, silence; Space hides the window while held.
-        avg::LoadConfig();
-        avg::ConfigGlobals.audio.auto_continue = false;
-        avg::ConfigGlobals.graphics.text_speed = 2000;
-        avg::ConfigGlobals.audio.bgm = 0;
-        avg::ConfigGlobals.audio.voice = 0;
-        avg::ConfigGlobals.space_key = avg::config::KeyHideMessage;
+        DrivenGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        LoadQuietSettings();
+        avg::ConfigGlobals.space_key = avg::config::KeyHideMessage;  // hides the window while held
         ASSERT_TRUE(avg::SaveConfig());
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            driver_->SavePicture(folder_.Path().parent_path() / "kestrin-under-screens-failure.ppm");
-            for (const std::u16string& line : driver_->LogLines())
-                std::printf("log: %s\n", qel::platform::EncodeUtf8(line).c_str());
-            std::ifstream output(driver_->OutputPath());
-            for (std::string line; std::getline(output, line);) std::printf("output: %s\n", line.c_str());
-        }
-    }
-
-    template <typename Done>
-    bool WaitUntil(Done done) {
-        const auto end = Clock::now() + kGuard;
-        while (!done()) {
-            if (Clock::now() >= end || !driver_->IsRunning()) return false;
-            Pause(20ms);
-        }
-        return true;
     }
 
     // The white of the message text in bands of 20 columns over the message box's text rows.
     std::vector<int> TextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
-    static int Sum(const std::vector<int>& bands) {
-        int sum = 0;
-        for (int band : bands) sum += band;
-        return sum;
-    }
-    static double Apart(const std::vector<int>& a, const std::vector<int>& b) { return GameDriver::BandsApart(a, b); }
     // Waits for a line of text that stands (the same a moment later) other than the one before.
     bool WaitForLine(const std::vector<int>& before, std::vector<int>* line) {
         return WaitUntil([&] {
@@ -87,19 +41,10 @@ protected:
             return Apart(TextBands(), *line) < 0.02;
         });
     }
-
-    kestrin_test::TempFolder folder_;
-    std::unique_ptr<GameDriver> driver_;
 };
 
 TEST_F(StoryUnderScreensTest, TheWaitStandsUnderTheMenuAndAKeyLetGoThereIsUp) {
-    ASSERT_TRUE(driver_->Start()) << driver_->Error();
-    ASSERT_GE(driver_->WaitForLogLine(u"影片解码线程已退出！", kGuard), 0) << "the logo did not end";
-    Pause(2500ms);
-    driver_->MovePointer(2, 2);
-    driver_->Tap(XK_Shift_L);  // past the title's press-any-key stage
-    Pause(1000ms);
-    driver_->Tap(XK_Return);  // START
+    ASSERT_NO_FATAL_FAILURE(StartTheStory());
     std::vector<int> first;
     ASSERT_TRUE(WaitForLine({}, &first)) << "the first line did not come";
 

@@ -183,7 +183,9 @@ TEST_F(GameWindow, AScreenComeUpUnderAStillPointerHearsItsPlaceFirst) {
         EXPECT_EQ(mouse, (std::vector<std::string>{moved_first ? "move 33,44 0x1" : "move 31,41 0", wheel_line,
                                                    "left down 50,60 0x30"}));
     }
-    // Let go, so that a case after this one starts with no button held.
+    // Let go (on a screen of its own: the run deleted the last), so that a case after this one
+    // starts with no button held.
+    NewScreen();
     PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 60, 1);
     RunUntilHandled(flow);
 }

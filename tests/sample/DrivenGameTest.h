@@ -62,6 +62,18 @@ protected:
         return true;
     }
 
+    // Waits for bands of pixels (as read gives them) that differ from before and stand, the same
+    // a moment later: a new line or page has come and is typed out.
+    template <typename Read>
+    bool WaitForNewBands(Read read, const std::vector<int>& before, std::vector<int>* bands) {
+        return WaitUntil([&] {
+            *bands = read();
+            if (Sum(*bands) < 100 || Apart(*bands, before) < 0.12) return false;
+            Pause(std::chrono::milliseconds(300));
+            return Apart(read(), *bands) < 0.02;
+        });
+    }
+
     // Fast text, no automatic advance, silence, read from the user folder: each line stands until
     // the test reads on. The caller changes more and saves them.
     static void LoadQuietSettings() {

@@ -129,12 +129,8 @@ protected:
     // Fast text and no automatic advance (a line stays until the player moves on), with the music
     // and the voices silent: what sounds is the sound effects and the screens' sounds alone.
     static void WriteQuietSettings() {
-        avg::LoadConfig();
-        avg::ConfigGlobals.audio.auto_continue = false;
-        avg::ConfigGlobals.graphics.text_speed = 2000;
+        LoadQuietSettings();
         avg::ConfigGlobals.graphics.end_wait_time = 0.05;
-        avg::ConfigGlobals.audio.bgm = 0;
-        avg::ConfigGlobals.audio.voice = 0;
         ASSERT_TRUE(avg::SaveConfig());
     }
 

@@ -41,12 +41,7 @@ protected:
     std::vector<int> PageBands() { return driver_->CountPixelsInBands(640, 55, 740, 325, 10, 0xFFFFFF, 24); }
     // Waits for a page that stands (the same a moment later) other than the one before.
     bool WaitForPage(const std::vector<int>& before, std::vector<int>* page) {
-        return WaitUntil([&] {
-            *page = PageBands();
-            if (Sum(*page) < 100 || Apart(*page, before) < 0.12) return false;
-            Pause(300ms);
-            return Apart(PageBands(), *page) < 0.02;
-        });
+        return WaitForNewBands([this] { return PageBands(); }, before, page);
     }
 
     // The light motes' warm glow left of the page (below the chapter's title), counted in cells

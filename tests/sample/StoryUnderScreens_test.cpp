@@ -34,12 +34,7 @@ protected:
     std::vector<int> TextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
     // Waits for a line of text that stands (the same a moment later) other than the one before.
     bool WaitForLine(const std::vector<int>& before, std::vector<int>* line) {
-        return WaitUntil([&] {
-            *line = TextBands();
-            if (Sum(*line) < 100 || Apart(*line, before) < 0.12) return false;
-            Pause(300ms);
-            return Apart(TextBands(), *line) < 0.02;
-        });
+        return WaitForNewBands([this] { return TextBands(); }, before, line);
     }
 };
 

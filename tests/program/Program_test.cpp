@@ -781,7 +781,8 @@ TEST_F(ProgramTest, TheProgressIsWrittenWhateverDamagedCopiesStand) {
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
                              [&](const std::u16string& line) { return line.find(found) != std::u16string::npos; }));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
-        return line.find(u"让位") != std::u16string::npos && line.find(u"Game.TDF.damaged.5>") != std::u16string::npos;
+        return line.find(u"让位") != std::u16string::npos &&
+               line.find(u"Game.TDF.damaged.5>") != std::u16string::npos;
     }));
     EXPECT_EQ(held(copy(5)), "no tree");
     for (int number : {1, 2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(held(copy(number)), "earlier " + std::to_string(number));

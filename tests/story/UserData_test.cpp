@@ -282,7 +282,9 @@ TEST_F(UserDataTest, WithEveryNameTakenTheOldestCopyGivesWay) {
     for (const Family& family : Families()) {
         SCOPED_TRACE(family.file);
         const std::string first_copy = std::string(family.file) + ".damaged";
-        const auto copy_name = [&](int number) { return first_copy + (number > 1 ? "." + std::to_string(number) : ""); };
+        const auto copy_name = [&](int number) {
+            return first_copy + (number > 1 ? "." + std::to_string(number) : "");
+        };
         SaveTwiceAfresh(family);
         const Bytes damaged = CutLastByte(family.file);
         for (int number = 1; number <= avg::kDamagedCopyNames; ++number) {
@@ -335,9 +337,10 @@ TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrInPlaceOfTheOldestCopy) {
          },
          [](int value) { return avg::ConfigGlobals.audio.bgm == uint32_t(value); }},
     };
-    // What stands under ".damaged", ".damaged.2" and on, name by name: nothing ('.'), a folder
-    // holding a file ('F'), the copy of an earlier damage ('C', changed hours ago) or the oldest
-    // such copy ('O', a month ago), a link to a file of the player's changed a month ago ('L').
+    // What stands under ".damaged", ".damaged.2" and on, name by name (the names after them are
+    // free): a folder holding a file ('F'), the copy of an earlier damage ('C', changed hours ago)
+    // or the oldest such copy ('O', a month ago), a link to a file of the player's changed a month
+    // ago ('L').
     struct Case {
         const char* what;
         const char* names;
@@ -375,20 +378,21 @@ TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrInPlaceOfTheOldestCopy) {
             const int taken = int(std::strlen(c.names));
             for (int number = 1; number <= taken; ++number) {
                 const std::filesystem::path name = UserFolder() / damaged_name(number);
+                const std::string below = "appdata/Larkwood/Kestrin/" + damaged_name(number);
+                const std::chrono::hours age(c.names[number - 1] == 'C' ? number : 24 * 30);
                 switch (c.names[number - 1]) {
                     case 'F':
                         std::filesystem::create_directory(name);
-                        folder_.WriteBytes("appdata/Larkwood/Kestrin/" + damaged_name(number) + "/inside", earlier(number));
+                        folder_.WriteBytes(below + "/inside", earlier(number));
                         break;
                     case 'C':
                     case 'O':
-                        folder_.WriteBytes("appdata/Larkwood/Kestrin/" + damaged_name(number), earlier(number));
-                        std::filesystem::last_write_time(
-                            name, now - (c.names[number - 1] == 'O' ? std::chrono::hours(24 * 30) : std::chrono::hours(number)));
+                        folder_.WriteBytes(below, earlier(number));
+                        std::filesystem::last_write_time(name, now - age);
                         break;
                     case 'L':
                         folder_.WriteBytes("notes.txt", notes);
-                        std::filesystem::last_write_time(players, now - std::chrono::hours(24 * 30));
+                        std::filesystem::last_write_time(players, now - age);
                         std::filesystem::create_symlink(players, name);
                         break;
                 }

@@ -13,6 +13,7 @@ struct FileStatus {
     std::uint64_t size = 0;
     bool is_folder = false;
     bool read_only = false;  // nobody may write it
+    std::int64_t modified = 0;  // the last change of its contents, in nanoseconds since 1970
 };
 
 // What the path names (links followed); false when nothing is there.

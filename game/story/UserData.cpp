@@ -147,26 +147,44 @@ bool HoldsBytes(const qel::String& name, std::span<const uint8_t> bytes) {
 }
 
 // Under the first damaged copy's name that nothing holds, keep makes the copy; the copy's path,
-// empty (logged) when it could not be made. A copy kept before stays where it is: it may hold
-// what neither the last good copy nor a later damaged file has. One that holds these very bytes
-// (content, when they are known) is their copy already, and no second one is made.
+// empty (logged) when it could not be made. A copy kept before stays where it is while a name is
+// free: it may hold what neither the last good copy nor a later damaged file has. One that holds
+// these very bytes (content, when they are known) is their copy already, and no second one is
+// made. Where every name is taken, the file under them changed longest ago gives way, so that the
+// newest damages stay and the damaged file can still be replaced: keep puts the copy under its
+// name in one step, the old file standing until then (a link there goes, not what it leads to).
+// A folder under a name is no copy and never gives way; where only folders hold them, no copy
+// can be kept.
 qel::String KeepDamaged(const qel::String& path, std::optional<std::span<const uint8_t>> content,
                         const std::function<bool(const qel::String&)>& keep) {
     const qel::String first = path + kDamagedCopyEnding;
     qel::String kept;
+    qel::String oldest;
+    int64_t oldest_time = 0;
     for (int number = 1; number <= kDamagedCopyNames; ++number) {
         kept = first;
         if (number > 1) kept.AppendFormat(u".%d", number);
         qel::platform::FileStatus status;
         if (qel::platform::GetFileStatus(PathView(kept), &status)) {
-            if (!status.is_folder && content && HoldsBytes(kept, *content)) return kept;
+            if (status.is_folder) continue;
+            if (content && HoldsBytes(kept, *content)) return kept;
+            if (oldest.IsEmpty() || status.modified < oldest_time) {
+                oldest = kept;
+                oldest_time = status.modified;
+            }
             continue;
         }
         if (keep(kept)) return kept;
         qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, kept);
         return {};
     }
-    qel::LogError(u"已损坏的文件<%s>无法另存：<%s>到<%s>都已被占用", path, first, kept);
+    if (oldest.IsEmpty()) {
+        qel::LogError(u"已损坏的文件<%s>无法另存：<%s>到<%s>都已被占用", path, first, kept);
+        return {};
+    }
+    qel::LogInfo(u"<%s>到<%s>都已被占用，其中最旧的<%s>让位给已损坏的文件<%s>", first, kept, oldest, path);
+    if (keep(oldest)) return oldest;
+    qel::LogError(u"已损坏的文件<%s>无法保存到<%s>", path, oldest);
     return {};
 }
 

@@ -6,10 +6,12 @@
 // again: a damaged one is never written over. A copy of it is kept as "<file>.damaged", or where
 // a file or folder holds that name, under the first of "<file>.damaged.2" to "<file>.damaged.9"
 // that nothing holds, so that the copy of an earlier damage stays beside it (a name that holds
-// the same bytes already is their copy); with one log line that names it and says what was done,
-// and the file as it was before the last write that replaced it, "<file>.previous", takes its
-// place in one step when it is whole. No step of this leaves the file's own name empty; where no
-// copy of the damaged file can be kept, it stays as it is and nothing is written over it.
+// the same bytes already is their copy); where all of them are taken, the file under them changed
+// longest ago gives way to it (a folder never does), and the log says which. One log line names
+// the copy and says what was done, and the file as it was before the last write that replaced it,
+// "<file>.previous", takes its place in one step when it is whole. No step of this leaves the
+// file's own name empty; where no copy of the damaged file can be kept (the disk is full, folders
+// hold every name), it stays as it is and nothing is written over it.
 #include <functional>
 #include <string_view>
 
@@ -48,7 +50,7 @@ void RemoveStaleUserTemporaries();
 
 // Keeps a copy of a damaged user file as path + ".damaged" (or the next free name, above); the
 // file itself stays under its name until the caller replaces it. The copy's path, empty (logged)
-// when no copy can be kept, also when every name is taken.
+// when no copy can be kept.
 qel::String KeepDamagedCopy(const qel::String& path);
 // The one line on a damaged file found while reading: where it was kept (kept, empty when it
 // could not be kept), which copy was read instead (previous, empty when none could be) and

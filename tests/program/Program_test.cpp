@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -741,6 +742,57 @@ TEST_F(ProgramTest, AShortcutJumpThatCannotRunEndsTheGameWithStatusThree) {
     const std::string said = qel::platform::EncodeUtf8(line);
     EXPECT_NE(output.find(said + "\n"), std::string::npos) << output;
     EXPECT_NE(output.find("kestrin: the story stopped: " + said + "\n"), std::string::npos) << output;
+}
+
+// Nine copies of earlier damages stand beside a damaged "Game.TDF", the fifth changed a month ago
+// and the others hours ago: a play that unlocks the extras page ends (at a termination) with the
+// damaged file kept in place of the fifth, the log naming it, and the progress written, so that
+// the next start finds the page unlocked.
+TEST_F(ProgramTest, TheProgressIsWrittenWhateverDamagedCopiesStand) {
+    const Scripts scripts = {{"MAIN00.CPP",
+                              "func main()\n{\n\tif (RGET(\"SF_OMAKE_ENA\") == 1) {\n\t\tMUS_STA(\"UNLOCKED\");\n\t}\n"
+                              "\tRSET(\"SF_OMAKE_ENA\", \"1\");\n\tWAIT(0.2);\n}\n"}};
+    const std::u16string found = u"BGM\\unlocked.ogg";
+    const std::u16string end = u"剧情脚本<Script\\main00.CPP>的main运行到了结尾，没有GameEnd、EXT_GOTO或RET";
+    const std::filesystem::path user = folder_.Path() / "work-copies" / "appdata" / "Larkwood" / "Kestrin";
+    std::filesystem::create_directories(user);
+    const auto copy = [&](int number) {
+        return user / ("Game.TDF.damaged" + (number > 1 ? "." + std::to_string(number) : std::string()));
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int number = 1; number <= 9; ++number) {
+        std::ofstream(copy(number), std::ios::binary) << "earlier " << number;
+        std::filesystem::last_write_time(copy(number), now - std::chrono::hours(number == 5 ? 24 * 30 : number));
+    }
+    std::ofstream(user / "Game.TDF", std::ios::binary) << "no tree";
+    const auto held = [](const std::filesystem::path& file) {
+        std::stringstream bytes;
+        bytes << std::ifstream(file, std::ios::binary).rdbuf();
+        return bytes.str();
+    };
+
+    std::unique_ptr<kestrin_test::GameDriver> driver =
+        StartStory(program_.parent_path(), folder_.Path(), "copies", scripts);
+    ASSERT_NE(driver, nullptr);
+    ASSERT_GE(WaitForStoryLine(*driver, end), 0);
+    kill(driver->Pid(), SIGTERM);
+    ASSERT_EQ(driver->WaitForExit(std::chrono::seconds(30)), 0);
+    const std::vector<std::u16string> lines = driver->LogLines();
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [&](const std::u16string& line) { return line.find(found) != std::u16string::npos; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::u16string& line) {
+        return line.find(u"让位") != std::u16string::npos &&
+               line.find(u"Game.TDF.damaged.5>") != std::u16string::npos;
+    }));
+    EXPECT_EQ(held(copy(5)), "no tree");
+    for (int number : {1, 2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(held(copy(number)), "earlier " + std::to_string(number));
+    EXPECT_NE(held(user / "Game.TDF"), "no tree");
+    driver.reset();
+
+    driver = StartStory(program_.parent_path(), folder_.Path(), "copies", scripts);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_GE(WaitForStoryLine(*driver, found), 0) << "the next start finds the page unlocked";
+    driver->Kill();
 }
 
 // A main that comes to its end without GameEnd, EXT_GOTO or RET leaves the game running on its

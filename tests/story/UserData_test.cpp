@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -271,20 +273,57 @@ TEST_F(UserDataTest, ARecoveryCutShortLosesNothing) {
     }
 }
 
-// A folder, or the copy of an earlier damage, under the damaged copy's name takes nothing from the
-// player: the damaged file is kept under the next free name, what was there stays, the last good
-// copy takes its place, the log says so, and what the session adds is saved. Only where every name
-// is taken is nothing written over it: the save fails with an error line, the damaged bytes stay,
-// and no line says they were replaced.
-TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrNotWrittenOver) {
-    struct Case {
-        const char* file;
+// Each of the player's files, damaged with nine copies of earlier damages beside it, keeps its
+// damaged bytes in place of the copy changed longest ago, the others staying; the player's data
+// comes back and is there after the next save and start.
+TEST_F(UserDataTest, WithEveryNameTakenTheOldestCopyGivesWay) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    constexpr int kOldest = 7;
+    for (const Family& family : Families()) {
+        SCOPED_TRACE(family.file);
+        const std::string first_copy = std::string(family.file) + ".damaged";
+        const auto copy_name = [&](int number) {
+            return first_copy + (number > 1 ? "." + std::to_string(number) : "");
+        };
+        SaveTwiceAfresh(family);
+        const Bytes damaged = CutLastByte(family.file);
+        for (int number = 1; number <= avg::kDamagedCopyNames; ++number) {
+            folder_.WriteBytes("appdata/Larkwood/Kestrin/" + copy_name(number), {uint8_t(number), 0xEE});
+            std::filesystem::last_write_time(UserFolder() / copy_name(number),
+                                             now - std::chrono::hours(number == kOldest ? 24 * 30 : number));
+        }
+
+        qel::test::LogRecorder log;
+        family.start();
+        EXPECT_TRUE(family.found());
+        EXPECT_TRUE(Names(log.Infos(), copy_name(kOldest)));
+        for (int number = 1; number <= avg::kDamagedCopyNames; ++number) {
+            const Bytes held = number == kOldest ? damaged : Bytes{uint8_t(number), 0xEE};
+            EXPECT_EQ(ReadUserFile(copy_name(number)), held) << number;
+        }
+        family.save();
+        family.start();
+        EXPECT_TRUE(family.found());
+        EXPECT_NE(ReadUserFile(family.file), damaged);
+    }
+}
+
+// What stands under the damaged copy's names takes nothing from the player: the damaged file is
+// kept under the first free name, or where every name is taken, in place of the file there that
+// was changed longest ago, which the log names (a link goes, not the player's file it leads to);
+// the last good copy takes its place, and what the session adds is saved and found at the next
+// start. Folders, and what they hold, stay. Only where folders hold every name is nothing written
+// over the damaged file: the save fails with an error line, the damaged bytes stay, and no line
+// says they were replaced.
+TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrInPlaceOfTheOldestCopy) {
+    struct File {
+        const char* name;
         std::function<void(int)> play;
         std::function<bool()> save;
         std::function<void()> start;
         std::function<bool(int)> found;  // what the play added
     };
-    const Case cases[] = {
+    const File files[] = {
         {"Game.TDF", [](int value) { avg::SetSystemFlag(u"A", value); }, [] { return avg::SaveSystemFlag(); },
          [] {
              ResetGlobals();
@@ -298,61 +337,107 @@ TEST_F(UserDataTest, ADamagedFileIsKeptUnderAFreeNameOrNotWrittenOver) {
          },
          [](int value) { return avg::ConfigGlobals.audio.bgm == uint32_t(value); }},
     };
-    for (const Case& c : cases) {
-        for (bool by_copies : {false, true}) {
-            for (int taken : {1, 3, avg::kDamagedCopyNames}) {
-                SCOPED_TRACE(std::string(c.file) + ": " + std::to_string(taken) + " names taken by " +
-                             (by_copies ? "earlier copies" : "folders"));
-                const std::string file = c.file;
-                const auto damaged_name = [&](int number) {
-                    return file + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
-                };
-                for (const char* copy : {"", ".previous"}) std::filesystem::remove(UserFolder() / (file + copy));
-                for (int number = 1; number <= avg::kDamagedCopyNames; ++number)
-                    std::filesystem::remove_all(UserFolder() / damaged_name(number));
-                ASSERT_TRUE(c.save());
-                ASSERT_TRUE(c.save());
-                const Bytes damaged = CutLastByte(c.file);
-                const auto earlier = [](int number) { return Bytes{uint8_t(number), 0xEE}; };
-                for (int number = 1; number <= taken; ++number) {
-                    if (by_copies) {
-                        folder_.WriteBytes("appdata/Larkwood/Kestrin/" + damaged_name(number), earlier(number));
-                    } else {
-                        std::filesystem::create_directory(UserFolder() / damaged_name(number));
-                    }
+    // What stands under ".damaged", ".damaged.2" and on, name by name (the names after them are
+    // free): a folder holding a file ('F'), the copy of an earlier damage ('C', changed hours ago)
+    // or the oldest such copy ('O', a month ago), a link to a file of the player's changed a month
+    // ago ('L').
+    struct Case {
+        const char* what;
+        const char* names;
+        int kept;  // the number of the name the damaged file goes to; 0: none
+    };
+    const Case cases[] = {
+        {"a folder", "F", 2},
+        {"an earlier copy", "C", 2},
+        {"three folders", "FFF", 4},
+        {"three earlier copies", "CCC", 4},
+        {"nine earlier copies", "CCCOCCCCC", 4},
+        {"eight folders and an earlier copy", "FFFFFCFFF", 6},
+        {"a link to a file of the player's and earlier copies", "CLCCCCCCC", 2},
+        {"nine folders", "FFFFFFFFF", 0},
+    };
+    const std::filesystem::path players = folder_.Path() / "notes.txt";
+    const Bytes notes = {'n', 'o', 't', 'e', 's'};
+    const auto earlier = [](int number) { return Bytes{uint8_t(number), 0xEE}; };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const File& f : files) {
+        int row = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(f.name) + ": " + c.what);
+            const int added = 100 + ++row;  // what no row before saved
+            const std::string file = f.name;
+            const auto damaged_name = [&](int number) {
+                return file + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
+            };
+            for (const char* copy : {"", ".previous"}) std::filesystem::remove(UserFolder() / (file + copy));
+            for (int number = 1; number <= avg::kDamagedCopyNames; ++number)
+                std::filesystem::remove_all(UserFolder() / damaged_name(number));
+            ASSERT_TRUE(f.save());
+            ASSERT_TRUE(f.save());
+            const Bytes damaged = CutLastByte(f.name);
+            const int taken = int(std::strlen(c.names));
+            for (int number = 1; number <= taken; ++number) {
+                const std::filesystem::path name = UserFolder() / damaged_name(number);
+                const std::string below = "appdata/Larkwood/Kestrin/" + damaged_name(number);
+                const std::chrono::hours age(c.names[number - 1] == 'C' ? number : 24 * 30);
+                switch (c.names[number - 1]) {
+                    case 'F':
+                        std::filesystem::create_directory(name);
+                        folder_.WriteBytes(below + "/inside", earlier(number));
+                        break;
+                    case 'C':
+                    case 'O':
+                        folder_.WriteBytes(below, earlier(number));
+                        std::filesystem::last_write_time(name, now - age);
+                        break;
+                    case 'L':
+                        folder_.WriteBytes("notes.txt", notes);
+                        std::filesystem::last_write_time(players, now - age);
+                        std::filesystem::create_symlink(players, name);
+                        break;
                 }
-                const bool keeps = taken < avg::kDamagedCopyNames;
-                const std::string kept = damaged_name(taken + 1);
+            }
+            const bool keeps = c.kept > 0;
+            const std::string kept = damaged_name(c.kept);
 
-                qel::test::LogRecorder log;
-                c.start();
-                if (keeps) {
-                    EXPECT_TRUE(Names(log.Infos(), kept));
-                    EXPECT_EQ(ReadUserFile(kept), damaged);
-                    EXPECT_NE(ReadUserFile(c.file), damaged);
-                } else {
-                    EXPECT_TRUE(Names(log.Errors(), file + ".damaged"));
-                    const std::vector<std::u16string> errors = log.Errors();
-                    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::u16string& line) {
-                        return line.find(u"都已被占用") != std::u16string::npos;
-                    })) << "the line says every name is taken";
-                    EXPECT_EQ(ReadUserFile(c.file), damaged);
+            qel::test::LogRecorder log;
+            f.start();
+            if (keeps) {
+                EXPECT_TRUE(Names(log.Infos(), kept));
+                EXPECT_EQ(ReadUserFile(kept), damaged);
+                EXPECT_NE(ReadUserFile(f.name), damaged);
+                const std::vector<std::u16string> infos = log.Infos();
+                const bool gave_way = std::any_of(infos.begin(), infos.end(), [&](const std::u16string& line) {
+                    return line.find(u"让位") != std::u16string::npos && Names({line}, kept);
+                });
+                EXPECT_EQ(gave_way, taken == avg::kDamagedCopyNames) << "the line that says which copy gave way";
+            } else {
+                EXPECT_TRUE(Names(log.Errors(), file + ".damaged"));
+                const std::vector<std::u16string> errors = log.Errors();
+                EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::u16string& line) {
+                    return line.find(u"都已被占用") != std::u16string::npos;
+                })) << "the line says every name is taken";
+                EXPECT_EQ(ReadUserFile(f.name), damaged);
+                for (const std::u16string& line : log.Infos()) EXPECT_EQ(line.find(u"已换回"), std::u16string::npos);
+            }
+            for (int number = 1; number <= taken; ++number) {
+                if (number == c.kept) continue;
+                const char stands = c.names[number - 1];
+                const std::string below = stands == 'F' ? damaged_name(number) + "/inside" : damaged_name(number);
+                if (stands != 'L') {
+                    EXPECT_EQ(ReadUserFile(below), earlier(number)) << number;
                 }
-                if (by_copies) {
-                    for (int number = 1; number <= taken; ++number)
-                        EXPECT_EQ(ReadUserFile(damaged_name(number)), earlier(number)) << number;
-                }
-                if (!keeps) {
-                    for (const std::u16string& line : log.Infos()) EXPECT_EQ(line.find(u"已换回"), std::u16string::npos);
-                }
-                c.play(100 + taken);
-                EXPECT_EQ(c.save(), keeps);
-                c.start();
-                EXPECT_EQ(c.found(100 + taken), keeps);
-                if (!keeps) {
-                    EXPECT_TRUE(Names(log.Errors(), c.file));
-                    EXPECT_EQ(ReadUserFile(c.file), damaged);
-                }
+            }
+            if (std::strchr(c.names, 'L') != nullptr) {
+                EXPECT_EQ(folder_.ReadBytes("notes.txt"), notes) << "the file the link led to";
+            }
+            f.play(added);
+            EXPECT_EQ(f.save(), keeps);
+            f.start();
+            EXPECT_EQ(f.found(added), keeps);
+            if (!keeps) {
+                EXPECT_TRUE(Names(log.Errors(), f.name));
+                EXPECT_EQ(ReadUserFile(f.name), damaged);
             }
         }
     }

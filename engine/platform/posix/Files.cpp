@@ -21,6 +21,7 @@ void FillStatus(const struct stat& info, FileStatus* status) {
     status->is_folder = S_ISDIR(info.st_mode);
     status->size = status->is_folder ? 0 : static_cast<std::uint64_t>(info.st_size);
     status->read_only = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    status->modified = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
 // A file descriptor that closes at the end of its scope.

@@ -275,12 +275,15 @@ private:
     // Finds the current script's chapter title; shown: it fades in as the chapter begins.
     void ShowChapterTitle(bool shown);
     void EndStory();
-    // The story cannot go on in the current script: the error line that names it (why, by
-    // script_fault, and the line of the script where its run stood), kept in StoryFailure, and the
-    // end of the story. ran_on: the run was stopped at the bound of the commands of one frame.
-    void FailStory(bool ran_on = false);
+    // Why a story stops that cannot go on: its script failed (by script_fault, or a command
+    // failed), or its run was stopped at a bound: of the commands of one frame, or of the runs
+    // nested inside commands.
+    enum class StoryStop { Failed, Commands, Nesting };
+    // The story cannot go on in the current script: the error line that names it (why, and the
+    // line of the script where its run stood), kept in StoryFailure, and the end of the story.
+    void FailStory(StoryStop stop = StoryStop::Failed);
     // The answer of the engine's run or resume: false fails the story, and so does a run stopped
-    // at the bound of a frame's commands (a loop that never waits); a main that came to its end
+    // at a bound of the engine (a loop that never waits); a main that came to its end
     // (no GameEnd, EXT_GOTO or RET stopped the engine) stands still (StandStill).
     bool CheckRun(bool ran);
     // Nothing is left to run: no step goes on (nothing runs again, nothing is asked of the engine

@@ -662,8 +662,8 @@ void GameUnit::EndStory() {
 
 void GameUnit::FailStory(StoryStop stop) {
     const qel::String path = u"Script\\" + script_name + u".CPP";
-    // Where the run stood: the command it stopped before, or the one that failed (the frame
-    // points past a command while it runs). None when no frame ran (no main).
+    // Where the run stood: the command it stopped before, or the one that failed or is running
+    // (the frame points past a command while it runs). None when no frame ran (no main).
     const bool ran_on = stop == StoryStop::Commands || stop == StoryStop::Nesting;
     qel::String function;
     int index = 0;
@@ -675,6 +675,8 @@ void GameUnit::FailStory(StoryStop stop) {
         why = u"一帧之内运行了太多命令而没有等待（没有出口的循环？）";
     } else if (stop == StoryStop::Nesting) {
         why.Format(u"命令之内又运行剧情，层层嵌套超过了%d层", qel::VexaEngine::kMaxBoundedRunDepth);
+    } else if (stop == StoryStop::Calls) {
+        why.Format(u"EXT_CALLX调用的脚本已有%d层没有用RET返回（脚本调用了自己？）", kMaxScriptCallDepth);
     }
     qel::String line;
     if (!why.IsEmpty() && at > 0) {

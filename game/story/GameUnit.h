@@ -82,6 +82,11 @@ public:
     // story set meanwhile are kept and applied by the next update.
     void ObjectReturn(qel::FlowObject* object) override;
 
+    // The most script calls (EXT_CALLX) not yet returned from (RET) that the story holds: far
+    // above the few any story nests; a call past them ends the story (a script that calls
+    // itself, one call every other frame). Calls that return count nothing.
+    static constexpr int32_t kMaxScriptCallDepth = 256;
+
     void OnStateChange(GameState value) override;
     // The quick save "LastGame" of this unit, with its notice once it is written. While a saved
     // game is being read the save waits for the end of the load.
@@ -276,9 +281,9 @@ private:
     void ShowChapterTitle(bool shown);
     void EndStory();
     // Why a story stops that cannot go on: its script failed (by script_fault, or a command
-    // failed), or its run was stopped at a bound: of the commands of one frame, or of the runs
-    // nested inside commands.
-    enum class StoryStop { Failed, Commands, Nesting };
+    // failed), or its run was stopped at a bound: of the commands of one frame, of the runs
+    // nested inside commands, or of the script calls not returned from (at the call past it).
+    enum class StoryStop { Failed, Commands, Nesting, Calls };
     // The story cannot go on in the current script: the error line that names it (why, and the
     // line of the script where its run stood), kept in StoryFailure, and the end of the story.
     void FailStory(StoryStop stop = StoryStop::Failed);

@@ -547,6 +547,50 @@ TEST_F(GameUnitTest, AMainThatComesToItsEndIsSaidOnce) {
     }
 }
 
+// Script calls that have not returned are bounded: a story whose main calls its own script ends
+// at the call past the bound, as every story that cannot go on does, with the line that names the
+// script and the line of that call; the callers up to the bound stay stacked until then.
+TEST_F(GameUnitTest, ACallPastTheBoundOfCallsNotReturnedEndsTheStory) {
+    constexpr int kBound = avg::GameUnit::kMaxScriptCallDepth;
+    Start({{u"main00", u"func main()\n{\n\tRADD(\"FL_D\", \"1\");\n\tEXT_CALLX(\"MAIN00\");\n}"}});
+    int deepest = 0;
+    for (int i = 0; i < 8 * kBound && flow_->GetActiveObject() != nullptr; ++i) {
+        deepest = std::max(deepest, unit_->script_stack.GetCount());
+        Frame();
+    }
+    EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+    EXPECT_EQ(deepest, kBound);
+    const std::u16string line = u"剧情脚本<Script\\main00.CPP>的main在第4行停下：EXT_CALLX调用的脚本已有" +
+                                Text(qel::String(kBound)) + u"层没有用RET返回（脚本调用了自己？），游戏结束";
+    EXPECT_EQ(Text(avg::StoryFailure), line);
+    const std::vector<std::u16string> errors = log_.Errors();
+    EXPECT_EQ(errors.empty() ? u"" : errors.back(), line);
+    avg::StoryFailure.Clear();
+}
+
+// Calls that return count nothing toward that bound, however many: calls nested as deep as the
+// bound and then returned from, and many more calls, each returned from before the next.
+TEST_F(GameUnitTest, CallsThatReturnCountNothingTowardTheBound) {
+    constexpr int kBound = avg::GameUnit::kMaxScriptCallDepth;
+    const std::string bound = std::to_string(kBound), more = std::to_string(kBound + 44);
+    const std::pair<const char*, std::u16string> cases[] = {
+        {"as deep as the bound", u"func main() { RADD(\"FL_D\", \"1\"); if (RGET(\"FL_D\") < " +
+                                     std::u16string(bound.begin(), bound.end()) + u") EXT_CALLX(\"b\"); RET(); }"},
+        {"many, one after the other",
+         u"func main() { L: RADD(\"FL_D\", \"1\"); if (RGET(\"FL_D\") > " + std::u16string(more.begin(), more.end()) +
+             u") RET(); EXT_CALLX(\"c\"); goto L; }"},
+    };
+    for (const auto& [what, b] : cases) {
+        SCOPED_TRACE(what);
+        Start({{u"a", u"func main() { EXT_CALLX(\"b\"); MSG(\"back\"); }"}, {u"b", b}, {u"c", u"func main() { RET(); }"}});
+        for (int i = 0; i < 16 * kBound && flow_->GetActiveObject() != nullptr && Message() != u"back"; ++i) Frame();
+        ASSERT_NE(flow_->GetActiveObject(), nullptr) << Utf8(Text(avg::StoryFailure));
+        EXPECT_EQ(Message(), u"back");
+        EXPECT_EQ(unit_->script_stack.GetCount(), 0);
+        flow_.reset();
+    }
+}
+
 // A call into a script that cannot start writes no quick save: the player's last one stays.
 TEST_F(GameUnitTest, ACallIntoAScriptThatCannotStartWritesNoQuickSave) {
     const std::pair<const char*, std::u16string> cases[] = {

@@ -137,9 +137,10 @@ public:
     // function ends, main runs, also when the frames come back from a caller's record or a save.
     bool LoadFrames(qel::Stream& frames);
     // The target of the jump an ExitGotoFlag left to the next frame, for a save of LoadResume
-    // Goto; and back, false (nothing kept) when the save names none or no story script.
+    // Goto; and back, false (nothing kept, why says what is wrong) when the save names no script,
+    // one that reads nothing, a data script, or no label.
     void SaveGotoTarget(qel::TDFNode* root) const;
-    bool LoadGotoTarget(const qel::TDFNode* root);
+    bool LoadGotoTarget(const qel::TDFNode* root, qel::String* why);
     // A line waits for its advance (also behind the window the player holds down).
     bool IsLineWaiting() const;
     // The chapter titles and dates on the stage, with the alpha each has reached; and back, each

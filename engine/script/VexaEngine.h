@@ -86,6 +86,8 @@ public:
     // script whose one run does not come to its end.
     int64_t run_budget = -1;
     bool run_budget_spent = false;
+    // Set with run_budget_spent: true when the nesting stopped the run, false when the count did.
+    bool run_nested_too_deep = false;
     static constexpr int kMaxBoundedRunDepth = 200;
     // The line of the script text (from 1) that the command at index of the named function was
     // compiled from; 0 when the engine has no such function or command, or the compiler gave no

@@ -75,6 +75,7 @@ bool VexaEngine::RunLoop()
         // A bounded run stops before the command past its bound, paused, the frame at it.
         if (run_budget == 0 || (run_budget > 0 && run_depth > kMaxBoundedRunDepth)) {
             run_budget_spent = true;
+            run_nested_too_deep = run_budget != 0;
             run_state = VexaRunState_Paused;
             break;
         }

@@ -660,21 +660,29 @@ void GameUnit::EndStory() {
     SetFlow(fosReplace);
 }
 
-void GameUnit::FailStory(bool ran_on) {
+void GameUnit::FailStory(StoryStop stop) {
     const qel::String path = u"Script\\" + script_name + u".CPP";
-    // Where the run stood: the command it stopped before, or the one that failed (the frame
-    // points past a command while it runs). None when no frame ran (no main).
+    // Where the run stood: the command it stopped before, or the one that failed or is running
+    // (the frame points past a command while it runs). None when no frame ran (no main).
+    const bool ran_on = stop == StoryStop::Commands || stop == StoryStop::Nesting;
     qel::String function;
     int index = 0;
     const int32_t at = vm->GetPosition(function, index)
                            ? StoryEngine(vm).GetCommandLine(function, ran_on ? index : index - 1)
                            : 0;
+    qel::String why;
+    if (stop == StoryStop::Commands) {
+        why = u"一帧之内运行了太多命令而没有等待（没有出口的循环？）";
+    } else if (stop == StoryStop::Nesting) {
+        why.Format(u"命令之内又运行剧情，层层嵌套超过了%d层", qel::VexaEngine::kMaxBoundedRunDepth);
+    } else if (stop == StoryStop::Calls) {
+        why.Format(u"EXT_CALLX调用的脚本已有%d层没有用RET返回（脚本调用了自己？）", kMaxScriptCallDepth);
+    }
     qel::String line;
-    if (ran_on && at > 0) {
-        line.Format(u"剧情脚本<%s>的%s在第%d行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束",
-                    path, function, at);
-    } else if (ran_on) {
-        line.Format(u"剧情脚本<%s>停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束", path);
+    if (!why.IsEmpty() && at > 0) {
+        line.Format(u"剧情脚本<%s>的%s在第%d行停下：%s，游戏结束", path, function, at, why);
+    } else if (!why.IsEmpty()) {
+        line.Format(u"剧情脚本<%s>停下：%s，游戏结束", path, why);
     } else if (script_fault == ScriptFault::Missing) {
         line.Format(u"剧情脚本<%s>不存在或为空，游戏结束", path);
     } else if (!HasScriptTextMark((script_name + u".CPP").GetText())) {
@@ -691,7 +699,7 @@ void GameUnit::FailStory(bool ran_on) {
     qel::LogError(u"%s", line);
     StoryFailure = line;
     // Nothing of the script runs after the failure, also when it failed in a run nested inside
-    // a command (a CaseGoto's), which would otherwise go on with that command's successor.
+    // a command, or inside a command, which would otherwise go on with that command's successor.
     vm->Stop();
     step.Reset();
     EndStory();
@@ -702,12 +710,12 @@ bool GameUnit::CheckRun(bool ran) {
         FailStory();
         return false;
     }
-    // Taken once: the runs this one is nested in (a choice's jump runs inside its command) come
-    // back to a stopped engine.
+    // Taken once: the runs this one is nested in (a command that runs the story on inside
+    // itself) come back to a stopped engine.
     qel::VexaEngine& engine = StoryEngine(vm);
     if (engine.run_budget_spent) {
         engine.run_budget_spent = false;
-        FailStory(true);
+        FailStory(engine.run_nested_too_deep ? StoryStop::Nesting : StoryStop::Commands);
         return false;
     }
     // Still running with no frame left: no command stopped or paused the engine, and the run has

@@ -82,6 +82,11 @@ public:
     // story set meanwhile are kept and applied by the next update.
     void ObjectReturn(qel::FlowObject* object) override;
 
+    // The most script calls (EXT_CALLX) not yet returned from (RET) that the story holds: far
+    // above the few any story nests; a call past them ends the story (a script that calls
+    // itself, one call every other frame). Calls that return count nothing.
+    static constexpr int32_t kMaxScriptCallDepth = 256;
+
     void OnStateChange(GameState value) override;
     // The quick save "LastGame" of this unit, with its notice once it is written. While a saved
     // game is being read the save waits for the end of the load.
@@ -132,9 +137,10 @@ public:
     // function ends, main runs, also when the frames come back from a caller's record or a save.
     bool LoadFrames(qel::Stream& frames);
     // The target of the jump an ExitGotoFlag left to the next frame, for a save of LoadResume
-    // Goto; and back, false (nothing kept) when the save names none or no story script.
+    // Goto; and back, false (nothing kept, why says what is wrong) when the save names no script,
+    // one that reads nothing, a data script, or no label.
     void SaveGotoTarget(qel::TDFNode* root) const;
-    bool LoadGotoTarget(const qel::TDFNode* root);
+    bool LoadGotoTarget(const qel::TDFNode* root, qel::String* why);
     // A line waits for its advance (also behind the window the player holds down).
     bool IsLineWaiting() const;
     // The chapter titles and dates on the stage, with the alpha each has reached; and back, each
@@ -275,12 +281,15 @@ private:
     // Finds the current script's chapter title; shown: it fades in as the chapter begins.
     void ShowChapterTitle(bool shown);
     void EndStory();
-    // The story cannot go on in the current script: the error line that names it (why, by
-    // script_fault, and the line of the script where its run stood), kept in StoryFailure, and the
-    // end of the story. ran_on: the run was stopped at the bound of the commands of one frame.
-    void FailStory(bool ran_on = false);
+    // Why a story stops that cannot go on: its script failed (by script_fault, or a command
+    // failed), or its run was stopped at a bound: of the commands of one frame, of the runs
+    // nested inside commands, or of the script calls not returned from (at the call past it).
+    enum class StoryStop { Failed, Commands, Nesting, Calls };
+    // The story cannot go on in the current script: the error line that names it (why, and the
+    // line of the script where its run stood), kept in StoryFailure, and the end of the story.
+    void FailStory(StoryStop stop = StoryStop::Failed);
     // The answer of the engine's run or resume: false fails the story, and so does a run stopped
-    // at the bound of a frame's commands (a loop that never waits); a main that came to its end
+    // at a bound of the engine (a loop that never waits); a main that came to its end
     // (no GameEnd, EXT_GOTO or RET stopped the engine) stands still (StandStill).
     bool CheckRun(bool ran);
     // Nothing is left to run: no step goes on (nothing runs again, nothing is asked of the engine

@@ -94,6 +94,12 @@ void GameUnit::VIB_DOKA() { shake = true; }
 void GameUnit::VIB_STP() { shake = false; }
 
 void GameUnit::EXT_CALLX(const char16_t* name) {
+    // A script that calls itself (or scripts that call each other) and never returns would stack
+    // a caller, a quick save and the files it writes every other frame for as long as it ran.
+    if (script_stack.GetCount() >= kMaxScriptCallDepth) {
+        FailStory(StoryStop::Calls);
+        return;
+    }
     vm->Pause();
     auto* caller = new GameStack;
     caller->script_name = script_name;

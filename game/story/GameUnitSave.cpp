@@ -112,11 +112,26 @@ void GameUnit::SaveGotoTarget(qel::TDFNode* root) const {
     root->SetString(kGotoLabelNode, goto_label);
 }
 
-bool GameUnit::LoadGotoTarget(const qel::TDFNode* root) {
+bool GameUnit::LoadGotoTarget(const qel::TDFNode* root, qel::String* why) {
     qel::String script, label;
-    if (root == nullptr || !root->GetString(kGotoScriptNode, script) || !root->GetString(kGotoLabelNode, label) ||
-        !IsStoryScript(script))
+    if (root == nullptr || !root->GetString(kGotoScriptNode, script)) {
+        *why = u"跳转的目标脚本不存在";
         return false;
+    }
+    // A data script would be compiled as the story, without the commands it is written for.
+    if (IsDataScript(script)) {
+        why->Format(u"跳转的目标<%s>是数据脚本，不是剧情脚本", script);
+        return false;
+    }
+    if (!IsStoryScript(script)) {
+        *why = u"跳转的目标脚本不存在";
+        return false;
+    }
+    // An empty label reads as none: ExitGotoFlag always names one ("Start" or "F_" + its flag).
+    if (!root->GetString(kGotoLabelNode, label)) {
+        *why = u"没有跳转的目标标识";
+        return false;
+    }
     goto_script = script;
     goto_label = label;
     return true;

@@ -276,7 +276,9 @@ bool LoadGame(GameUnit& unit, const qel::String& name) {
     int32_t resume_value = 0;
     const bool decided = root.GetInt32(kResumeNode, resume_value) && IsLoadResume(resume_value);
     LoadResume resume = decided ? LoadResume(resume_value) : LoadResume::Frames;
-    if (resume == LoadResume::Goto && !unit.LoadGotoTarget(&root)) return RefuseLoad(path, u"跳转的目标脚本不存在");
+    qel::String goto_refused;
+    if (resume == LoadResume::Goto && !unit.LoadGotoTarget(&root, &goto_refused))
+        return RefuseLoad(path, goto_refused.GetText());
     // Until the call stack is known to fit the script, nothing that outlives the unit changes:
     // the chapter is marked seen and the define script runs only for a load that goes on.
     if (!unit.ReadGameScript(script)) {

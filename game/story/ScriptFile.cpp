@@ -58,6 +58,16 @@ bool IsStoryScript(const qel::String& name) {
     return ReadScriptText(file.GetText(), text) > 0;
 }
 
+bool IsDataScript(const qel::String& name) {
+    static constexpr const char16_t* kDataScripts[] = {u"music", u"chapter", u"character", u"ending",
+                                                       u"movie", u"shortcut", u"define"};
+    qel::String lowered = name;
+    lowered.MakeLower();
+    for (const char16_t* data : kDataScripts)
+        if (lowered.Compare(data) == 0) return true;
+    return false;
+}
+
 namespace {
 
 // The notes that say why a failed compile stopped: the last one, which ends it (a function left

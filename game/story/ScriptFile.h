@@ -24,6 +24,11 @@ bool HasScriptTextMark(const char16_t* name);
 // reads any text.
 bool IsStoryScript(const qel::String& name);
 
+// True when the name (any case, without ".CPP") is that of a data script: "Music", "Chapter",
+// "Character", "Ending", "Movie", "ShortCut" or "Define", which fill the game's tables and are no
+// story to go on in.
+bool IsDataScript(const qel::String& name);
+
 // Writes what the engine's last compile of the script at `path` ("Script\main00.CPP") left out
 // or will fail on into the log, one line a note in the script checker's words
 // ("Script\main00.CPP:3: MES: no ")" closes the call: ..."). When the compile failed, the first

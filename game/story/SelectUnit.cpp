@@ -119,10 +119,10 @@ void SelectUnit::SWITCH(const char16_t* variable, int32_t) {
 
 void SelectUnit::CaseGoto(int32_t value, const char16_t* label) {
     if (values == nullptr || values->GetOperandValue(result_variable.GetText()) != value) return;
-    if (vm != nullptr && vm->Goto(qel::String(label))) {
-        if (control != nullptr) control->ResumeStory(vm);
-        return;
-    }
+    // The engine is running this command: the jump moves the running frame, and the run goes on
+    // from the label when the command returns. A resume here would run the story inside the
+    // command, one run nested in another for each jump of a loop.
+    if (vm != nullptr && vm->Goto(qel::String(label))) return;
     qel::LogError(u"跳转失败：<%d:%s>", value, label != nullptr ? label : u"");
 }
 

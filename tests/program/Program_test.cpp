@@ -564,6 +564,7 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         Scripts scripts;
         std::u16string line;
         std::vector<std::u16string> notes;  // on the console, when the compile failed
+        bool quick_saved = false;           // the story wrote "LastGame.save" before it stopped
     };
     const std::u16string unclosed =
         u":1: the function main: the text ends before the \"}\" that closes its body: the function is left out and "
@@ -591,6 +592,9 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
          u"剧情脚本<Script\\main00.CPP>的main在第1行无法运行，游戏结束", {}},
         {"a loop that never waits, after a wait", {{"MAIN00.CPP", "func main()\n{\n\tWAIT(0.2);\nL:\tgoto L;\n}"}},
          u"剧情脚本<Script\\main00.CPP>的main在第4行停下：一帧之内运行了太多命令而没有等待（没有出口的循环？），游戏结束", {}},
+        {"a main that calls its own script", {{"MAIN00.CPP", "func main()\n{\n\tEXT_CALLX(\"MAIN00\");\n}"}},
+         u"剧情脚本<Script\\main00.CPP>的main在第3行停下：EXT_CALLX调用的脚本已有256层没有用RET返回（脚本调用了自己？），游戏结束",
+         {}, true},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -598,7 +602,9 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         std::unique_ptr<kestrin_test::GameDriver> driver =
             StartStory(program_.parent_path(), folder_.Path(), std::to_string(run++), c.scripts);
         ASSERT_NE(driver, nullptr);
-        ASSERT_EQ(driver->WaitForExit(std::chrono::seconds(30)), 3);
+        // Only a hang reaches this guard: the calls of a script that calls itself take some
+        // hundreds of frames before the story stops.
+        ASSERT_EQ(driver->WaitForExit(std::chrono::seconds(120)), 3);
         EXPECT_TRUE(HasLine(driver->LogLines(), c.line));
         const std::string output = ReadOutput(*driver);
         const std::string line = qel::platform::EncodeUtf8(c.line);
@@ -616,8 +622,13 @@ TEST_F(ProgramTest, AStoryScriptThatCannotGoOnEndsTheGameWithStatusThree) {
         if (!c.notes.empty()) {
             EXPECT_LT(said, output.find(line + "\n")) << output;
         }
-        EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Game.TDF"));
-        EXPECT_TRUE(std::filesystem::exists(driver->UserFolder() / "Config.TDF"));
+        // Whole trees, as the run wrote them last.
+        for (const char* file : {"Game.TDF", "Config.TDF", "LastGame.save"}) {
+            if (std::string(file) == "LastGame.save" && !c.quick_saved) continue;
+            SCOPED_TRACE(file);
+            qel::TDFNode tree;
+            EXPECT_TRUE(tree.LoadFromFile(qel::platform::ToEnginePath((driver->UserFolder() / file).string()).c_str()));
+        }
     }
 }
 

@@ -379,6 +379,7 @@ TEST_F(VexaScript, ABoundedRunStopsWhereItIs)
     engine->run_budget = 5;
     EXPECT_EQ(RunMain(), (Calls{u"A1", u"A1", u"A1"}));
     EXPECT_TRUE(engine->run_budget_spent);
+    EXPECT_FALSE(engine->run_nested_too_deep);
     EXPECT_EQ(engine->run_state, VexaRunState_Paused);
     String name;
     int index = -1;
@@ -396,13 +397,14 @@ TEST_F(VexaScript, ABoundedRunStopsWhereItIs)
 
 // A host call that runs the engine again inside itself, in a loop, nests a run in a run each
 // time: a bounded run stops where the runs nest too deep, as at its bound, before the program's
-// stack runs out; where it stands it can go on from.
+// stack runs out, and says it was the nesting; where it stands it can go on from.
 TEST_F(VexaScript, RunsNestedTooDeepStopAsAtTheBound)
 {
     ASSERT_TRUE(Compile(u"func main()\n{\nL:\tAgain();\n}\n"));
     engine->run_budget = 1000000;
     EXPECT_EQ(RunMain().size(), size_t(VexaEngine::kMaxBoundedRunDepth));
     EXPECT_TRUE(engine->run_budget_spent);
+    EXPECT_TRUE(engine->run_nested_too_deep);
     EXPECT_EQ(engine->run_state, VexaRunState_Paused);
     EXPECT_EQ(LineStoodAt(), 3);
 
@@ -413,6 +415,7 @@ TEST_F(VexaScript, RunsNestedTooDeepStopAsAtTheBound)
     EXPECT_TRUE(engine->Resume(nullptr));
     EXPECT_EQ(calls, (Calls{u"Again", u"Again", u"Again"}));
     EXPECT_TRUE(engine->run_budget_spent);
+    EXPECT_FALSE(engine->run_nested_too_deep);  // its count, this time
 }
 
 // The run interrupt is asked before each command: once it answers true the run stops, paused,

@@ -3,7 +3,8 @@
 // the unit active, frames stepped on a clock that moves only when told, and test commands that
 // follow the wait-state protocol where the stage managers' commands will:
 //   MSG(text)  shows a message: the box's last message, state 4, the engine paused;
-//   HOLD()     pauses the engine and sets no state.
+//   HOLD()     pauses the engine and sets no state;
+//   AGAIN(label) jumps to the label and runs the story on from there inside the command.
 // Header-only.
 #include <iostream>
 #include <memory>
@@ -38,6 +39,9 @@ public:
         SetState(avg::gsMessage);
     }
     void HOLD() { vm->Pause(); }
+    void AGAIN(const char16_t* label) {
+        if (vm->Goto(qel::String(label))) ResumeStory(vm);
+    }
 
     struct Save {
         std::u16string script;
@@ -52,6 +56,7 @@ private:
     void BindTestCommands() {
         vm->MapMemberFunction(u"void MSG(string)", this, &ProbeUnit::MSG);
         vm->MapMemberFunction(u"void HOLD()", this, &ProbeUnit::HOLD);
+        vm->MapMemberFunction(u"void AGAIN(string)", this, &ProbeUnit::AGAIN);
     }
 };
 

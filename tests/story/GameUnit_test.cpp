@@ -11,6 +11,8 @@
 #include "game/story/BackManage.h"
 #include "game/story/CharManage.h"
 #include "game/story/Config.h"
+#include "game/screens/VT3Button.h"
+#include "game/story/SelectUnit.h"
 #include "game/story/SkipMode.h"
 #include "game/story/StoryFailure.h"
 
@@ -395,8 +397,7 @@ TEST_F(GameUnitTest, AFailureAfterAWaitEndsTheRunNamingTheScript) {
 }
 
 // A loop that never waits, at the start, after a message, in a function main calls, or through
-// a choice's jump (which runs the story on inside its command, a run in a run each time), is
-// stopped at the bound of one frame's commands: the story ends as every story that cannot go on
+// a choice's jump, is stopped at the bound of one frame's commands: the story ends as every story that cannot go on
 // does, with the line that names the script, the function and the line where the run stood.
 TEST_F(GameUnitTest, ALoopThatNeverWaitsEndsTheRunNamingItsLine) {
     struct Case {
@@ -429,6 +430,56 @@ TEST_F(GameUnitTest, ALoopThatNeverWaitsEndsTheRunNamingItsLine) {
         flow_.reset();
         avg::StoryFailure.Clear();
     }
+}
+
+// A loop through CaseGoto that comes to its end goes on past it, however often it went round
+// without a wait: a jump taken while the story runs moves the running script on, inside the one
+// run, also when the run is the one a choice's pick started.
+TEST_F(GameUnitTest, ALoopThroughCaseGotoThatEndsGoesOnPastIt) {
+    struct Case {
+        const char* what;
+        std::u16string begin;  // the commands before the loop
+        int rounds;
+    };
+    const Case cases[] = {
+        {"200 rounds", u"SWITCH(\"FL_K\", 0);", 200},
+        {"201 rounds", u"SWITCH(\"FL_K\", 0);", 201},
+        {"5000 rounds", u"SWITCH(\"FL_K\", 0);", 5000},
+        {"5000 rounds after a choice", u"SELECT(\"FL_K\", 1); SELDT(\"a\", \"ON\");", 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string rounds = std::to_string(c.rounds);
+        Start({{u"a", u"func main() { " + c.begin + u" L: RADD(\"FL_N\", \"1\"); if (RGET(\"FL_N\") < " +
+                          std::u16string(rounds.begin(), rounds.end()) + u") CaseGoto(0, \"L\"); MSG(\"done\"); }"}});
+        Frame();
+        if (flow_->GetActiveObject() != nullptr && unit_->select_unit->IsChoiceOpen())
+            unit_->select_unit->ChooseOption(unit_->select_unit->GetButton(0));
+        Frame();
+        EXPECT_TRUE(avg::StoryFailure.IsEmpty()) << Utf8(Text(avg::StoryFailure));
+        if (flow_->GetActiveObject() != nullptr) {
+            EXPECT_EQ(Message(), u"done");
+            EXPECT_EQ(Var(u"FL_N"), c.rounds);
+        }
+        flow_.reset();
+        avg::StoryFailure.Clear();
+    }
+}
+
+// A command that runs the story on inside itself, again and again without a wait (a jump that
+// resumes the story from inside its command), nests a run in a run each time: past the bound of
+// that nesting the story ends with a line of its own, naming the script and the line where the
+// run stood.
+TEST_F(GameUnitTest, RunsNestedTooDeepEndTheStoryNamingTheNesting) {
+    Start({{u"a", u"func main()\n{\n\tWAIT(0.1);\nL:\tRADD(\"FL_N\", \"1\");\n\tAGAIN(\"L\");\n}"}});
+    for (int i = 0; i < 60 && flow_->GetActiveObject() != nullptr; ++i) Frame();
+    EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+    const std::u16string line = u"剧情脚本<Script\\a.CPP>的main在第4行停下：命令之内又运行剧情，层层嵌套超过了" +
+                                Text(qel::String(qel::VexaEngine::kMaxBoundedRunDepth)) + u"层，游戏结束";
+    EXPECT_EQ(Text(avg::StoryFailure), line);
+    const std::vector<std::u16string> errors = log_.Errors();
+    EXPECT_EQ(errors.empty() ? u"" : errors.back(), line);
+    avg::StoryFailure.Clear();
 }
 
 // The bound is of one frame's commands: a story that runs many commands in each of its frames,
@@ -492,6 +543,50 @@ TEST_F(GameUnitTest, AMainThatComesToItsEndIsSaidOnce) {
             EXPECT_LE(Var(u"FL_A"), 1);
             EXPECT_EQ(flow_->GetActiveObject(), unit_);
         }
+        flow_.reset();
+    }
+}
+
+// Script calls that have not returned are bounded: a story whose main calls its own script ends
+// at the call past the bound, as every story that cannot go on does, with the line that names the
+// script and the line of that call; the callers up to the bound stay stacked until then.
+TEST_F(GameUnitTest, ACallPastTheBoundOfCallsNotReturnedEndsTheStory) {
+    constexpr int kBound = avg::GameUnit::kMaxScriptCallDepth;
+    Start({{u"main00", u"func main()\n{\n\tRADD(\"FL_D\", \"1\");\n\tEXT_CALLX(\"MAIN00\");\n}"}});
+    int deepest = 0;
+    for (int i = 0; i < 8 * kBound && flow_->GetActiveObject() != nullptr; ++i) {
+        deepest = std::max(deepest, unit_->script_stack.GetCount());
+        Frame();
+    }
+    EXPECT_EQ(flow_->GetActiveObject(), nullptr);
+    EXPECT_EQ(deepest, kBound);
+    const std::u16string line = u"剧情脚本<Script\\main00.CPP>的main在第4行停下：EXT_CALLX调用的脚本已有" +
+                                Text(qel::String(kBound)) + u"层没有用RET返回（脚本调用了自己？），游戏结束";
+    EXPECT_EQ(Text(avg::StoryFailure), line);
+    const std::vector<std::u16string> errors = log_.Errors();
+    EXPECT_EQ(errors.empty() ? u"" : errors.back(), line);
+    avg::StoryFailure.Clear();
+}
+
+// Calls that return count nothing toward that bound, however many: calls nested as deep as the
+// bound and then returned from, and many more calls, each returned from before the next.
+TEST_F(GameUnitTest, CallsThatReturnCountNothingTowardTheBound) {
+    constexpr int kBound = avg::GameUnit::kMaxScriptCallDepth;
+    const std::string bound = std::to_string(kBound), more = std::to_string(kBound + 44);
+    const std::pair<const char*, std::u16string> cases[] = {
+        {"as deep as the bound", u"func main() { RADD(\"FL_D\", \"1\"); if (RGET(\"FL_D\") < " +
+                                     std::u16string(bound.begin(), bound.end()) + u") EXT_CALLX(\"b\"); RET(); }"},
+        {"many, one after the other",
+         u"func main() { L: RADD(\"FL_D\", \"1\"); if (RGET(\"FL_D\") > " + std::u16string(more.begin(), more.end()) +
+             u") RET(); EXT_CALLX(\"c\"); goto L; }"},
+    };
+    for (const auto& [what, b] : cases) {
+        SCOPED_TRACE(what);
+        Start({{u"a", u"func main() { EXT_CALLX(\"b\"); MSG(\"back\"); }"}, {u"b", b}, {u"c", u"func main() { RET(); }"}});
+        for (int i = 0; i < 16 * kBound && flow_->GetActiveObject() != nullptr && Message() != u"back"; ++i) Frame();
+        ASSERT_NE(flow_->GetActiveObject(), nullptr) << Utf8(Text(avg::StoryFailure));
+        EXPECT_EQ(Message(), u"back");
+        EXPECT_EQ(unit_->script_stack.GetCount(), 0);
         flow_.reset();
     }
 }

@@ -2,6 +2,7 @@
 // back with it: the picture message, the chapter title and the date, the rest of a wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -366,26 +367,45 @@ TEST_F(LoadResumeTest, ASaveBeforeAChangeOfScriptLoadsIntoThatChange) {
     }
 }
 
-// The jump's target is what the save names beside its decision: one it names not whole, or one
-// that reads no script, cannot go on, and the load is refused.
+// The jump's target is what the save names beside its decision: one it names not whole, one that
+// reads no script, or a data script, cannot go on, and the load is refused, saying which.
 TEST_F(LoadResumeTest, ASaveOfAJumpWithoutItsTargetIsRefused) {
     Start({{u"main", u"func main() { MSG(\"a\"); ExitGotoFlag(\"sub\", \"X\"); }"},
-           {u"sub", u"func main() { F_X: MSG(\"at X\"); HOLD(); }"}});
+           {u"sub", u"func main() { F_X: MSG(\"at X\"); HOLD(); }"},
+           {u"Define", u"func main() { }"},
+           {u"ShortCut", u"func main() { }"}});
     Frame();
     unit_->Advance();
     ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"43"), false, false));
     ASSERT_EQ(SavedResume("43.save"), int32_t(avg::LoadResume::Goto));
-    const std::pair<const char*, std::function<void(qel::TDFNode&)>> damages[] = {
-        {"no script", [](qel::TDFNode& root) { Drop(root, avg::kGotoScriptNode); }},
-        {"no label", [](qel::TDFNode& root) { Drop(root, avg::kGotoLabelNode); }},
-        {"a script not there", [](qel::TDFNode& root) { root.SetString(avg::kGotoScriptNode, qel::String(u"gone")); }},
+    const auto target = [](const char16_t* name) {
+        return [name](qel::TDFNode& root) { root.SetString(avg::kGotoScriptNode, qel::String(name)); };
     };
-    for (const auto& [what, damage] : damages) {
-        SCOPED_TRACE(what);
+    struct Case {
+        const char* what;
+        std::function<void(qel::TDFNode&)> damage;
+        std::u16string why;
+    };
+    const Case cases[] = {
+        {"no script", [](qel::TDFNode& root) { Drop(root, avg::kGotoScriptNode); }, u"跳转的目标脚本不存在"},
+        {"a script not there", target(u"gone"), u"跳转的目标脚本不存在"},
+        {"no label", [](qel::TDFNode& root) { Drop(root, avg::kGotoLabelNode); }, u"没有跳转的目标标识"},
+        {"an empty label", [](qel::TDFNode& root) { root.SetString(avg::kGotoLabelNode, qel::String(u"")); },
+         u"没有跳转的目标标识"},
+        {"the define script", target(u"Define"), u"跳转的目标<Define>是数据脚本，不是剧情脚本"},
+        {"the shortcut table, in small letters", target(u"shortcut"), u"跳转的目标<shortcut>是数据脚本，不是剧情脚本"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto root = ReadTree("43.save");
-        damage(*root);
+        c.damage(*root);
         WriteTree("44.save", *root);
+        log_.Clear();
         EXPECT_FALSE(Load(u"44"));
+        const std::vector<std::u16string> infos = log_.Infos();
+        EXPECT_TRUE(std::any_of(infos.begin(), infos.end(), [&](const std::u16string& line) {
+            return line.ends_with(u"无法继续游戏：" + c.why);
+        })) << Utf8(c.why);
     }
 }
 

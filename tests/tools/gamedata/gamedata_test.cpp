@@ -31,6 +31,7 @@
 #include "game/story/MessageText.h"
 #include "game/story/Music.h"
 #include "game/story/ScriptFile.h"
+#include "game/story/StagePoint.h"
 #include "tools/genlib/Canvas.h"
 #include "tools/genlib/Description.h"
 #include "tools/genlib/PictureScript.h"
@@ -314,56 +315,164 @@ TEST_F(GameFolderTest, TheScriptsShowTheRoundCutInsWhole) {
 
 // The chapter's title and the date stand at the top left of the story, white with a thin dark
 // edge, one line above the other: the picture under them keeps them readable, as dark as a
-// white text of their size needs (a contrast of 3 to 1 against the ground's mean light). The
-// grounds are the background a chapter's first line stands over (its title shows then) and the
-// one each ShowDate shows over.
+// white text of their size needs (a contrast of 3 to 1 against the ground's mean light). A
+// caption stands 8 seconds of the story's time, and a skip passes lines and waits at once, so
+// that any later picture of the story can come under it before it has gone (a skip from the third
+// chapter's start reaches its finale in a few seconds); a game saved then brings it back with the
+// stage, the layers where they stood. So the grounds are every picture that a story script shows
+// as a background, wherever the script puts it: each command that shows a picture or moves a
+// layer (a rectangle, a part, an angle) looks at the ground under the captions at five steps from
+// the start to the end of the layer's animation. (A layer's sway moves it by a few pixels.)
 TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
     const int h = avg::GetSkinFontHeight(800, 0.04f);
     // The two captions' lines, as long as the longest chapter title.
     const int left = h / 2, top = h / 2, right = left + 9 * h, bottom = top + 2 * h;
     auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const std::regex picture(R"re((SetBackground|FadeBackground|FadeBackgroundW)\(\s*\d+\s*,\s*(?:\d+\s*,\s*)?"(\w+)")re");
-    const std::regex ground_wanted(R"re(\b(ShowDate|MES|ShowMessage)\()re");
-    std::set<std::string> grounds;
-    for (const char* name : {"MAIN00.CPP", "MAIN01.CPP", "MAIN02.CPP"}) {
-        const std::string script = ReadSource(std::string("Local/Script/") + name);
-        const size_t main = script.find("func main()");
-        ASSERT_NE(main, std::string::npos) << name;
-        std::string shown;
-        bool first_line = true;
-        for (size_t at = main; at < script.size();) {
-            const size_t end = script.find('\n', at);
-            const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            at = end == std::string::npos ? script.size() : end + 1;
-            std::smatch match;
-            if (std::regex_search(line, match, picture)) shown = match[2];
-            if (!std::regex_search(line, match, ground_wanted)) continue;
-            const bool date = match[1] == "ShowDate";
-            if ((date || first_line) && !shown.empty()) grounds.insert(shown);
-            first_line = first_line && date;
+    // Where a layer's picture lies on the stage (fractions of it) and its angle, at the start and
+    // the end of its animation; the commands' numbers are in the scripts' 640 x 448 space.
+    struct Place {
+        double x = 0, y = 0, w = 1, h = 1, angle = 0;
+    };
+    struct Layer {
+        Place start, end;
+        std::string picture;
+    };
+    struct Shown {
+        std::string picture, where;
+        Place start, end;
+    };
+    const std::regex command(R"re(\b(\w+)\(([^;\n]*)\);)re");
+    const std::regex argument(R"re(\s*("[^"]*"|[^,]*)\s*(,|$))re");
+    // Each picture at each placement once, with the first command that showed it so.
+    std::map<std::string, Shown> shown;
+    for (const auto& entry : fs::directory_iterator(fs::path(KESTRIN_GAME_SOURCE) / "Local" / "Script")) {
+        const std::string name = entry.path().filename().string();
+        const std::string script = ReadSource("Local/Script/" + name);
+        std::array<Layer, 4> layers;
+        int line = 1;
+        size_t counted = 0;
+        for (std::sregex_iterator it(script.begin(), script.end(), command), end; it != end; ++it) {
+            line += int(std::count(script.begin() + counted, script.begin() + it->position(), '\n'));
+            counted = it->position();
+            const std::string what = (*it)[1];
+            std::vector<std::string> args;
+            const std::string list = (*it)[2];
+            for (std::sregex_iterator a(list.begin(), list.end(), argument), none; a != none && args.size() < 8; ++a) {
+                std::string value = (*a)[1];
+                if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+                args.push_back(value);
+                if ((*a)[2].length() == 0) break;
+            }
+            const auto number = [&](size_t i) { return i < args.size() ? std::atof(args[i].c_str()) : 0.0; };
+            const auto layer = [&](size_t i) -> Layer* {
+                const int n = int(number(i));
+                return n >= 0 && n < 4 ? &layers[size_t(n)] : nullptr;
+            };
+            const std::string where = name + ":" + std::to_string(line) + ": " + what;
+            const auto look = [&](Layer* l) {
+                if (l == nullptr || l->picture.empty()) return;
+                const Place& a = l->start;
+                const Place& b = l->end;
+                std::ostringstream key;
+                key << l->picture << ' ' << a.x << ' ' << a.y << ' ' << a.w << ' ' << a.h << ' ' << a.angle << ' ' << b.x
+                    << ' ' << b.y << ' ' << b.w << ' ' << b.h << ' ' << b.angle;
+                shown.emplace(key.str(), Shown{l->picture, where, a, b});
+            };
+            const auto show = [&](Layer* l, const std::string& picture) {
+                if (l == nullptr) return;
+                if (!picture.empty()) l->picture = picture;
+                look(l);
+            };
+            if (what == "ClearBackgroundAll" || what == "GRAPH_ERS" || what == "GRAPH_INI") {
+                layers = {};
+            } else if (what == "ClearBackground" && layer(0) != nullptr) {
+                *layer(0) = {};
+            } else if (what == "SetBackgroundColor" && layer(0) != nullptr) {
+                Layer* l = layer(0);
+                l->picture.clear();
+                l->start = {0, 0, 1, 1, l->start.angle};
+                l->end = {0, 0, 1, 1, l->end.angle};
+            } else if (what == "SetBackground" || what == "FadeBackground" || what == "FadeAndScaleBackground") {
+                show(layer(0), args.size() > 1 ? args[1] : "");
+            } else if (what == "FadeBackgroundW") {
+                show(layer(0), args.size() > 2 ? args[2] : "");
+                show(layer(1), args.size() > 3 ? args[3] : "");
+            } else if (what == "FadeAndScaleBackgroundW") {
+                look(layer(0));
+                look(layer(1));
+            } else if (what == "SwapBackground" && layer(0) != nullptr && layer(1) != nullptr) {
+                // The angles stay with the layers.
+                std::swap(layer(0)->picture, layer(1)->picture);
+                std::swap(layer(0)->start, layer(1)->start);
+                std::swap(layer(0)->end, layer(1)->end);
+                std::swap(layer(0)->start.angle, layer(1)->start.angle);
+                std::swap(layer(0)->end.angle, layer(1)->end.angle);
+            } else if (Layer* l = layer(0); l != nullptr && (what.rfind("SetStart", 0) == 0 || what.rfind("SetEnd", 0) == 0 ||
+                                                             what == "SetBackgroundAngle")) {
+                const double x = number(1), y = number(2), w = number(3), hh = number(4);
+                Place& place = what.rfind("SetStart", 0) == 0 ? l->start : l->end;
+                if (what == "SetBackgroundAngle") {
+                    l->start.angle = number(1);
+                    l->end.angle = number(2);
+                } else if (what.size() > 4 && what.compare(what.size() - 4, 4, "Rect") == 0) {
+                    place = {x / 640, y / 448, w / 640, hh / 448, place.angle};
+                } else if (w != 0 && hh != 0) {
+                    place = {-x / w, -y / hh, 640 / w, 448 / hh, place.angle};
+                }
+                // A picture the layer holds moves with it.
+                look(l);
+            }
         }
     }
-    ASSERT_FALSE(grounds.empty());
-    for (const std::string& ground : grounds) {
-        SCOPED_TRACE(ground);
-        const std::string source = ground.rfind("EV_", 0) == 0
-                                       ? "/Data/Event/" + ground.substr(3, 2) + "/" + ground + ".picgen"
-                                       : "/Data/BG/" + ground + ".picgen";
-        gen::Description description;
-        std::string error;
-        ASSERT_TRUE(description.Load(std::string(KESTRIN_GAME_SOURCE) + source, error)) << error;
-        gen::PictureScript drawing;
-        ASSERT_TRUE(drawing.Load(description, error)) << error;
-        gen::Canvas canvas(drawing.Width(), drawing.Height());
-        drawing.Draw(canvas);
-        double light = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const gen::Rgba p = canvas.Pixel(x, y);
-                light += 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+    ASSERT_FALSE(shown.empty());
+    std::map<std::string, gen::Canvas> drawn;
+    for (const auto& [key, ground] : shown) {
+        SCOPED_TRACE(ground.where + " " + ground.picture);
+        std::string picture = ground.picture;
+        if (picture == "BG_BLACK") continue;
+        if (picture.rfind("BG", 0) == 0 && picture.back() == 'X') picture.pop_back();
+        auto canvas = drawn.find(picture);
+        if (canvas == drawn.end()) {
+            const std::string source = picture.rfind("EV_", 0) == 0
+                                           ? "/Data/Event/" + picture.substr(3, 2) + "/" + picture + ".picgen"
+                                           : "/Data/BG/" + picture + ".picgen";
+            gen::Description description;
+            std::string error;
+            ASSERT_TRUE(description.Load(std::string(KESTRIN_GAME_SOURCE) + source, error)) << error;
+            gen::PictureScript drawing;
+            ASSERT_TRUE(drawing.Load(description, error)) << error;
+            canvas = drawn.emplace(picture, gen::Canvas(drawing.Width(), drawing.Height())).first;
+            drawing.Draw(canvas->second);
+        }
+        const gen::Canvas& image = canvas->second;
+        double lightest = 0;
+        int lightest_step = 0;
+        for (int step = 0; step <= 4; ++step) {
+            const double t = step / 4.0;
+            const auto lerp = [t](double a, double b) { return a + (b - a) * t; };
+            const Place& a = ground.start;
+            const Place& b = ground.end;
+            const Place at{lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.w, b.w), lerp(a.h, b.h), lerp(a.angle, b.angle)};
+            if (at.w <= 0 || at.h <= 0) continue;
+            double light = 0;
+            int count = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    // The stage's pixel turned back about the stage's centre, then into the picture.
+                    qel::Vertex2f point(float(x) + 0.5f, float(y) + 0.5f);
+                    avg::RotatePoint(point, 400.0f, 300.0f, -at.angle);
+                    const double u = (point.x / 800.0 - at.x) / at.w, v = (point.y / 600.0 - at.y) / at.h;
+                    if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+                    const gen::Rgba p = image.Pixel(int(u * image.Width()), int(v * image.Height()));
+                    light += 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+                    ++count;
+                }
+            if (count > 0 && light / count > lightest) {
+                lightest = light / count;
+                lightest_step = step;
             }
-        light /= double((bottom - top) * (right - left));
-        EXPECT_GE(1.05 / (light + 0.05), 3.0) << "the captions' ground is too light";
+        }
+        EXPECT_GE(1.05 / (lightest + 0.05), 3.0) << "the captions' ground is too light at step " << lightest_step << " of 4";
     }
 }
 

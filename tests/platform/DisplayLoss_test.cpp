@@ -295,7 +295,8 @@ TEST(DisplayLoss, AFaultReachesTheHandlerBeforeAsTheSystemDeliversIt) {
     void* shared = mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     seen = new (shared) Seen;
-    kestrin_test::OwnXServer server;
+    // One server for all the children, each connecting as the one before leaves.
+    kestrin_test::OwnXServer server(true);
     ASSERT_FALSE(server.Display().empty());
     // The video's handler set over the handler before, or that one put back after the video's start.
     const auto deliver = [&](const Shape& shape, const Making& fault, const Place& place, bool ours) {

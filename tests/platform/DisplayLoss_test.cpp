@@ -1,12 +1,14 @@
 // The display's loss cuts a call into the video short, and only the loss: each case runs in a
 // child process on an X server of its own, which the test stops under it. A fault inside a call
 // while the display is there (a plain fault, a fault sent, a stack overflow) reaches the handler
-// there was before; a fault on a connection the server has closed, or the library's own report
-// of the loss, cuts the call short and marks the display lost; the loss note comes once, as the
-// call that found the loss returns; each of the window's calls into the driver that asks the
-// display finds the loss itself and returns. The fault handler is set once as the video starts:
-// calls leave it, and a handler set after it stays; another thread's fault during a call goes to
-// the handler before and leaves the call its own way back.
+// there was before, as the system delivers it without the video's handler (each kind of handler
+// before, also for a fault on a thread with no call); a fault on a connection the server has
+// closed, or the library's own report of the loss, cuts the call short and marks the display
+// lost; the loss note comes once, as the call that found the loss returns; each of the window's
+// calls into the driver that asks the display finds the loss itself and returns. The fault
+// handler is set once as the video starts: calls leave it, and a handler set after it stays;
+// another thread's fault during a call goes to the handler before and leaves the call its own
+// way back.
 #include "engine/platform/sdl/DisplayLoss.h"
 
 #include <GL/gl.h>
@@ -21,6 +23,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <new>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -191,6 +195,145 @@ TEST(DisplayLoss, AFaultWithTheDisplayThereReachesTheHandlerBefore) {
         EXPECT_EQ(end.code, c.end.code);
         EXPECT_EQ(end.signal, c.end.signal);
     }
+}
+
+// What the handler before saw of the faults it was given, kept where the test sees it after the
+// child's end.
+struct Seen {
+    std::atomic<int> runs{0};
+    std::atomic<std::uint64_t> blocked{0};  // inside its first run: bit n - 1 for signal n
+};
+Seen* seen = nullptr;
+// A handler before that goes on returning into a fault the processor makes again gives up here.
+constexpr int kRunsGivenUp = 3;
+constexpr int kKeptRunning = 16;
+
+void SeeFault() {
+    if (seen->runs.fetch_add(1) == 0) {
+        sigset_t now;
+        pthread_sigmask(SIG_BLOCK, nullptr, &now);
+        std::uint64_t bits = 0;
+        for (int signal = 1; signal <= 64; ++signal) {
+            if (sigismember(&now, signal) == 1) bits |= std::uint64_t(1) << (signal - 1);
+        }
+        seen->blocked = bits;
+    }
+    if (seen->runs == kRunsGivenUp) _exit(kKeptRunning);
+}
+
+void OnFaultSeen(int) { SeeFault(); }
+void OnFaultSeenWithInfo(int, siginfo_t*, void*) { SeeFault(); }
+
+void SendFaultTwice() {
+    raise(SIGSEGV);
+    raise(SIGSEGV);
+}
+
+// How a fault was delivered: how the child ended, how often the handler before ran, and what it
+// had blocked.
+struct Delivery {
+    End end;
+    int runs = 0;
+    std::uint64_t blocked = 0;
+};
+
+bool operator==(const Delivery& a, const Delivery& b) {
+    return a.end.code == b.end.code && a.end.signal == b.end.signal && a.runs == b.runs && a.blocked == b.blocked;
+}
+
+std::ostream& operator<<(std::ostream& out, const Delivery& d) {
+    return out << "exit code " << d.end.code << ", signal " << d.end.signal << ", " << d.runs
+               << " runs of the handler before, blocked in it 0x" << std::hex << d.blocked << std::dec;
+}
+
+// A fault the video's handler does not take reaches the handler set before the video started as
+// the system delivers it where the video never set one: each kind of handler before, for a fault
+// the processor makes and one sent, inside a call on the video thread (the display there) and on
+// a thread with no call armed.
+TEST(DisplayLoss, AFaultReachesTheHandlerBeforeAsTheSystemDeliversIt) {
+    struct Shape {
+        const char* what;
+        void (*handler)(int);                      // or SIG_DFL, SIG_IGN
+        void (*with_info)(int, siginfo_t*, void*);  // in place of handler, SA_SIGINFO added
+        unsigned flags;
+        bool masks_another;  // its mask holds SIGUSR1
+    };
+    const Shape shapes[] = {
+        {"sa_handler", &OnFaultSeen, nullptr, 0, false},
+        {"sa_handler, SA_RESETHAND", &OnFaultSeen, nullptr, SA_RESETHAND, false},
+        {"sa_handler, SA_NODEFER", &OnFaultSeen, nullptr, SA_NODEFER, false},
+        {"sa_handler, a mask", &OnFaultSeen, nullptr, 0, true},
+        {"sa_sigaction", nullptr, &OnFaultSeenWithInfo, 0, false},
+        {"sa_sigaction, SA_RESETHAND", nullptr, &OnFaultSeenWithInfo, SA_RESETHAND, false},
+        {"sa_sigaction, SA_NODEFER", nullptr, &OnFaultSeenWithInfo, SA_NODEFER, false},
+        {"sa_sigaction, a mask", nullptr, &OnFaultSeenWithInfo, 0, true},
+        {"sa_sigaction, SA_RESETHAND, SA_NODEFER, a mask", nullptr, &OnFaultSeenWithInfo, SA_RESETHAND | SA_NODEFER,
+         true},
+        {"SIG_DFL", SIG_DFL, nullptr, 0, false},
+        {"SIG_DFL, SA_SIGINFO", SIG_DFL, nullptr, SA_SIGINFO, false},
+        {"SIG_IGN", SIG_IGN, nullptr, 0, false},
+        {"SIG_IGN, SA_SIGINFO", SIG_IGN, nullptr, SA_SIGINFO, false},
+    };
+    struct Making {
+        const char* what;
+        void (*make)();
+    };
+    const Making faults[] = {{"a fault of the processor", &Fault}, {"a fault sent twice", &SendFaultTwice}};
+    struct Place {
+        const char* what;
+        int (*run)(void (*fault)());  // the child's exit code where the fault let it go on
+    };
+    const Place places[] = {
+        {"inside a call on the video thread", [](void (*fault)()) { return CallVideo(fault) ? kRanWhole : kCutShort; }},
+        {"on a thread with no call armed",
+         [](void (*fault)()) {
+             std::thread(fault).join();
+             return kRanWhole;
+         }},
+    };
+    // Shared with the children.
+    void* shared = mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    seen = new (shared) Seen;
+    // One server for all the children, each connecting as the one before leaves.
+    kestrin_test::OwnXServer server(true);
+    ASSERT_FALSE(server.Display().empty());
+    // The video's handler set over the handler before, or that one put back after the video's start.
+    const auto deliver = [&](const Shape& shape, const Making& fault, const Place& place, bool ours) {
+        seen->runs = 0;
+        seen->blocked = 0;
+        Delivery delivery;
+        delivery.end = RunInChild(server, [&](const std::function<void()>&) {
+            struct sigaction before {};
+            if (shape.with_info != nullptr) {
+                before.sa_sigaction = shape.with_info;
+                before.sa_flags = SA_SIGINFO;
+            } else {
+                before.sa_handler = shape.handler;
+            }
+            before.sa_flags |= static_cast<int>(shape.flags);
+            sigemptyset(&before.sa_mask);
+            if (shape.masks_another) sigaddset(&before.sa_mask, SIGUSR1);
+            sigaction(SIGSEGV, &before, nullptr);
+            if (!StartVideo()) return kNoStart;
+            if (!ours) sigaction(SIGSEGV, &before, nullptr);
+            return place.run(fault.make);
+        });
+        delivery.runs = seen->runs;
+        delivery.blocked = seen->blocked;
+        return delivery;
+    };
+    for (const Shape& shape : shapes) {
+        for (const Making& fault : faults) {
+            for (const Place& place : places) {
+                SCOPED_TRACE(std::string(shape.what) + ", " + fault.what + ", " + place.what);
+                const Delivery by_system = deliver(shape, fault, place, false);
+                ASSERT_NE(by_system.end.code, kNoStart);
+                EXPECT_EQ(deliver(shape, fault, place, true), by_system);
+            }
+        }
+    }
+    munmap(shared, sizeof(Seen));
 }
 
 // The handler the video's start sets is the process's from then on: a call neither sets nor takes

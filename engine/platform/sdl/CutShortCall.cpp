@@ -31,26 +31,38 @@ std::atomic<CutShortCall::FaultIsLoss> fault_is_loss{nullptr};
 constexpr std::size_t kFaultStackSize = 128 * 1024;
 alignas(16) char fault_stack[kFaultStackSize];
 
-// The fault goes to the handler before as its delivery would have taken it there: that handler
-// runs with its own mask, and the default action ends the process with the fault (ours gives way
-// to it, and the faulting instruction makes the fault again once this returns; a fault sent is
-// sent again, taken once this returns, the signal being blocked until then).
+// The fault goes to the handler before as its delivery would have taken it there. SIG_DFL and
+// SIG_IGN are told by sa_handler whatever the flags say, and the default action ends the process
+// with the fault (ours gives way to it, and the faulting instruction makes the fault again once
+// this returns; a fault sent is sent again, taken once this returns, the signal being blocked
+// until then). A handler runs with its own mask, the signal blocked too unless it asked
+// SA_NODEFER; one set with SA_RESETHAND finds the default put back before it runs, ours gone with
+// it as delivery would leave it, so that the fault made again once it returns ends the process.
 void PassOn(int signal, siginfo_t* info, void* context) {
     const struct sigaction& before = fault_before;
     const bool sent = info == nullptr || info->si_code <= 0;
-    if ((before.sa_flags & SA_SIGINFO) == 0 && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)) {
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    if (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN) {
         // A fault sent where it is ignored stays ignored; one the processor makes ends the process
         // whatever the setting.
         if (sent && before.sa_handler == SIG_IGN) return;
-        struct sigaction by_default {};
-        by_default.sa_handler = SIG_DFL;
-        sigemptyset(&by_default.sa_mask);
         sigaction(SIGSEGV, &by_default, nullptr);
         if (sent) raise(SIGSEGV);
         return;
     }
+    if ((before.sa_flags & SA_RESETHAND) != 0) sigaction(SIGSEGV, &by_default, nullptr);
+    // Ours runs under the mask the fault came under, the signal added.
     sigset_t mask;
-    pthread_sigmask(SIG_BLOCK, &before.sa_mask, &mask);
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    if ((before.sa_flags & SA_NODEFER) != 0) {
+        sigset_t own;
+        sigemptyset(&own);
+        sigaddset(&own, signal);
+        pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    }
+    pthread_sigmask(SIG_BLOCK, &before.sa_mask, nullptr);
     if ((before.sa_flags & SA_SIGINFO) != 0) {
         before.sa_sigaction(signal, info, context);
     } else {

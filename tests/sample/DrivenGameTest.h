@@ -84,6 +84,14 @@ protected:
         });
     }
 
+    // The white of the message text in bands of 20 columns over the message box's text rows,
+    // from left to right, about a character each: lines of about the same length still differ.
+    std::vector<int> TextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
+    // Waits for a line of text that stands (the same a moment later) other than the one before.
+    bool WaitForLine(const std::vector<int>& before, std::vector<int>* line) {
+        return WaitForNewBands([this] { return TextBands(); }, before, line);
+    }
+
     // Fast text, no automatic advance, silence, read from the user folder: each line stands until
     // the test reads on. The caller changes more and saves them.
     static void LoadQuietSettings() {

@@ -244,9 +244,6 @@ protected:
 
     // The white of the message text over the message box's two text rows.
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
-    // The same in bands of 20 columns from left to right, about a character each: lines of about
-    // the same length still differ here.
-    std::vector<int> MessageTextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
     // The bands' difference as a share of their sum: below a hundredth for one line drawn twice,
     // a quarter for the flashback's first line and its promise, the two nearest alike.
     static double BandsApart(const std::vector<int>& a, const std::vector<int>& b) {
@@ -266,7 +263,7 @@ protected:
         });
         Pause(300ms);
         saved_text = MessageTextPixels();
-        const std::vector<int> first_line = MessageTextBands();
+        const std::vector<int> first_line = TextBands();
         ASSERT_GT(saved_text, 200) << "the flashback shows no line";
         ASSERT_GT(std::abs(saved_text - callers_text), callers_text / 4) << "the flashback shows no line of its own";
         ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kSlotRowY, kSlotFile));
@@ -314,7 +311,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kThirdSlotRowY, kThirdSlotFile));
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the letter ends in no line";
         Pause(300ms);
-        const std::vector<int> promise = MessageTextBands();
+        const std::vector<int> promise = TextBands();
         ASSERT_GT(BandsApart(promise, first_line), 0.12) << "the promise and the first line look alike";
         OpenMenuEntry(kMenuLoad);
         driver_->Click(kSlotRowX, kThirdSlotRowY);
@@ -325,7 +322,7 @@ protected:
         EXPECT_LE(CaptionPixels(), captions_saved + kCaptionShows) << "the load shows a date or a title";
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the loaded game shows no line";
         Pause(300ms);
-        const std::vector<int> loaded = MessageTextBands();
+        const std::vector<int> loaded = TextBands();
         EXPECT_LT(BandsApart(loaded, promise), 0.06) << "the loaded game does not go on with the letter";
         EXPECT_GT(BandsApart(loaded, first_line), 0.12) << "the loaded game starts the flashback again";
         EXPECT_GT(LetterPixels(), kLetterShows) << "the promise comes without its letter";
@@ -338,10 +335,10 @@ protected:
             driver_->Tap(XK_Return);
             ASSERT_TRUE(WaitUntil([&] {
                 if (MessageTextPixels() <= 200) return false;
-                line = MessageTextBands();
+                line = TextBands();
                 if (BandsApart(line, before) <= 0.12) return false;
                 Pause(300ms);
-                return BandsApart(MessageTextBands(), line) < 0.02;
+                return BandsApart(TextBands(), line) < 0.02;
             })) << "the story did not read on to the next line";
             if (step == 0) captions_before = CaptionPixels();
         }

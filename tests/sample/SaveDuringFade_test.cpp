@@ -45,12 +45,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(JumpToChapter(kChapterTwo));
     }
 
-    // The white of the message text in bands of 20 columns over the message box's text rows.
-    std::vector<int> TextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
-    // Waits for a line of text that stands (the same a moment later) other than the one before.
-    bool WaitForLine(const std::vector<int>& before, std::vector<int>* line) {
-        return WaitForNewBands([this] { return TextBands(); }, before, line);
-    }
     // The stage between the captions at the top and the message box: the glance's cell rows 5 to
     // 16 (25 pixels each).
     std::vector<unsigned char> Stage() {
@@ -93,7 +87,7 @@ protected:
 };
 
 // The second line's click hides the window for 0.2 s, then the station fades in over 1.2 s under
-// the rain; the menu comes 0.45 s into the fade.
+// the rain; the menu comes 0.45 s into the fade, 0.65 s after the key went down.
 TEST_F(SaveDuringFadeTest, ASaveDuringTheFadeToTheStationLoadsTheStation) {
     std::vector<int> first, second;
     ASSERT_TRUE(WaitForLine({}, &first)) << "the chapter's first line did not come";

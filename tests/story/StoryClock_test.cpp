@@ -254,8 +254,8 @@ TEST_F(StoryClockTest, ASaveWhileAFadeStandsLoadsTheStageTheFadeLeadsTo) {
     }
 }
 
-// A save made under a screen while a background fades holds the line that stood and the fade,
-// not the line that the fade's end would have brought.
+// A save made under a screen while a background fades holds the line that stood (with the
+// picture the fade leads to), not the line that the fade's end would have brought.
 TEST_F(StoryClockTest, ASaveUnderAScreenHoldsTheStageThatStood) {
     StartScript(u"func main() { MSG(\"old\"); FadeBackground(0, \"BG\", 1); MSG(\"new\"); HOLD(); }");
     Run(0.1);

@@ -224,6 +224,8 @@ TEST_F(StoryClockTest, ASaveWhileAFadeStandsLoadsTheStageTheFadeLeadsTo) {
          u"ClearCharacterAll();", u"SetCharacter(2, \"AI02\");"},
         {"a face", u"SetFace(0, \"BG_WHITE\"); SetFaceToAlpha(0, 1);", u"StartFace(0, 1); WAIT(1.5);", u""},
         {"the mask transition's cover", u"", u"FadeCover(0, 255, 255, 255, 1, 1);", u""},
+        {"a cover that holds no script", u"CreateFade(0); SetFadeColor(0, 0, 255);", u"StartFade(1, 1, 1); WAIT(1.5);",
+         u""},
     };
     data_.Add(u"Character\\AI\\AI01.KPT", SolidPicture(4, 4, {{255, 0, 0, 255}}));
     data_.Add(u"Character\\AI\\AI02.KPT", SolidPicture(4, 4, {{0, 255, 0, 255}}));

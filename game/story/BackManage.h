@@ -84,7 +84,9 @@ public:
     // Start and end alpha of all four layers (the unit's fade-out).
     void SetAllAlpha(float alpha);
 
-    // The save-game node "背景" under parent, and back.
+    // The save-game node "背景" under parent, and back. A save holds the layers as the running
+    // fade or clear leaves them (GetEndPicture), with the values they end on: the script of a
+    // loaded game goes on after the fading command, from the stage that command leads to.
     void SaveBackgrounds(qel::TDFNode* parent) const;
     void LoadBackgrounds(const qel::TDFNode* parent);
 
@@ -140,6 +142,9 @@ private:
     Picture::DoneBinding FadeDone();
     Picture::DoneBinding ClearDone();
     void ReplaceLayer(int32_t i, Picture* picture);
+    // The picture layer i holds once the running fade or clear has ended: the one fading in onto
+    // it, none while it is cleared, else its own (null for an empty layer).
+    const Picture* GetEndPicture(int32_t i) const;
     // Restart of layer i (false when it is empty) or a new incoming picture of that name.
     bool StartFade(int32_t i, const char16_t* picture_name, double duration);
     void SetUV(qel::RectScope& rect, int32_t x, int32_t y, int32_t w, int32_t h, const char16_t* command);

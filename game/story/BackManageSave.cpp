@@ -30,11 +30,21 @@ const char16_t* const kEndKeys[4] = {u"EndLeft", u"EndTop", u"EndWidth", u"EndHe
 
 }  // namespace
 
+const BackManage::Picture* BackManage::GetEndPicture(int32_t i) const {
+    if (incoming != nullptr && incoming_layer == i) return incoming;
+    const Picture* picture = layers[i];
+    const auto clear_done = Picture::DoneBinding::Bind<&BackManage::OnClearDone>(const_cast<BackManage*>(this));
+    const bool clearing = picture != nullptr && !picture->done && picture->on_done.GetFunction() == clear_done.GetFunction();
+    return clearing ? nullptr : picture;
+}
+
 void BackManage::SaveBackgrounds(qel::TDFNode* parent) const {
     if (parent == nullptr) return;
     qel::TDFNode* root = parent->AddChild(u"背景");
     for (int i = 0; i < kLayerCount; ++i) {
-        const Picture* picture = layers[i];
+        // A cleared layer's values are those of a layer never set: a save that leaves it out
+        // loads it so.
+        const Picture* picture = GetEndPicture(i);
         if (picture == nullptr) continue;
         qel::TDFNode* node = root->AddChild(kLayerNodes[i]);
         node->SetString(u"Filename", picture->name);

@@ -138,7 +138,9 @@ public:
     void StartArrow2D();
     void StopArrow2D();
 
-    // The save-game node "人物" under node, with the faces beside it, and back.
+    // The save-game node "人物" under node, with the faces beside it, and back. A save holds the
+    // slots and faces as their running commands leave them: the script of a loaded game goes on
+    // after the fading command, from the stage that command leads to.
     void SaveCharacters(qel::TDFNode* node) const;
     void LoadCharacters(const qel::TDFNode* node);
 
@@ -167,6 +169,11 @@ public:
     PictureHold overlay_picture;
     FaceEffect* faces[kFaceCount] = {};
     MaskTransition* image_fade = nullptr;
+    // What the mask transition was made over and coloured with by the commands, and whether its
+    // last start covers: a saved game holds the cover it leads to.
+    int32_t image_fade_mask = -1;
+    uint8_t image_fade_color[3] = {0, 0, 0};
+    bool image_fade_covers = false;
     SpeedLine* speed_line = nullptr;    // owned
     Rotate3D* rotate3d = nullptr;       // owned
     TextureFly* texture_fly = nullptr;  // owned
@@ -183,6 +190,8 @@ private:
     // Empties a slot place (current or incoming), forgetting marks of that picture.
     void RetirePicture(Picture*& place);
     void ResetSlotLook(int32_t s);
+    // The slot is being cleared: its running command ends in OnClearDone.
+    bool IsClearing(int32_t s) const;
     // Which slots are marked with the picture; their marks are cleared.
     void TakeMarks(const Picture* picture, bool marked[kSlotCount]);
     // Runs act(slot) for each slot marked with the picture, the marks taken first.
@@ -201,6 +210,11 @@ private:
         place = effect;
     }
     void Crossfade(const int32_t* slots, const char16_t* const* names, int count);
+    // A new mask transition in place of the one there, black until coloured (none when the mask
+    // cannot be had).
+    void NewMaskTransition(int32_t mask);
+    // The saved cover (the node "MaskCover" beside the faces): the screen covered at once.
+    void LoadMaskCover(const qel::TDFNode* cover);
     // Restarts the slot's picture with the callback and marks it; nothing on an empty slot.
     void RestartMarked(int32_t s, double seconds, Picture::DoneBinding on_done);
     double SlotSeconds(float seconds) const;

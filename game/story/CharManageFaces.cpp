@@ -1,4 +1,6 @@
 // The character manager's face and transition commands, its save-game node and its bindings.
+#include <algorithm>
+
 #include "engine/core/LogFrontEnds.h"
 #include "engine/core/TDFNode.h"
 #include "engine/script/VexaVM.h"
@@ -11,6 +13,10 @@ namespace avg {
 namespace {
 
 constexpr float kTransitionPause = 0.1f;
+// The cover a saved game holds: the mask's number and the colour's bytes (int32 each).
+constexpr const char16_t* kMaskCoverNode = u"MaskCover";
+constexpr const char16_t* kMaskKey = u"Mask";
+const char16_t* const kColorKeys[3] = {u"R", u"G", u"B"};
 
 uint8_t ColorByte(int32_t value) { return uint8_t(value); }
 
@@ -78,18 +84,26 @@ void CharManage::ClearFace(int32_t f) {
     if (CheckFace(f, u"ClearFace")) faces[f]->Clear();
 }
 
-void CharManage::CreateFade(int32_t mask) {
+void CharManage::NewMaskTransition(int32_t mask) {
     retire_.Retire(image_fade);
     image_fade = CreateMaskTransition(mask);
+    image_fade_mask = mask;
+    image_fade_color[0] = image_fade_color[1] = image_fade_color[2] = 0;
+    image_fade_covers = false;
 }
 
+void CharManage::CreateFade(int32_t mask) { NewMaskTransition(mask); }
+
 void CharManage::SetFadeColor(int32_t r, int32_t g, int32_t b) {
-    if (image_fade != nullptr) image_fade->SetColor(ColorByte(r), ColorByte(g), ColorByte(b));
+    if (image_fade == nullptr) return;
+    image_fade_color[0] = ColorByte(r), image_fade_color[1] = ColorByte(g), image_fade_color[2] = ColorByte(b);
+    image_fade->SetColor(image_fade_color[0], image_fade_color[1], image_fade_color[2]);
 }
 
 void CharManage::StartFade(int32_t soft, int32_t cover, float seconds) {
     if (image_fade == nullptr) return;
     image_fade->holds_script = false;
+    image_fade_covers = cover > 0;
     image_fade->Start(soft > 0, cover > 0, seconds, MaskTransition::DoneBinding::Bind<&CharManage::OnImageFadeDone>(this));
 }
 
@@ -98,10 +112,11 @@ void CharManage::ClearFade() { retire_.Retire(image_fade); }
 void CharManage::FadeCover(int32_t mask, int32_t r, int32_t g, int32_t b, int32_t soft, float seconds) {
     if (image_fade != nullptr) return;
     // Without a transition nothing would end the wait, so the script runs on.
-    image_fade = CreateMaskTransition(mask);
+    NewMaskTransition(mask);
     if (image_fade == nullptr) return;
-    image_fade->SetColor(ColorByte(r), ColorByte(g), ColorByte(b));
+    SetFadeColor(r, g, b);
     image_fade->holds_script = true;
+    image_fade_covers = true;
     image_fade->Start(soft > 0, true, SkipMode ? 0.0 : double(seconds),
                       MaskTransition::DoneBinding::Bind<&CharManage::OnImageFadeDone>(this));
     BeginTimed(gsCover);
@@ -110,6 +125,7 @@ void CharManage::FadeCover(int32_t mask, int32_t r, int32_t g, int32_t b, int32_
 void CharManage::FadeClean(int32_t soft, float seconds) {
     if (image_fade == nullptr) return;
     image_fade->holds_script = true;
+    image_fade_covers = false;
     image_fade->Start(soft > 0, false, SkipMode ? 0.0 : double(seconds),
                       MaskTransition::DoneBinding::Bind<&CharManage::OnImageFadeDone>(this));
     BeginTimed(gsCover);
@@ -126,26 +142,42 @@ void CharManage::OnImageFadeDone(MaskTransition* transition) {
     if (holds_script && game_state != nullptr) game_state->Wait(kTransitionPause);
 }
 
+bool CharManage::IsClearing(int32_t s) const {
+    const auto clear_done = Picture::DoneBinding::Bind<&CharManage::OnClearDone>(const_cast<CharManage*>(this));
+    return marks_[s] != nullptr && marks_[s]->on_done.GetFunction() == clear_done.GetFunction();
+}
+
 void CharManage::SaveCharacters(qel::TDFNode* node) const {
     if (node == nullptr) return;
     qel::TDFNode* root = node->AddChild(u"人物");
     for (int n = 0; n < kSlotCount; ++n) {
-        if (current[n] != nullptr) {
-            root->SetString(SlotKey(u"人物", n).GetText(), current[n]->name);
-            root->SetBool(SlotKey(u"振动", n).GetText(), current[n]->vibrate);
+        // The slot as its running command leaves it: a crossfade ends on the incoming picture,
+        // a clear on an empty slot with the look of one never set (the position stays).
+        const bool clearing = IsClearing(n);
+        const Picture* picture = incoming[n] != nullptr ? incoming[n] : clearing ? nullptr : current[n];
+        if (picture != nullptr) {
+            root->SetString(SlotKey(u"人物", n).GetText(), picture->name);
+            root->SetBool(SlotKey(u"振动", n).GetText(), picture->vibrate);
         }
+        const qel::Color3f color = clearing ? qel::Color3f(1, 1, 1) : colors[n];
         root->SetFloat(SlotKey(u"位置", n, u"X").GetText(), end_positions[n].x);
         root->SetFloat(SlotKey(u"位置", n, u"Y").GetText(), end_positions[n].y);
-        root->SetInt32(SlotKey(u"角度", n).GetText(), angles[n]);
-        root->SetFloat(SlotKey(u"透明度", n, u"A").GetText(), end_alpha[n]);
-        root->SetFloat(SlotKey(u"缩放", n, u"X").GetText(), end_scale_x[n]);
-        root->SetFloat(SlotKey(u"缩放", n, u"Y").GetText(), end_scale_y[n]);
-        root->SetFloat(SlotKey(u"颜色", n, u"R").GetText(), colors[n].r);
-        root->SetFloat(SlotKey(u"颜色", n, u"G").GetText(), colors[n].g);
-        root->SetFloat(SlotKey(u"颜色", n, u"B").GetText(), colors[n].b);
-        root->SetBool(SlotKey(u"飘动", n).GetText(), flutter_on[n]);
+        root->SetInt32(SlotKey(u"角度", n).GetText(), clearing ? 0 : angles[n]);
+        root->SetFloat(SlotKey(u"透明度", n, u"A").GetText(), clearing ? 1.0f : end_alpha[n]);
+        root->SetFloat(SlotKey(u"缩放", n, u"X").GetText(), clearing ? 1.0f : end_scale_x[n]);
+        root->SetFloat(SlotKey(u"缩放", n, u"Y").GetText(), clearing ? 1.0f : end_scale_y[n]);
+        root->SetFloat(SlotKey(u"颜色", n, u"R").GetText(), color.r);
+        root->SetFloat(SlotKey(u"颜色", n, u"G").GetText(), color.g);
+        root->SetFloat(SlotKey(u"颜色", n, u"B").GetText(), color.b);
+        root->SetBool(SlotKey(u"飘动", n).GetText(), !clearing && flutter_on[n]);
     }
     for (int n = 0; n < kFaceCount; ++n) faces[n]->Save(node, n);
+    // A cover, running or done, leads to the screen covered in its colour; an uncover to none.
+    if (image_fade != nullptr && image_fade_covers) {
+        qel::TDFNode* cover = node->AddChild(kMaskCoverNode);
+        cover->SetInt32(kMaskKey, image_fade_mask);
+        for (int i = 0; i < 3; ++i) cover->SetInt32(kColorKeys[i], image_fade_color[i]);
+    }
 }
 
 void CharManage::LoadCharacters(const qel::TDFNode* node) {
@@ -194,6 +226,28 @@ void CharManage::LoadCharacters(const qel::TDFNode* node) {
         }
     }
     for (int n = 0; n < kFaceCount; ++n) faces[n]->Load(node, n);
+    LoadMaskCover(node->FindChild(kMaskCoverNode));
+}
+
+void CharManage::LoadMaskCover(const qel::TDFNode* cover) {
+    if (cover == nullptr) return;
+    int32_t mask = -1;
+    int32_t color[3] = {0, 0, 0};
+    bool whole = cover->GetInt32(kMaskKey, mask);
+    for (int i = 0; i < 3; ++i) whole = cover->GetInt32(kColorKeys[i], color[i]) && whole;
+    if (!whole) {
+        qel::LogError(u"存档中的遮罩数据不完整，不显示遮罩");
+        return;
+    }
+    // The mask number is only a line of the mask list, which the transition checks (and logs).
+    NewMaskTransition(mask);
+    if (image_fade == nullptr) return;
+    SetFadeColor(std::clamp(color[0], 0, 255), std::clamp(color[1], 0, 255), std::clamp(color[2], 0, 255));
+    image_fade_covers = true;
+    // Covered from the first frame drawn: this step starts the cover of no duration, and the
+    // next frame's step ends it before the frame is drawn.
+    image_fade->Start(true, true, 0, MaskTransition::DoneBinding());
+    image_fade->Update();
 }
 
 void BindCharacterFunctions(qel::VexaVM* engine, CharManage* manager) {

@@ -221,14 +221,16 @@ void FaceEffect::Draw(float opacity) {
 void FaceEffect::Save(qel::TDFNode* node, int n) const {
     if (node == nullptr || !HasContent()) return;
     qel::TDFNode* face = node->AddChild(qel::String(u"Face") + qel::String(n));
-    SaveCorners(face, u"UV", uv);
-    SaveCorners(face, u"Coord", coords);
-    face->SetFloat(u"Alpha", alpha);
+    // A load brings back no animation: a face still animating is saved as its end leaves it,
+    // with the end values as its start values.
+    SaveCorners(face, u"UV", running ? to_uv : uv);
+    SaveCorners(face, u"Coord", running ? to_coords : coords);
+    face->SetFloat(u"Alpha", running ? to_alpha : alpha);
     face->SetFloat(u"CenterX", center.x);
     face->SetFloat(u"CenterY", center.y);
-    face->SetFloat(u"Angle", angle);
-    face->SetFloat(u"ScaleX", scale_x);
-    face->SetFloat(u"ScaleY", scale_y);
+    face->SetFloat(u"Angle", running ? to_angle : angle);
+    face->SetFloat(u"ScaleX", running ? to_scale_x : scale_x);
+    face->SetFloat(u"ScaleY", running ? to_scale_y : scale_y);
     SaveCorners(face, u"ToUV", to_uv);
     SaveCorners(face, u"ToCoord", to_coords);
     face->SetFloat(u"ToAlpha", to_alpha);

@@ -57,6 +57,7 @@ public:
     bool IsShown() const;
     bool HasContent() const { return picture != nullptr || solid; }
 
+    // The node "Face" + n under node, and back. A running animation is saved as ended.
     void Save(qel::TDFNode* node, int n) const;
     void Load(const qel::TDFNode* node, int n);
 

@@ -31,14 +31,17 @@ namespace {
 using namespace std::chrono_literals;
 using kestrin_test::GameDriver;
 using kestrin_test::kGuard;
+using kestrin_test::kLoadButton;
+using kestrin_test::kMenuLoad;
+using kestrin_test::kSelectedWarmPixels;
+using kestrin_test::kSlotRowX;
+using kestrin_test::kSlotRowY;
 using kestrin_test::Pause;
 using Clock = std::chrono::steady_clock;
 
 // The guard of a play through the story from the title back to it (a loaded machine draws few
 // frames a second, and the title's strips grow in and its petals drift frame by frame).
 constexpr std::chrono::milliseconds kPlayGuard = 5min;
-// The warm pixels of the selection's bar behind a title strip's caption, at the least.
-constexpr int kSelectedWarmPixels = 300;
 
 // The choice's options are centred on the 800 x 600 canvas, one line of the large message font
 // (36 pixels with its gap) apart, around y 298; so is the story's pop-up form.
@@ -51,7 +54,6 @@ constexpr int kThirdOfThreeY = 334;  // the third, hidden on a first play, while
 constexpr int kPopUpButtonY = 316;
 // The title's main page, once the ending has unlocked the extras: start, load, extras, settings,
 // exit, from right to left.
-constexpr int kLoadButton = 1;
 constexpr int kExtraButton = 2;
 constexpr int kSettingsButton = 3;
 constexpr int kExitButton = 4;
@@ -63,12 +65,6 @@ constexpr uint32_t kMusicVolume = 300;
 constexpr int kMixRate = 22050;
 // A sample of the mix above this is a sound heard (silence stays within a few steps of 0).
 constexpr int kHeardSample = 300;
-// The in-game menu's column, from the top: message log, save, load, ...
-constexpr int kMenuSave = 1;
-constexpr int kMenuLoad = 2;
-// The save and load lists: the second slot's row (the first lies against the list's border).
-constexpr int kSlotRowX = 100;
-constexpr int kSlotRowY = 246;
 const char* const kSlotFile = "2.save";
 // The third slot's row, a row of the menu font (32 pixels, and a tenth more) lower.
 constexpr int kThirdSlotRowY = kSlotRowY + 35;
@@ -171,86 +167,6 @@ protected:
         return loudest;
     }
 
-    // Starts the program and waits through the logo to the title.
-    void StartToTitle() {
-        ASSERT_TRUE(driver_->Start()) << driver_->Error();
-        ASSERT_GE(driver_->WaitForLogLine(kLogoEnded, kGuard), 0) << "the logo did not end";
-        Pause(1500ms);
-        ASSERT_TRUE(WaitUntil([&] { return LooksLikeTitle(); }));
-        // The title's pictures, loaded when the logo hands over, fill the window: no pixel is
-        // left black.
-        EXPECT_TRUE(WaitUntil([&] { return driver_->CountPixelsNear(0, 0, 800, 600, 0x000000, 8) == 0; }))
-            << "the title's pictures are not drawn";
-        ToMainPage();
-    }
-
-    // A key that does nothing on the title's main page, and leaves its press-any-key stage.
-    void ToMainPage() {
-        driver_->MovePointer(2, 2);
-        driver_->Tap(XK_Shift_L);
-        Pause(800ms);
-    }
-
-    // The title screen, whatever its pictures: the version text in its own blue in the
-    // bottom-left corner, which no other screen draws.
-    bool LooksLikeTitle() { return driver_->CountPixelsNear(0, 560, 80, 600, 0x166BC4, 40) >= 20; }
-
-    // The title's menu strips on screen: runs of pixel columns that hold the strips' light
-    // captions at the height where every caption has letters (5 on the main page, 6 on the
-    // extras page, 3 on the load page); -1 when the window cannot be read. A run counts from 6
-    // columns on: a twinkling star that drifts over the place is lighter only in its narrow
-    // upright arm.
-    int TitleStrips() {
-        std::vector<TitleStrip> strips;
-        return ReadTitleStrips(strips) ? static_cast<int>(strips.size()) : -1;
-    }
-    // The selected strip, counted from the right (the start button's place on the main page): the
-    // one drawn over the warm bar of the selection; -1 when none is, or the window cannot be read.
-    int SelectedStrip() {
-        std::vector<TitleStrip> strips;
-        if (!ReadTitleStrips(strips) || strips.empty()) return -1;
-        const auto warmest = std::max_element(strips.begin(), strips.end(),
-                                              [](const TitleStrip& a, const TitleStrip& b) { return a.warm < b.warm; });
-        if (warmest->warm < kSelectedWarmPixels) return -1;
-        return static_cast<int>(strips.end() - warmest) - 1;
-    }
-    // A strip's columns [left, right) and the warm pixels of the selection's bar among them.
-    struct TitleStrip {
-        int left = 0;
-        int right = 0;
-        int warm = 0;
-    };
-    // The strips from the left; false when the window cannot be read.
-    bool ReadTitleStrips(std::vector<TitleStrip>& strips) {
-        strips.clear();
-        std::vector<unsigned long> pixels;
-        int width = 0, height = 0;
-        if (!driver_->ReadPixels(pixels, width, height) || width < 700 || height < 480) return false;
-        int run = 0;
-        for (int x = 300; x < 700; ++x) {
-            int light = 0;
-            int warm = 0;
-            for (int y = 360; y < 480; ++y) {
-                const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
-                const int red = int(pixel >> 16 & 0xFF), green = int(pixel >> 8 & 0xFF), blue = int(pixel & 0xFF);
-                // The petals that drift over the place are pink: red and blue above green.
-                const bool pink = red > green + 12 && blue > green + 8;
-                light += red > 150 && green > 150 && blue > 150 && !pink;
-                warm += red > 60 && red >= blue + 25;
-            }
-            run = light > 3 ? run + 1 : 0;
-            if (run == 6) strips.push_back({x - 5, x - 5, 0});
-            if (run >= 6) {
-                strips.back().right = x + 1;
-                strips.back().warm += warm;
-            }
-        }
-        return true;
-    }
-    // Waits until the title shows that many strips (a page change takes a moment).
-    bool WaitForTitleStrips(int strips) {
-        return WaitUntil([&] { return TitleStrips() == strips; });
-    }
     // Waits until the window's glance is wanted; the last glance in seen.
     template <typename Wanted>
     bool WaitForGlance(Wanted wanted, std::vector<unsigned char>* seen = nullptr) {
@@ -261,22 +177,6 @@ protected:
         });
         if (seen != nullptr) *seen = glance;
         return found;
-    }
-
-    // The selection moved to that strip (counted from the right). Each key waits for the one
-    // before it to show: two taps that come between the same two frames would count as one.
-    bool WaitForSelectedStrip(int from_right) {
-        return WaitUntil([&] { return SelectedStrip() == from_right; });
-    }
-    // The page's buttons from the selected one leftwards: the one that many places left of it.
-    void PressTitleButton(int left_of_selected) {
-        const int selected = SelectedStrip();
-        for (int i = 1; i <= left_of_selected; ++i) {
-            driver_->Tap(XK_Left);
-            ASSERT_TRUE(WaitForSelectedStrip(selected + i)) << "the selection did not move left";
-        }
-        driver_->Tap(XK_Return);
-        Pause(800ms);
     }
 
     // How many log lines hold part.
@@ -334,10 +234,6 @@ protected:
         return std::vector<unsigned char>(glance.begin() + 20 * kRow, glance.begin() + 22 * kRow);
     }
 
-    // The chapter's title, in white in the top-left corner of the stage for its first seconds:
-    // here over the black of the first chapter's prologue.
-    bool ChapterTitleShows() { return driver_->CountPixelsNear(0, 0, 400, 80, 0xFFFFFF, 16) >= 100; }
-
     // The letter's paper (the flashback's picture message over the middle of the stage), drawn
     // over everything but the message box; a quarter of it is some 30000 pixels.
     int LetterPixels() { return driver_->CountPixelsNear(90, 190, 710, 410, 0xFBF4E2, 24); }
@@ -348,26 +244,10 @@ protected:
 
     // The white of the message text over the message box's two text rows.
     int MessageTextPixels() { return driver_->CountPixelsNear(30, 488, 770, 560, 0xFFFFFF, 24); }
-    // The same in bands of 20 columns from left to right, about a character each: lines of about
-    // the same length still differ here.
-    std::vector<int> MessageTextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
     // The bands' difference as a share of their sum: below a hundredth for one line drawn twice,
     // a quarter for the flashback's first line and its promise, the two nearest alike.
     static double BandsApart(const std::vector<int>& a, const std::vector<int>& b) {
         return GameDriver::BandsApart(a, b);
-    }
-
-    // The game saved through the in-game menu into the empty slot of that row, and both screens
-    // left again.
-    void SaveIntoEmptySlot(int row_y, const char* file) {
-        const std::filesystem::path slot = driver_->UserFolder() / file;
-        ASSERT_FALSE(std::filesystem::exists(slot));
-        OpenMenuEntry(kMenuSave);
-        driver_->Click(kSlotRowX, row_y);
-        ASSERT_TRUE(driver_->WaitForFileChange(slot, std::filesystem::file_time_type::min(), kGuard))
-            << "the save screen wrote no slot " << file;
-        Pause(500ms);
-        GoBack(2);  // the save screen, then the menu
     }
 
     // In the flashback: the game saved into a slot through the in-game menu, two lines read on, and
@@ -383,7 +263,7 @@ protected:
         });
         Pause(300ms);
         saved_text = MessageTextPixels();
-        const std::vector<int> first_line = MessageTextBands();
+        const std::vector<int> first_line = TextBands();
         ASSERT_GT(saved_text, 200) << "the flashback shows no line";
         ASSERT_GT(std::abs(saved_text - callers_text), callers_text / 4) << "the flashback shows no line of its own";
         ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kSlotRowY, kSlotFile));
@@ -431,7 +311,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SaveIntoEmptySlot(kThirdSlotRowY, kThirdSlotFile));
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the letter ends in no line";
         Pause(300ms);
-        const std::vector<int> promise = MessageTextBands();
+        const std::vector<int> promise = TextBands();
         ASSERT_GT(BandsApart(promise, first_line), 0.12) << "the promise and the first line look alike";
         OpenMenuEntry(kMenuLoad);
         driver_->Click(kSlotRowX, kThirdSlotRowY);
@@ -442,7 +322,7 @@ protected:
         EXPECT_LE(CaptionPixels(), captions_saved + kCaptionShows) << "the load shows a date or a title";
         ASSERT_TRUE(WaitUntil([&] { return MessageTextPixels() > 200; })) << "the loaded game shows no line";
         Pause(300ms);
-        const std::vector<int> loaded = MessageTextBands();
+        const std::vector<int> loaded = TextBands();
         EXPECT_LT(BandsApart(loaded, promise), 0.06) << "the loaded game does not go on with the letter";
         EXPECT_GT(BandsApart(loaded, first_line), 0.12) << "the loaded game starts the flashback again";
         EXPECT_GT(LetterPixels(), kLetterShows) << "the promise comes without its letter";
@@ -455,10 +335,10 @@ protected:
             driver_->Tap(XK_Return);
             ASSERT_TRUE(WaitUntil([&] {
                 if (MessageTextPixels() <= 200) return false;
-                line = MessageTextBands();
+                line = TextBands();
                 if (BandsApart(line, before) <= 0.12) return false;
                 Pause(300ms);
-                return BandsApart(MessageTextBands(), line) < 0.02;
+                return BandsApart(TextBands(), line) < 0.02;
             })) << "the story did not read on to the next line";
             if (step == 0) captions_before = CaptionPixels();
         }
@@ -669,31 +549,7 @@ TEST_F(PlayThroughTest, TheThirdChaptersShortcutOpensOnTheClearEvening) {
     for (const char16_t* flag : {u"SF_OMAKE_ENA", u"SF_END_C"}) avg::SetSystemFlag(flag, 1);
     ASSERT_TRUE(avg::SaveSystemFlag());
     ASSERT_NO_FATAL_FAILURE(StartToTitle());
-    PressTitleButton(kLoadButton);
-    ASSERT_TRUE(WaitForTitleStrips(3)) << "the load page did not open";
-    PressTitleButton(1);  // the shortcut screen, left of the selected load button
-    // The shortcut screen's rows, 26 pixels apart from y 216; the focused one lies on a gold bar.
-    const auto focused_row = [&] {
-        std::vector<unsigned long> pixels;
-        int width = 0, height = 0;
-        if (!driver_->ReadPixels(pixels, width, height) || width < 800 || height < 600) return -1;
-        for (int row = 0; row < 3; ++row) {
-            int warm = 0;
-            for (int y = 216 + 26 * row; y < 240 + 26 * row; ++y)
-                for (int x = 20; x < 760; ++x) {
-                    const unsigned long pixel = pixels[static_cast<size_t>(y * width + x)];
-                    warm += int(pixel >> 16 & 0xFF) > int(pixel & 0xFF) + 60;
-                }
-            if (warm > 1000) return row;
-        }
-        return -1;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return focused_row() == 0; })) << "the shortcut screen did not open";
-    for (int row = 1; row <= 2; ++row) {
-        driver_->Tap(XK_Down);
-        ASSERT_TRUE(WaitUntil([&] { return focused_row() == row; })) << "the focus did not move down";
-    }
-    driver_->Tap(XK_Return);
+    ASSERT_NO_FATAL_FAILURE(JumpToChapter(2));
     ASSERT_TRUE(WaitUntil([&] { return ChapterTitleShows() && MessageTextPixels() > 200; }))
         << "the jump shows no chapter title and line";
     Pause(300ms);

@@ -16,14 +16,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using kestrin_test::kGuard;
+using kestrin_test::kMenuLoad;
+using kestrin_test::kMenuSave;
+using kestrin_test::kSlotRowX;
+using kestrin_test::kSlotRowY;
 using kestrin_test::Pause;
-
-// The in-game menu's entries, from the top: message log, save, load, ...
-constexpr int kMenuSave = 1;
-constexpr int kMenuLoad = 2;
-// The save and load lists: the second slot's row (the first lies against the list's border).
-constexpr int kSlotRowX = 100;
-constexpr int kSlotRowY = 246;
 
 class PrologueSaveLoadTest : public kestrin_test::DrivenGameTest {
 protected:

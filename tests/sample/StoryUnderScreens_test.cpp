@@ -29,13 +29,6 @@ protected:
         avg::ConfigGlobals.space_key = avg::config::KeyHideMessage;  // hides the window while held
         ASSERT_TRUE(avg::SaveConfig());
     }
-
-    // The white of the message text in bands of 20 columns over the message box's text rows.
-    std::vector<int> TextBands() { return driver_->CountPixelsInBands(30, 488, 770, 560, 20, 0xFFFFFF, 24); }
-    // Waits for a line of text that stands (the same a moment later) other than the one before.
-    bool WaitForLine(const std::vector<int>& before, std::vector<int>* line) {
-        return WaitForNewBands([this] { return TextBands(); }, before, line);
-    }
 };
 
 TEST_F(StoryUnderScreensTest, TheWaitStandsUnderTheMenuAndAKeyLetGoThereIsUp) {

@@ -423,6 +423,46 @@ TEST_F(CharManageTest, SaveWithOneSlotAndLoadBack) {
     EXPECT_FLOAT_EQ(untouched.end_positions[0].x, 0.5f);
 }
 
+// A cover, running or done, is saved as the screen it leads to, covered in its colour: loaded,
+// it covers from the first frame drawn and holds no script. An uncover, which leads to no
+// transition, is not saved; a damaged node brings none back, and says so.
+TEST_F(CharManageTest, ACoverIsSavedAsTheCoveredScreen) {
+    manager->FadeCover(3, 10, 20, 30, 1, 1.0f);
+    Frame(*manager);
+    qel::TDFNode saved;
+    manager->SaveCharacters(&saved);
+    const qel::TDFNode* cover = saved.FindChild(u"MaskCover");
+    ASSERT_NE(cover, nullptr);
+    int32_t mask = 0, green = 0;
+    EXPECT_TRUE(cover->GetInt32(u"Mask", mask));
+    EXPECT_EQ(mask, 3);
+    EXPECT_TRUE(cover->GetInt32(u"G", green));
+    EXPECT_EQ(green, 20);
+
+    CharManage loaded(&control, &vm);
+    loaded.LoadCharacters(&saved);
+    ASSERT_NE(loaded.image_fade, nullptr);
+    EXPECT_TRUE(loaded.image_fade->IsCovering());
+    EXPECT_EQ(loaded.image_fade_color[2], 30);
+    Frame(loaded);
+    EXPECT_FALSE(static_cast<ScriptedTransition*>(loaded.image_fade)->running);
+    EXPECT_TRUE(control.waits.empty());
+
+    manager->FadeClean(1, 1.0f);
+    qel::TDFNode uncovering;
+    manager->SaveCharacters(&uncovering);
+    EXPECT_EQ(uncovering.FindChild(u"MaskCover"), nullptr);
+
+    qel::test::LogRecorder log;
+    qel::TDFNode damaged;
+    damaged.AddChild(u"人物");
+    damaged.AddChild(u"MaskCover")->SetInt32(u"Mask", 3);
+    CharManage none(&control, &vm);
+    none.LoadCharacters(&damaged);
+    EXPECT_EQ(none.image_fade, nullptr);
+    EXPECT_TRUE(log.Has(u"存档中的遮罩数据不完整，不显示遮罩"));
+}
+
 class FaceTest : public StageTest {
 protected:
     void SetUp() override {
@@ -491,7 +531,9 @@ TEST_F(FaceTest, FadesInWhileTheScriptRuns) {
     EXPECT_FLOAT_EQ(face.alpha, 0.25f);
 }
 
-TEST_F(FaceTest, SavesColoursOrPictureAndLoadsStartValues) {
+// A load brings back no animation: a face saved while it animates comes back as the animation
+// ends, a still one with its start values apart from its end values.
+TEST_F(FaceTest, SavesColoursOrPictureAndARunningAnimationAsItEnds) {
     FaceEffect face;
     qel::TDFNode none;
     face.Save(&none, 0);
@@ -517,8 +559,19 @@ TEST_F(FaceTest, SavesColoursOrPictureAndLoadsStartValues) {
     loaded.Load(&saved, 3);
     EXPECT_TRUE(loaded.solid);
     EXPECT_FALSE(loaded.running);
-    EXPECT_FLOAT_EQ(DrawnOf(loaded).alpha, 0.25f);
+    EXPECT_FLOAT_EQ(DrawnOf(loaded).alpha, 1.0f);
     EXPECT_FLOAT_EQ(loaded.to_alpha, 1.0f);
+
+    FaceEffect still;
+    still.SetPicture(u"BGI\\BG_BLACK.TEX");
+    still.SetAlpha(0.25f);
+    still.SetToAlpha(1.0f);
+    qel::TDFNode still_saved;
+    still.Save(&still_saved, 3);
+    FaceEffect still_loaded;
+    still_loaded.Load(&still_saved, 3);
+    EXPECT_FLOAT_EQ(DrawnOf(still_loaded).alpha, 0.25f);
+    EXPECT_FLOAT_EQ(still_loaded.to_alpha, 1.0f);
     FaceEffect other;
     other.Load(&saved, 2);
     EXPECT_FALSE(other.HasContent());

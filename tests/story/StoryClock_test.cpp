@@ -1,15 +1,19 @@
 // The story's clock, and the story standing under a screen called over it: a wait, a fade, a
 // transition, a face, the picture message and the chapter title stand while the screen stands and
 // go on from where they stood once it has gone; a wait brought back by a load does the same, and a
-// save made under the screen holds the stage that stood.
+// save made under the screen holds the line that stood and the stage that each fade standing
+// there leads to.
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "game/story/BackManage.h"
 #include "game/story/ChapterTable.h"
 #include "game/story/CharManage.h"
+#include "game/story/CharacterTable.h"
 #include "game/story/FadingLabel.h"
 #include "game/story/MessageOverlays.h"
 #include "game/story/MessageSkin.h"
@@ -97,6 +101,18 @@ protected:
         for (int32_t i = 0; i < inside.GetCount(); ++i)
             if (const auto* label = dynamic_cast<const avg::FadingLabel*>(inside.GetObject(i))) return label;
         return nullptr;
+    }
+
+    static std::vector<uint8_t> Canvas() {
+        return qel::test::ReadCanvasRGBA(0, 0, qel::test::kCanvasWidth, qel::test::kCanvasHeight);
+    }
+    // The pixels of two canvases whose colours differ by more than a step of rounding.
+    static int PixelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return -1;
+        int apart = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            apart += std::abs(a[i] - b[i]) > 8 || std::abs(a[i + 1] - b[i + 1]) > 8 || std::abs(a[i + 2] - b[i + 2]) > 8;
+        return apart;
     }
 
     ArchiveFiles data_;
@@ -188,8 +204,60 @@ TEST_F(StoryClockTest, AWaitBroughtBackByALoadStandsUnderAScreen) {
     EXPECT_EQ(Message(), u"after");
 }
 
-// A save made under a screen while a background fades holds the line that stood and the fade,
-// not the line that the fade's end would have brought.
+// A save made under a screen while a fade of the stage stands holds the stage that fade leads to:
+// loaded, the story goes on after the fading command from there, and what it shows at the line
+// after is what play shows there once the fade has ended. Each fade is followed by what a story
+// would do next on the stage it leaves (a picture set again where one was cleared).
+TEST_F(StoryClockTest, ASaveWhileAFadeStandsLoadsTheStageTheFadeLeadsTo) {
+    struct Case {
+        const char* what;
+        std::u16string setup, fade, after;
+    };
+    const Case cases[] = {
+        {"a background fading out", u"SetBackground(1, \"BG_WHITE\");", u"ClearBackground(1, 1);",
+         u"SetBackground(1, \"BG_WHITE\");"},
+        {"a character fading in over another", u"SetCharacter(0, \"AI01\");", u"FadeCharacter(0, \"AI02\");", u""},
+        {"a character fading into an empty place", u"", u"FadeCharacter(1, \"AI02\");", u""},
+        {"a character fading out", u"SetCharacter(0, \"AI01\");", u"ClearCharacter(0);",
+         u"SetCharacter(0, \"AI02\");"},
+        {"every character fading out", u"SetCharacter(0, \"AI01\"); SetCharacter(2, \"AI01\");",
+         u"ClearCharacterAll();", u"SetCharacter(2, \"AI02\");"},
+        {"a face", u"SetFace(0, \"BG_WHITE\"); SetFaceToAlpha(0, 1);", u"StartFace(0, 1); WAIT(1.5);", u""},
+        {"the mask transition's cover", u"", u"FadeCover(0, 255, 255, 255, 1, 1);", u""},
+        {"a cover that holds no script", u"CreateFade(0); SetFadeColor(0, 0, 255);", u"StartFade(1, 1, 1); WAIT(1.5);",
+         u""},
+    };
+    data_.Add(u"Character\\AI\\AI01.KPT", SolidPicture(4, 4, {{255, 0, 0, 255}}));
+    data_.Add(u"Character\\AI\\AI02.KPT", SolidPicture(4, 4, {{0, 255, 0, 255}}));
+    avg::data::SetCharacter(u"AI", u"爱", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartScript(u"func main() { SetBackground(0, \"BG_BLACK\"); " + c.setup + c.fade + c.after +
+                    u" MSG(\"after\"); HOLD(); }");
+        avg::data::CharacterPictureBuffer =
+            std::make_unique<avg::data::CharacterPictureCache>(avg::DataArchive.get(), 8);
+        Run(0.45);
+        ASSERT_NE(Message(), u"after");
+        Cover(false);
+        Run(0.5);
+        ASSERT_TRUE(avg::SaveGame(*unit_, qel::String(u"42"), false, false));
+        Uncover();
+        Run(2.0);
+        ASSERT_EQ(Message(), u"after");
+        const std::vector<uint8_t> played = Canvas();
+        flow_.reset();
+        ASSERT_TRUE(Load(u"42"));
+        Run(2.0);
+        EXPECT_EQ(Message(), u"after");
+        EXPECT_EQ(PixelsApart(Canvas(), played), 0) << "the loaded stage is not the one play shows";
+        flow_.reset();
+        avg::data::CharacterPictureBuffer.reset();
+        avg::CloseArchives();
+    }
+}
+
+// A save made under a screen while a background fades holds the line that stood (with the
+// picture the fade leads to), not the line that the fade's end would have brought.
 TEST_F(StoryClockTest, ASaveUnderAScreenHoldsTheStageThatStood) {
     StartScript(u"func main() { MSG(\"old\"); FadeBackground(0, \"BG\", 1); MSG(\"new\"); HOLD(); }");
     Run(0.1);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -313,38 +314,43 @@ TEST_F(GameFolderTest, TheScriptsShowTheRoundCutInsWhole) {
     EXPECT_GT(parts, 0);
 }
 
-// The chapter's title and the date stand at the top left of the story, white with a thin dark
-// edge, one line above the other: the picture under them keeps them readable, as dark as a
-// white text of their size needs (a contrast of 3 to 1 against the ground's mean light). A
-// caption stands 8 seconds of the story's time, and a skip passes lines and waits at once, so
-// that any later picture of the story can come under it before it has gone (a skip from the third
-// chapter's start reaches its finale in a few seconds); a game saved then brings it back with the
-// stage, the layers where they stood. So the grounds are every picture that a story script shows
-// as a background, wherever the script puts it: each command that shows a picture or moves a
-// layer (a rectangle, a part, an angle) looks at the ground under the captions at five steps from
-// the start to the end of the layer's animation. (A layer's sway moves it by a few pixels.)
-TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
-    const int h = avg::GetSkinFontHeight(800, 0.04f);
-    // The two captions' lines, as long as the longest chapter title.
-    const int left = h / 2, top = h / 2, right = left + 9 * h, bottom = top + 2 * h;
-    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    // Where a layer's picture lies on the stage (fractions of it) and its angle, at the start and
-    // the end of its animation; the commands' numbers are in the scripts' 640 x 448 space.
-    struct Place {
-        double x = 0, y = 0, w = 1, h = 1, angle = 0;
-    };
+// Where a background layer's picture lies on the stage (fractions of it) and its angle; the
+// scripts' numbers are in their 640 x 448 space.
+struct GroundPlace {
+    double x = 0, y = 0, w = 1, h = 1, angle = 0;
+};
+
+// A picture a story script shows as a background, placed as at the start and the end of the
+// layer's animation, with the first command that showed it so.
+struct ShownGround {
+    std::string picture, where;
+    GroundPlace start, end;
+};
+
+// The arguments of a call's text, quotes taken off strings; at most eight.
+std::vector<std::string> CallArguments(const std::string& list) {
+    static const std::regex argument(R"re(\s*("[^"]*"|[^,]*)\s*(,|$))re");
+    std::vector<std::string> args;
+    for (std::sregex_iterator a(list.begin(), list.end(), argument), none; a != none && args.size() < 8; ++a) {
+        std::string value = (*a)[1];
+        if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+        args.push_back(value);
+        if ((*a)[2].length() == 0) break;
+    }
+    return args;
+}
+
+// Every picture each story script of the sample shows as a background, at each placement once:
+// the scripts are followed command by command, each of the four layers keeping its picture and
+// placement; each command that shows a picture or moves a layer (a rectangle, a part, an angle)
+// looks at the layer. Keyed by the picture and its placement.
+std::map<std::string, ShownGround> ShownGrounds() {
     struct Layer {
-        Place start, end;
+        GroundPlace start, end;
         std::string picture;
     };
-    struct Shown {
-        std::string picture, where;
-        Place start, end;
-    };
-    const std::regex command(R"re(\b(\w+)\(([^;\n]*)\);)re");
-    const std::regex argument(R"re(\s*("[^"]*"|[^,]*)\s*(,|$))re");
-    // Each picture at each placement once, with the first command that showed it so.
-    std::map<std::string, Shown> shown;
+    static const std::regex command(R"re(\b(\w+)\(([^;\n]*)\);)re");
+    std::map<std::string, ShownGround> shown;
     for (const auto& entry : fs::directory_iterator(fs::path(KESTRIN_GAME_SOURCE) / "Local" / "Script")) {
         const std::string name = entry.path().filename().string();
         const std::string script = ReadSource("Local/Script/" + name);
@@ -355,14 +361,7 @@ TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
             line += int(std::count(script.begin() + counted, script.begin() + it->position(), '\n'));
             counted = it->position();
             const std::string what = (*it)[1];
-            std::vector<std::string> args;
-            const std::string list = (*it)[2];
-            for (std::sregex_iterator a(list.begin(), list.end(), argument), none; a != none && args.size() < 8; ++a) {
-                std::string value = (*a)[1];
-                if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
-                args.push_back(value);
-                if ((*a)[2].length() == 0) break;
-            }
+            const std::vector<std::string> args = CallArguments((*it)[2]);
             const auto number = [&](size_t i) { return i < args.size() ? std::atof(args[i].c_str()) : 0.0; };
             const auto layer = [&](size_t i) -> Layer* {
                 const int n = int(number(i));
@@ -371,12 +370,12 @@ TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
             const std::string where = name + ":" + std::to_string(line) + ": " + what;
             const auto look = [&](Layer* l) {
                 if (l == nullptr || l->picture.empty()) return;
-                const Place& a = l->start;
-                const Place& b = l->end;
+                const GroundPlace& a = l->start;
+                const GroundPlace& b = l->end;
                 std::ostringstream key;
                 key << l->picture << ' ' << a.x << ' ' << a.y << ' ' << a.w << ' ' << a.h << ' ' << a.angle << ' ' << b.x
                     << ' ' << b.y << ' ' << b.w << ' ' << b.h << ' ' << b.angle;
-                shown.emplace(key.str(), Shown{l->picture, where, a, b});
+                shown.emplace(key.str(), ShownGround{l->picture, where, a, b});
             };
             const auto show = [&](Layer* l, const std::string& picture) {
                 if (l == nullptr) return;
@@ -410,7 +409,7 @@ TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
             } else if (Layer* l = layer(0); l != nullptr && (what.rfind("SetStart", 0) == 0 || what.rfind("SetEnd", 0) == 0 ||
                                                              what == "SetBackgroundAngle")) {
                 const double x = number(1), y = number(2), w = number(3), hh = number(4);
-                Place& place = what.rfind("SetStart", 0) == 0 ? l->start : l->end;
+                GroundPlace& place = what.rfind("SetStart", 0) == 0 ? l->start : l->end;
                 if (what == "SetBackgroundAngle") {
                     l->start.angle = number(1);
                     l->end.angle = number(2);
@@ -424,6 +423,37 @@ TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
             }
         }
     }
+    return shown;
+}
+
+// The picture a description of the sample's sources (relative to its folder) draws, or none
+// (error says why).
+std::optional<gen::Canvas> DrawSource(const std::string& relative, std::string& error) {
+    gen::Description description;
+    gen::PictureScript drawing;
+    if (!description.Load(std::string(KESTRIN_GAME_SOURCE) + "/" + relative, error) || !drawing.Load(description, error))
+        return std::nullopt;
+    gen::Canvas canvas(drawing.Width(), drawing.Height());
+    drawing.Draw(canvas);
+    return canvas;
+}
+
+// The chapter's title and the date stand at the top left of the story, white with a thin dark
+// edge, one line above the other: the picture under them keeps them readable, as dark as a
+// white text of their size needs (a contrast of 3 to 1 against the ground's mean light). A
+// caption stands 8 seconds of the story's time, and a skip passes lines and waits at once, so
+// that any later picture of the story can come under it before it has gone (a skip from the third
+// chapter's start reaches its finale in a few seconds); a game saved then brings it back with the
+// stage, the layers where they stood. So the grounds are every picture that a story script shows
+// as a background, wherever the script puts it (ShownGrounds), each looked at under the captions
+// at five steps from the start to the end of the layer's animation. (A layer's sway moves it by a
+// few pixels.)
+TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
+    const int h = avg::GetSkinFontHeight(800, 0.04f);
+    // The two captions' lines, as long as the longest chapter title.
+    const int left = h / 2, top = h / 2, right = left + 9 * h, bottom = top + 2 * h;
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const std::map<std::string, ShownGround> shown = ShownGrounds();
     ASSERT_FALSE(shown.empty());
     std::map<std::string, gen::Canvas> drawn;
     for (const auto& [key, ground] : shown) {
@@ -434,15 +464,12 @@ TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
         auto canvas = drawn.find(picture);
         if (canvas == drawn.end()) {
             const std::string source = picture.rfind("EV_", 0) == 0
-                                           ? "/Data/Event/" + picture.substr(3, 2) + "/" + picture + ".picgen"
-                                           : "/Data/BG/" + picture + ".picgen";
-            gen::Description description;
+                                           ? "Data/Event/" + picture.substr(3, 2) + "/" + picture + ".picgen"
+                                           : "Data/BG/" + picture + ".picgen";
             std::string error;
-            ASSERT_TRUE(description.Load(std::string(KESTRIN_GAME_SOURCE) + source, error)) << error;
-            gen::PictureScript drawing;
-            ASSERT_TRUE(drawing.Load(description, error)) << error;
-            canvas = drawn.emplace(picture, gen::Canvas(drawing.Width(), drawing.Height())).first;
-            drawing.Draw(canvas->second);
+            std::optional<gen::Canvas> made = DrawSource(source, error);
+            ASSERT_TRUE(made.has_value()) << error;
+            canvas = drawn.emplace(picture, std::move(*made)).first;
         }
         const gen::Canvas& image = canvas->second;
         double lightest = 0;
@@ -450,9 +477,9 @@ TEST_F(GameFolderTest, TheCaptionsStandOverADarkGround) {
         for (int step = 0; step <= 4; ++step) {
             const double t = step / 4.0;
             const auto lerp = [t](double a, double b) { return a + (b - a) * t; };
-            const Place& a = ground.start;
-            const Place& b = ground.end;
-            const Place at{lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.w, b.w), lerp(a.h, b.h), lerp(a.angle, b.angle)};
+            const GroundPlace& a = ground.start;
+            const GroundPlace& b = ground.end;
+            const GroundPlace at{lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.w, b.w), lerp(a.h, b.h), lerp(a.angle, b.angle)};
             if (at.w <= 0 || at.h <= 0) continue;
             double light = 0;
             int count = 0;
@@ -735,15 +762,12 @@ TEST_F(GameFolderTest, TheColumnsOfTheNightSceneLieOverABareWall) {
     avg::LayoutVerticalText(layout, page.data(), int32_t(page.size()), 600 - 5 * h, h);
     ASSERT_GT(layout.rects.GetCount(), 20);
 
-    gen::Description description;
     std::string error;
-    ASSERT_TRUE(description.Load(std::string(KESTRIN_GAME_SOURCE) + "/Data/Event/AI/EV_AI01.picgen", error)) << error;
-    gen::PictureScript picture;
-    ASSERT_TRUE(picture.Load(description, error)) << error;
-    ASSERT_EQ(picture.Width(), 800);
-    ASSERT_EQ(picture.Height(), 600);
-    gen::Canvas canvas(800, 600);
-    picture.Draw(canvas);
+    const std::optional<gen::Canvas> picture = DrawSource("Data/Event/AI/EV_AI01.picgen", error);
+    ASSERT_TRUE(picture.has_value()) << error;
+    ASSERT_EQ(picture->Width(), 800);
+    ASSERT_EQ(picture->Height(), 600);
+    const gen::Canvas& canvas = *picture;
     for (int32_t i = 0; i < layout.rects.GetCount(); ++i) {
         const qel::RectScope& cell = *layout.rects.GetItem(i);
         if (cell.Width <= 0) continue;
